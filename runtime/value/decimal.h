@@ -1,0 +1,59 @@
+// Exact fixed-point decimal numbers for decimal/numeric columns: never a binary double.
+#pragma once
+
+#include <compare>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace rt {
+
+__extension__ typedef __int128 Int128;
+
+// value = mantissa / 10^scale, with up to 18 fraction digits and a 128-bit mantissa: enough for
+// numeric(14,4) and sums of millions of such values.
+class Decimal {
+public:
+    static constexpr int kMaxScale = 18;
+
+    constexpr Decimal() = default;
+    Decimal(std::int64_t n) : mant_(n), scale_(0) {}
+    static Decimal from_parts(Int128 mantissa, int scale);
+
+    // "12", "-3.50", "+.5", "1e3"; surrounding blanks allowed. Anything else: nullopt.
+    static std::optional<Decimal> parse(std::string_view text);
+    // Nearest decimal with up to 15 significant digits.
+    static Decimal from_double(double d);
+
+    double to_double() const;
+    // Truncated toward zero; nullopt when out of range.
+    std::optional<std::int64_t> to_int64() const;
+    // Plain text without exponent and without trailing fraction zeros ("1.5", "-0.25", "3").
+    std::string to_string() const;
+    // Text with exactly `digits` fraction digits, rounded half away from zero.
+    std::string to_string_fixed(int digits) const;
+    Decimal round(int digits) const;  // half away from zero
+    Decimal truncate(int digits) const;
+
+    Int128 mantissa() const { return mant_; }
+    int scale() const { return scale_; }
+    bool is_zero() const { return mant_ == 0; }
+    int sign() const { return mant_ < 0 ? -1 : (mant_ > 0 ? 1 : 0); }
+
+    friend Decimal operator+(const Decimal& a, const Decimal& b);
+    friend Decimal operator-(const Decimal& a, const Decimal& b);
+    friend Decimal operator*(const Decimal& a, const Decimal& b);
+    // Division keeps up to kMaxScale fraction digits; division by zero gives nullopt.
+    friend std::optional<Decimal> divide(const Decimal& a, const Decimal& b);
+    Decimal operator-() const { return from_parts(-mant_, scale_); }
+
+    friend std::strong_ordering operator<=>(const Decimal& a, const Decimal& b);
+    friend bool operator==(const Decimal& a, const Decimal& b) { return (a <=> b) == 0; }
+
+private:
+    Int128 mant_ = 0;
+    int scale_ = 0;
+};
+
+}  // namespace rt

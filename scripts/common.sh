@@ -1,0 +1,35 @@
+# Shared by run.sh and test.sh: install what is missing on Debian 12, then configure and build.
+set -euo pipefail
+
+QUOVANE_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+QUOVANE_PACKAGES=(
+  cmake g++ make pkg-config
+  qt6-base-dev libqt6sql6-sqlite
+  libsqlite3-dev unixodbc-dev odbcinst tdsodbc libsqliteodbc
+  libxlsxwriter-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  fonts-wqy-microhei
+  xvfb xauth
+)
+
+quovane_install() {
+  local missing=()
+  for p in "${QUOVANE_PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$p")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+  $sudo apt-get update
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+# quovane_build BUILD_DIR [extra cmake args...]
+quovane_build() {
+  local dir="$1"; shift
+  cmake -S "$QUOVANE_ROOT" -B "$dir" "$@"
+  cmake --build "$dir" -j "$(nproc)"
+}
