@@ -56,4 +56,7 @@ private:
     int scale_ = 0;
 };
 
+// Also visible to qualified calls (rt::divide), not only through argument lookup.
+std::optional<Decimal> divide(const Decimal& a, const Decimal& b);
+
 }  // namespace rt

@@ -18,8 +18,6 @@
 
 namespace rt {
 
-using Blob = std::vector<std::uint8_t>;
-
 // Three-valued truth of comparisons and boolean expressions.
 enum class Tri { False, True, Null };
 inline bool is_true(Tri t) { return t == Tri::True; }
@@ -63,6 +61,9 @@ enum class ValueType : std::uint8_t {
 };
 
 std::string_view type_name(ValueType t);
+
+// Declared after ValueType so that its enumerator of the same name does not shadow it.
+using Blob = std::vector<std::uint8_t>;
 
 // A typed, nullable value. A null keeps its type.
 class Value {
