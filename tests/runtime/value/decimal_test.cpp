@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "runtime/value/decimal.h"
+
+namespace {
+
+using rt::Decimal;
+
+Decimal dec(const char* text) {
+    auto d = Decimal::parse(text);
+    EXPECT_TRUE(d.has_value()) << text;
+    return d.value_or(Decimal());
+}
+
+TEST(Decimal, ParsesTextForms) {
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* expected;  // nullptr: not a number
+    } cases[] = {
+        {"integer", "12", "12"},
+        {"trailing zeros dropped", "-3.50", "-3.5"},
+        {"sign and bare fraction", "+.5", "0.5"},
+        {"exponent", "1e3", "1000"},
+        {"negative exponent", "1.25e-2", "0.0125"},
+        {"surrounding blanks", "  42.0  ", "42"},
+        {"negative zero", "-0.000", "0"},
+        {"digits past 18 places round", "0.1234567890123456789", "0.123456789012345679"},
+        {"numeric(14,4) maximum", "9999999999.9999", "9999999999.9999"},
+        {"empty", "", nullptr},
+        {"blanks only", "   ", nullptr},
+        {"sign only", "-", nullptr},
+        {"two points", "1.2.3", nullptr},
+        {"letters", "12abc", nullptr},
+        {"inner blank", "1 2", nullptr},
+        {"exponent without digits", "1e", nullptr},
+        {"thousands separator", "1,000", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto d = Decimal::parse(c.text);
+        if (!c.expected) {
+            EXPECT_FALSE(d.has_value());
+            continue;
+        }
+        ASSERT_TRUE(d.has_value());
+        EXPECT_EQ(d->to_string(), c.expected);
+    }
+}
+
+TEST(Decimal, ArithmeticIsExact) {
+    EXPECT_EQ((dec("0.1") + dec("0.2")).to_string(), "0.3");
+    EXPECT_EQ((dec("0.1") + dec("0.2")), dec("0.3"));
+    EXPECT_EQ((dec("10.25") - dec("0.2500")).to_string(), "10");
+    EXPECT_EQ((dec("1.5") * dec("-2.25")).to_string(), "-3.375");
+    EXPECT_EQ((dec("12.3456") * dec("100")).to_string(), "1234.56");
+    EXPECT_EQ((-dec("7.1")).to_string(), "-7.1");
+}
+
+TEST(Decimal, SumsOfNumeric14_4StayExact) {
+    // A million lines of the largest numeric(14,4) amount, and a million cent amounts.
+    Decimal big, cents;
+    const Decimal line = dec("9999999999.9999");
+    const Decimal cent = dec("0.0001");
+    for (int i = 0; i < 1000000; ++i) {
+        big = big + line;
+        cents = cents + cent;
+    }
+    EXPECT_EQ(big.to_string(), "9999999999999900");
+    EXPECT_EQ(cents.to_string(), "100");
+    EXPECT_EQ((big - line * Decimal(1000000)).to_string(), "0");
+}
+
+TEST(Decimal, ProductsKeepEighteenPlacesAndRound) {
+    // 18 + 18 fraction digits are rounded back to 18, half away from zero.
+    EXPECT_EQ((dec("0.000000000000000005") * dec("0.1")).to_string(), "0.000000000000000001");
+    EXPECT_EQ((dec("-0.000000000000000005") * dec("0.1")).to_string(), "-0.000000000000000001");
+    // A product wider than the 128-bit mantissa at scale 36 still comes out right.
+    const Decimal a = dec("123456789012.123456789012345678");
+    EXPECT_EQ((a * dec("1000")).to_string(), "123456789012123.456789012345678");
+}
+
+TEST(Decimal, Division) {
+    struct Case {
+        const char* name;
+        const char* a;
+        const char* b;
+        const char* expected;
+    } cases[] = {
+        {"exact quotient", "1", "4", "0.25"},
+        {"repeating, 18 places", "1", "3", "0.333333333333333333"},
+        {"rounds last place up", "2", "3", "0.666666666666666667"},
+        {"negative", "-7.5", "2.5", "-3"},
+        {"small divisor", "100", "0.0004", "250000"},
+        {"divisor with more places", "0.5", "0.000001", "500000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto q = rt::divide(dec(c.a), dec(c.b));
+        ASSERT_TRUE(q.has_value());
+        EXPECT_EQ(q->to_string(), c.expected);
+    }
+    EXPECT_FALSE(rt::divide(dec("1"), dec("0.00")).has_value());
+}
+
+TEST(Decimal, RoundingAndFixedText) {
+    struct Case {
+        const char* name;
+        const char* value;
+        int digits;
+        const char* fixed;
+    } cases[] = {
+        {"half up", "1.005", 2, "1.01"},
+        {"half away from zero when negative", "-2.5", 0, "-3"},
+        {"below half", "2.4999", 0, "2"},
+        {"pads zeros", "3", 4, "3.0000"},
+        {"pads after fraction", "-0.5", 3, "-0.500"},
+        {"rounding carries", "9.9996", 3, "10.000"},
+        {"negative rounding to zero", "-0.0004", 3, "0.000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(dec(c.value).to_string_fixed(c.digits), c.fixed);
+    }
+    EXPECT_EQ(dec("2.789").truncate(1).to_string(), "2.7");
+    EXPECT_EQ(dec("-2.789").truncate(0).to_string(), "-2");
+    EXPECT_EQ(dec("2.789").round(2).to_string(), "2.79");
+}
+
+TEST(Decimal, ComparesAcrossScales) {
+    EXPECT_EQ(dec("1.50"), dec("1.5"));
+    EXPECT_LT(dec("-1.5"), dec("-1.49"));
+    EXPECT_LT(dec("0.999999999999999999"), dec("1"));
+    EXPECT_GT(dec("100000000000000000000"), dec("99999999999999999999.999999999999999999"));
+    EXPECT_LT(dec("-0.1"), dec("0"));
+}
+
+TEST(Decimal, ConversionsToAndFromBinary) {
+    EXPECT_EQ(Decimal::from_double(0.1).to_string(), "0.1");
+    EXPECT_EQ(Decimal::from_double(1.0 / 3).to_string(), "0.333333333333333");
+    EXPECT_EQ(Decimal::from_double(-1234.5).to_string(), "-1234.5");
+    EXPECT_EQ(Decimal::from_double(1e20).to_string(), "100000000000000000000");
+    EXPECT_DOUBLE_EQ(dec("12.3456").to_double(), 12.3456);
+    EXPECT_EQ(dec("-12.99").to_int64(), -12);
+    EXPECT_FALSE(dec("100000000000000000000").to_int64().has_value());
+}
+
+}  // namespace
