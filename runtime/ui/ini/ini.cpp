@@ -1,0 +1,360 @@
+#include "runtime/ui/ini/ini.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/value/gbk.h"
+
+namespace rt {
+
+namespace {
+
+enum class Encoding { Utf8, Gbk };
+
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
+struct Line {
+    std::string raw;                  // bytes of the line, without its end
+    std::string eol;                  // "\r\n", "\n" or "" (last line without an end)
+    std::optional<std::string> text;  // the line as UTF-8, nullopt when it does not decode
+};
+
+std::string_view trim_blanks(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
+    return s;
+}
+
+bool equal_ascii_ci(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z')
+            x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z')
+            y = static_cast<char>(y - 'A' + 'a');
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+// The section name when the line is a header.
+std::optional<std::string_view> header_name(std::string_view text) {
+    text = trim_blanks(text);
+    if (text.empty() || text.front() != '[')
+        return std::nullopt;
+    text.remove_prefix(1);
+    const std::size_t close = text.find(']');
+    return trim_blanks(close == std::string_view::npos ? text : text.substr(0, close));
+}
+
+struct KeyLine {
+    std::string_view key;
+    std::string_view value;
+};
+
+std::optional<KeyLine> key_line(std::string_view text) {
+    const std::size_t eq = text.find('=');
+    if (eq == std::string_view::npos)
+        return std::nullopt;
+    return KeyLine{trim_blanks(text.substr(0, eq)), text.substr(eq + 1)};
+}
+
+bool blank(std::string_view text) {
+    return trim_blanks(text).empty();
+}
+
+// An INI file in memory, line by line, with the bytes of every line kept as read.
+class IniFile {
+public:
+    // nullopt when the file exists but cannot be read; an empty UTF-8 file when it is missing.
+    static std::optional<IniFile> load(const std::filesystem::path& path) {
+        IniFile f;
+        std::error_code ec;
+        if (!std::filesystem::exists(path, ec))
+            return ec ? std::nullopt : std::optional<IniFile>(std::move(f));
+        std::ifstream in(path, std::ios::binary);
+        if (!in)
+            return std::nullopt;
+        std::ostringstream buf;
+        buf << in.rdbuf();
+        if (in.bad())
+            return std::nullopt;
+        f.exists_ = true;
+        std::string bytes = std::move(buf).str();
+        if (std::string_view(bytes).starts_with(kBom)) {
+            f.bom_ = true;
+            bytes.erase(0, kBom.size());
+        }
+        f.encoding_ = is_valid_utf8(bytes) ? Encoding::Utf8 : Encoding::Gbk;
+        f.split(bytes);
+        return f;
+    }
+
+    bool exists() const { return exists_; }
+    Encoding encoding() const { return encoding_; }
+
+    // Line index of the section's header, if any.
+    std::optional<std::size_t> find_section(std::string_view section) const {
+        for (std::size_t i = 0; i < lines_.size(); ++i) {
+            if (!lines_[i].text)
+                continue;
+            if (auto name = header_name(*lines_[i].text); name && equal_ascii_ci(*name, section))
+                return i;
+        }
+        return std::nullopt;
+    }
+
+    // One past the section's last line (the next header or the end of the file).
+    std::size_t section_end(std::size_t header) const {
+        std::size_t i = header + 1;
+        while (i < lines_.size() && !(lines_[i].text && header_name(*lines_[i].text)))
+            ++i;
+        return i;
+    }
+
+    std::optional<std::size_t> find_key(std::size_t header, std::string_view key) const {
+        const std::size_t end = section_end(header);
+        for (std::size_t i = header + 1; i < end; ++i) {
+            if (!lines_[i].text)
+                continue;
+            if (auto kv = key_line(*lines_[i].text); kv && equal_ascii_ci(kv->key, key))
+                return i;
+        }
+        return std::nullopt;
+    }
+
+    std::optional<std::string> value_at(std::size_t line) const {
+        const auto kv = key_line(*lines_[line].text);
+        return std::string(kv->value);
+    }
+
+    // Converts UTF-8 text to the file's encoding; nullopt when a GBK file cannot hold it.
+    std::optional<std::string> encode(std::string_view utf8) const {
+        if (encoding_ == Encoding::Utf8)
+            return std::string(utf8);
+        return utf8_to_gbk_exact(utf8);
+    }
+
+    // Replaces the value of a key line, keeping its key bytes as they are.
+    void set_value(std::size_t line, const std::string& encoded_value) {
+        Line& l = lines_[line];
+        l.raw = l.raw.substr(0, l.raw.find('=') + 1) + encoded_value;
+    }
+
+    void insert(std::size_t at, std::string raw) {
+        // The line before the new one needs an end of its own.
+        if (at > 0 && lines_[at - 1].eol.empty())
+            lines_[at - 1].eol = default_eol();
+        lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at),
+                      Line{std::move(raw), default_eol(), std::nullopt});
+    }
+
+    std::size_t line_count() const { return lines_.size(); }
+    bool line_blank(std::size_t i) const { return lines_[i].text && blank(*lines_[i].text); }
+
+    std::string bytes() const {
+        std::string out;
+        if (bom_)
+            out += kBom;
+        for (const Line& l : lines_)
+            out += l.raw + l.eol;
+        return out;
+    }
+
+private:
+    void split(std::string_view bytes) {
+        std::size_t pos = 0;
+        while (pos < bytes.size()) {
+            const std::size_t nl = bytes.find('\n', pos);
+            Line l;
+            if (nl == std::string_view::npos) {
+                l.raw = bytes.substr(pos);
+                pos = bytes.size();
+            } else {
+                const bool cr = nl > pos && bytes[nl - 1] == '\r';
+                l.raw = bytes.substr(pos, nl - pos - (cr ? 1 : 0));
+                l.eol = cr ? "\r\n" : "\n";
+                pos = nl + 1;
+            }
+            if (encoding_ == Encoding::Utf8)
+                l.text = l.raw;
+            else
+                l.text = gbk_to_utf8(l.raw);
+            lines_.push_back(std::move(l));
+        }
+    }
+
+    // The line end the file already uses; "\n" for a new file.
+    std::string default_eol() const {
+        for (const Line& l : lines_)
+            if (!l.eol.empty())
+                return l.eol;
+        return "\n";
+    }
+
+    std::vector<Line> lines_;
+    Encoding encoding_ = Encoding::Utf8;
+    bool bom_ = false;
+    bool exists_ = false;
+};
+
+// Writes `bytes` to a new file beside `path` and renames it over `path`.
+bool replace_file(const std::filesystem::path& path, const std::string& bytes) {
+    std::error_code ec;
+    // Write through a symbolic link to the file it names, not over the link.
+    std::filesystem::path target = path;
+    if (std::filesystem::is_symlink(path, ec)) {
+        target = std::filesystem::weakly_canonical(path, ec);
+        if (ec)
+            return false;
+    }
+    struct stat original {};
+    const bool had_file = ::stat(target.c_str(), &original) == 0;
+
+    static std::atomic<unsigned> counter{0};
+    std::string tmp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        tmp = target.string() + ".tmp." + std::to_string(::getpid()) + "." +
+              std::to_string(counter.fetch_add(1));
+        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return false;
+    }
+    if (fd < 0)
+        return false;
+    bool ok = true;
+    std::size_t done = 0;
+    while (ok && done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        if (ok)
+            done += static_cast<std::size_t>(n);
+    }
+    if (ok && had_file)
+        ok = ::fchmod(fd, original.st_mode & 07777) == 0;
+    ok = ok && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    ok = ok && ::rename(tmp.c_str(), target.c_str()) == 0;
+    if (!ok) {
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool has_line_break(std::string_view s) {
+    return s.find_first_of("\r\n") != std::string_view::npos;
+}
+
+}  // namespace
+
+String ProfileString(const String& file, const String& section, const String& key, const String& deflt) {
+    if (file.is_null() || section.is_null() || key.is_null() || deflt.is_null())
+        return String();
+    if (file.str().empty())
+        return deflt;
+    const auto ini = IniFile::load(std::filesystem::path(file.str()));
+    if (!ini)
+        return deflt;
+    const auto header = ini->find_section(trim_blanks(section.str()));
+    if (!header)
+        return deflt;
+    const auto line = ini->find_key(*header, trim_blanks(key.str()));
+    if (!line)
+        return deflt;
+    return String(*ini->value_at(*line));
+}
+
+std::optional<int> ProfileInt(const String& file, const String& section, const String& key, int deflt) {
+    const String missing("\n");  // no value can hold a line break
+    const String v = ProfileString(file, section, key, missing);
+    if (v.is_null())
+        return std::nullopt;
+    if (v == missing)
+        return deflt;
+    const std::string_view t = trim_blanks(v.str());
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-'))
+        negative = t[i++] == '-';
+    long long n = 0;
+    for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i)
+        if (n < 10000000000LL)
+            n = n * 10 + (t[i] - '0');
+    if (negative)
+        n = -n;
+    if (n > INT32_MAX)
+        n = INT32_MAX;
+    if (n < INT32_MIN)
+        n = INT32_MIN;
+    return static_cast<int>(n);
+}
+
+int SetProfileString(const String& file, const String& section, const String& key, const String& value) {
+    if (file.is_null() || section.is_null() || key.is_null() || value.is_null())
+        return -1;
+    const std::string_view sec = trim_blanks(section.str());
+    const std::string_view k = trim_blanks(key.str());
+    if (file.str().empty() || k.empty() || k.front() == '[' || k.find('=') != std::string_view::npos ||
+        sec.find(']') != std::string_view::npos || has_line_break(section.str()) ||
+        has_line_break(key.str()) || has_line_break(value.str()))
+        return -1;
+
+    const std::filesystem::path path(file.str());
+    auto ini = IniFile::load(path);
+    if (!ini)
+        return -1;
+    const std::string before = ini->bytes();
+
+    const auto header = ini->find_section(sec);
+    if (header) {
+        if (const auto line = ini->find_key(*header, k)) {
+            const auto encoded = ini->encode(value.str());
+            if (!encoded)
+                return -1;
+            ini->set_value(*line, *encoded);
+        } else {
+            const auto encoded = ini->encode(std::string(k) + "=" + value.str());
+            if (!encoded)
+                return -1;
+            // After the section's last non-blank line, so blank lines stay between sections.
+            std::size_t at = ini->section_end(*header);
+            while (at > *header + 1 && ini->line_blank(at - 1))
+                --at;
+            ini->insert(at, *encoded);
+        }
+    } else {
+        const auto head = ini->encode("[" + std::string(sec) + "]");
+        const auto line = ini->encode(std::string(k) + "=" + value.str());
+        if (!head || !line)
+            return -1;
+        ini->insert(ini->line_count(), *head);
+        ini->insert(ini->line_count(), *line);
+    }
+
+    const std::string after = ini->bytes();
+    if (ini->exists() && after == before)
+        return 1;
+    return replace_file(path, after) ? 1 : -1;
+}
+
+}  // namespace rt

@@ -1,0 +1,274 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "runtime/ui/ini/ini.h"
+#include "runtime/value/gbk.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using rt::ProfileString;
+using rt::SetProfileString;
+using rt::String;
+
+// Every test works in a folder of its own.
+class Ini : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = fs::temp_directory_path() /
+               ("quovane_ini_" + std::to_string(::getpid()) + "_" + info->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    String path(const char* name = "host.ini") const { return String((dir_ / name).string()); }
+
+    void write(const std::string& bytes, const char* name = "host.ini") const {
+        std::ofstream(dir_ / name, std::ios::binary) << bytes;
+    }
+    std::string read(const char* name = "host.ini") const {
+        std::ifstream in(dir_ / name, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    // Names in the folder other than the INI file itself: left-over temporary files.
+    std::vector<std::string> strays() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir_))
+            if (e.path().filename() != "host.ini")
+                names.push_back(e.path().filename().string());
+        return names;
+    }
+
+    fs::path dir_;
+};
+
+// A settings line of 23 "name=value^" items, as the page set-up stores it per report.
+const std::string kSettingsLine =
+    "em_t=96.00^em_b=96.00^em_r=96.00^em_l=96.00^page_size=9  ^rb_c=false^rb_i=true^"
+    "em_long=0.0^em_width=0.0^sle_title=商品档案 = 2024^cbx_logo=true^comp_name=true^"
+    "comp_address=false^print_date=true^print_man=true^page_number=true^em_columns=1^"
+    "cbx_title=false^ddlb_grid=0^ddplb_border=2^cbx_1=true^em_zoom=100^em_rowsize=68^";
+
+TEST_F(Ini, ReadsByCaseInsensitiveNamesAndKeepsValuesByteForByte) {
+    write("; host settings\n"
+          "[App_Env]\n"
+          "Print_Company=true\n"
+          "empty=\n"
+          "  spaced key\t=  two blanks before, one after \n"
+          "eq=a=b=c\n"
+          "no equals sign here\n"
+          "[print_set]\r\n"
+          "商品档案[打印预览]=" + kSettingsLine + "\r\n"
+          "[PRINT_SET]\n"
+          "dup=only the first section counts\n");
+    struct Case {
+        const char* name;
+        const char* section;
+        const char* key;
+        const char* expected;
+    } cases[] = {
+        {"exact names", "App_Env", "Print_Company", "true"},
+        {"other case", "app_env", "PRINT_COMPANY", "true"},
+        {"empty value is not the default", "app_env", "empty", ""},
+        {"blanks around the key ignored, value kept", "app_env", "spaced key",
+         "  two blanks before, one after "},
+        {"split at the first equals sign", "app_env", "eq", "a=b=c"},
+        {"line without equals sign is no key", "app_env", "no equals sign here", "DEFAULT"},
+        {"key with brackets and Chinese", "print_set", "商品档案[打印预览]", kSettingsLine.c_str()},
+        {"key of another section", "print_set", "print_company", "DEFAULT"},
+        {"duplicate section", "print_set", "dup", "DEFAULT"},
+        {"missing key", "app_env", "nothing", "DEFAULT"},
+        {"missing section", "nowhere", "print_company", "DEFAULT"},
+        {"comment is no key", "app_env", "; host settings", "DEFAULT"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ProfileString(path(), c.section, c.key, "DEFAULT"), String(c.expected));
+    }
+}
+
+TEST_F(Ini, MissingFileAndNullArguments) {
+    EXPECT_EQ(ProfileString(path("none.ini"), "print_set", "k", "WQ_TECH"), String("WQ_TECH"));
+    EXPECT_EQ(ProfileString(String(""), "print_set", "k", "WQ_TECH"), String("WQ_TECH"));
+    EXPECT_TRUE(ProfileString(String(), "s", "k", "d").is_null());
+    EXPECT_TRUE(ProfileString(path(), "s", String(), "d").is_null());
+    EXPECT_TRUE(ProfileString(path(), "s", "k", String()).is_null());
+    EXPECT_EQ(SetProfileString(path(), "s", "k", String()), -1);
+    EXPECT_FALSE(fs::exists(dir_ / "host.ini"));
+}
+
+TEST_F(Ini, SettingsLineRoundTripUnderBracketedKey) {
+    const String key("商品档案[打印预览]");
+    EXPECT_EQ(ProfileString(path(), "print_set", key, "WQ_TECH"), String("WQ_TECH"));
+    ASSERT_EQ(SetProfileString(path(), "print_set", key, String(kSettingsLine)), 1);
+    EXPECT_EQ(read(), "[print_set]\n商品档案[打印预览]=" + kSettingsLine + "\n");
+    EXPECT_EQ(ProfileString(path(), "print_set", key, "WQ_TECH"), String(kSettingsLine));
+
+    // A second report and a rewrite of the first: one line per key, the other line untouched.
+    ASSERT_EQ(SetProfileString(path(), "print_set", "供应商档案[打印预览]", "em_t=100.00^"), 1);
+    const std::string changed = "em_t=120.00^" + kSettingsLine.substr(12);
+    ASSERT_EQ(SetProfileString(path(), "PRINT_SET", key, String(changed)), 1);
+    EXPECT_EQ(read(), "[print_set]\n商品档案[打印预览]=" + changed +
+                          "\n供应商档案[打印预览]=em_t=100.00^\n");
+    EXPECT_EQ(ProfileString(path(), "print_set", key, "WQ_TECH"), String(changed));
+}
+
+TEST_F(Ini, ClearedValueReadsEmptyNotDefault) {
+    write("[print_set]\nR[打印预览]=em_t=96.00^\n");
+    ASSERT_EQ(SetProfileString(path(), "print_set", "R[打印预览]", ""), 1);
+    EXPECT_EQ(read(), "[print_set]\nR[打印预览]=\n");
+    EXPECT_EQ(ProfileString(path(), "print_set", "R[打印预览]", "WQ_TECH"), String(""));
+    EXPECT_EQ(ProfileString(path(), "print_set", "other[打印预览]", "WQ_TECH"), String("WQ_TECH"));
+}
+
+TEST_F(Ini, WritesKeepEveryOtherLine) {
+    const std::string original =
+        "; written by hand\r\n"
+        "[app_env]\r\n"
+        "Page_PageNo = true\r\n"
+        "paper=9\r\n"
+        "\r\n"
+        "[other]\r\n"
+        "x=1";  // no line end at the end of the file
+    struct Case {
+        const char* name;
+        const char* section;
+        const char* key;
+        const char* value;
+        std::string expected;
+    } cases[] = {
+        {"existing key keeps its spelling and the blanks before the value", "APP_ENV", "page_pageno",
+         "false",
+         "; written by hand\r\n[app_env]\r\nPage_PageNo =false\r\npaper=9\r\n\r\n[other]\r\nx=1"},
+        {"new key goes after the section's last key, before the blank line", "app_env", "scrollpanel",
+         "1",
+         "; written by hand\r\n[app_env]\r\nPage_PageNo = true\r\npaper=9\r\nscrollpanel=1\r\n\r\n"
+         "[other]\r\nx=1"},
+        {"new key in the last section ends the unterminated line", "other", "y", "2",
+         "; written by hand\r\n[app_env]\r\nPage_PageNo = true\r\npaper=9\r\n\r\n[other]\r\nx=1\r\n"
+         "y=2\r\n"},
+        {"new section is appended", "print_set", "k", "v",
+         "; written by hand\r\n[app_env]\r\nPage_PageNo = true\r\npaper=9\r\n\r\n[other]\r\nx=1\r\n"
+         "[print_set]\r\nk=v\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write(original);
+        ASSERT_EQ(SetProfileString(path(), c.section, c.key, c.value), 1);
+        EXPECT_EQ(read(), c.expected);
+        EXPECT_EQ(ProfileString(path(), c.section, c.key, "DEFAULT"), String(c.value));
+    }
+    EXPECT_TRUE(strays().empty());
+}
+
+TEST_F(Ini, GbkFileIsEditedInPlaceAndStaysGbk) {
+    const std::string original = rt::utf8_to_gbk(
+        "[app_env]\r\n"
+        "company=北京食品超市\r\n"
+        "[print_set]\r\n"
+        "商品档案[打印预览]=sle_title=商品档案^\r\n");
+    ASSERT_FALSE(rt::is_valid_utf8(original));
+    write(original);
+
+    EXPECT_EQ(ProfileString(path(), "app_env", "company", ""), String("北京食品超市"));
+    EXPECT_EQ(ProfileString(path(), "print_set", "商品档案[打印预览]", "WQ_TECH"),
+              String("sle_title=商品档案^"));
+
+    ASSERT_EQ(SetProfileString(path(), "print_set", "商品档案[打印预览]", "sle_title=商品档案明细^"), 1);
+    ASSERT_EQ(SetProfileString(path(), "print_set", "供应商档案[打印预览]", "sle_title=供应商^"), 1);
+    EXPECT_EQ(read(), rt::utf8_to_gbk("[app_env]\r\n"
+                                      "company=北京食品超市\r\n"
+                                      "[print_set]\r\n"
+                                      "商品档案[打印预览]=sle_title=商品档案明细^\r\n"
+                                      "供应商档案[打印预览]=sle_title=供应商^\r\n"));
+
+    // A value GBK cannot hold is refused rather than written as "?".
+    const std::string before = read();
+    EXPECT_EQ(SetProfileString(path(), "app_env", "company", "😀"), -1);
+    EXPECT_EQ(read(), before);
+}
+
+TEST_F(Ini, GbkTrailBytesAreNotBracketsOrCase) {
+    // In GBK "乕" is 0x81 0x5B and "乚" 0x81 0x5D: their second bytes are "[" and "]" in ASCII.
+    // "丄" is 0x81 0x41 and "乤" 0x81 0x61, an ASCII "A" and "a". Lines must be decoded before
+    // they are split or compared.
+    write(rt::utf8_to_gbk("[乕乚]\n丄=upper\n[other]\nk=v\n"));
+    EXPECT_EQ(ProfileString(path(), "乕乚", "丄", "-"), String("upper"));
+    EXPECT_EQ(ProfileString(path(), "乕乚", "乤", "-"), String("-"));
+    ASSERT_EQ(SetProfileString(path(), "乕乚", "乤", "lower"), 1);
+    EXPECT_EQ(read(), rt::utf8_to_gbk("[乕乚]\n丄=upper\n乤=lower\n[other]\nk=v\n"));
+}
+
+TEST_F(Ini, RefusesWritesThatWouldBreakTheFile) {
+    write("[app_env]\nk=v\n");
+    struct Case {
+        const char* name;
+        const char* section;
+        const char* key;
+        const char* value;
+    } cases[] = {
+        {"line break in the value", "app_env", "k", "a\nb=c"},
+        {"carriage return in the value", "app_env", "k", "a\rb"},
+        {"equals sign in the key", "app_env", "a=b", "v"},
+        {"key read back as a section", "app_env", "[x]", "v"},
+        {"empty key", "app_env", "", "v"},
+        {"line break in the key", "app_env", "a\nb", "v"},
+        {"closing bracket in the section", "a]b", "k", "v"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(SetProfileString(path(), c.section, c.key, c.value), -1);
+        EXPECT_EQ(read(), "[app_env]\nk=v\n");
+    }
+    EXPECT_EQ(SetProfileString(String((dir_ / "missing" / "x.ini").string()), "s", "k", "v"), -1);
+}
+
+TEST_F(Ini, AtomicWriteKeepsPermissionsAndLeavesNoTemporaryFile) {
+    write("[s]\nk=old\n");
+    ::chmod((dir_ / "host.ini").c_str(), 0640);
+    ASSERT_EQ(SetProfileString(path(), "s", "k", "new"), 1);
+    EXPECT_EQ(read(), "[s]\nk=new\n");
+    struct stat st {};
+    ASSERT_EQ(::stat((dir_ / "host.ini").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_TRUE(strays().empty());
+
+    // Through a symbolic link the linked file changes and the link stays.
+    fs::create_symlink(dir_ / "host.ini", dir_ / "link.ini");
+    ASSERT_EQ(SetProfileString(path("link.ini"), "s", "k", "via link"), 1);
+    EXPECT_TRUE(fs::is_symlink(dir_ / "link.ini"));
+    EXPECT_EQ(read(), "[s]\nk=via link\n");
+}
+
+TEST_F(Ini, Utf8BomIsKept) {
+    write("\xEF\xBB\xBF[s]\nk=1\n");
+    EXPECT_EQ(ProfileString(path(), "s", "k", ""), String("1"));
+    ASSERT_EQ(SetProfileString(path(), "s", "k", "中"), 1);
+    EXPECT_EQ(read(), "\xEF\xBB\xBF[s]\nk=中\n");
+}
+
+TEST_F(Ini, ProfileIntReadsTheLeadingNumber) {
+    write("[s]\nn=12abc\nneg= -7\nword=abc\nempty=\n");
+    struct Case {
+        const char* key;
+        int expected;
+    } cases[] = {{"n", 12}, {"neg", -7}, {"word", 0}, {"empty", 0}, {"missing", 99}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(rt::ProfileInt(path(), "s", c.key, 99), c.expected);
+    }
+    EXPECT_EQ(rt::ProfileInt(path(), String(), "n", 99), std::nullopt);
+}
+
+}  // namespace
