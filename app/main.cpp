@@ -24,8 +24,7 @@ int main(int argc, char** argv) {
     parser.process(app);
 
     QString dir = parser.value(dataDir);
-    if (dir.isEmpty())
-        dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (dir.isEmpty()) dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     QDir().mkpath(dir);
 
     QMainWindow window;

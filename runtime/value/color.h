@@ -15,12 +15,12 @@ namespace color {
 
 // System colour numbers. The screen colours they stand for are this program's fixed palette (the
 // classic light desktop scheme), not read from the desktop.
-inline constexpr std::int64_t kButtonFace = 67108864;       // 0x04000000
-inline constexpr std::int64_t kButtonFaceAlt = 79741120;    // 0x04C0C0C0, button face as well
-inline constexpr std::int64_t kWindowText = 33554432;       // 0x02000000
+inline constexpr std::int64_t kButtonFace = 67108864;          // 0x04000000
+inline constexpr std::int64_t kButtonFaceAlt = 79741120;       // 0x04C0C0C0, button face as well
+inline constexpr std::int64_t kWindowText = 33554432;          // 0x02000000
 inline constexpr std::int64_t kWindowBackground = 1073741824;  // 0x40000000
-inline constexpr std::int64_t kTransparent = 536870912;     // 0x20000000
-inline constexpr std::int64_t kTransparentWhite = 553648127;  // 0x20FFFFFF
+inline constexpr std::int64_t kTransparent = 536870912;        // 0x20000000
+inline constexpr std::int64_t kTransparentWhite = 553648127;   // 0x20FFFFFF
 
 inline constexpr Rgba kButtonFaceRgb{240, 240, 240, 255};
 inline constexpr Rgba kWindowTextRgb{0, 0, 0, 255};
@@ -30,17 +30,13 @@ inline constexpr Rgba kWindowBackgroundRgb{255, 255, 255, 255};
 // in the low 24 bits; other numbers outside 0..16777215 that are no known system colour, and
 // negative numbers, are read by their low 24 bits.
 constexpr Rgba from_number(std::int64_t n) {
-    if (n == kButtonFace || n == kButtonFaceAlt)
-        return kButtonFaceRgb;
-    if (n == kWindowText)
-        return kWindowTextRgb;
-    if (n == kWindowBackground || n == (kWindowBackground | 0xFFFFFF))
-        return kWindowBackgroundRgb;
+    if (n == kButtonFace || n == kButtonFaceAlt) return kButtonFaceRgb;
+    if (n == kWindowText) return kWindowTextRgb;
+    if (n == kWindowBackground || n == (kWindowBackground | 0xFFFFFF)) return kWindowBackgroundRgb;
     const auto low = static_cast<std::uint32_t>(static_cast<std::uint64_t>(n) & 0xFFFFFFu);
     const Rgba rgb{static_cast<std::uint8_t>(low & 0xFF), static_cast<std::uint8_t>((low >> 8) & 0xFF),
                    static_cast<std::uint8_t>((low >> 16) & 0xFF), 255};
-    if (n >= 0 && (n & kTransparent) != 0 && n <= 0x2FFFFFFF)
-        return Rgba{rgb.r, rgb.g, rgb.b, 0};
+    if (n >= 0 && (n & kTransparent) != 0 && n <= 0x2FFFFFFF) return Rgba{rgb.r, rgb.g, rgb.b, 0};
     return rgb;
 }
 

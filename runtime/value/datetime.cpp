@@ -50,8 +50,7 @@ struct Cursor {
     bool done() const { return i >= s.size(); }
     char peek() const { return done() ? '\0' : s[i]; }
     bool eat(char c) {
-        if (peek() != c)
-            return false;
+        if (peek() != c) return false;
         ++i;
         return true;
     }
@@ -63,22 +62,18 @@ struct Cursor {
             ++i;
             ++n;
         }
-        if (count)
-            *count = n;
+        if (count) *count = n;
         out = v;
         return n >= min;
     }
     void skip_blanks() {
-        while (!done() && (s[i] == ' ' || s[i] == '\t'))
-            ++i;
+        while (!done() && (s[i] == ' ' || s[i] == '\t')) ++i;
     }
 };
 
 std::string_view trim_blanks(std::string_view t) {
-    while (!t.empty() && (t.front() == ' ' || t.front() == '\t'))
-        t.remove_prefix(1);
-    while (!t.empty() && (t.back() == ' ' || t.back() == '\t'))
-        t.remove_suffix(1);
+    while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
+    while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
     return t;
 }
 
@@ -86,48 +81,39 @@ std::string_view trim_blanks(std::string_view t) {
 std::optional<Date> read_date(Cursor& c) {
     const std::size_t start = c.i;
     int y = 0, m = 0, d = 0, count = 0;
-    if (!c.number(4, 8, y, &count))
-        return std::nullopt;
+    if (!c.number(4, 8, y, &count)) return std::nullopt;
     if (count == 8) {
         m = (y / 100) % 100;
         d = y % 100;
         y /= 10000;
     } else if (count == 4) {
         const char sep = c.peek();
-        if (sep != '-' && sep != '/' && sep != '.')
-            return std::nullopt;
+        if (sep != '-' && sep != '/' && sep != '.') return std::nullopt;
         c.eat(sep);
-        if (!c.number(1, 2, m) || !c.eat(sep) || !c.number(1, 2, d))
-            return std::nullopt;
+        if (!c.number(1, 2, m) || !c.eat(sep) || !c.number(1, 2, d)) return std::nullopt;
     } else {
         c.i = start;
         return std::nullopt;
     }
-    if (!Date::valid(y, m, d))
-        return std::nullopt;
+    if (!Date::valid(y, m, d)) return std::nullopt;
     return Date{y, m, d};
 }
 
 std::optional<Time> read_time(Cursor& c) {
     int h = 0, mi = 0, s = 0, us = 0;
-    if (!c.number(1, 2, h) || !c.eat(':') || !c.number(1, 2, mi))
-        return std::nullopt;
+    if (!c.number(1, 2, h) || !c.eat(':') || !c.number(1, 2, mi)) return std::nullopt;
     if (c.eat(':')) {
-        if (!c.number(1, 2, s))
-            return std::nullopt;
+        if (!c.number(1, 2, s)) return std::nullopt;
         if (c.eat('.')) {
             int count = 0;
-            if (!c.number(1, 6, us, &count))
-                return std::nullopt;
-            for (int k = count; k < 6; ++k)
-                us *= 10;
+            if (!c.number(1, 6, us, &count)) return std::nullopt;
+            for (int k = count; k < 6; ++k) us *= 10;
             int ignored = 0;  // digits past microseconds are dropped
             while (c.number(1, 1, ignored)) {
             }
         }
     }
-    if (!Time::valid(h, mi, s, us))
-        return std::nullopt;
+    if (!Time::valid(h, mi, s, us)) return std::nullopt;
     return Time{h, mi, s, us};
 }
 
@@ -149,17 +135,13 @@ bool Date::valid(int y, int m, int d) {
 std::optional<Date> Date::parse(std::string_view text) {
     Cursor c{trim_blanks(text)};
     auto d = read_date(c);
-    if (!d)
-        return std::nullopt;
-    if (c.done())
-        return d;
+    if (!d) return std::nullopt;
+    if (c.done()) return d;
     // A datetime text is cut to its date, but only when what follows is a valid time.
-    if (c.peek() != ' ' && c.peek() != 'T')
-        return std::nullopt;
+    if (c.peek() != ' ' && c.peek() != 'T') return std::nullopt;
     ++c.i;
     c.skip_blanks();
-    if (!read_time(c) || !c.done())
-        return std::nullopt;
+    if (!read_time(c) || !c.done()) return std::nullopt;
     return d;
 }
 
@@ -170,8 +152,7 @@ std::string Date::to_string() const {
 }
 
 std::int64_t Date::day_number() const {
-    return days_from_civil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) -
-           kEpochOffset;
+    return days_from_civil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) - kEpochOffset;
 }
 
 Date Date::from_day_number(std::int64_t n) {
@@ -197,8 +178,7 @@ bool Time::valid(int h, int m, int s, int us) {
 std::optional<Time> Time::parse(std::string_view text) {
     Cursor c{trim_blanks(text)};
     auto t = read_time(c);
-    if (!t || !c.done())
-        return std::nullopt;
+    if (!t || !c.done()) return std::nullopt;
     return t;
 }
 
@@ -214,17 +194,13 @@ std::string Time::to_string() const {
 std::optional<DateTime> DateTime::parse(std::string_view text) {
     Cursor c{trim_blanks(text)};
     auto d = read_date(c);
-    if (!d)
-        return std::nullopt;
-    if (c.done())
-        return DateTime{*d, Time{}};
-    if (c.peek() != ' ' && c.peek() != 'T')
-        return std::nullopt;
+    if (!d) return std::nullopt;
+    if (c.done()) return DateTime{*d, Time{}};
+    if (c.peek() != ' ' && c.peek() != 'T') return std::nullopt;
     ++c.i;
     c.skip_blanks();
     auto t = read_time(c);
-    if (!t || !c.done())
-        return std::nullopt;
+    if (!t || !c.done()) return std::nullopt;
     return DateTime{*d, *t};
 }
 
@@ -232,11 +208,11 @@ std::string DateTime::to_canonical() const {
     char buf[40];
     const int ms = time.microsecond / 1000;
     if (ms != 0)
-        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", date.year, date.month,
-                      date.day, time.hour, time.minute, time.second, ms);
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", date.year, date.month, date.day,
+                      time.hour, time.minute, time.second, ms);
     else
-        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", date.year, date.month,
-                      date.day, time.hour, time.minute, time.second);
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", date.year, date.month, date.day,
+                      time.hour, time.minute, time.second);
     return buf;
 }
 
@@ -247,8 +223,7 @@ std::string DateTime::to_string() const {
 DateTime Clock::now() {
     {
         std::lock_guard lock(clock_mutex());
-        if (pinned())
-            return *pinned();
+        if (pinned()) return *pinned();
     }
     const auto tp = std::chrono::system_clock::now();
     const auto us = std::chrono::duration_cast<std::chrono::microseconds>(tp.time_since_epoch());

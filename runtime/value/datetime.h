@@ -16,7 +16,7 @@ struct Date {
     static bool valid(int y, int m, int d);
     // "yyyy-mm-dd", "yyyy/mm/dd", "yyyymmdd", "yyyy.mm.dd"; a datetime text is cut to its date.
     static std::optional<Date> parse(std::string_view text);
-    std::string to_string() const;  // yyyy-mm-dd
+    std::string to_string() const;    // yyyy-mm-dd
     std::int64_t day_number() const;  // days since 0001-01-01
     static Date from_day_number(std::int64_t n);
     Date add_days(std::int64_t n) const;

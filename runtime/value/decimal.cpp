@@ -19,8 +19,7 @@ UInt128 pow10(int n) {
     static const std::array<UInt128, 39> table = [] {
         std::array<UInt128, 39> t{};
         t[0] = 1;
-        for (std::size_t i = 1; i < t.size(); ++i)
-            t[i] = t[i - 1] * 10;
+        for (std::size_t i = 1; i < t.size(); ++i) t[i] = t[i - 1] * 10;
         return t;
     }();
     return table[static_cast<std::size_t>(n)];
@@ -37,10 +36,8 @@ Int128 with_sign(UInt128 mag, bool negative) {
 
 // mag / 10^n rounded half away from zero.
 UInt128 div_pow10_round(UInt128 mag, int n) {
-    if (n <= 0)
-        return mag;
-    if (n > 38)
-        return 0;
+    if (n <= 0) return mag;
+    if (n > 38) return 0;
     const UInt128 d = pow10(n);
     const UInt128 q = mag / d;
     const UInt128 r = mag % d;
@@ -53,11 +50,9 @@ bool mul_pow10(UInt128 mag, int n, UInt128& out) {
         out = mag;
         return mag <= kI128Max;
     }
-    if (n > 38)
-        return mag == 0 ? (out = 0, true) : false;
+    if (n > 38) return mag == 0 ? (out = 0, true) : false;
     const UInt128 p = pow10(n);
-    if (mag != 0 && mag > kI128Max / p)
-        return false;
+    if (mag != 0 && mag > kI128Max / p) return false;
     out = mag * p;
     return true;
 }
@@ -99,9 +94,7 @@ struct U256 {
                   static_cast<std::uint64_t>(c1), static_cast<std::uint64_t>(c0)};
         return r;
     }
-    bool fits_i128() const {
-        return limb[0] == 0 && limb[1] == 0 && (limb[2] >> 63) == 0;
-    }
+    bool fits_i128() const { return limb[0] == 0 && limb[1] == 0 && (limb[2] >> 63) == 0; }
     UInt128 low128() const { return (UInt128(limb[2]) << 64) | limb[3]; }
     // Divides in place by d (< 2^64), returning the remainder.
     std::uint64_t divmod(std::uint64_t d) {
@@ -115,17 +108,14 @@ struct U256 {
     }
     void increment() {
         for (int i = 3; i >= 0; --i)
-            if (++limb[static_cast<std::size_t>(i)] != 0)
-                break;
+            if (++limb[static_cast<std::size_t>(i)] != 0) break;
     }
     // Divides by 10^n (n <= 19) rounding half away from zero.
     void div_pow10_round(int n) {
-        if (n <= 0)
-            return;
+        if (n <= 0) return;
         const std::uint64_t d = static_cast<std::uint64_t>(pow10(n));
         const std::uint64_t r = divmod(d);
-        if (r >= d - r)
-            increment();
+        if (r >= d - r) increment();
     }
 };
 
@@ -139,8 +129,7 @@ Decimal Decimal::from_parts(Int128 mantissa, int scale) {
     Decimal d;
     if (scale < 0) {
         UInt128 m;
-        if (!mul_pow10(magnitude(mantissa), -scale, m))
-            m = kI128Max;
+        if (!mul_pow10(magnitude(mantissa), -scale, m)) m = kI128Max;
         d.mant_ = with_sign(m, mantissa < 0);
         d.scale_ = 0;
     } else if (scale > kMaxScale) {
@@ -155,17 +144,14 @@ Decimal Decimal::from_parts(Int128 mantissa, int scale) {
 
 std::optional<Decimal> Decimal::parse(std::string_view text) {
     std::size_t i = 0, n = text.size();
-    while (i < n && (text[i] == ' ' || text[i] == '\t'))
-        ++i;
-    while (n > i && (text[n - 1] == ' ' || text[n - 1] == '\t'))
-        --n;
+    while (i < n && (text[i] == ' ' || text[i] == '\t')) ++i;
+    while (n > i && (text[n - 1] == ' ' || text[n - 1] == '\t')) --n;
     bool negative = false;
-    if (i < n && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
+    if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
 
     UInt128 mag = 0;
-    int scale = 0;          // fraction digits kept in mag
-    int dropped_int = 0;    // integer digits that no longer fit (makes the number too large)
+    int scale = 0;        // fraction digits kept in mag
+    int dropped_int = 0;  // integer digits that no longer fit (makes the number too large)
     int digits = 0;
     bool round_up = false;  // first dropped fraction digit was >= 5
     bool dropped_any = false;
@@ -173,13 +159,11 @@ std::optional<Decimal> Decimal::parse(std::string_view text) {
     for (; i < n; ++i) {
         const char c = text[i];
         if (c == '.') {
-            if (in_fraction)
-                return std::nullopt;
+            if (in_fraction) return std::nullopt;
             in_fraction = true;
             continue;
         }
-        if (c < '0' || c > '9')
-            break;
+        if (c < '0' || c > '9') break;
         ++digits;
         const int dv = c - '0';
         if (in_fraction && scale >= kMaxScale + 20) {
@@ -202,37 +186,28 @@ std::optional<Decimal> Decimal::parse(std::string_view text) {
             continue;
         }
         mag = mag * 10 + static_cast<UInt128>(dv);
-        if (in_fraction)
-            ++scale;
+        if (in_fraction) ++scale;
     }
-    if (digits == 0)
-        return std::nullopt;
-    if (dropped_int > 0)
-        return std::nullopt;
-    if (round_up)
-        ++mag;
+    if (digits == 0) return std::nullopt;
+    if (dropped_int > 0) return std::nullopt;
+    if (round_up) ++mag;
 
     if (i < n && (text[i] == 'e' || text[i] == 'E')) {
         ++i;
         bool eneg = false;
-        if (i < n && (text[i] == '+' || text[i] == '-'))
-            eneg = text[i++] == '-';
-        if (i >= n)
-            return std::nullopt;
+        if (i < n && (text[i] == '+' || text[i] == '-')) eneg = text[i++] == '-';
+        if (i >= n) return std::nullopt;
         int exp = 0;
         for (; i < n && text[i] >= '0' && text[i] <= '9'; ++i) {
-            if (exp < 10000)
-                exp = exp * 10 + (text[i] - '0');
+            if (exp < 10000) exp = exp * 10 + (text[i] - '0');
         }
         scale += eneg ? exp : -exp;
     }
-    if (i != n)
-        return std::nullopt;
+    if (i != n) return std::nullopt;
 
     if (scale < 0) {
         UInt128 m;
-        if (!mul_pow10(mag, -scale, m))
-            return std::nullopt;
+        if (!mul_pow10(mag, -scale, m)) return std::nullopt;
         mag = m;
         scale = 0;
     } else if (scale > kMaxScale) {
@@ -246,13 +221,11 @@ std::optional<Decimal> Decimal::parse(std::string_view text) {
 }
 
 Decimal Decimal::from_double(double v) {
-    if (!std::isfinite(v))
-        return Decimal();
+    if (!std::isfinite(v)) return Decimal();
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.14e", v);
     auto d = parse(buf);
-    if (!d)
-        return Decimal();
+    if (!d) return Decimal();
     // Drop the trailing zeros the 15-digit rendering left behind.
     while (d->scale_ > 0 && d->mant_ % 10 == 0) {
         d->mant_ /= 10;
@@ -267,16 +240,14 @@ double Decimal::to_double() const {
 
 std::optional<std::int64_t> Decimal::to_int64() const {
     const Int128 q = mant_ / static_cast<Int128>(pow10(scale_));
-    if (q > INT64_MAX || q < INT64_MIN)
-        return std::nullopt;
+    if (q > INT64_MAX || q < INT64_MIN) return std::nullopt;
     return static_cast<std::int64_t>(q);
 }
 
 namespace {
 
 std::string digits_of(UInt128 mag) {
-    if (mag == 0)
-        return "0";
+    if (mag == 0) return "0";
     std::string s;
     while (mag > 0) {
         s.push_back(static_cast<char>('0' + static_cast<int>(mag % 10)));
@@ -293,8 +264,7 @@ std::string render(UInt128 mag, int scale, bool negative) {
             s.insert(0, static_cast<std::size_t>(scale) + 1 - s.size(), '0');
         s.insert(s.size() - static_cast<std::size_t>(scale), 1, '.');
     }
-    if (negative && mag != 0)
-        s.insert(0, 1, '-');
+    if (negative && mag != 0) s.insert(0, 1, '-');
     return s;
 }
 
@@ -311,8 +281,7 @@ std::string Decimal::to_string() const {
 }
 
 std::string Decimal::to_string_fixed(int digits) const {
-    if (digits < 0)
-        digits = 0;
+    if (digits < 0) digits = 0;
     const Decimal r = round(digits);
     UInt128 mag = magnitude(r.mant_);
     if (r.scale_ < digits) {
@@ -320,8 +289,7 @@ std::string Decimal::to_string_fixed(int digits) const {
         if (!mul_pow10(mag, digits - r.scale_, m)) {
             // Wider than 128 bits: pad the text instead.
             std::string s = render(mag, r.scale_, r.mant_ < 0);
-            if (r.scale_ == 0)
-                s.push_back('.');
+            if (r.scale_ == 0) s.push_back('.');
             s.append(static_cast<std::size_t>(digits - r.scale_), '0');
             return s;
         }
@@ -331,10 +299,8 @@ std::string Decimal::to_string_fixed(int digits) const {
 }
 
 Decimal Decimal::round(int digits) const {
-    if (digits < 0)
-        digits = 0;
-    if (digits >= scale_)
-        return *this;
+    if (digits < 0) digits = 0;
+    if (digits >= scale_) return *this;
     Decimal d;
     d.mant_ = with_sign(div_pow10_round(magnitude(mant_), scale_ - digits), mant_ < 0);
     d.scale_ = digits;
@@ -342,10 +308,8 @@ Decimal Decimal::round(int digits) const {
 }
 
 Decimal Decimal::truncate(int digits) const {
-    if (digits < 0)
-        digits = 0;
-    if (digits >= scale_)
-        return *this;
+    if (digits < 0) digits = 0;
+    if (digits >= scale_) return *this;
     Decimal d;
     d.mant_ = mant_ / static_cast<Int128>(pow10(scale_ - digits));
     d.scale_ = digits;
@@ -357,8 +321,7 @@ Decimal operator+(const Decimal& a, const Decimal& b) {
     int scale;
     align(a, b, ma, mb, scale);
     Int128 sum;
-    if (__builtin_add_overflow(ma, mb, &sum))
-        return Decimal::from_parts(saturate(ma < 0), scale);
+    if (__builtin_add_overflow(ma, mb, &sum)) return Decimal::from_parts(saturate(ma < 0), scale);
     return Decimal::from_parts(sum, scale);
 }
 
@@ -379,14 +342,12 @@ Decimal operator*(const Decimal& a, const Decimal& b) {
         p.div_pow10_round(1);
         --scale;
     }
-    if (!p.fits_i128())
-        return Decimal::from_parts(saturate(negative), 0);
+    if (!p.fits_i128()) return Decimal::from_parts(saturate(negative), 0);
     return Decimal::from_parts(with_sign(p.low128(), negative), scale);
 }
 
 std::optional<Decimal> divide(const Decimal& a, const Decimal& b) {
-    if (b.is_zero())
-        return std::nullopt;
+    if (b.is_zero()) return std::nullopt;
     const bool negative = (a.mantissa() < 0) != (b.mantissa() < 0);
     UInt128 ma = magnitude(a.mantissa());
     UInt128 mb = magnitude(b.mantissa());
@@ -396,8 +357,7 @@ std::optional<Decimal> divide(const Decimal& a, const Decimal& b) {
         mb = div_pow10_round(mb, 1);
         --sb;
     }
-    if (mb == 0)
-        return std::nullopt;
+    if (mb == 0) return std::nullopt;
     // a / b = (ma / mb) * 10^(sb - sa); after k long-division steps the quotient q has scale
     // k + sa - sb.
     UInt128 q = ma / mb;
@@ -408,8 +368,7 @@ std::optional<Decimal> divide(const Decimal& a, const Decimal& b) {
         const UInt128 r10 = r * 10;
         const UInt128 dgt = r10 / mb;
         if (q > (kI128Max - dgt) / 10) {
-            if (k + sa - sb >= 0)
-                break;  // keep the digits that fit
+            if (k + sa - sb >= 0) break;  // keep the digits that fit
             overflow = true;
             break;
         }
@@ -418,11 +377,9 @@ std::optional<Decimal> divide(const Decimal& a, const Decimal& b) {
         ++k;
     }
     int scale = k + sa - sb;
-    if (overflow)
-        return Decimal::from_parts(saturate(negative), 0);
+    if (overflow) return Decimal::from_parts(saturate(negative), 0);
     // Round half away from zero on the next digit.
-    if (r * 2 >= mb && q < kI128Max)
-        ++q;
+    if (r * 2 >= mb && q < kI128Max) ++q;
     Decimal d = Decimal::from_parts(with_sign(q, negative), scale);
     // Strip the trailing zeros the long division produced so that later products keep room.
     Int128 m = d.mantissa();
@@ -435,13 +392,11 @@ std::optional<Decimal> divide(const Decimal& a, const Decimal& b) {
 }
 
 std::strong_ordering operator<=>(const Decimal& a, const Decimal& b) {
-    if (a.sign() != b.sign())
-        return a.sign() <=> b.sign();
+    if (a.sign() != b.sign()) return a.sign() <=> b.sign();
     // Same sign: compare integer parts, then fractions brought to kMaxScale digits.
     const Int128 ia = a.mantissa() / static_cast<Int128>(pow10(a.scale()));
     const Int128 ib = b.mantissa() / static_cast<Int128>(pow10(b.scale()));
-    if (ia != ib)
-        return ia <=> ib;
+    if (ia != ib) return ia <=> ib;
     const Int128 fa = (a.mantissa() % static_cast<Int128>(pow10(a.scale()))) *
                       static_cast<Int128>(pow10(Decimal::kMaxScale - a.scale()));
     const Int128 fb = (b.mantissa() % static_cast<Int128>(pow10(b.scale()))) *

@@ -16,8 +16,7 @@ class Converter {
 public:
     Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
     ~Converter() {
-        if (ok())
-            iconv_close(cd_);
+        if (ok()) iconv_close(cd_);
     }
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;
@@ -26,8 +25,7 @@ public:
 
     // Converts all of `in`, or returns nullopt at the first byte sequence that cannot be converted.
     std::optional<std::string> convert(std::string_view in) {
-        if (!ok())
-            return std::nullopt;
+        if (!ok()) return std::nullopt;
         iconv(cd_, nullptr, nullptr, nullptr, nullptr);  // reset shift state
         std::string out;
         out.resize(in.size() * 2 + 16);
@@ -71,8 +69,7 @@ Converter& from_gbk() {
 bool is_valid_utf8(std::string_view s) {
     for (std::size_t i = 0; i < s.size();) {
         const std::size_t n = utf8_char_size(s, i);
-        if (n == 1 && static_cast<unsigned char>(s[i]) >= 0x80)
-            return false;
+        if (n == 1 && static_cast<unsigned char>(s[i]) >= 0x80) return false;
         i += n;
     }
     return true;
@@ -83,8 +80,7 @@ std::optional<std::string> utf8_to_gbk_exact(std::string_view utf8) {
 }
 
 std::string utf8_to_gbk(std::string_view utf8) {
-    if (auto whole = utf8_to_gbk_exact(utf8))
-        return *whole;
+    if (auto whole = utf8_to_gbk_exact(utf8)) return *whole;
     // Character by character, so that only the characters without a GBK form turn into "?".
     std::string out;
     for (std::size_t i = 0; i < utf8.size();) {
@@ -101,8 +97,7 @@ std::optional<std::string> gbk_to_utf8(std::string_view gbk) {
 }
 
 std::size_t gbk_char_bytes(std::string_view s, std::size_t pos) {
-    if (static_cast<unsigned char>(s[pos]) < 0x80)
-        return 1;
+    if (static_cast<unsigned char>(s[pos]) < 0x80) return 1;
     const std::size_t n = utf8_char_size(s, pos);
     const auto c = to_gbk().convert(s.substr(pos, n));
     return c && !c->empty() ? c->size() : 1;
@@ -141,56 +136,45 @@ std::string cut(std::string_view s, std::size_t from, std::size_t to) {
 
 std::size_t gbk_length(std::string_view s) {
     std::size_t total = 0;
-    for (std::size_t i = 0; i < s.size(); i += utf8_char_size(s, i))
-        total += gbk_char_bytes(s, i);
+    for (std::size_t i = 0; i < s.size(); i += utf8_char_size(s, i)) total += gbk_char_bytes(s, i);
     return total;
 }
 
 }  // namespace
 
 std::optional<std::int32_t> LenA(const rt::String& s) {
-    if (s.is_null())
-        return std::nullopt;
+    if (s.is_null()) return std::nullopt;
     return static_cast<std::int32_t>(gbk_length(s.str()));
 }
 
 rt::String LeftA(const rt::String& s, std::int64_t n) {
-    if (s.is_null())
-        return {};
-    if (n <= 0)
-        return rt::String("");
+    if (s.is_null()) return {};
+    if (n <= 0) return rt::String("");
     return rt::String(cut(s.str(), 0, static_cast<std::size_t>(n)));
 }
 
 rt::String RightA(const rt::String& s, std::int64_t n) {
-    if (s.is_null())
-        return {};
-    if (n <= 0)
-        return rt::String("");
+    if (s.is_null()) return {};
+    if (n <= 0) return rt::String("");
     const std::size_t len = gbk_length(s.str());
     const std::size_t from = static_cast<std::uint64_t>(n) >= len ? 0 : len - static_cast<std::size_t>(n);
     return rt::String(cut(s.str(), from, len));
 }
 
 rt::String MidA(const rt::String& s, std::int64_t start) {
-    if (s.is_null())
-        return {};
+    if (s.is_null()) return {};
     const std::size_t len = gbk_length(s.str());
-    if (start < 1 || static_cast<std::uint64_t>(start) > len)
-        return rt::String("");
+    if (start < 1 || static_cast<std::uint64_t>(start) > len) return rt::String("");
     return rt::String(cut(s.str(), static_cast<std::size_t>(start - 1), len));
 }
 
 rt::String MidA(const rt::String& s, std::int64_t start, std::int64_t length) {
-    if (s.is_null())
-        return {};
+    if (s.is_null()) return {};
     const std::size_t len = gbk_length(s.str());
-    if (start < 1 || static_cast<std::uint64_t>(start) > len || length <= 0)
-        return rt::String("");
+    if (start < 1 || static_cast<std::uint64_t>(start) > len || length <= 0) return rt::String("");
     const std::size_t from = static_cast<std::size_t>(start - 1);
-    const std::size_t to = static_cast<std::uint64_t>(length) >= len - from
-                               ? len
-                               : from + static_cast<std::size_t>(length);
+    const std::size_t to =
+        static_cast<std::uint64_t>(length) >= len - from ? len : from + static_cast<std::size_t>(length);
     return rt::String(cut(s.str(), from, to));
 }
 

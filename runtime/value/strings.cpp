@@ -10,41 +10,32 @@ std::size_t utf8_char_size(std::string_view s, std::size_t pos) {
     const auto b = static_cast<unsigned char>(s[pos]);
     std::size_t n;
     unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-    if (b < 0x80)
-        return 1;
+    if (b < 0x80) return 1;
     if (b >= 0xC2 && b <= 0xDF)
         n = 2;
     else if (b >= 0xE0 && b <= 0xEF) {
         n = 3;
-        if (b == 0xE0)
-            lo = 0xA0;  // no overlong forms
-        if (b == 0xED)
-            hi = 0x9F;  // no surrogates
+        if (b == 0xE0) lo = 0xA0;  // no overlong forms
+        if (b == 0xED) hi = 0x9F;  // no surrogates
     } else if (b >= 0xF0 && b <= 0xF4) {
         n = 4;
-        if (b == 0xF0)
-            lo = 0x90;
-        if (b == 0xF4)
-            hi = 0x8F;
+        if (b == 0xF0) lo = 0x90;
+        if (b == 0xF4) hi = 0x8F;
     } else
         return 1;
-    if (pos + n > s.size())
-        return 1;
+    if (pos + n > s.size()) return 1;
     const auto b1 = static_cast<unsigned char>(s[pos + 1]);
-    if (b1 < lo || b1 > hi)
-        return 1;
+    if (b1 < lo || b1 > hi) return 1;
     for (std::size_t k = 2; k < n; ++k) {
         const auto c = static_cast<unsigned char>(s[pos + k]);
-        if (c < 0x80 || c > 0xBF)
-            return 1;
+        if (c < 0x80 || c > 0xBF) return 1;
     }
     return n;
 }
 
 std::size_t utf8_length(std::string_view s) {
     std::size_t count = 0;
-    for (std::size_t i = 0; i < s.size(); i += utf8_char_size(s, i))
-        ++count;
+    for (std::size_t i = 0; i < s.size(); i += utf8_char_size(s, i)) ++count;
     return count;
 }
 
@@ -56,57 +47,46 @@ namespace {
 std::vector<std::size_t> char_offsets(std::string_view s) {
     std::vector<std::size_t> off;
     off.reserve(s.size() + 1);
-    for (std::size_t i = 0; i < s.size(); i += utf8_char_size(s, i))
-        off.push_back(i);
+    for (std::size_t i = 0; i < s.size(); i += utf8_char_size(s, i)) off.push_back(i);
     off.push_back(s.size());
     return off;
 }
 
 // Characters [from, to) of s, 0-based, already clamped by the caller.
-std::string slice(std::string_view s, const std::vector<std::size_t>& off, std::size_t from,
-                  std::size_t to) {
+std::string slice(std::string_view s, const std::vector<std::size_t>& off, std::size_t from, std::size_t to) {
     return std::string(s.substr(off[from], off[to] - off[from]));
 }
 
 }  // namespace
 
 rt::String Mid(const rt::String& s, std::int64_t start) {
-    if (s.is_null())
-        return {};
+    if (s.is_null()) return {};
     const auto off = char_offsets(s.str());
     const std::size_t len = off.size() - 1;
-    if (start < 1 || static_cast<std::uint64_t>(start) > len)
-        return rt::String("");
+    if (start < 1 || static_cast<std::uint64_t>(start) > len) return rt::String("");
     return rt::String(slice(s.str(), off, static_cast<std::size_t>(start - 1), len));
 }
 
 rt::String Mid(const rt::String& s, std::int64_t start, std::int64_t length) {
-    if (s.is_null())
-        return {};
+    if (s.is_null()) return {};
     const auto off = char_offsets(s.str());
     const std::size_t len = off.size() - 1;
-    if (start < 1 || static_cast<std::uint64_t>(start) > len || length <= 0)
-        return rt::String("");
+    if (start < 1 || static_cast<std::uint64_t>(start) > len || length <= 0) return rt::String("");
     const std::size_t from = static_cast<std::size_t>(start - 1);
-    const std::size_t to = static_cast<std::uint64_t>(length) >= len - from
-                               ? len
-                               : from + static_cast<std::size_t>(length);
+    const std::size_t to =
+        static_cast<std::uint64_t>(length) >= len - from ? len : from + static_cast<std::size_t>(length);
     return rt::String(slice(s.str(), off, from, to));
 }
 
 rt::String Left(const rt::String& s, std::int64_t n) {
-    if (s.is_null())
-        return {};
-    if (n <= 0)
-        return rt::String("");
+    if (s.is_null()) return {};
+    if (n <= 0) return rt::String("");
     return Mid(s, 1, n);
 }
 
 rt::String Right(const rt::String& s, std::int64_t n) {
-    if (s.is_null())
-        return {};
-    if (n <= 0)
-        return rt::String("");
+    if (s.is_null()) return {};
+    if (n <= 0) return rt::String("");
     const auto off = char_offsets(s.str());
     const std::size_t len = off.size() - 1;
     const std::size_t from = static_cast<std::uint64_t>(n) >= len ? 0 : len - static_cast<std::size_t>(n);
@@ -114,30 +94,25 @@ rt::String Right(const rt::String& s, std::int64_t n) {
 }
 
 std::optional<std::int32_t> Pos(const rt::String& s, const rt::String& search, std::int64_t start) {
-    if (s.is_null() || search.is_null())
-        return std::nullopt;
+    if (s.is_null() || search.is_null()) return std::nullopt;
     const std::string& text = s.str();
-    if (search.str().empty())
-        return 0;
+    if (search.str().empty()) return 0;
     const auto off = char_offsets(text);
     const std::size_t len = off.size() - 1;
-    if (start < 1 || static_cast<std::uint64_t>(start) > len)
-        return 0;
+    if (start < 1 || static_cast<std::uint64_t>(start) > len) return 0;
     std::size_t at = text.find(search.str(), off[static_cast<std::size_t>(start - 1)]);
     // A match must begin on a character boundary (it always does for well-formed text; a stray
     // byte could otherwise match the middle of a sequence).
     while (at != std::string::npos) {
         auto it = std::lower_bound(off.begin(), off.end(), at);
-        if (*it == at)
-            return static_cast<std::int32_t>(it - off.begin() + 1);
+        if (*it == at) return static_cast<std::int32_t>(it - off.begin() + 1);
         at = text.find(search.str(), at + 1);
     }
     return 0;
 }
 
 std::optional<std::int32_t> Len(const rt::String& s) {
-    if (s.is_null())
-        return std::nullopt;
+    if (s.is_null()) return std::nullopt;
     return static_cast<std::int32_t>(utf8_length(s.str()));
 }
 
@@ -146,46 +121,38 @@ rt::String Trim(const rt::String& s) {
 }
 
 rt::String LeftTrim(const rt::String& s) {
-    if (s.is_null())
-        return {};
+    if (s.is_null()) return {};
     const std::string& t = s.str();
     const std::size_t b = t.find_first_not_of(' ');
     return rt::String(b == std::string::npos ? std::string() : t.substr(b));
 }
 
 rt::String RightTrim(const rt::String& s) {
-    if (s.is_null())
-        return {};
+    if (s.is_null()) return {};
     const std::string& t = s.str();
     const std::size_t e = t.find_last_not_of(' ');
     return rt::String(e == std::string::npos ? std::string() : t.substr(0, e + 1));
 }
 
 rt::String Upper(const rt::String& s) {
-    if (s.is_null())
-        return {};
+    if (s.is_null()) return {};
     std::string t = s.str();
     for (char& c : t)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return rt::String(std::move(t));
 }
 
 rt::String Lower(const rt::String& s) {
-    if (s.is_null())
-        return {};
+    if (s.is_null()) return {};
     std::string t = s.str();
     for (char& c : t)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return rt::String(std::move(t));
 }
 
 rt::String Replace(const rt::String& s, std::int64_t start, std::int64_t n, const rt::String& with) {
-    if (s.is_null() || with.is_null())
-        return {};
-    if (start < 1 || n < 0)
-        return rt::String("");
+    if (s.is_null() || with.is_null()) return {};
+    if (start < 1 || n < 0) return rt::String("");
     const auto off = char_offsets(s.str());
     const std::size_t len = off.size() - 1;
     const std::size_t from =
@@ -197,18 +164,15 @@ rt::String Replace(const rt::String& s, std::int64_t start, std::int64_t n, cons
 }
 
 rt::String Fill(const rt::String& chars, std::int64_t n) {
-    if (chars.is_null())
-        return {};
-    if (n <= 0 || chars.str().empty())
-        return rt::String("");
+    if (chars.is_null()) return {};
+    if (n <= 0 || chars.str().empty()) return rt::String("");
     const std::string& c = chars.str();
     const auto off = char_offsets(c);
     const std::size_t per = off.size() - 1;
     const std::size_t count = static_cast<std::size_t>(n);
     std::string out;
     out.reserve(c.size() * (count / per + 1));
-    for (std::size_t k = 0; k < count / per; ++k)
-        out += c;
+    for (std::size_t k = 0; k < count / per; ++k) out += c;
     out += slice(c, off, 0, count % per);
     return rt::String(std::move(out));
 }
@@ -226,17 +190,14 @@ bool IsNull(const rt::String& s) {
 }
 
 std::optional<bool> IsNumber(const rt::String& s) {
-    if (s.is_null())
-        return std::nullopt;
+    if (s.is_null()) return std::nullopt;
     return rt::Decimal::parse(s.str()).has_value() ||
            // Numbers beyond the Decimal range are still numbers.
            [&] {
                const std::string& t = s.str();
                std::size_t i = t.find_first_not_of(" \t");
-               if (i == std::string::npos)
-                   return false;
-               if (t[i] == '+' || t[i] == '-')
-                   ++i;
+               if (i == std::string::npos) return false;
+               if (t[i] == '+' || t[i] == '-') ++i;
                bool digit = false;
                while (i < t.size() && t[i] >= '0' && t[i] <= '9') {
                    digit = true;
@@ -247,8 +208,7 @@ std::optional<bool> IsNumber(const rt::String& s) {
 }
 
 std::optional<bool> IsDate(const rt::String& s) {
-    if (s.is_null())
-        return std::nullopt;
+    if (s.is_null()) return std::nullopt;
     return rt::Date::parse(s.str()).has_value();
 }
 
@@ -257,38 +217,32 @@ namespace {
 // The whole part of a numeric text as a 128-bit number (0 when the text is not a number).
 Int128 whole_part(const std::string& text) {
     const auto d = rt::Decimal::parse(text);
-    if (!d)
-        return 0;
+    if (!d) return 0;
     return d->truncate(0).mantissa();
 }
 
 }  // namespace
 
 std::optional<std::int16_t> Integer(const rt::String& s) {
-    if (s.is_null())
-        return std::nullopt;
+    if (s.is_null()) return std::nullopt;
     __extension__ const unsigned __int128 w = static_cast<unsigned __int128>(whole_part(s.str()));
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(w & 0xFFFF));
 }
 
 std::optional<std::int32_t> Long(const rt::String& s) {
-    if (s.is_null())
-        return std::nullopt;
+    if (s.is_null()) return std::nullopt;
     __extension__ const unsigned __int128 w = static_cast<unsigned __int128>(whole_part(s.str()));
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(w & 0xFFFFFFFFu));
 }
 
 std::optional<rt::Decimal> Dec(const rt::String& s) {
-    if (s.is_null())
-        return std::nullopt;
+    if (s.is_null()) return std::nullopt;
     return rt::Decimal::parse(s.str()).value_or(rt::Decimal());
 }
 
 std::optional<float> Real(const rt::String& s) {
-    if (s.is_null())
-        return std::nullopt;
-    if (!*IsNumber(s))
-        return 0.0f;
+    if (s.is_null()) return std::nullopt;
+    if (!*IsNumber(s)) return 0.0f;
     return static_cast<float>(std::strtod(s.str().c_str(), nullptr));
 }
 
@@ -297,21 +251,18 @@ rt::String String(const Value& v) {
 }
 
 std::optional<rt::Date> Date(const rt::String& text) {
-    if (text.is_null())
-        return std::nullopt;
+    if (text.is_null()) return std::nullopt;
     return rt::Date::parse(text.str()).value_or(rt::Date{});
 }
 
 rt::Date Date(int year, int month, int day) {
-    if (!rt::Date::valid(year, month, day))
-        return rt::Date{};
+    if (!rt::Date::valid(year, month, day)) return rt::Date{};
     return rt::Date{year, month, day};
 }
 
 std::optional<rt::DateTime> DateTime(const std::optional<rt::Date>& date,
                                      const std::optional<rt::Time>& time) {
-    if (!date || !time)
-        return std::nullopt;
+    if (!date || !time) return std::nullopt;
     return rt::DateTime{*date, *time};
 }
 

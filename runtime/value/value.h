@@ -20,7 +20,9 @@ namespace rt {
 
 // Three-valued truth of comparisons and boolean expressions.
 enum class Tri { False, True, Null };
-inline bool is_true(Tri t) { return t == Tri::True; }
+inline bool is_true(Tri t) {
+    return t == Tri::True;
+}
 
 // A nullable string. Concatenation follows the null rule.
 class String {
@@ -57,7 +59,7 @@ enum class ValueType : std::uint8_t {
     Time,
     DateTime,
     Blob,
-    Any,      // an untyped null (a null literal, a missing property)
+    Any,  // an untyped null (a null literal, a missing property)
 };
 
 std::string_view type_name(ValueType t);
@@ -68,8 +70,8 @@ using Blob = std::vector<std::uint8_t>;
 // A typed, nullable value. A null keeps its type.
 class Value {
 public:
-    using Payload = std::variant<std::monostate, std::string, std::int32_t, std::int16_t, Decimal,
-                                 double, bool, Date, Time, DateTime, Blob>;
+    using Payload = std::variant<std::monostate, std::string, std::int32_t, std::int16_t, Decimal, double,
+                                 bool, Date, Time, DateTime, Blob>;
 
     Value() = default;  // untyped null
     static Value null(ValueType t) {

@@ -31,24 +31,18 @@ struct Line {
 };
 
 std::string_view trim_blanks(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
     return s;
 }
 
 bool equal_ascii_ci(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
+    if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
         char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y - 'A' + 'a');
-        if (x != y)
-            return false;
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
     }
     return true;
 }
@@ -56,8 +50,7 @@ bool equal_ascii_ci(std::string_view a, std::string_view b) {
 // The section name when the line is a header.
 std::optional<std::string_view> header_name(std::string_view text) {
     text = trim_blanks(text);
-    if (text.empty() || text.front() != '[')
-        return std::nullopt;
+    if (text.empty() || text.front() != '[') return std::nullopt;
     text.remove_prefix(1);
     const std::size_t close = text.find(']');
     return trim_blanks(close == std::string_view::npos ? text : text.substr(0, close));
@@ -70,8 +63,7 @@ struct KeyLine {
 
 std::optional<KeyLine> key_line(std::string_view text) {
     const std::size_t eq = text.find('=');
-    if (eq == std::string_view::npos)
-        return std::nullopt;
+    if (eq == std::string_view::npos) return std::nullopt;
     return KeyLine{trim_blanks(text.substr(0, eq)), text.substr(eq + 1)};
 }
 
@@ -89,12 +81,10 @@ public:
         if (!std::filesystem::exists(path, ec))
             return ec ? std::nullopt : std::optional<IniFile>(std::move(f));
         std::ifstream in(path, std::ios::binary);
-        if (!in)
-            return std::nullopt;
+        if (!in) return std::nullopt;
         std::ostringstream buf;
         buf << in.rdbuf();
-        if (in.bad())
-            return std::nullopt;
+        if (in.bad()) return std::nullopt;
         f.exists_ = true;
         std::string bytes = std::move(buf).str();
         if (std::string_view(bytes).starts_with(kBom)) {
@@ -112,10 +102,8 @@ public:
     // Line index of the section's header, if any.
     std::optional<std::size_t> find_section(std::string_view section) const {
         for (std::size_t i = 0; i < lines_.size(); ++i) {
-            if (!lines_[i].text)
-                continue;
-            if (auto name = header_name(*lines_[i].text); name && equal_ascii_ci(*name, section))
-                return i;
+            if (!lines_[i].text) continue;
+            if (auto name = header_name(*lines_[i].text); name && equal_ascii_ci(*name, section)) return i;
         }
         return std::nullopt;
     }
@@ -123,18 +111,15 @@ public:
     // One past the section's last line (the next header or the end of the file).
     std::size_t section_end(std::size_t header) const {
         std::size_t i = header + 1;
-        while (i < lines_.size() && !(lines_[i].text && header_name(*lines_[i].text)))
-            ++i;
+        while (i < lines_.size() && !(lines_[i].text && header_name(*lines_[i].text))) ++i;
         return i;
     }
 
     std::optional<std::size_t> find_key(std::size_t header, std::string_view key) const {
         const std::size_t end = section_end(header);
         for (std::size_t i = header + 1; i < end; ++i) {
-            if (!lines_[i].text)
-                continue;
-            if (auto kv = key_line(*lines_[i].text); kv && equal_ascii_ci(kv->key, key))
-                return i;
+            if (!lines_[i].text) continue;
+            if (auto kv = key_line(*lines_[i].text); kv && equal_ascii_ci(kv->key, key)) return i;
         }
         return std::nullopt;
     }
@@ -146,8 +131,7 @@ public:
 
     // Converts UTF-8 text to the file's encoding; nullopt when a GBK file cannot hold it.
     std::optional<std::string> encode(std::string_view utf8) const {
-        if (encoding_ == Encoding::Utf8)
-            return std::string(utf8);
+        if (encoding_ == Encoding::Utf8) return std::string(utf8);
         return utf8_to_gbk_exact(utf8);
     }
 
@@ -159,8 +143,7 @@ public:
 
     void insert(std::size_t at, std::string raw) {
         // The line before the new one needs an end of its own.
-        if (at > 0 && lines_[at - 1].eol.empty())
-            lines_[at - 1].eol = default_eol();
+        if (at > 0 && lines_[at - 1].eol.empty()) lines_[at - 1].eol = default_eol();
         lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at),
                       Line{std::move(raw), default_eol(), std::nullopt});
     }
@@ -170,10 +153,8 @@ public:
 
     std::string bytes() const {
         std::string out;
-        if (bom_)
-            out += kBom;
-        for (const Line& l : lines_)
-            out += l.raw + l.eol;
+        if (bom_) out += kBom;
+        for (const Line& l : lines_) out += l.raw + l.eol;
         return out;
     }
 
@@ -203,8 +184,7 @@ private:
     // The line end the file already uses; "\n" for a new file.
     std::string default_eol() const {
         for (const Line& l : lines_)
-            if (!l.eol.empty())
-                return l.eol;
+            if (!l.eol.empty()) return l.eol;
         return "\n";
     }
 
@@ -221,8 +201,7 @@ bool replace_file(const std::filesystem::path& path, const std::string& bytes) {
     std::filesystem::path target = path;
     if (std::filesystem::is_symlink(path, ec)) {
         target = std::filesystem::weakly_canonical(path, ec);
-        if (ec)
-            return false;
+        if (ec) return false;
     }
     struct stat original {};
     const bool had_file = ::stat(target.c_str(), &original) == 0;
@@ -234,23 +213,18 @@ bool replace_file(const std::filesystem::path& path, const std::string& bytes) {
         tmp = target.string() + ".tmp." + std::to_string(::getpid()) + "." +
               std::to_string(counter.fetch_add(1));
         fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return false;
+        if (fd < 0 && errno != EEXIST) return false;
     }
-    if (fd < 0)
-        return false;
+    if (fd < 0) return false;
     bool ok = true;
     std::size_t done = 0;
     while (ok && done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
+        if (n < 0 && errno == EINTR) continue;
         ok = n > 0;
-        if (ok)
-            done += static_cast<std::size_t>(n);
+        if (ok) done += static_cast<std::size_t>(n);
     }
-    if (ok && had_file)
-        ok = ::fchmod(fd, original.st_mode & 07777) == 0;
+    if (ok && had_file) ok = ::fchmod(fd, original.st_mode & 07777) == 0;
     ok = ok && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     ok = ok && ::rename(tmp.c_str(), target.c_str()) == 0;
@@ -268,50 +242,37 @@ bool has_line_break(std::string_view s) {
 }  // namespace
 
 String ProfileString(const String& file, const String& section, const String& key, const String& deflt) {
-    if (file.is_null() || section.is_null() || key.is_null() || deflt.is_null())
-        return String();
-    if (file.str().empty())
-        return deflt;
+    if (file.is_null() || section.is_null() || key.is_null() || deflt.is_null()) return String();
+    if (file.str().empty()) return deflt;
     const auto ini = IniFile::load(std::filesystem::path(file.str()));
-    if (!ini)
-        return deflt;
+    if (!ini) return deflt;
     const auto header = ini->find_section(trim_blanks(section.str()));
-    if (!header)
-        return deflt;
+    if (!header) return deflt;
     const auto line = ini->find_key(*header, trim_blanks(key.str()));
-    if (!line)
-        return deflt;
+    if (!line) return deflt;
     return String(*ini->value_at(*line));
 }
 
 std::optional<int> ProfileInt(const String& file, const String& section, const String& key, int deflt) {
     const String missing("\n");  // no value can hold a line break
     const String v = ProfileString(file, section, key, missing);
-    if (v.is_null())
-        return std::nullopt;
-    if (v == missing)
-        return deflt;
+    if (v.is_null()) return std::nullopt;
+    if (v == missing) return deflt;
     const std::string_view t = trim_blanks(v.str());
     std::size_t i = 0;
     bool negative = false;
-    if (i < t.size() && (t[i] == '+' || t[i] == '-'))
-        negative = t[i++] == '-';
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
     long long n = 0;
     for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i)
-        if (n < 10000000000LL)
-            n = n * 10 + (t[i] - '0');
-    if (negative)
-        n = -n;
-    if (n > INT32_MAX)
-        n = INT32_MAX;
-    if (n < INT32_MIN)
-        n = INT32_MIN;
+        if (n < 10000000000LL) n = n * 10 + (t[i] - '0');
+    if (negative) n = -n;
+    if (n > INT32_MAX) n = INT32_MAX;
+    if (n < INT32_MIN) n = INT32_MIN;
     return static_cast<int>(n);
 }
 
 int SetProfileString(const String& file, const String& section, const String& key, const String& value) {
-    if (file.is_null() || section.is_null() || key.is_null() || value.is_null())
-        return -1;
+    if (file.is_null() || section.is_null() || key.is_null() || value.is_null()) return -1;
     const std::string_view sec = trim_blanks(section.str());
     const std::string_view k = trim_blanks(key.str());
     if (file.str().empty() || k.empty() || k.front() == '[' || k.find('=') != std::string_view::npos ||
@@ -321,39 +282,33 @@ int SetProfileString(const String& file, const String& section, const String& ke
 
     const std::filesystem::path path(file.str());
     auto ini = IniFile::load(path);
-    if (!ini)
-        return -1;
+    if (!ini) return -1;
     const std::string before = ini->bytes();
 
     const auto header = ini->find_section(sec);
     if (header) {
         if (const auto line = ini->find_key(*header, k)) {
             const auto encoded = ini->encode(value.str());
-            if (!encoded)
-                return -1;
+            if (!encoded) return -1;
             ini->set_value(*line, *encoded);
         } else {
             const auto encoded = ini->encode(std::string(k) + "=" + value.str());
-            if (!encoded)
-                return -1;
+            if (!encoded) return -1;
             // After the section's last non-blank line, so blank lines stay between sections.
             std::size_t at = ini->section_end(*header);
-            while (at > *header + 1 && ini->line_blank(at - 1))
-                --at;
+            while (at > *header + 1 && ini->line_blank(at - 1)) --at;
             ini->insert(at, *encoded);
         }
     } else {
         const auto head = ini->encode("[" + std::string(sec) + "]");
         const auto line = ini->encode(std::string(k) + "=" + value.str());
-        if (!head || !line)
-            return -1;
+        if (!head || !line) return -1;
         ini->insert(ini->line_count(), *head);
         ini->insert(ini->line_count(), *line);
     }
 
     const std::string after = ini->bytes();
-    if (ini->exists() && after == before)
-        return 1;
+    if (ini->exists() && after == before) return 1;
     return replace_file(path, after) ? 1 : -1;
 }
 

@@ -1,5 +1,6 @@
-#include <gtest/gtest.h>
+#include "runtime/ui/ini/ini.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,7 +9,6 @@
 #include <sstream>
 #include <string>
 
-#include "runtime/ui/ini/ini.h"
 #include "runtime/value/gbk.h"
 
 namespace {
@@ -23,8 +23,7 @@ class Ini : public ::testing::Test {
 protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() /
-               ("quovane_ini_" + std::to_string(::getpid()) + "_" + info->name());
+        dir_ = fs::temp_directory_path() / ("quovane_ini_" + std::to_string(::getpid()) + "_" + info->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
@@ -45,8 +44,7 @@ protected:
     std::vector<std::string> strays() const {
         std::vector<std::string> names;
         for (const auto& e : fs::directory_iterator(dir_))
-            if (e.path().filename() != "host.ini")
-                names.push_back(e.path().filename().string());
+            if (e.path().filename() != "host.ini") names.push_back(e.path().filename().string());
         return names;
     }
 
@@ -61,17 +59,20 @@ const std::string kSettingsLine =
     "cbx_title=false^ddlb_grid=0^ddplb_border=2^cbx_1=true^em_zoom=100^em_rowsize=68^";
 
 TEST_F(Ini, ReadsByCaseInsensitiveNamesAndKeepsValuesByteForByte) {
-    write("; host settings\n"
-          "[App_Env]\n"
-          "Print_Company=true\n"
-          "empty=\n"
-          "  spaced key\t=  two blanks before, one after \n"
-          "eq=a=b=c\n"
-          "no equals sign here\n"
-          "[print_set]\r\n"
-          "商品档案[打印预览]=" + kSettingsLine + "\r\n"
-          "[PRINT_SET]\n"
-          "dup=only the first section counts\n");
+    write(
+        "; host settings\n"
+        "[App_Env]\n"
+        "Print_Company=true\n"
+        "empty=\n"
+        "  spaced key\t=  two blanks before, one after \n"
+        "eq=a=b=c\n"
+        "no equals sign here\n"
+        "[print_set]\r\n"
+        "商品档案[打印预览]=" +
+        kSettingsLine +
+        "\r\n"
+        "[PRINT_SET]\n"
+        "dup=only the first section counts\n");
     struct Case {
         const char* name;
         const char* section;
@@ -119,8 +120,7 @@ TEST_F(Ini, SettingsLineRoundTripUnderBracketedKey) {
     ASSERT_EQ(SetProfileString(path(), "print_set", "供应商档案[打印预览]", "em_t=100.00^"), 1);
     const std::string changed = "em_t=120.00^" + kSettingsLine.substr(12);
     ASSERT_EQ(SetProfileString(path(), "PRINT_SET", key, String(changed)), 1);
-    EXPECT_EQ(read(), "[print_set]\n商品档案[打印预览]=" + changed +
-                          "\n供应商档案[打印预览]=em_t=100.00^\n");
+    EXPECT_EQ(read(), "[print_set]\n商品档案[打印预览]=" + changed + "\n供应商档案[打印预览]=em_t=100.00^\n");
     EXPECT_EQ(ProfileString(path(), "print_set", key, "WQ_TECH"), String(changed));
 }
 
@@ -148,11 +148,9 @@ TEST_F(Ini, WritesKeepEveryOtherLine) {
         const char* value;
         std::string expected;
     } cases[] = {
-        {"existing key keeps its spelling and the blanks before the value", "APP_ENV", "page_pageno",
-         "false",
+        {"existing key keeps its spelling and the blanks before the value", "APP_ENV", "page_pageno", "false",
          "; written by hand\r\n[app_env]\r\nPage_PageNo =false\r\npaper=9\r\n\r\n[other]\r\nx=1"},
-        {"new key goes after the section's last key, before the blank line", "app_env", "scrollpanel",
-         "1",
+        {"new key goes after the section's last key, before the blank line", "app_env", "scrollpanel", "1",
          "; written by hand\r\n[app_env]\r\nPage_PageNo = true\r\npaper=9\r\nscrollpanel=1\r\n\r\n"
          "[other]\r\nx=1"},
         {"new key in the last section ends the unterminated line", "other", "y", "2",

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "runtime/value/datetime.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -74,8 +74,7 @@ TEST(DateTime, CanonicalTextKeepsTimeOrder) {
         {"T separator", "2024-03-05T08:09:10", "2024-03-05 08:09:10"},
         {"milliseconds kept", "2024-03-05 08:09:10.120", "2024-03-05 08:09:10.120"},
         {"zero milliseconds dropped", "2024-03-05 08:09:10.000", "2024-03-05 08:09:10"},
-        {"microseconds below a millisecond dropped", "2024-03-05 08:09:10.000400",
-         "2024-03-05 08:09:10"},
+        {"microseconds below a millisecond dropped", "2024-03-05 08:09:10.000400", "2024-03-05 08:09:10"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,8 +1,8 @@
+#include "runtime/value/decimal.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "runtime/value/decimal.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "runtime/value/gbk.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -8,7 +8,8 @@ namespace fn = rt::fn;
 using rt::String;
 
 TEST(Gbk, ConvertsBothWays) {
-    EXPECT_EQ(rt::utf8_to_gbk("中a"), std::string("\xD6\xD0" "a"));
+    EXPECT_EQ(rt::utf8_to_gbk("中a"), std::string("\xD6\xD0"
+                                                  "a"));
     EXPECT_EQ(rt::utf8_to_gbk("€"), std::string("\x80"));
     EXPECT_EQ(rt::gbk_to_utf8("\xB4\xF2\xD3\xA1\xD4\xA4\xC0\xC0"), std::string("打印预览"));
     EXPECT_FALSE(rt::gbk_to_utf8("\xB4").has_value());  // a lead byte without its trail byte

@@ -1,8 +1,8 @@
+#include "runtime/value/strings.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
-
-#include "runtime/value/strings.h"
 
 namespace {
 
@@ -44,7 +44,11 @@ TEST(StringFunctions, MidLeftRightCountCharacters) {
         {"Right", fn::Right("输出到excel", 5), "excel"},
         {"Right past end", fn::Right("ab", 3), "ab"},
         {"Right negative", fn::Right("ab", -1), ""},
-        {"stray byte is one character", fn::Mid("a\xff" "b", 3), "b"},
+        {"stray byte is one character",
+         fn::Mid("a\xff"
+                 "b",
+                 3),
+         "b"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -127,10 +131,11 @@ TEST(StringFunctions, IsNullIsNumberIsDate) {
         bool number;
         bool date;
     } cases[] = {
-        {"12", true, false},         {" -3.5 ", true, false},     {"+.5", true, false},
-        {"1e3", true, false},        {"", false, false},          {"12a", false, false},
-        {"2024-02-29", false, true}, {"2023-02-29", false, false}, {"20240229", true, true},
-        {"2024/1/5 10:00", false, true},
+        {"12", true, false},         {" -3.5 ", true, false},
+        {"+.5", true, false},        {"1e3", true, false},
+        {"", false, false},          {"12a", false, false},
+        {"2024-02-29", false, true}, {"2023-02-29", false, false},
+        {"20240229", true, true},    {"2024/1/5 10:00", false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -1,8 +1,8 @@
+#include "runtime/value/value.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
-
-#include "runtime/value/value.h"
 
 namespace {
 
