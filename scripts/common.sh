@@ -1,10 +1,12 @@
 # Shared by run.sh and test.sh: install what is missing on Debian 12, then configure and build.
+#   QUOVANE_JOBS   parallel build jobs (default: the number of processors)
 set -euo pipefail
 
 QUOVANE_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+QUOVANE_JOBS="${QUOVANE_JOBS:-$(nproc)}"
 QUOVANE_PACKAGES=(
   cmake g++ make pkg-config
-  qt6-base-dev libqt6sql6-sqlite
+  qt6-base-dev
   libsqlite3-dev unixodbc-dev odbcinst tdsodbc libsqliteodbc
   libxlsxwriter-dev
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -12,6 +14,8 @@ QUOVANE_PACKAGES=(
   xvfb xauth
 )
 
+# Installs the packages that are not installed yet; does nothing (and needs no root) when none is
+# missing.
 quovane_install() {
   local missing=()
   for p in "${QUOVANE_PACKAGES[@]}"; do
@@ -22,7 +26,13 @@ quovane_install() {
   [ ${#missing[@]} -eq 0 ] && return 0
   echo "Installing: ${missing[*]}"
   local sudo=""
-  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+  if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null; then
+      echo "These packages are missing and installing them needs root: ${missing[*]}" >&2
+      exit 1
+    fi
+    sudo="sudo"
+  fi
   $sudo apt-get update
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
 }
@@ -31,5 +41,5 @@ quovane_install() {
 quovane_build() {
   local dir="$1"; shift
   cmake -S "$QUOVANE_ROOT" -B "$dir" "$@"
-  cmake --build "$dir" -j "$(nproc)"
+  cmake --build "$dir" -j "$QUOVANE_JOBS"
 }
