@@ -79,7 +79,9 @@ public:
         v.type_ = t;
         return v;
     }
-    Value(const char* s) : type_(ValueType::String), p_(std::string(s)) {}
+    Value(const char* s) : type_(ValueType::String) {
+        if (s) p_ = std::string(s);  // a null pointer is a null string
+    }
     Value(std::string s) : type_(ValueType::String), p_(std::move(s)) {}
     Value(const String& s);
     Value(std::int32_t n) : type_(ValueType::Long), p_(n) {}

@@ -138,6 +138,7 @@ TEST(Value, DefaultTextForms) {
     }
     EXPECT_TRUE(Value::null(ValueType::Date).to_string().is_null());
     EXPECT_TRUE(Value(rt::String()).is_null());
+    EXPECT_TRUE(Value(static_cast<const char*>(nullptr)).is_null());
     EXPECT_EQ(Value(rt::String()).type(), ValueType::String);
 }
 
