@@ -1,0 +1,79 @@
+// The interface between the transaction object and a database connection. Two implementations:
+// the embedded SQLite backend (which translates the server dialect) and the ODBC backend (which
+// sends statement texts unchanged). Nothing outside runtime/sql uses these classes directly.
+//
+// Error rule: every call that can fail returns false (or nullptr) and fills a DbError; nothing
+// throws across this interface.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "runtime/sql/column.h"
+#include "runtime/value/value.h"
+
+namespace rt::sql {
+
+struct DbError {
+    long code = 0;         // the database's own error number (SQLDBCode)
+    std::string message;   // the database's message (SQLErrText)
+};
+
+enum class StepResult { Row, Done, Error };
+
+// One prepared statement. Parameters are 1-based, columns 0-based.
+class BackendStatement {
+public:
+    virtual ~BackendStatement() = default;
+
+    virtual int param_count() const = 0;
+    virtual bool bind(int index, const Value& v, DbError& err) = 0;
+    // Drops the current result and binds; the statement can then be stepped again from the start.
+    virtual void reset() = 0;
+    // True when the statement changes nothing (a query); the SQLite backend starts its write
+    // transaction only for statements that are not read-only.
+    virtual bool read_only() const = 0;
+
+    // Runs the statement up to the first row (queries) or to completion (everything else).
+    virtual StepResult step(DbError& err) = 0;
+    // Rows changed by the last completed INSERT, UPDATE or DELETE.
+    virtual std::int64_t changes() const = 0;
+
+    virtual int column_count() const = 0;
+    virtual const ColumnInfo& column(int i) const = 0;
+    // The current row's value of column i converted to type t (ValueType::Any: the column's
+    // declared type). A NULL gives Value::null(t). A value that cannot be converted gives a
+    // null as well.
+    virtual Value get(int i, ValueType t) const = 0;
+};
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+
+    virtual std::string dbms() const = 0;
+    virtual std::unique_ptr<BackendStatement> prepare(std::string_view sql, DbError& err) = 0;
+
+    // Transaction control. begin() is called by the transaction object before the first statement
+    // of a transaction that needs one (see Transaction); commit/rollback end it.
+    virtual bool begin(DbError& err) = 0;
+    virtual bool commit(DbError& err) = 0;
+    virtual bool rollback(DbError& err) = 0;
+    // Whether a statement starts the transaction. SQLite: only a statement that writes (reads
+    // outside a write transaction see committed data, as the server's default isolation does).
+    // ODBC: every statement (the connection runs with autocommit off; begin() does nothing).
+    virtual bool needs_begin_for(bool read_only) const = 0;
+
+    // The key that the last INSERT on this connection gave an identity column.
+    virtual std::optional<std::int64_t> last_insert_id(DbError& err) = 0;
+};
+
+// "sqlite:PATH" / "odbc:CONNECTION-STRING". nullptr with a readable message on failure.
+std::unique_ptr<Backend> open_backend(std::string_view connection, DbError& err);
+std::unique_ptr<Backend> open_sqlite(std::string_view path, DbError& err);
+std::unique_ptr<Backend> open_odbc(std::string_view connection_string, DbError& err);
+
+}  // namespace rt::sql

@@ -1,0 +1,291 @@
+// The embedded backend: SQLite with the server dialect translated (dialect.h) and the server's
+// functions registered (sqlite_functions.h).
+#include <sqlite3.h>
+
+#include <cctype>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "runtime/sql/backend.h"
+#include "runtime/sql/convert.h"
+#include "runtime/sql/dialect.h"
+#include "runtime/sql/sqlite_functions.h"
+
+namespace rt::sql {
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 10000;
+
+void fill_error(sqlite3* db, DbError& err) {
+    err.code = sqlite3_errcode(db);
+    err.message = sqlite3_errmsg(db);
+}
+
+// A stored REAL as the exact decimal it stands for: numeric(p, s) columns hold values with few
+// fraction digits, which scaling finds without going through text.
+Decimal decimal_of(double d) {
+    double scaled = d;
+    for (int scale = 0; scale <= 6; ++scale) {
+        if (std::fabs(scaled) >= 1e15) break;
+        double r = std::nearbyint(scaled);
+        if (std::fabs(scaled - r) <= 1e-9 * std::fmax(1.0, std::fabs(scaled)))
+            return Decimal::from_parts(static_cast<Int128>(static_cast<long long>(r)), scale);
+        scaled *= 10;
+    }
+    return Decimal::from_double(d);
+}
+
+class SqliteStatement final : public BackendStatement {
+public:
+    SqliteStatement(sqlite3* db, sqlite3_stmt* st) : db_(db), st_(st) {
+        const int n = sqlite3_column_count(st);
+        cols_.resize(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            ColumnInfo& c = cols_[static_cast<std::size_t>(i)];
+            c.name = sqlite3_column_name(st, i);
+            const char* decl = sqlite3_column_decltype(st, i);
+            if (decl) {
+                for (const char* p = decl; *p; ++p)
+                    c.decl_type += static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+            }
+            c.type = value_type_of_declared(c.decl_type);
+            std::string base = c.decl_type.substr(0, c.decl_type.find_first_of(" ("));
+            c.fixed_char = base == "char" || base == "nchar" || base == "character";
+        }
+    }
+    ~SqliteStatement() override { sqlite3_finalize(st_); }
+
+    int param_count() const override { return sqlite3_bind_parameter_count(st_); }
+
+    bool bind(int i, const Value& v, DbError& err) override {
+        int rc = SQLITE_OK;
+        if (v.is_null()) {
+            rc = sqlite3_bind_null(st_, i);
+        } else {
+            switch (v.type()) {
+            case ValueType::String: {
+                const std::string& s = v.as_string();
+                rc = sqlite3_bind_text(st_, i, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            case ValueType::Long: rc = sqlite3_bind_int64(st_, i, v.as_long()); break;
+            case ValueType::Integer: rc = sqlite3_bind_int64(st_, i, v.as_integer()); break;
+            case ValueType::Boolean: rc = sqlite3_bind_int(st_, i, v.as_bool() ? 1 : 0); break;
+            case ValueType::Double: rc = sqlite3_bind_double(st_, i, v.as_double()); break;
+            case ValueType::Decimal: {
+                const Decimal& d = v.as_decimal();
+                auto whole = d.scale() == 0 ? d.to_int64() : std::nullopt;
+                rc = whole ? sqlite3_bind_int64(st_, i, *whole) : sqlite3_bind_double(st_, i, d.to_double());
+                break;
+            }
+            case ValueType::Blob: {
+                const Blob& b = v.as_blob();
+                rc = b.empty() ? sqlite3_bind_zeroblob(st_, i, 0)
+                               : sqlite3_bind_blob64(st_, i, b.data(), b.size(), SQLITE_TRANSIENT);
+                break;
+            }
+            case ValueType::Date:
+            case ValueType::Time:
+            case ValueType::DateTime: {
+                std::string s = storage_text(v);
+                rc = sqlite3_bind_text(st_, i, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            case ValueType::Any: rc = sqlite3_bind_null(st_, i); break;
+            }
+        }
+        if (rc != SQLITE_OK) {
+            fill_error(db_, err);
+            return false;
+        }
+        return true;
+    }
+
+    void reset() override { sqlite3_reset(st_); }
+    bool read_only() const override { return sqlite3_stmt_readonly(st_) != 0; }
+
+    StepResult step(DbError& err) override {
+        const int rc = sqlite3_step(st_);
+        if (rc == SQLITE_ROW) return StepResult::Row;
+        if (rc == SQLITE_DONE) {
+            changes_ = sqlite3_changes64(db_);
+            return StepResult::Done;
+        }
+        fill_error(db_, err);
+        sqlite3_reset(st_);
+        return StepResult::Error;
+    }
+
+    std::int64_t changes() const override { return read_only() ? 0 : changes_; }
+    int column_count() const override { return static_cast<int>(cols_.size()); }
+    const ColumnInfo& column(int i) const override { return cols_[static_cast<std::size_t>(i)]; }
+
+    Value get(int i, ValueType t) const override {
+        const ColumnInfo& col = cols_[static_cast<std::size_t>(i)];
+        const int st = sqlite3_column_type(st_, i);
+        ValueType want = t == ValueType::Any ? col.type : t;
+        if (st == SQLITE_NULL) return Value::null(want == ValueType::Any ? ValueType::String : want);
+        if (want == ValueType::Any) {
+            switch (st) {
+            case SQLITE_INTEGER: {
+                std::int64_t n = sqlite3_column_int64(st_, i);
+                if (n >= INT32_MIN && n <= INT32_MAX) return Value(static_cast<std::int32_t>(n));
+                return Value(Decimal(n));
+            }
+            case SQLITE_FLOAT: return Value(sqlite3_column_double(st_, i));
+            case SQLITE_BLOB: want = ValueType::Blob; break;
+            default: want = ValueType::String; break;
+            }
+        }
+        switch (want) {
+        case ValueType::String: {
+            if (st == SQLITE_FLOAT) return Value(decimal_of(sqlite3_column_double(st_, i)).to_string());
+            std::string_view s = text(i);
+            if (col.fixed_char)
+                while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+            return Value(std::string(s));
+        }
+        case ValueType::Long:
+        case ValueType::Integer:
+            if (st == SQLITE_INTEGER || st == SQLITE_FLOAT) {
+                std::int64_t n = st == SQLITE_INTEGER ? sqlite3_column_int64(st_, i)
+                                                      : static_cast<std::int64_t>(sqlite3_column_double(st_, i));
+                if (want == ValueType::Integer) return Value(static_cast<std::int16_t>(n));
+                return Value(static_cast<std::int32_t>(n));
+            }
+            return from_text(text(i), want);
+        case ValueType::Decimal:
+            if (st == SQLITE_INTEGER) return Value(Decimal(sqlite3_column_int64(st_, i)));
+            if (st == SQLITE_FLOAT) return Value(decimal_of(sqlite3_column_double(st_, i)));
+            return from_text(text(i), want);
+        case ValueType::Double:
+            if (st == SQLITE_INTEGER || st == SQLITE_FLOAT) return Value(sqlite3_column_double(st_, i));
+            return from_text(text(i), want);
+        case ValueType::Boolean:
+            if (st == SQLITE_INTEGER || st == SQLITE_FLOAT) return Value(sqlite3_column_double(st_, i) != 0);
+            return from_text(text(i), want);
+        case ValueType::Blob: {
+            const auto* p = static_cast<const std::uint8_t*>(sqlite3_column_blob(st_, i));
+            const int n = sqlite3_column_bytes(st_, i);
+            return Value(Blob(p, p + n));
+        }
+        default:
+            if (st == SQLITE_INTEGER || st == SQLITE_FLOAT) {
+                // A number where a date is wanted: its text (20090318) may still read as a date.
+                return from_text(std::to_string(sqlite3_column_int64(st_, i)), want);
+            }
+            return from_text(text(i), want);
+        }
+    }
+
+private:
+    std::string_view text(int i) const {
+        const unsigned char* p = sqlite3_column_text(st_, i);
+        if (!p) return {};
+        return std::string_view(reinterpret_cast<const char*>(p),
+                                static_cast<std::size_t>(sqlite3_column_bytes(st_, i)));
+    }
+
+    sqlite3* db_;
+    sqlite3_stmt* st_;
+    std::vector<ColumnInfo> cols_;
+    std::int64_t changes_ = 0;
+};
+
+class SqliteBackend final : public Backend {
+public:
+    explicit SqliteBackend(sqlite3* db) : db_(db) {}
+    ~SqliteBackend() override { sqlite3_close_v2(db_); }
+
+    std::string dbms() const override { return "SQLite"; }
+
+    std::unique_ptr<BackendStatement> prepare(std::string_view sql, DbError& err) override {
+        const Translation& tr = dialect_.get(sql);
+        if (!tr.ok) {
+            err.code = 0;
+            err.message = tr.error;
+            return nullptr;
+        }
+        sqlite3_stmt* st = nullptr;
+        const char* tail = nullptr;
+        if (sqlite3_prepare_v2(db_, tr.sql.data(), static_cast<int>(tr.sql.size()), &st, &tail) != SQLITE_OK) {
+            fill_error(db_, err);
+            sqlite3_finalize(st);
+            return nullptr;
+        }
+        if (!st) {
+            err.code = 0;
+            err.message = "The statement text is empty";
+            return nullptr;
+        }
+        return std::make_unique<SqliteStatement>(db_, st);
+    }
+
+    bool begin(DbError& err) override { return exec("BEGIN IMMEDIATE", err); }
+    bool commit(DbError& err) override {
+        // The engine may already have ended the transaction (after some errors it rolls back
+        // by itself); nothing is left to commit then.
+        if (sqlite3_get_autocommit(db_)) return true;
+        return exec("COMMIT", err);
+    }
+    bool rollback(DbError& err) override {
+        if (sqlite3_get_autocommit(db_)) return true;
+        return exec("ROLLBACK", err);
+    }
+    bool needs_begin_for(bool read_only) const override { return !read_only; }
+
+    std::optional<std::int64_t> last_insert_id(DbError&) override {
+        return sqlite3_last_insert_rowid(db_);
+    }
+
+    bool exec(const char* sql, DbError& err) {
+        if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
+            fill_error(db_, err);
+            return false;
+        }
+        return true;
+    }
+
+private:
+    sqlite3* db_;
+    DialectCache dialect_;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> open_sqlite(std::string_view path, DbError& err) {
+    const std::string p(path);
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(p.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    auto fail = [&](std::string why) -> std::unique_ptr<Backend> {
+        err.code = db ? sqlite3_errcode(db) : rc;
+        err.message = "Cannot open the database \"" + p + "\": " + why;
+        if (db) sqlite3_close_v2(db);
+        return nullptr;
+    };
+    if (rc != SQLITE_OK) return fail(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+    sqlite3_extended_result_codes(db, 0);
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    // Reading the schema is what tells a database from another file.
+    if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return fail(sqlite3_errmsg(db));
+    // Two copies of the program on one file: readers never block the writer, and a writer waits
+    // for the other's transaction instead of failing.
+    if (sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return fail(sqlite3_errmsg(db));
+    std::string why;
+    if (!register_server_functions(db, why)) return fail(why);
+    return std::make_unique<SqliteBackend>(db);
+}
+
+std::unique_ptr<Backend> open_backend(std::string_view connection, DbError& err) {
+    if (connection.rfind("sqlite:", 0) == 0) return open_sqlite(connection.substr(7), err);
+    if (connection.rfind("odbc:", 0) == 0) return open_odbc(connection.substr(5), err);
+    err.code = 0;
+    err.message = "Unknown connection kind: the connection string must begin with \"sqlite:\" or \"odbc:\"";
+    return nullptr;
+}
+
+}  // namespace rt::sql

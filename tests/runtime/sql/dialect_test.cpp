@@ -1,0 +1,91 @@
+// The dialect translation, driven by the case file of server texts and their translations.
+#include <gtest/gtest.h>
+
+#include "runtime/sql/dialect.h"
+#include "sql_test_support.h"
+
+namespace {
+
+struct Case {
+    std::string name, input, expected;
+};
+
+std::string trim_trailing_lines(std::string s) {
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+    return s;
+}
+
+std::vector<Case> load_cases() {
+    std::vector<Case> cases;
+    std::istringstream in(sqltest::read_fixture("dialect_cases.txt"));
+    std::string line;
+    Case* cur = nullptr;
+    bool expected = false;
+    while (std::getline(in, line)) {
+        if (line.rfind("=== ", 0) == 0) {
+            cases.push_back({line.substr(4), {}, {}});
+            cur = &cases.back();
+            expected = false;
+            continue;
+        }
+        if (!cur) continue;  // header comments
+        if (line == "---" && !expected) {
+            expected = true;
+            continue;
+        }
+        (expected ? cur->expected : cur->input) += line + "\n";
+    }
+    for (auto& c : cases) {
+        c.input = trim_trailing_lines(c.input);
+        c.expected = trim_trailing_lines(c.expected);
+    }
+    return cases;
+}
+
+TEST(Dialect, CaseFile) {
+    const auto cases = load_cases();
+    ASSERT_FALSE(cases.empty());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto tr = rt::sql::translate_to_sqlite(c.input);
+        const std::string got = tr.ok ? trim_trailing_lines(tr.sql) : "error: " + tr.error;
+        EXPECT_EQ(got, c.expected);
+    }
+}
+
+// Every translation the case file expects must also be accepted by SQLite itself, so that a
+// case cannot pass with a text the engine would refuse.
+TEST(Dialect, TranslationsPrepareOnSqlite) {
+    rt::Transaction t;
+    sqltest::connect_memory(t);
+    ASSERT_EQ(t.execute_immediate("create table t (a varchar(10), b varchar(10), c int, k int, n int, "
+                                  "x int, y int, address varchar(10), zip varchar(10))"),
+              0);
+    ASSERT_EQ(t.execute_immediate("create table u (c int, k int)"), 0);
+    ASSERT_EQ(t.execute_immediate("create table c (address varchar(10), zip varchar(10))"), 0);
+    ASSERT_EQ(t.execute_immediate("create table sys_t_system (sys_var_id varchar(40), sys_var_value varchar(40))"),
+              0);
+    ASSERT_EQ(t.execute_immediate("create table sp_t_item_info (item_class varchar(10))"), 0);
+    ASSERT_EQ(t.execute_immediate(
+                  "create table sys_t_sheet_master_info (main_name varchar(10), other_property varchar(10))"),
+              0);
+    for (const auto& c : load_cases()) {
+        if (c.expected.rfind("error: ", 0) == 0) continue;
+        if (c.input.find("create") != std::string::npos || c.input.find("CREATE") != std::string::npos ||
+            c.input.find("drop") != std::string::npos)
+            continue;  // DDL cases run in the schema tests
+        SCOPED_TRACE(c.name);
+        rt::Statement st = t.prepare(c.input);
+        EXPECT_TRUE(st.valid()) << t.SQLErrText;
+    }
+}
+
+TEST(Dialect, CacheAnswersTheSameTranslation) {
+    rt::sql::DialectCache cache;
+    const auto& a = cache.get("select top 1 a from t");
+    const auto& b = cache.get("select top 1 a from t");
+    EXPECT_EQ(&a, &b);
+    EXPECT_EQ(a.sql, "select a from t LIMIT 1");
+}
+
+}  // namespace
