@@ -1,0 +1,58 @@
+// The launcher's part of the host: options, the database connection, the host tables and the
+// global settings, before the module's frame opens. app/main.cpp is a thin shell around these.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct pub_u_global;
+
+namespace rt {
+class Transaction;
+}
+
+namespace host {
+
+struct LaunchOptions {
+    std::string data_dir;  // the data folder; created when missing
+    std::string db;        // "sqlite:PATH" or "odbc:CONNECTION-STRING"
+    std::string ini;       // the host INI file
+    std::string oper;      // operator code; empty: the default administrator
+};
+
+// Exit codes of the program when it cannot start.
+enum ExitCode : int {
+    kExitUsage = 2,         // the options are wrong
+    kExitDatabase = 3,      // the database cannot be opened or is not a database
+    kExitHostTables = 4,    // the host tables cannot be created on the embedded database
+    kExitOperator = 5,      // the operator is unknown or the sign-in was cancelled
+};
+
+struct LaunchError {
+    int exit_code = 0;
+    std::string message;  // for a person; never holds a password
+};
+
+// Fills the defaults of options not given: the data folder `default_data_dir`, the database
+// "sqlite:<data folder>/quovane.db", the INI file "<data folder>/quovane.ini". A --db that is
+// neither "sqlite:" nor "odbc:" followed by something is a usage error.
+std::optional<LaunchError> complete_options(LaunchOptions& options, const std::string& default_data_dir);
+
+// The connection text with the values of password keys (PWD, PASSWORD, any case) replaced by
+// "***": the only form in which a connection may appear in a message or a log.
+std::string redact_connection(std::string_view connection);
+
+// Creates the data folder, connects `sqlca`, proves that the database answers, and on the
+// embedded database creates the host tables that are missing (committed). Against an ODBC
+// server it creates nothing.
+std::optional<LaunchError> open_database(const LaunchOptions& options, rt::Transaction& sqlca);
+
+// The global settings of a start: the INI file, the application folder and its help file, the
+// display masks and switches from the INI file's section "app_env" (keys apptitle, appname,
+// customername, customerlogo, helpfile, datemask, numbermask, moneymask, gridline, fullscreen),
+// and the default administrator as operator.
+void fill_globals(const LaunchOptions& options, const std::string& app_dir, pub_u_global& gvar);
+
+}  // namespace host

@@ -1,0 +1,28 @@
+// The host's progress display: a small window without buttons that shows what is being done and
+// how far it is. It does not block input; the gfunc object owns it (no Qt parent).
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QProgressBar;
+
+namespace host {
+
+class ProgressDisplay : public QDialog {
+public:
+    explicit ProgressDisplay(QWidget* parent = nullptr);
+
+    void set_text(const QString& text);
+    // `percent` is clamped to 0..100.
+    void set_percent(int percent);
+
+    QString text() const;
+    int percent() const;
+
+private:
+    QLabel* label_;
+    QProgressBar* bar_;
+};
+
+}  // namespace host

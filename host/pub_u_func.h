@@ -1,0 +1,56 @@
+// The host's public functions (gfunc). The text helpers are pure; the others work on the host
+// context they belong to: its transaction, its message object and its dialogs.
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "host/text_funcs.h"
+#include "runtime/value/value.h"
+
+namespace host {
+class Context;
+class ProgressDisplay;
+}  // namespace host
+
+class pub_u_func {
+public:
+    explicit pub_u_func(host::Context& host);
+    ~pub_u_func();
+    pub_u_func(const pub_u_func&) = delete;
+    pub_u_func& operator=(const pub_u_func&) = delete;
+
+    // Text helpers (see text_funcs.h for the exact rules).
+    static rt::String pub_f_xsubs(const rt::String& text, const rt::String& separator, int n) {
+        return host::xsubs(text, separator, n);
+    }
+    static int pub_f_xcnts(const rt::String& text, const rt::String& separator) {
+        return host::xcnts(text, separator);
+    }
+    static rt::String pub_f_str2str(const rt::String& text) { return host::str2str(text); }
+    static rt::String pub_f_xlen_str(const rt::String& text, int width, int mode) {
+        return host::xlen_str(text, width, mode);
+    }
+    static rt::String pub_f_compress_str(const rt::String& text) { return host::compress_str(text); }
+    static rt::String pub_f_str_xor2(const rt::String& stored) { return host::str_xor2(stored); }
+    // The goods-name dictionary: the stand-in keeps none, so every value answers "" (no entry) and
+    // a goods-name condition is searched as ordinary text.
+    static rt::String pub_f_dict_search(const rt::String&) { return rt::String(""); }
+
+    // The value of a host system variable: sys_var_value of the sys_t_system row whose sys_var_id is
+    // `id`. A missing row, a null value or a failed read answers "".
+    rt::String pub_f_get_sysvar(const rt::String& id);
+
+    // The progress display: opened with a text, advanced with a text and the part done (0 to 1;
+    // larger values show as complete), closed. Opening again replaces the text; closing a display
+    // that is not open does nothing.
+    void pub_f_process_init(const rt::String& text);
+    void pub_f_process(const rt::String& text, const rt::Decimal& done);
+    void pub_f_process_stop();
+    // The open progress display, for tests; nullptr when none is open.
+    host::ProgressDisplay* progress_display() const { return progress_.get(); }
+
+private:
+    host::Context& host_;
+    std::unique_ptr<host::ProgressDisplay> progress_;
+};
