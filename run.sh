@@ -3,7 +3,7 @@
 # Usage: ./run.sh [quovane options...]   (data folder: ./data unless --data-dir is given)
 source "$(dirname "$0")/scripts/common.sh"
 quovane_install
-quovane_build "$QUOVANE_ROOT/build" -DQUOVANE_BENCH=OFF
+quovane_build "$QUOVANE_ROOT/build" -DQUOVANE_BENCH=OFF -- quovane
 
 data="$QUOVANE_ROOT/data"
 mkdir -p "$data"

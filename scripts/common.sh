@@ -37,9 +37,14 @@ quovane_install() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
-# quovane_build BUILD_DIR [extra cmake args...]
+# quovane_build BUILD_DIR [cmake configure args...] [-- targets...]
+# Configures and builds; without targets everything is built.
 quovane_build() {
   local dir="$1"; shift
-  cmake -S "$QUOVANE_ROOT" -B "$dir" "$@"
-  cmake --build "$dir" -j "$QUOVANE_JOBS"
+  local conf=() targets=()
+  while [ $# -gt 0 ] && [ "$1" != "--" ]; do conf+=("$1"); shift; done
+  [ $# -gt 0 ] && shift
+  for t in "$@"; do targets+=(--target "$t"); done
+  cmake -S "$QUOVANE_ROOT" -B "$dir" "${conf[@]}"
+  cmake --build "$dir" -j "$QUOVANE_JOBS" "${targets[@]}"
 }
