@@ -1,0 +1,49 @@
+// Text helpers shared by the DataWindow syntax and model: case-insensitive names, the tilde escapes
+// of quoted values and source positions of parse errors.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace rt::dw {
+
+// Names (objects, properties, columns, bands) compare without regard to ASCII letter case.
+bool iequals(std::string_view a, std::string_view b);
+bool istarts_with(std::string_view text, std::string_view prefix);
+std::string to_lower(std::string_view text);
+
+// Transparent hash and equality for case-insensitive maps keyed by std::string.
+struct INameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const;
+};
+struct INameEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const { return iequals(a, b); }
+};
+
+// The escapes of a quoted value: "~~" "~'" "~\"" "~r" "~n" "~t"; a tilde before any other
+// character stands for that character. Backslash is an ordinary character.
+//
+// escape() makes a text safe between either kind of quote: it doubles tildes, escapes both quote
+// characters and writes carriage return, line feed and tab as ~r ~n ~t. Callers that splice outside
+// text into a Modify value use quote() (single quotes around the escaped text).
+std::string escape(std::string_view text);
+std::string quote(std::string_view text);
+
+// A 1-based line and column (columns count characters, not bytes).
+struct SourcePos {
+    int line = 1;
+    int column = 1;
+    friend bool operator==(const SourcePos&, const SourcePos&) = default;
+};
+
+// A parse or Modify failure with its position: text() gives "Line 1 Column 12: <message>".
+struct SyntaxError {
+    SourcePos pos;
+    std::string message;
+    std::string text() const;
+};
+
+}  // namespace rt::dw
