@@ -1,0 +1,69 @@
+#include "runtime/ui/control.h"
+
+#include <QWidget>
+#include <algorithm>
+
+#include "runtime/ui/stock.h"
+#include "runtime/ui/units_px.h"
+#include "runtime/ui/window.h"
+
+namespace rt {
+
+Control::Control(QWidget* self, Container* parent, std::string name)
+    : X([this] { return ui_units::px_to_x(self_->x()); },
+        [this](const long& v) { self_->move(ui_units::x_to_px(v), self_->y()); }),
+      Y([this] { return ui_units::px_to_y(self_->y()); },
+        [this](const long& v) { self_->move(self_->x(), ui_units::y_to_px(v)); }),
+      Width([this] { return ui_units::px_to_x(self_->width()); },
+            [this](const long& v) { self_->resize(ui_units::x_to_px(v), self_->height()); }),
+      Height([this] { return ui_units::px_to_y(self_->height()); },
+             [this](const long& v) { self_->resize(self_->width(), ui_units::y_to_px(v)); }),
+      Visible([this] { return !self_->isHidden(); }, [this](const bool& v) { self_->setVisible(v); }),
+      Enabled([this] { return self_->isEnabled(); }, [this](const bool& v) { self_->setEnabled(v); }),
+      self_(self),
+      parent_(parent),
+      name_(std::move(name)) {
+    self_->setObjectName(QString::fromUtf8(name_.c_str()));
+    if (parent_) {
+        self_->setParent(parent_->client_area());
+        parent_->controls_.push_back(this);
+    }
+    self_->show();
+}
+
+Control::~Control() {
+    if (parent_) std::erase(parent_->controls_, this);
+}
+
+Window* Control::parent_window() const { return parent_ ? parent_->window_of() : nullptr; }
+
+QObject* Control::post_context() const { return self_; }
+
+void Control::set_font(const QString& face, int height, int weight, int charset) {
+    wingdings_ = face.compare(QStringLiteral("Wingdings"), Qt::CaseInsensitive) == 0;
+    self_->setFont(ui_font(face, height, weight, charset));
+}
+
+void Control::set_pointer(std::string_view name) {
+    Window* w = parent_window();
+    if (w) self_->setCursor(pointer_cursor(name, w->context()));
+}
+
+void Control::set_colors(long text_color, long back_color) {
+    QPalette p = self_->palette();
+    p.setColor(QPalette::WindowText, ui_color(text_color));
+    p.setColor(QPalette::ButtonText, ui_color(text_color));
+    p.setColor(QPalette::Text, ui_color(text_color));
+    if (back_color >= 0) {
+        p.setColor(QPalette::Window, ui_color(back_color));
+        self_->setAutoFillBackground(true);
+    }
+    self_->setPalette(p);
+}
+
+void Control::place(long x, long y, long width, long height) {
+    self_->setGeometry(ui_units::x_to_px(x), ui_units::y_to_px(y), ui_units::x_to_px(width),
+                       ui_units::y_to_px(height));
+}
+
+}  // namespace rt

@@ -1,0 +1,58 @@
+// The base of every control: a QWidget placed on a window, user object or tab page, with its
+// geometry in layout units relative to that container and its events reached by name.
+// Controls are owned by their container's widget (the Qt parent); member pointers to them do
+// not own.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include <QString>
+
+#include "runtime/ui/events.h"
+#include "runtime/value/value.h"
+
+class QWidget;
+
+namespace rt {
+
+class Container;
+class Window;
+
+class Control : public EventTarget {
+public:
+    // `self` is the control's own widget; it becomes a child of `parent`'s client area and the
+    // control is appended to `parent`'s controls. `name` is its member name ("cb_save").
+    Control(QWidget* self, Container* parent, std::string name);
+    ~Control() override;
+
+    const std::string& name() const { return name_; }
+    virtual std::string_view ClassName() const = 0;
+    QWidget* widget() const { return self_; }
+    Container* Parent() const { return parent_; }
+    Window* parent_window() const;
+
+    Prop<long> X, Y, Width, Height;  // layout units
+    Prop<bool> Visible, Enabled;
+    String Tag;
+
+    // Face, height (negative: points), weight, character set; see ui_font().
+    void set_font(const QString& face, int height, int weight = 400, int charset = 0);
+    bool wingdings() const { return wingdings_; }
+    // Mouse pointer by stock name or cursor file.
+    void set_pointer(std::string_view name_or_path);
+    void set_colors(long text_color, long back_color);
+    // Moves and sizes in one call, layout units.
+    void place(long x, long y, long width, long height);
+
+protected:
+    QObject* post_context() const override;
+
+private:
+    QWidget* self_;
+    Container* parent_;
+    std::string name_;
+    bool wingdings_ = false;
+};
+
+}  // namespace rt

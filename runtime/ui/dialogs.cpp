@@ -1,0 +1,213 @@
+#include "runtime/ui/dialogs.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPushButton>
+
+#include "runtime/ui/menu.h"
+#include "runtime/ui/open.h"
+#include "runtime/ui/window.h"
+
+namespace rt {
+
+namespace {
+
+QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+std::vector<QMessageBox::StandardButton> buttons_of(Buttons b) {
+    switch (b) {
+    case Buttons::OK: return {QMessageBox::Ok};
+    case Buttons::OKCancel: return {QMessageBox::Ok, QMessageBox::Cancel};
+    case Buttons::YesNo: return {QMessageBox::Yes, QMessageBox::No};
+    case Buttons::YesNoCancel: return {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel};
+    case Buttons::RetryCancel: return {QMessageBox::Retry, QMessageBox::Cancel};
+    case Buttons::AbortRetryIgnore: return {QMessageBox::Abort, QMessageBox::Retry, QMessageBox::Ignore};
+    }
+    return {QMessageBox::Ok};
+}
+
+// "Text files (*.txt),*.txt,All (*.*),*.*" → "Text files (*.txt);;All (*.*)"
+QString qt_filter(const std::string& filter) {
+    const QStringList parts = qs(filter).split(QLatin1Char(','));
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) out << parts[i].trimmed();
+    return out.join(QStringLiteral(";;"));
+}
+
+std::optional<FileChoice> choice_of(const QString& path) {
+    if (path.isEmpty()) return std::nullopt;
+    return FileChoice{path.toStdString(), QFileInfo(path).fileName().toStdString()};
+}
+
+MenuItem* item_of_action(MenuItem& menu, QAction* a) {
+    if (!a) return nullptr;
+    for (MenuItem* c : menu.Item()) {
+        if (c->action() == a) return c;
+        if (MenuItem* f = item_of_action(*c, a)) return f;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+// ---- Qt ----
+
+int QtDialogs::MessageBox(const std::string& title, const std::string& text, Icon icon, Buttons buttons,
+                          int default_button) {
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(qs(title));
+    box.setText(qs(text));
+    switch (icon) {
+    case Icon::Information: box.setIcon(QMessageBox::Information); break;
+    case Icon::StopSign: box.setIcon(QMessageBox::Critical); break;
+    case Icon::Exclamation: box.setIcon(QMessageBox::Warning); break;
+    case Icon::Question: box.setIcon(QMessageBox::Question); break;
+    case Icon::None: break;
+    }
+    const auto list = buttons_of(buttons);
+    std::vector<QPushButton*> added;
+    for (auto b : list) added.push_back(box.addButton(b));
+    if (default_button >= 1 && default_button <= static_cast<int>(added.size()))
+        box.setDefaultButton(added[static_cast<size_t>(default_button - 1)]);
+    box.exec();
+    for (size_t i = 0; i < added.size(); ++i)
+        if (box.clickedButton() == added[i]) return static_cast<int>(i) + 1;
+    return static_cast<int>(added.size());  // closed by Esc: the last (cancelling) button
+}
+
+void QtDialogs::Beep(int times) {
+    for (int i = 0; i < times; ++i) QApplication::beep();
+}
+
+std::optional<FileChoice> QtDialogs::GetFileOpenName(const std::string& title, const std::string& filter) {
+    return choice_of(QFileDialog::getOpenFileName(QApplication::activeWindow(), qs(title), QString(), qt_filter(filter)));
+}
+
+std::optional<FileChoice> QtDialogs::GetFileSaveName(const std::string& title, const std::string& filter,
+                                                     const std::string& suggested) {
+    return choice_of(
+        QFileDialog::getSaveFileName(QApplication::activeWindow(), qs(title), qs(suggested), qt_filter(filter)));
+}
+
+bool QtDialogs::PrintDialog(QPrinter& printer) {
+    QPrintDialog d(&printer, QApplication::activeWindow());
+    return d.exec() == QDialog::Accepted;
+}
+
+void QtDialogs::set_busy(bool busy) {
+    if (busy) {
+        if (busy_depth_++ == 0) QApplication::setOverrideCursor(Qt::WaitCursor);
+    } else if (busy_depth_ > 0 && --busy_depth_ == 0) {
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+void QtDialogs::run_response(Window& w) {
+    if (!w.is_open()) return;
+    QEventLoop loop;
+    bool done = false;
+    w.on_closed([&] {
+        done = true;
+        loop.quit();
+    });
+    if (!done) loop.exec(QEventLoop::DialogExec);
+}
+
+MenuItem* QtDialogs::choose_popup(MenuItem& menu, QPoint global) {
+    QMenu* m = menu.submenu();
+    if (!m) return nullptr;
+    return item_of_action(menu, m->exec(global));
+}
+
+// ---- scripted ----
+
+int ScriptedDialogs::MessageBox(const std::string& title, const std::string& text, Icon icon, Buttons buttons,
+                                int default_button) {
+    int answer = default_button;
+    if (!message_answers.empty()) {
+        answer = message_answers.front();
+        message_answers.pop_front();
+    }
+    calls_.push_back({"messagebox", title, text, icon, buttons, default_button, answer});
+    return answer;
+}
+
+void ScriptedDialogs::Beep(int times) { calls_.push_back({"beep", {}, {}, Icon::None, Buttons::OK, 0, times}); }
+
+std::optional<FileChoice> ScriptedDialogs::GetFileOpenName(const std::string& title, const std::string& filter) {
+    std::optional<FileChoice> a;
+    if (!file_answers.empty()) {
+        a = file_answers.front();
+        file_answers.pop_front();
+    }
+    calls_.push_back({"open", title, filter, Icon::None, Buttons::OK, 0, a ? 1 : 0});
+    return a;
+}
+
+std::optional<FileChoice> ScriptedDialogs::GetFileSaveName(const std::string& title, const std::string& filter,
+                                                           const std::string& suggested) {
+    std::optional<FileChoice> a;
+    if (!file_answers.empty()) {
+        a = file_answers.front();
+        file_answers.pop_front();
+    }
+    calls_.push_back({"save", title, filter + "\n" + suggested, Icon::None, Buttons::OK, 0, a ? 1 : 0});
+    return a;
+}
+
+bool ScriptedDialogs::PrintDialog(QPrinter&) {
+    bool a = false;
+    if (!print_answers.empty()) {
+        a = print_answers.front();
+        print_answers.pop_front();
+    }
+    calls_.push_back({"print", {}, {}, Icon::None, Buttons::OK, 0, a ? 1 : 0});
+    return a;
+}
+
+void ScriptedDialogs::set_busy(bool busy) {
+    calls_.push_back({"busy", {}, {}, Icon::None, Buttons::OK, 0, busy ? 1 : 0});
+}
+
+void ScriptedDialogs::run_response(Window& w) {
+    calls_.push_back({"response", w.Title().str(), std::string(w.ClassName()), Icon::None, Buttons::OK, 0, 0});
+    QPointer<Window> guard(&w);
+    if (!response_drivers.empty()) {
+        auto driver = std::move(response_drivers.front());
+        response_drivers.pop_front();
+        driver(w);
+    }
+    if (guard && guard->is_open()) Close(guard);
+}
+
+MenuItem* ScriptedDialogs::choose_popup(MenuItem& menu, QPoint) {
+    std::string shown;
+    for (MenuItem* c : menu.Item()) {
+        if (!c->Visible) continue;
+        if (!shown.empty()) shown += '\n';
+        shown += c->Text().str();
+    }
+    std::string choice;
+    if (!popup_choices.empty()) {
+        choice = popup_choices.front();
+        popup_choices.pop_front();
+    }
+    MenuItem* chosen = nullptr;
+    if (!choice.empty()) {
+        chosen = menu.find(choice);
+        if (!chosen)
+            for (MenuItem* c : menu.Item())
+                if (c->Text().str() == choice) chosen = c;
+        if (chosen && (!chosen->Visible || !chosen->Enabled)) chosen = nullptr;
+    }
+    calls_.push_back({"popup", menu.Text().str(), shown, Icon::None, Buttons::OK, 0, chosen ? 1 : 0});
+    return chosen;
+}
+
+}  // namespace rt

@@ -1,0 +1,112 @@
+// Every dialog a person answers goes through one Dialogs service: message boxes, beeps, file
+// and print dialogs, the busy pointer, pop-up menus and the modal run of response windows.
+// QtDialogs shows them; ScriptedDialogs (tests) records every call and answers from queues.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QPoint>
+
+class QPrinter;
+
+namespace rt {
+
+class Window;
+class MenuItem;
+
+enum class Icon { Information, StopSign, Exclamation, Question, None };
+enum class Buttons { OK, OKCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
+
+struct FileChoice {
+    std::string path;  // full path
+    std::string name;  // file name only
+};
+
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+
+    // Returns the number of the chosen button, counted from 1 in the order of `buttons`
+    // (OK 1; OK 1 Cancel 2; Yes 1 No 2; Yes 1 No 2 Cancel 3).
+    virtual int MessageBox(const std::string& title, const std::string& text, Icon icon = Icon::Information,
+                           Buttons buttons = Buttons::OK, int default_button = 1) = 0;
+    virtual void Beep(int times) = 0;
+    // `filter`: pairs of description and pattern, "Text files (*.txt),*.txt".
+    virtual std::optional<FileChoice> GetFileOpenName(const std::string& title, const std::string& filter) = 0;
+    virtual std::optional<FileChoice> GetFileSaveName(const std::string& title, const std::string& filter,
+                                                      const std::string& suggested) = 0;
+    // The print dialog for a printer set up by the caller; false when cancelled.
+    virtual bool PrintDialog(QPrinter& printer) = 0;
+    virtual void set_busy(bool busy) = 0;
+
+    // Runs a response window that has opened, until it closes. Returns when it is closed.
+    virtual void run_response(Window& w) = 0;
+    // Shows the visible items under `menu` at `global` (screen pixels) and answers the chosen
+    // leaf, or nullptr when dismissed. Runs nothing: the caller runs the item's clicked.
+    virtual MenuItem* choose_popup(MenuItem& menu, QPoint global) = 0;
+};
+
+class QtDialogs final : public Dialogs {
+public:
+    int MessageBox(const std::string& title, const std::string& text, Icon icon, Buttons buttons,
+                   int default_button) override;
+    void Beep(int times) override;
+    std::optional<FileChoice> GetFileOpenName(const std::string& title, const std::string& filter) override;
+    std::optional<FileChoice> GetFileSaveName(const std::string& title, const std::string& filter,
+                                              const std::string& suggested) override;
+    bool PrintDialog(QPrinter& printer) override;
+    void set_busy(bool busy) override;
+    void run_response(Window& w) override;
+    MenuItem* choose_popup(MenuItem& menu, QPoint global) override;
+
+private:
+    int busy_depth_ = 0;
+};
+
+// For tests: no call waits for a person.
+class ScriptedDialogs final : public Dialogs {
+public:
+    struct Call {
+        std::string kind;  // "messagebox", "beep", "open", "save", "print", "busy", "response", "popup"
+        std::string title;
+        std::string text;  // message text; for "popup" the visible item texts joined by '\n'
+        Icon icon = Icon::None;
+        Buttons buttons = Buttons::OK;
+        int default_button = 0;
+        int answer = 0;
+    };
+
+    // Answers of the next message boxes; with none queued the default button is answered.
+    std::deque<int> message_answers;
+    // Answers of the next file dialogs; std::nullopt is a cancel; with none queued, a cancel.
+    std::deque<std::optional<FileChoice>> file_answers;
+    std::deque<bool> print_answers;  // default: cancel
+    // Acts for the person in the next response windows; a window still open after its driver
+    // (or with none queued) is closed with no answer.
+    std::deque<std::function<void(Window&)>> response_drivers;
+    // Names of the items to choose in the next pop-up menus (member name or text); "" dismisses.
+    std::deque<std::string> popup_choices;
+
+    const std::vector<Call>& calls() const { return calls_; }
+    void clear() { calls_.clear(); }
+
+    int MessageBox(const std::string& title, const std::string& text, Icon icon, Buttons buttons,
+                   int default_button) override;
+    void Beep(int times) override;
+    std::optional<FileChoice> GetFileOpenName(const std::string& title, const std::string& filter) override;
+    std::optional<FileChoice> GetFileSaveName(const std::string& title, const std::string& filter,
+                                              const std::string& suggested) override;
+    bool PrintDialog(QPrinter& printer) override;
+    void set_busy(bool busy) override;
+    void run_response(Window& w) override;
+    MenuItem* choose_popup(MenuItem& menu, QPoint global) override;
+
+private:
+    std::vector<Call> calls_;
+};
+
+}  // namespace rt

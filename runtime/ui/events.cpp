@@ -1,0 +1,46 @@
+#include "runtime/ui/events.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+namespace rt {
+
+long EventTarget::TriggerEvent(std::string_view name) {
+    auto it = events_.find(name);
+    if (it == events_.end()) return -1;
+    // Copies: a handler may redeclare or extend events of its own object while it runs.
+    Handler cls = it->second.cls;
+    Handler instance = it->second.instance;
+    long rv = cls ? cls() : 0;
+    if (instance) {
+        const long saved = ancestor_rv_;
+        ancestor_rv_ = rv;
+        rv = instance();
+        ancestor_rv_ = saved;
+    }
+    return rv;
+}
+
+void EventTarget::PostEvent(std::string_view name) {
+    std::string n(name);
+    QObject* ctx = post_context();
+    if (ctx) {
+        QPointer<QObject> guard(ctx);
+        QTimer::singleShot(0, ctx, [this, guard, n] {
+            if (guard) TriggerEvent(n);
+        });
+    } else {
+        QTimer::singleShot(0, [this, n] { TriggerEvent(n); });
+    }
+}
+
+bool EventTarget::declares_event(std::string_view name) const { return events_.find(name) != events_.end(); }
+
+void EventTarget::declare_event(std::string name, Handler h) { events_[std::move(name)].cls = std::move(h); }
+
+void EventTarget::extend_event(std::string name, Handler h) {
+    events_[std::move(name)].instance = std::move(h);
+}
+
+}  // namespace rt

@@ -1,0 +1,121 @@
+// Events by name and script-style properties, shared by windows, controls, user objects and menus.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+
+class QObject;
+
+namespace rt {
+
+// An object whose events are reached by name. A class declares each event it handles in its
+// constructor, usually as a lambda that calls a virtual member, so that a descendant's override
+// runs in its place; a descendant that wants the ancestor's script first calls the base member
+// at the top of its override. An instance may extend an event (a script written on one control
+// of a window): the extension runs after the class's handler and can read its result through
+// AncestorReturnValue().
+class EventTarget {
+public:
+    using Handler = std::function<long()>;
+
+    EventTarget() = default;
+    EventTarget(const EventTarget&) = delete;
+    EventTarget& operator=(const EventTarget&) = delete;
+    virtual ~EventTarget() = default;
+
+    // Runs the event now. A name that is not declared does nothing and returns -1 (no error);
+    // otherwise the event's return value (0 for events without one).
+    long TriggerEvent(std::string_view name);
+    // Runs the event once, after the event that is running now has returned (through the event
+    // loop). Posting to an undeclared name does nothing when it comes due.
+    void PostEvent(std::string_view name);
+
+    bool declares_event(std::string_view name) const;
+    // The class handler's result while an instance extension runs.
+    long AncestorReturnValue() const { return ancestor_rv_; }
+
+    // Declares or replaces the class's handler of an event.
+    void declare_event(std::string name, Handler h);
+    template <class F>
+        requires std::is_void_v<std::invoke_result_t<F>>
+    void declare_event(std::string name, F f) {
+        declare_event(std::move(name), Handler([f = std::move(f)]() mutable -> long {
+                          f();
+                          return 0;
+                      }));
+    }
+    // Adds the instance's script to an event; it runs after the class's handler. Declares the
+    // event when the class does not.
+    void extend_event(std::string name, Handler h);
+    template <class F>
+        requires std::is_void_v<std::invoke_result_t<F>>
+    void extend_event(std::string name, F f) {
+        extend_event(std::move(name), Handler([f = std::move(f)]() mutable -> long {
+                         f();
+                         return 0;
+                     }));
+    }
+
+protected:
+    // Where posted events are queued; objects that live in the Qt tree give their QObject so
+    // that a post to an object destroyed meanwhile is dropped.
+    virtual QObject* post_context() const { return nullptr; }
+
+private:
+    struct Entry {
+        Handler cls;
+        Handler instance;
+    };
+    std::map<std::string, Entry, std::less<>> events_;
+    long ancestor_rv_ = 0;
+};
+
+// A property written like a script property (`cb_save->Enabled = false;`): reading and writing
+// go through the owner's getter and setter, so the screen follows every assignment.
+template <class T>
+class Prop {
+public:
+    Prop(std::function<T()> get, std::function<void(const T&)> set)
+        : get_(std::move(get)), set_(std::move(set)) {}
+    Prop(const Prop&) = delete;
+    Prop& operator=(const Prop& other) {
+        set_(other.get_());
+        return *this;
+    }
+    Prop& operator=(const T& v) {
+        set_(v);
+        return *this;
+    }
+    operator T() const { return get_(); }
+    T operator()() const { return get_(); }
+
+private:
+    std::function<T()> get_;
+    std::function<void(const T&)> set_;
+};
+
+// A plain stored property with a change hook.
+template <class T>
+class Field {
+public:
+    explicit Field(T init = T{}, std::function<void()> changed = {})
+        : v_(std::move(init)), changed_(std::move(changed)) {}
+    Field(const Field&) = delete;
+    Field& operator=(const T& v) {
+        v_ = v;
+        if (changed_) changed_();
+        return *this;
+    }
+    operator const T&() const { return v_; }
+    const T& operator()() const { return v_; }
+    void on_change(std::function<void()> f) { changed_ = std::move(f); }
+
+private:
+    T v_;
+    std::function<void()> changed_;
+};
+
+}  // namespace rt

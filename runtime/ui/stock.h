@@ -1,0 +1,45 @@
+// Pictures, pointers, fonts and colours by the names the scripts use.
+#pragma once
+
+#include <string_view>
+
+#include <QColor>
+#include <QCursor>
+#include <QFont>
+#include <QIcon>
+#include <QPixmap>
+#include <QString>
+
+namespace rt {
+
+class AppContext;
+
+// A stock picture by its name ("VCRFirst!", "Sort!" …), drawn by the program; an unknown name
+// gives the neutral picture.
+QIcon stock_icon(std::string_view name);
+bool is_known_stock_name(std::string_view name);
+
+// A picture by stock name or by file path (backslashes allowed, relative to the application
+// folder). A file that cannot be read falls back to the program's own picture of the same base
+// name ("bitmap\save.bmp" → a save picture; "save1"/"setup_d" → greyed), else the neutral one.
+QPixmap picture_pixmap(std::string_view name_or_path, const AppContext& ctx);
+QIcon picture_icon(std::string_view name_or_path, const AppContext& ctx);
+// True when the picture came from a readable file or a known stock or fallback name.
+bool picture_known(std::string_view name_or_path, const AppContext& ctx);
+
+// A mouse pointer by stock name ("Arrow!", "HourGlass!", "Hand!", "SizeNS!" …) or cursor file;
+// an unknown name or an unreadable file gives the standard arrow.
+QCursor pointer_cursor(std::string_view name_or_path, const AppContext& ctx);
+
+// A font by face, height (negative: points, positive: pixels), weight and character set.
+// Chinese faces (宋体, 隶书, 楷书, 黑体 …) and the GB2312 character set map to an installed CJK
+// face; Wingdings maps to the sans face, and its text goes through wingdings_text().
+QFont ui_font(const QString& face, int height, int weight = 400, int charset = 0);
+// The characters of a text written for Wingdings that the program can show (0xF1, 0xF2: the
+// up and down arrows of the sort mark).
+QString wingdings_text(const QString& text);
+
+// A colour number: red + green·256 + blue·65536, or a system colour number.
+QColor ui_color(long number);
+
+}  // namespace rt

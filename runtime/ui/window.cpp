@@ -1,0 +1,486 @@
+#include "runtime/ui/window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "runtime/ui/controls.h"
+#include "runtime/ui/dialogs.h"
+#include "runtime/ui/menu.h"
+#include "runtime/ui/open.h"
+#include "runtime/ui/stock.h"
+#include "runtime/ui/units_px.h"
+
+namespace rt {
+
+namespace {
+
+QString qs(const String& s) { return QString::fromUtf8(s.str().data(), static_cast<qsizetype>(s.str().size())); }
+
+enum Geo { GX, GY, GW, GH };
+
+}  // namespace
+
+Window::Window(WindowType type)
+    : QWidget(nullptr),
+      Title([this] { return title_; },
+            [this](const String& s) {
+                title_ = s;
+                setWindowTitle(qs(s));
+                if (sheet_frame_) sheet_frame_->refresh_menu();
+            }),
+      X([this] { return geometry_value(GX); }, [this](const long& v) { set_geometry_value(GX, v); }),
+      Y([this] { return geometry_value(GY); }, [this](const long& v) { set_geometry_value(GY, v); }),
+      Width([this] { return geometry_value(GW); }, [this](const long& v) { set_geometry_value(GW, v); }),
+      Height([this] { return geometry_value(GH); }, [this](const long& v) { set_geometry_value(GH, v); }),
+      WindowState(
+          [this] {
+              if (state_ != Life::Open) return designed_state_;
+              const QWidget* o = const_cast<Window*>(this)->outer();
+              if (o->isMaximized()) return rt::WindowState::Maximized;
+              if (o->isMinimized()) return rt::WindowState::Minimized;
+              return rt::WindowState::Normal;
+          },
+          [this](const rt::WindowState& s) {
+              designed_state_ = s;
+              if (state_ != Life::Open) return;
+              QWidget* o = outer();
+              if (s == rt::WindowState::Maximized) o->showMaximized();
+              else if (s == rt::WindowState::Minimized) o->showMinimized();
+              else o->showNormal();
+          }),
+      BackColor([this] { return back_color_; },
+                [this](const long& c) {
+                    back_color_ = c;
+                    QPalette p = client_->palette();
+                    p.setColor(QPalette::Window, ui_color(c));
+                    client_->setPalette(p);
+                    client_->setAutoFillBackground(true);
+                }),
+      Visible([this] { return state_ == Life::Open ? const_cast<Window*>(this)->outer()->isVisible() : true; },
+              [this](const bool& v) {
+                  if (state_ == Life::Open) outer()->setVisible(v);
+              }),
+      Enabled([this] { return isEnabled(); }, [this](const bool& v) { setEnabled(v); }),
+      type_(type),
+      ctx_(&app()) {
+    layout_ = new QVBoxLayout(this);
+    layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->setSpacing(0);
+    menubar_ = new QMenuBar(this);
+    menubar_->setNativeMenuBar(false);
+    menubar_->hide();
+    layout_->addWidget(menubar_);
+    toolbar_area_ = new QWidget(this);
+    toolbar_layout_ = new QHBoxLayout(toolbar_area_);
+    toolbar_layout_->setContentsMargins(0, 0, 0, 0);
+    toolbar_layout_->setSpacing(0);
+    toolbar_area_->hide();
+    layout_->addWidget(toolbar_area_);
+    client_ = new QWidget(this);
+    layout_->addWidget(client_, 1);
+
+    declare_event("create", [this] { return create(); });
+    declare_event("open", [this] { return open(); });
+    declare_event("close", [this] { return close(); });
+    declare_event("closequery", [this] { return closequery(); });
+    declare_event("destroy", [this] { return destroy(); });
+    declare_event("resize", [this] { return resize(0, Width, Height); });
+    declare_event("key", [this] { return key(KeyCode::None, 0); });
+    declare_event("activate", [this] { return activate(); });
+}
+
+Window::~Window() {
+    if (ctx_) ctx_->window_closed(this);
+    // Toolbars of the menu may sit in a frame's layout: the menu removes them.
+    menu_.reset();
+}
+
+Response::Response() : Window(WindowType::Response) {
+    MinBox = false;
+    MaxBox = false;
+    Resizable = false;
+}
+
+long Window::resize(unsigned long, long, long) { return 0; }
+long Window::key(KeyCode, unsigned) { return 0; }
+
+QWidget* Window::outer() {
+    if (subwindow_) return subwindow_;
+    return this;
+}
+
+long Window::geometry_value(int which) const {
+    if (state_ != Life::Open) return designed_[which];
+    const QRect r = const_cast<Window*>(this)->outer()->geometry();
+    switch (which) {
+    case GX: return ui_units::px_to_x(r.x());
+    case GY: return ui_units::px_to_y(r.y());
+    case GW: return ui_units::px_to_x(r.width());
+    default: return ui_units::px_to_y(r.height());
+    }
+}
+
+void Window::set_geometry_value(int which, long v) {
+    designed_[which] = v;
+    if (state_ != Life::Open) return;
+    QWidget* o = outer();
+    QRect r = o->geometry();
+    switch (which) {
+    case GX: o->move(ui_units::x_to_px(v), r.y()); break;
+    case GY: o->move(r.x(), ui_units::y_to_px(v)); break;
+    case GW: o->QWidget::resize(ui_units::x_to_px(v), r.height()); break;
+    default: o->QWidget::resize(r.width(), ui_units::y_to_px(v)); break;
+    }
+}
+
+long Window::PointerX() const {
+    return ui_units::px_to_x(mapFromGlobal(QCursor::pos()).x());
+}
+long Window::PointerY() const {
+    return ui_units::px_to_y(mapFromGlobal(QCursor::pos()).y());
+}
+
+void Window::set_client_area(QWidget* w) {
+    layout_->replaceWidget(client_, w);
+    delete client_;
+    client_ = w;
+    layout_->setStretchFactor(w, 1);
+}
+
+void Window::set_menu(std::unique_ptr<Menu> m) {
+    if (shown_menu_ == menu_.get()) show_menu(nullptr);
+    menu_ = std::move(m);
+    if (menu_) menu_->attach(this);
+    if (state_ == Life::Open) {
+        if (sheet_frame_) sheet_frame_->refresh_menu();
+        else show_menu(menu_.get());
+    }
+}
+
+void Window::show_menu(Menu* m) {
+    menubar_->clear();
+    while (QLayoutItem* it = toolbar_layout_->takeAt(0)) {
+        if (QWidget* tw = it->widget()) {
+            tw->hide();
+            tw->setParent(nullptr);
+        }
+        delete it;
+    }
+    shown_menu_ = m;
+    if (!m) {
+        menubar_->hide();
+        toolbar_area_->hide();
+        return;
+    }
+    for (MenuItem* top : m->Item()) menubar_->addAction(top->action());
+    menubar_->setVisible(!m->Item().empty());
+    const auto bars = m->toolbars();
+    for (QToolBar* tb : bars) {
+        toolbar_layout_->addWidget(tb);
+        tb->show();
+    }
+    toolbar_layout_->addStretch(1);
+    toolbar_area_->setVisible(!bars.empty());
+}
+
+void Window::set_tracking_limits(long min_w, long min_h, long max_w, long max_h) {
+    limits_[0] = min_w;
+    limits_[1] = min_h;
+    limits_[2] = max_w;
+    limits_[3] = max_h;
+    apply_tracking();
+}
+
+void Window::apply_tracking() {
+    QWidget* o = outer();
+    const int minw = limits_[0] > 0 ? ui_units::x_to_px(limits_[0]) : 0;
+    const int minh = limits_[1] > 0 ? ui_units::y_to_px(limits_[1]) : 0;
+    const int maxw = limits_[2] > 0 ? ui_units::x_to_px(limits_[2]) : QWIDGETSIZE_MAX;
+    const int maxh = limits_[3] > 0 ? ui_units::y_to_px(limits_[3]) : QWIDGETSIZE_MAX;
+    o->setMinimumSize(minw, minh);
+    o->setMaximumSize(maxw, maxh);
+}
+
+void Window::center() {
+    QWidget* o = outer();
+    QRect area;
+    if (sheet_frame_) {
+        area = QRect(QPoint(0, 0), sheet_frame_->mdi_client()->viewport()->size());
+    } else {
+        Window* p = parent_window_;
+        while (p && !dynamic_cast<Frame*>(p)) p = p->is_sheet() ? p->sheet_frame() : p->ParentWindow();
+        if (auto* f = dynamic_cast<Frame*>(p)) {
+            QWidget* client = f->mdi_client();
+            area = QRect(client->mapToGlobal(QPoint(0, 0)), client->size());
+        } else if (QScreen* s = QGuiApplication::primaryScreen()) {
+            area = s->availableGeometry();
+        }
+    }
+    const QSize sz = o->frameGeometry().size().isEmpty() ? o->size() : o->frameGeometry().size();
+    const QPoint tl = area.center() - QPoint(sz.width() / 2, sz.height() / 2);
+    o->move(std::max(tl.x(), area.left()), std::max(tl.y(), area.top()));
+    if (state_ != Life::Open) {
+        designed_[GX] = ui_units::px_to_x(o->x());
+        designed_[GY] = ui_units::px_to_y(o->y());
+    }
+}
+
+void Window::apply_style() {
+    Qt::WindowFlags f;
+    switch (type_) {
+    case WindowType::Response: f = Qt::Dialog; break;
+    case WindowType::Popup: f = Qt::Window | Qt::Tool; break;
+    case WindowType::Child: f = Qt::SubWindow; break;
+    default: f = Qt::Window; break;
+    }
+    if (type_ != WindowType::Child) {
+        f |= Qt::CustomizeWindowHint;
+        if (TitleBar) f |= Qt::WindowTitleHint;
+        if (ControlMenu) f |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        if (MinBox) f |= Qt::WindowMinimizeButtonHint;
+        if (MaxBox) f |= Qt::WindowMaximizeButtonHint;
+    }
+    if (!is_sheet()) setWindowFlags(f);
+    setWindowTitle(qs(title_));
+    if (!Icon.is_null() && !Icon.str().empty()) setWindowIcon(picture_icon(Icon.str(), *ctx_));
+    if (!Resizable) outer()->setFixedSize(ui_units::x_to_px(designed_[GW]), ui_units::y_to_px(designed_[GH]));
+}
+
+void Window::closeEvent(QCloseEvent* e) {
+    if (state_ == Life::Open) {
+        // A close asked for by the user or the system goes through the events.
+        e->ignore();
+        rt::Close(this);
+        return;
+    }
+    e->accept();
+}
+
+bool Window::click_button(bool cancel) {
+    std::vector<Container*> todo{this};
+    while (!todo.empty()) {
+        Container* c = todo.back();
+        todo.pop_back();
+        for (Control* ctl : c->controls()) {
+            if (auto* b = dynamic_cast<ButtonBase*>(ctl)) {
+                const bool flag = cancel ? b->Cancel : b->Default;
+                if (flag && ctl->widget()->isVisible() && ctl->widget()->isEnabled()) {
+                    b->click();
+                    return true;
+                }
+            }
+            if (auto* inner = dynamic_cast<Container*>(ctl)) todo.push_back(inner);
+        }
+    }
+    return false;
+}
+
+void Window::keyPressEvent(QKeyEvent* e) {
+    const KeyCode k = key_from_qt(e->key());
+    if (k == KeyCode::Escape && click_button(true)) return;
+    if (k == KeyCode::Enter && click_button(false)) return;
+    unsigned flags = 0;
+    if (e->modifiers() & Qt::ShiftModifier) flags |= 1;
+    if (e->modifiers() & Qt::ControlModifier) flags |= 2;
+    key(k, flags);
+}
+
+void Window::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    if (state_ != Life::Open) return;
+    const unsigned long kind = outer()->isMaximized() ? 2 : outer()->isMinimized() ? 1 : 0;
+    resize(kind, ui_units::px_to_x(client_->width()), ui_units::px_to_y(client_->height()));
+}
+
+void Window::changeEvent(QEvent* e) {
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && isActiveWindow() && state_ == Life::Open && !is_sheet())
+        TriggerEvent("activate");
+}
+
+void Window::bring_to_front() {
+    if (sheet_frame_) {
+        sheet_frame_->mdi_client()->setActiveSubWindow(subwindow_);
+        return;
+    }
+    outer()->show();
+    outer()->raise();
+    outer()->activateWindow();
+}
+
+// ---- Frame ----
+
+Frame::Frame() : Window(WindowType::MDI) {
+    mdi_ = new QMdiArea(this);
+    mdi_->setObjectName(QStringLiteral("mdi_1"));
+    set_client_area(mdi_);
+    status_ = new QStatusBar(this);
+    outer_layout()->addWidget(status_);
+    QObject::connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sw) {
+        refresh_menu();
+        if (!sw) return;
+        if (auto* w = dynamic_cast<Window*>(sw->widget()); w && w->is_open()) w->TriggerEvent("activate");
+    });
+}
+
+Window* Frame::GetActiveSheet() const {
+    QMdiSubWindow* sw = mdi_->currentSubWindow();
+    if (!sw) sw = mdi_->activeSubWindow();
+    auto* w = sw ? dynamic_cast<Window*>(sw->widget()) : nullptr;
+    if (w && w->is_open()) return w;
+    return nullptr;
+}
+
+std::vector<Window*> Frame::sheets() const { return sheets_; }
+
+void Frame::SetMicroHelp(const String& text) { status_->showMessage(qs(text)); }
+
+void Frame::add_sheet(Window* w, int position) {
+    sheets_.push_back(w);
+    if (position >= 0) list_position_ = position;
+    QMdiSubWindow* sw = mdi_->addSubWindow(w);
+    sw->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->subwindow_ = sw;
+}
+
+void Frame::remove_sheet(Window* w) {
+    std::erase(sheets_, w);
+    if (w->subwindow_) {
+        QMdiSubWindow* sw = w->subwindow_;
+        mdi_->removeSubWindow(sw);
+        sw->deleteLater();
+    }
+    refresh_menu();
+}
+
+void Frame::refresh_menu() {
+    if (!is_open()) return;
+    for (auto& a : list_actions_) delete a.data();
+    list_actions_.clear();
+    Window* active = GetActiveSheet();
+    Menu* m = active && active->menu() ? active->menu() : menu();
+    show_menu(m);
+    if (!m || list_position_ < 0 || sheets_.empty()) return;
+    std::vector<MenuItem*> tops;
+    for (MenuItem* it : m->Item())
+        if (it->Visible) tops.push_back(it);
+    if (tops.empty()) return;
+    MenuItem* target = tops.size() >= 2 ? tops[tops.size() - 2] : tops.back();
+    QMenu* dd = target->submenu();
+    if (!dd) return;
+    list_actions_.push_back(dd->addSeparator());
+    for (Window* s : sheets_) {
+        QAction* a = dd->addAction(qs(s->Title()));
+        a->setCheckable(true);
+        a->setChecked(s == active);
+        QPointer<Window> guard(s);
+        QObject::connect(a, &QAction::triggered, this, [this, guard] {
+            if (IsValid(guard.data())) mdi_->setActiveSubWindow(guard->subwindow_);
+        });
+        list_actions_.push_back(a);
+    }
+}
+
+// ---- opening and closing ----
+
+int open_window(Window* w, Window* parent, Frame* frame, int position) {
+    if (!w || w->state_ != Window::Life::Designed) return -1;
+    AppContext& ctx = w->context();
+    w->parent_window_ = parent;
+    w->TriggerEvent("create");
+    if (frame) {
+        w->sheet_frame_ = frame;
+        frame->add_sheet(w, position);
+    } else if (parent && (w->type_ == WindowType::Response || w->type_ == WindowType::Popup ||
+                          w->type_ == WindowType::Child)) {
+        QWidget* host = parent->type_ == WindowType::Child ? parent : parent->window();
+        w->setParent(w->type_ == WindowType::Child ? parent->client_area() : host);
+    }
+    w->apply_style();
+    QWidget* o = w->outer();
+    o->setGeometry(ui_units::x_to_px(w->designed_[0]), ui_units::y_to_px(w->designed_[1]),
+                   ui_units::x_to_px(w->designed_[2]), ui_units::y_to_px(w->designed_[3]));
+    w->apply_tracking();
+    if (w->Center) w->center();
+    if (w->type_ == WindowType::Response) w->setWindowModality(Qt::ApplicationModal);
+    w->state_ = Window::Life::Open;
+    if (w->sheet_frame_ == nullptr) w->show_menu(w->menu());
+    switch (w->designed_state_) {
+    case WindowState::Maximized: o->showMaximized(); break;
+    case WindowState::Minimized: o->showMinimized(); break;
+    default: o->show(); break;
+    }
+    if (frame) {
+        frame->mdi_client()->setActiveSubWindow(w->subwindow_);
+        frame->refresh_menu();
+    }
+    ctx.window_opened(w);
+    run_constructors(w);
+    w->TriggerEvent("open");
+    if (w->type_ == WindowType::Response && w->is_open()) ctx.dialogs().run_response(*w);
+    return 1;
+}
+
+int Close(Window* w) {
+    if (!IsValid(w)) return -1;
+    if (auto* f = dynamic_cast<Frame*>(w)) {
+        for (Window* s : f->sheets())
+            if (Close(s) != 1) return -1;
+    }
+    if (w->TriggerEvent("closequery") == 1) return -1;
+    w->state_ = Window::Life::Closing;
+    w->TriggerEvent("close");
+    w->outer()->hide();
+    w->TriggerEvent("destroy");
+    w->state_ = Window::Life::Closed;
+    w->context().window_closed(w);
+    if (w->sheet_frame_) w->sheet_frame_->remove_sheet(w);
+    auto callbacks = std::move(w->closed_callbacks_);
+    for (auto& cb : callbacks) cb();
+    if (!w->subwindow_) w->deleteLater();
+    return 1;
+}
+
+int CloseWithReturn(Window* w, const Parm& answer) {
+    if (!IsValid(w)) return -1;
+    AppContext& ctx = w->context();
+    const int rc = Close(w);
+    if (rc == 1) ctx.message().set(answer);
+    return rc;
+}
+
+namespace detail {
+
+bool bring_to_front(Window* w) {
+    w->bring_to_front();
+    return true;
+}
+
+Window* create_by_name(std::string_view class_name, std::string_view expected) {
+    AppContext& ctx = app();
+    const ClassDefinition* def = ctx.registry().find(class_name);
+    std::string why;
+    if (!def || !def->create_window) why = "Unknown window class: ";
+    else if (!ctx.registry().is_a(class_name, expected)) why = "Window class of the wrong kind: ";
+    if (!why.empty()) {
+        ctx.dialogs().MessageBox("Open", why + std::string(class_name), Icon::StopSign, Buttons::OK, 1);
+        return nullptr;
+    }
+    return def->create_window();
+}
+
+}  // namespace detail
+
+}  // namespace rt

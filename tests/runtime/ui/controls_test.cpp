@@ -1,0 +1,321 @@
+// Controls: tab pages created on demand, drop-down lists set by code, buttons clicked by keys,
+// radio groups, edit masks, pictures, fonts and pointers; window tracking limits and centring.
+#include <QDir>
+#include <QFile>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QTemporaryDir>
+
+#include "runtime/ui/controls.h"
+#include "runtime/ui/stock.h"
+#include "runtime/ui/units_px.h"
+#include "runtime/ui/window.h"
+#include "ui_fixture.h"
+
+namespace rt::test {
+namespace {
+
+class tabpage_page_t : public TabPage {
+public:
+    tabpage_page_t(TabControl* tab, int* constructed) : TabPage(tab, "tabpage_page"), constructed_(constructed) {
+        Text = "页面和纸张";
+        em_top = new EditMask(this, "em_top");
+    }
+    long constructor() override {
+        ++*constructed_;
+        text_at_constructor = em_top->Text();
+        return 0;
+    }
+    EditMask* em_top;
+    String text_at_constructor;
+
+private:
+    int* constructed_;
+};
+
+class w_pageset : public Sheet {
+public:
+    w_pageset() {
+        tab_1 = new TabControl(this, "tab_1");
+        tab_1->CreateOnDemand = true;
+        tab_1->place(32, 4, 1851, 968);
+        general = new TabPage(tab_1, "tabpage_general");
+        general->Text = "一般设置";
+        page = new tabpage_page_t(tab_1, &page_constructed);
+    }
+    long open() override {
+        // Values set before the page is shown for the first time.
+        page->em_top->Text = "25";
+        return 0;
+    }
+    TabControl* tab_1;
+    TabPage* general;
+    tabpage_page_t* page;
+    int page_constructed = 0;
+};
+
+TEST_F(UiTest, TabPageCreatedOnDemandRunsItsConstructorOnFirstShowAndKeepsEarlierValues) {
+    QPointer<w_pageset> w;
+    Open(w);
+    EXPECT_TRUE(w->general->constructed());
+    EXPECT_EQ(w->page_constructed, 0);
+    EXPECT_EQ(w->tab_1->SelectedTab(), 1);
+    w->tab_1->SelectTab(2);
+    EXPECT_EQ(w->page_constructed, 1);
+    EXPECT_EQ(w->page->text_at_constructor, String("25"));
+    EXPECT_EQ(w->page->em_top->Text(), String("25"));
+    w->tab_1->SelectTab(1);
+    w->tab_1->SelectTab(2);
+    EXPECT_EQ(w->page_constructed, 1);
+}
+
+TEST_F(UiTest, TabPagesWithoutOnDemandAreConstructedWhenTheWindowOpens) {
+    auto* w = new w_pageset;
+    w->tab_1->CreateOnDemand = false;
+    open_window(w, nullptr, nullptr, 0);
+    EXPECT_EQ(w->page_constructed, 1);
+}
+
+class ddlb_grid_t : public DropDownListBox {
+public:
+    using DropDownListBox::DropDownListBox;
+    long selectionchanged(int index) override {
+        fired.push_back(index);
+        return 0;
+    }
+    std::vector<int> fired;
+};
+
+TEST_F(UiTest, DropDownListChangedByCodeFiresNothingAndByTheUserFiresSelectionchanged) {
+    Sheet w;
+    auto* ddlb = new ddlb_grid_t(&w, "ddlb_grid");
+    for (const char* t : {"显示和打印都有", "显示和打印都没有", "只有显示有", "只有打印有"}) ddlb->AddItem(t);
+    EXPECT_EQ(ddlb->TotalItems(), 4);
+
+    EXPECT_EQ(ddlb->SelectItem(3), 3);
+    EXPECT_EQ(ddlb->Text(), String("只有显示有"));
+    EXPECT_EQ(ddlb->SelectItem(String("只有打印有")), 4);
+    EXPECT_EQ(ddlb->SelectItem(String("没有的项")), 0);
+    EXPECT_EQ(ddlb->currentIndex(), 3);  // unchanged
+    EXPECT_EQ(ddlb->FindItem(String("显示和"), 0), 1);
+    EXPECT_EQ(ddlb->FindItem(String("显示和"), 1), 2);
+    EXPECT_EQ(ddlb->FindItem(String("无"), 0), -1);
+
+    // A partial value shows as set and selects no item.
+    ddlb->Text = "显示";
+    EXPECT_EQ(ddlb->Text(), String("显示"));
+    EXPECT_EQ(ddlb->currentIndex(), -1);
+    ddlb->Text = "只有显示有";
+    EXPECT_EQ(ddlb->currentIndex(), 2);
+    ddlb->Reset();
+    EXPECT_TRUE(ddlb->fired.empty());
+
+    for (const char* t : {"a", "b"}) ddlb->AddItem(t);
+    // The user's choice: the list's activation as a person triggers it.
+    ddlb->setCurrentIndex(1);
+    emit ddlb->activated(1);
+    EXPECT_EQ(ddlb->fired, std::vector<int>{2});
+}
+
+TEST_F(UiTest, EscClicksTheCancelButtonAndEnterTheDefaultButton) {
+    struct w_dlg : Sheet {
+        CommandButton* cb_ok = new CommandButton(this, "cb_ok");
+        PictureButton* pb_exit = new PictureButton(this, "pb_exit");
+        Log keys;
+        long key(KeyCode k, unsigned) override {
+            keys.push_back(std::to_string(static_cast<int>(k)));
+            return 0;
+        }
+    };
+    auto* w = new w_dlg;
+    Log clicks;
+    w->cb_ok->Default = true;
+    w->pb_exit->Cancel = true;
+    w->cb_ok->extend_event("clicked", [&] { clicks.push_back("ok"); });
+    w->pb_exit->extend_event("clicked", [&] { clicks.push_back("exit"); });
+    open_window(w, nullptr, nullptr, 0);
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &esc);
+    QCoreApplication::sendEvent(w, &enter);
+    QCoreApplication::sendEvent(w, &f1);
+    EXPECT_EQ(clicks, (Log{"exit", "ok"}));
+    EXPECT_EQ(w->keys, Log{"112"});
+    // A hidden cancel button is not clicked: Esc reaches the key event.
+    w->pb_exit->Visible = false;
+    QCoreApplication::sendEvent(w, &esc);
+    EXPECT_EQ(w->keys, (Log{"112", "27"}));
+}
+
+TEST_F(UiTest, KeyStateFollowsPressAndRelease) {
+    Sheet w;
+    auto* sle = new SingleLineEdit(&w, "sle_1");
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_F12, Qt::NoModifier);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_F12, Qt::NoModifier);
+    QCoreApplication::sendEvent(sle, &press);
+    EXPECT_TRUE(KeyDown(KeyCode::F12));
+    EXPECT_FALSE(KeyDown(KeyCode::Escape));
+    QCoreApplication::sendEvent(sle, &release);
+    EXPECT_FALSE(KeyDown(KeyCode::F12));
+}
+
+TEST_F(UiTest, RadioButtonsAreGroupedByTheGroupBoxAroundThem) {
+    Sheet w;
+    auto* gb = new GroupBox(&w, "gb_1");
+    gb->place(0, 0, 1000, 400);
+    auto* rb_a = new RadioButton(&w, "rb_a");
+    rb_a->place(50, 100, 400, 76);
+    auto* rb_b = new RadioButton(&w, "rb_b");
+    rb_b->place(50, 200, 400, 76);
+    auto* rb_out = new RadioButton(&w, "rb_out");
+    rb_out->place(50, 600, 400, 76);
+    rb_a->Checked = true;
+    rb_out->Checked = true;
+    rb_b->Checked = true;
+    EXPECT_FALSE(rb_a->Checked());
+    EXPECT_TRUE(rb_b->Checked());
+    EXPECT_TRUE(rb_out->Checked());
+    rb_a->click();
+    EXPECT_TRUE(rb_a->Checked());
+    EXPECT_FALSE(rb_b->Checked());
+    EXPECT_TRUE(rb_out->Checked());
+}
+
+TEST_F(UiTest, EditMaskSpinsWithinItsRange) {
+    Sheet w;
+    auto* em = new EditMask(&w, "em_zoom");
+    em->Mask = "###";
+    em->Spin = true;
+    em->SpinIncrement = 10;
+    em->set_spin_range("10~400");
+    struct Case {
+        const char* start;
+        int steps;
+        const char* expected;
+    };
+    for (const Case& c : {Case{"100", 1, "110"}, Case{"395", 1, "400"}, Case{"15", -1, "10"}, Case{"", 1, "10"}}) {
+        SCOPED_TRACE(c.start);
+        em->Text = c.start;
+        em->stepBy(c.steps);
+        EXPECT_EQ(em->Text(), String(c.expected));
+    }
+    QString in = QStringLiteral("12a");
+    int pos = 0;
+    EXPECT_EQ(em->validate(in, pos), QValidator::Invalid);
+    in = QStringLiteral("1234");
+    EXPECT_EQ(em->validate(in, pos), QValidator::Invalid);
+    in = QStringLiteral("123");
+    EXPECT_EQ(em->validate(in, pos), QValidator::Acceptable);
+    em->set_mask_check([](const QString& s) { return s.startsWith(QLatin1Char('9')); });
+    EXPECT_EQ(em->validate(in, pos), QValidator::Invalid);
+}
+
+TEST_F(UiTest, TrackingLimitsBoundTheWindowSizeAndZeroMeansNone) {
+    QPointer<Sheet> w;
+    w = new Sheet;
+    w->Width = 2000;
+    w->Height = 1200;
+    open_window(w, nullptr, nullptr, 0);
+    w->set_tracking_limits(0, 0, 1200, 800);
+    EXPECT_EQ(w->maximumWidth(), ui_units::x_to_px(1200));
+    EXPECT_EQ(w->maximumHeight(), ui_units::y_to_px(800));
+    EXPECT_EQ(w->minimumWidth(), 0);
+    w->Width = 3000;
+    EXPECT_EQ(w->width(), ui_units::x_to_px(1200));
+    w->set_tracking_limits(2500, 1500, -1, 0);
+    EXPECT_EQ(w->minimumWidth(), ui_units::x_to_px(2500));
+    EXPECT_EQ(w->minimumHeight(), ui_units::y_to_px(1500));
+    EXPECT_EQ(w->maximumWidth(), QWIDGETSIZE_MAX);
+    EXPECT_EQ(w->width(), ui_units::x_to_px(2500));
+}
+
+TEST_F(UiTest, ResponseIsCentredInTheFramesClientArea) {
+    QPointer<Frame> frame;
+    frame = new Frame;
+    frame->Width = 3200;
+    frame->Height = 2400;
+    open_window(frame, nullptr, nullptr, 0);
+    auto* dlg = new Sheet;
+    dlg->Width = 1200;
+    dlg->Height = 800;
+    dlg->Center = true;
+    open_window(dlg, frame, nullptr, 0);
+    const QRect area(frame->mdi_client()->mapToGlobal(QPoint(0, 0)), frame->mdi_client()->size());
+    const QPoint centre = dlg->frameGeometry().center();
+    EXPECT_LE(std::abs(centre.x() - area.center().x()), 2);
+    EXPECT_LE(std::abs(centre.y() - area.center().y()), 2);
+}
+
+TEST_F(UiTest, PicturesAndPointersResolveBackslashPathsUnderTheApplicationFolder) {
+    QTemporaryDir dir;
+    ctx.app_dir = dir.path();
+    QDir(dir.path()).mkpath(QStringLiteral("bitmap"));
+    QImage img(10, 6, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    ASSERT_TRUE(img.save(dir.filePath(QStringLiteral("bitmap/logo.png"))));
+
+    EXPECT_EQ(ctx.resolve_path("bitmap\\hand.cur"), dir.filePath(QStringLiteral("bitmap/hand.cur")));
+    EXPECT_EQ(ctx.resolve_path("/abs/x.bmp"), QStringLiteral("/abs/x.bmp"));
+
+    Sheet w;
+    auto* p = new Picture(&w, "p_1");
+    p->OriginalSize = true;
+    p->PictureName = "bitmap\\logo.png";
+    EXPECT_EQ(p->pixmap().size(), QSize(10, 6));
+    EXPECT_EQ(p->pixmap().toImage().pixelColor(0, 0), QColor(Qt::red));
+    // A toolbar bitmap that is not installed falls back to the program's own picture.
+    EXPECT_TRUE(picture_known("bitmap\\save.bmp", ctx));
+    EXPECT_TRUE(picture_known("bitmap\\setup_d.bmp", ctx));
+    EXPECT_FALSE(picture_known("bitmap\\nothing.bmp", ctx));
+
+    EXPECT_EQ(pointer_cursor("bitmap\\hand.cur", ctx).shape(), Qt::ArrowCursor);  // missing file
+    EXPECT_EQ(pointer_cursor("SizeNS!", ctx).shape(), Qt::SizeVerCursor);
+    EXPECT_EQ(pointer_cursor("HourGlass!", ctx).shape(), Qt::WaitCursor);
+}
+
+TEST_F(UiTest, PictureButtonShowsItsDisabledPictureWhileDisabled) {
+    Sheet w;
+    auto* pb = new PictureButton(&w, "cb_save");
+    pb->place(0, 0, 187, 164);
+    pb->PictureName = "bitmap\\save.bmp";
+    pb->DisabledName = "bitmap\\save1.bmp";
+    const QImage enabled = pb->icon().pixmap(24, 24).toImage();
+    pb->Enabled = false;
+    const QImage disabled = pb->icon().pixmap(24, 24).toImage();
+    EXPECT_NE(enabled, disabled);
+    pb->Enabled = true;
+    EXPECT_EQ(pb->icon().pixmap(24, 24).toImage(), enabled);
+}
+
+TEST_F(UiTest, FontsMapByFaceAndWingdingsSortMarksShowAsArrows) {
+    struct Case {
+        const char* face;
+        int charset;
+        bool cjk;
+    };
+    for (const Case& c : {Case{"宋体", 134, true}, Case{"隶书", 134, true}, Case{"楷书", 134, true},
+                          Case{"Arial", 0, false}, Case{"Wingdings", 2, false}}) {
+        SCOPED_TRACE(c.face);
+        const QFont f = ui_font(QString::fromUtf8(c.face), -9, 400, c.charset);
+        EXPECT_EQ(f.pointSize(), 9);
+        const QFontInfo info(f);
+        EXPECT_TRUE(QFontDatabase::hasFamily(info.family()));
+        if (c.cjk) {
+            EXPECT_TRUE(QFontMetrics(f).inFont(QChar(0x5B8B)));  // 宋
+        }
+    }
+    EXPECT_EQ(ui_font(QStringLiteral("宋体"), -9, 700).weight(), QFont::Bold);
+    Sheet w;
+    auto* st = new StaticText(&w, "st_sort");
+    st->set_font(QStringLiteral("Wingdings"), -9);
+    st->Text = String(std::string("\xC3\xB1"));  // the character 0xF1
+    EXPECT_EQ(st->text(), QString(QChar(0x2191)));
+    st->Text = String(std::string(1, '\xF2'));  // a single byte, as scripts write char(242)
+    EXPECT_EQ(st->text(), QString(QChar(0x2193)));
+}
+
+}  // namespace
+}  // namespace rt::test

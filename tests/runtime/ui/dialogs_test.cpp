@@ -1,0 +1,51 @@
+// The scripted dialog service records what a person would see and answers from its queues.
+#include <QPrinter>
+
+#include "ui_fixture.h"
+
+namespace rt::test {
+namespace {
+
+TEST_F(UiTest, ScriptedDialogsRecordTitlesTextsAndButtonsAndAnswerFromTheQueue) {
+    dialogs.message_answers = {2};
+    Dialogs& d = ctx.dialogs();
+    EXPECT_EQ(d.MessageBox("提示", "确定要删除吗？", Icon::Question, Buttons::YesNo, 2), 2);
+    // Nothing queued: the default button answers.
+    EXPECT_EQ(d.MessageBox("提示", "保存成功", Icon::Information, Buttons::OK, 1), 1);
+    EXPECT_EQ(d.MessageBox("提示", "继续？", Icon::Exclamation, Buttons::YesNoCancel, 3), 3);
+    d.Beep(2);
+
+    ASSERT_EQ(dialogs.calls().size(), 4u);
+    const auto& c0 = dialogs.calls()[0];
+    EXPECT_EQ(c0.kind, "messagebox");
+    EXPECT_EQ(c0.title, "提示");
+    EXPECT_EQ(c0.text, "确定要删除吗？");
+    EXPECT_EQ(c0.icon, Icon::Question);
+    EXPECT_EQ(c0.buttons, Buttons::YesNo);
+    EXPECT_EQ(c0.default_button, 2);
+    EXPECT_EQ(dialogs.calls()[1].text, "保存成功");
+    EXPECT_EQ(dialogs.calls()[2].buttons, Buttons::YesNoCancel);
+    EXPECT_EQ(dialogs.calls()[3].kind, "beep");
+    EXPECT_EQ(dialogs.calls()[3].answer, 2);
+}
+
+TEST_F(UiTest, ScriptedFileAndPrintDialogsCancelUnlessAnswered) {
+    Dialogs& d = ctx.dialogs();
+    dialogs.file_answers.push_back(FileChoice{"/tmp/a.xls", "a.xls"});
+    const auto first = d.GetFileSaveName("另存为", "Excel (*.xls),*.xls", "report.xls");
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(first->name, "a.xls");
+    EXPECT_FALSE(d.GetFileOpenName("选择图片", "Pictures (*.jpg;*.bmp),*.jpg;*.bmp").has_value());
+    QPrinter printer;
+    EXPECT_FALSE(d.PrintDialog(printer));
+    dialogs.print_answers.push_back(true);
+    EXPECT_TRUE(d.PrintDialog(printer));
+    ASSERT_EQ(dialogs.calls().size(), 4u);
+    EXPECT_EQ(dialogs.calls()[0].kind, "save");
+    EXPECT_EQ(dialogs.calls()[0].title, "另存为");
+    EXPECT_EQ(dialogs.calls()[1].kind, "open");
+    EXPECT_EQ(dialogs.calls()[1].answer, 0);
+}
+
+}  // namespace
+}  // namespace rt::test

@@ -1,0 +1,160 @@
+// Events by name: declared, undeclared, ancestor first, override, instance extensions, posting.
+#include "runtime/ui/controls.h"
+#include "runtime/ui/window.h"
+#include "ui_fixture.h"
+
+namespace rt::test {
+namespace {
+
+// An ancestor sheet with a user event, and two heirs: one extends, one overrides.
+class w_base : public Sheet {
+public:
+    explicit w_base(Log* log) : log_(log) { declare_event("ue_save", [this] { ue_save(); }); }
+    Log* log_;
+    virtual void ue_save() { log_->push_back("base.ue_save"); }
+    long open() override {
+        log_->push_back("base.open");
+        return 0;
+    }
+};
+
+class w_extends : public w_base {
+public:
+    using w_base::w_base;
+    void ue_save() override {
+        w_base::ue_save();
+        log_->push_back("heir.ue_save");
+    }
+    long open() override {
+        w_base::open();
+        log_->push_back("heir.open");
+        return 0;
+    }
+};
+
+class w_overrides : public w_base {
+public:
+    using w_base::w_base;
+    void ue_save() override { log_->push_back("heir.ue_save"); }
+};
+
+using EventsTest = UiTest;
+
+TEST_F(EventsTest, TriggerByNameRunsTheScriptsOfTheClassChain) {
+    struct Case {
+        const char* what;
+        int kind;  // 0 base, 1 extends, 2 overrides
+        const char* event;
+        Log expected;
+        long rv;
+    };
+    const Case cases[] = {
+        {"declared event runs", 0, "ue_save", {"base.ue_save"}, 0},
+        {"undeclared event does nothing", 0, "ue_print_only", {}, -1},
+        {"heir extends: ancestor first", 1, "ue_save", {"base.ue_save", "heir.ue_save"}, 0},
+        {"heir overrides: ancestor skipped", 2, "ue_save", {"heir.ue_save"}, 0},
+        {"system event by name", 1, "open", {"base.open", "heir.open"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Log log;
+        std::unique_ptr<w_base> w;
+        if (c.kind == 0) w = std::make_unique<w_base>(&log);
+        else if (c.kind == 1) w = std::make_unique<w_extends>(&log);
+        else w = std::make_unique<w_overrides>(&log);
+        EXPECT_EQ(w->TriggerEvent(c.event), c.rv);
+        EXPECT_EQ(log, c.expected);
+    }
+}
+
+TEST_F(EventsTest, InstanceScriptRunsAfterTheClassScriptAndSeesItsResult) {
+    // A host button class whose clicked answers -1 on failure; the instance script runs after
+    // it and decides by the ancestor's answer (the toolbar's spare buttons do this).
+    struct uo_cb : CommandButton {
+        using CommandButton::CommandButton;
+        long answer = 1;
+        Log* log = nullptr;
+        long clicked() override {
+            log->push_back("class");
+            return answer;
+        }
+    };
+    Log log;
+    Sheet w;
+    auto* cb = new uo_cb(&w, "cb_other2");
+    cb->log = &log;
+    cb->extend_event("clicked", [&] {
+        if (cb->AncestorReturnValue() == -1) return;
+        log.push_back("instance");
+    });
+    cb->click();
+    EXPECT_EQ(log, (Log{"class", "instance"}));
+    log.clear();
+    cb->answer = -1;
+    cb->click();
+    EXPECT_EQ(log, (Log{"class"}));
+}
+
+// Posts one event from open; it must run after open has returned, exactly once.
+class w_posting : public Sheet {
+public:
+    explicit w_posting(Log* log) : log_(log) {
+        declare_event("ue_postopen", [this] { log_->push_back("ue_postopen"); });
+    }
+    long open() override {
+        PostEvent("ue_postopen");
+        PostEvent("ue_not_declared");
+        log_->push_back("open end");
+        return 0;
+    }
+    Log* log_;
+};
+
+TEST_F(EventsTest, PostedEventRunsOnceAfterOpenReturns) {
+    Log log;
+    auto* w = new w_posting(&log);
+    ASSERT_EQ(open_window(w, nullptr, nullptr, 0), 1);
+    log.push_back("after Open");
+    EXPECT_EQ(log, (Log{"open end", "after Open"}));
+    flush();
+    EXPECT_EQ(log, (Log{"open end", "after Open", "ue_postopen"}));
+    flush();
+    EXPECT_EQ(log.size(), 3u);
+}
+
+TEST_F(EventsTest, PostedEventToAWindowClosedMeanwhileIsDropped) {
+    Log log;
+    QPointer<w_posting> w = new w_posting(&log);
+    open_window(w, nullptr, nullptr, 0);
+    Close(w);
+    flush();
+    EXPECT_TRUE(w.isNull());
+    EXPECT_EQ(log, (Log{"open end"}));
+}
+
+TEST_F(EventsTest, LifecycleEventsRunInOrderAndClosequeryCanRefuse) {
+    struct w_life : Sheet {
+        Log* log;
+        bool refuse = false;
+        explicit w_life(Log* l) : log(l) {}
+        long create() override { return log->push_back("create"), 0; }
+        long open() override { return log->push_back("open"), 0; }
+        long closequery() override { return log->push_back("closequery"), refuse ? 1 : 0; }
+        long close() override { return log->push_back("close"), 0; }
+        long destroy() override { return log->push_back("destroy"), 0; }
+    };
+    Log log;
+    QPointer<w_life> w = new w_life(&log);
+    open_window(w, nullptr, nullptr, 0);
+    w->refuse = true;
+    EXPECT_EQ(Close(w), -1);
+    EXPECT_TRUE(IsValid(w));
+    w->refuse = false;
+    EXPECT_EQ(Close(w), 1);
+    EXPECT_FALSE(IsValid(w));
+    EXPECT_EQ(Close(w), -1);
+    EXPECT_EQ(log, (Log{"create", "open", "closequery", "closequery", "close", "destroy"}));
+}
+
+}  // namespace
+}  // namespace rt::test
