@@ -32,6 +32,12 @@ Arithmetic::Arithmetic(Arith op, NodePtr a, NodePtr b, ValueType t)
 const Value& Arithmetic::eval(const Frame& f) const {
     const Value& a = a_->eval(f);
     const Value& b = b_->eval(f);
+    // An item that does not hold its column's type must not turn a sum into a text.
+    if (type_ != ValueType::String && type_ != ValueType::Any &&
+        ((!a.is_null() && !is_number_type(a.type())) || (!b.is_null() && !is_number_type(b.type())))) {
+        slot_ = Value::null(type_);
+        return slot_;
+    }
     switch (op_) {
     case Arith::Add: slot_ = add(a, b); break;
     case Arith::Sub: slot_ = subtract(a, b); break;

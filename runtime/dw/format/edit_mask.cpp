@@ -338,13 +338,20 @@ bool MaskEditor::template_key(char32_t c) {
     const auto& places = mask_.places();
     int pos = cursor_;
     if (!is_digit(c)) {
-        // A separator typed where it stands moves past it.
-        if (c < 0x80 && pos < place_count() && !places[static_cast<std::size_t>(pos)].digit &&
-            places[static_cast<std::size_t>(pos)].literal == std::string(1, static_cast<char>(c))) {
+        // A separator typed where it stands moves past it; typed right after the edit skipped it
+        // (the digits before it were complete), it is taken as it stands.
+        if (c >= 0x80)
+            return false;
+        const std::string typed(1, static_cast<char>(c));
+        const auto literal_at = [&](int p) {
+            return p >= 0 && p < place_count() && !places[static_cast<std::size_t>(p)].digit &&
+                   places[static_cast<std::size_t>(p)].literal == typed;
+        };
+        if (literal_at(pos)) {
             cursor_ = pos + 1;
             return true;
         }
-        return false;
+        return literal_at(pos - 1);
     }
     while (pos < place_count() && !places[static_cast<std::size_t>(pos)].digit)
         ++pos;

@@ -148,9 +148,13 @@ NumberPicture parse_number(std::string_view s) {
     NumberPicture p;
     bool in_block = false, after_block = false, in_frac = false;
     for (std::size_t i = 0; i < s.size();) {
-        std::string& lit = after_block ? p.suffix : p.prefix;
-        if (take_literal(s, i, lit))
+        const char first = s[i];
+        if (first == '"' || first == '\'' || first == '\\' || first == '[') {
+            if (in_block)
+                after_block = true;
+            take_literal(s, i, after_block ? p.suffix : p.prefix);
             continue;
+        }
         const char c = s[i];
         const bool placeholder = c == '#' || c == '0';
         const bool point_starts =

@@ -4,10 +4,18 @@
 #pragma once
 
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "runtime/dw/expr/expression.h"
+
+namespace rt {
+// Readable values in test failures.
+inline void PrintTo(const Value& v, std::ostream* os) {
+    *os << type_name(v.type()) << (v.is_null() ? " null" : " " + v.to_string().str());
+}
+}  // namespace rt
 
 namespace rt::dw::test {
 
