@@ -59,9 +59,8 @@ std::string double_text(double d) {
     if (std::isinf(d)) return d < 0 ? "-inf" : "inf";
     char buf[40];
     std::snprintf(buf, sizeof buf, "%.15g", d);
-    std::string s = buf;
-    if (s == "-0") s = "0";
-    return s;
+    if (std::string_view(buf) == "-0") return "0";
+    return buf;
 }
 
 }  // namespace

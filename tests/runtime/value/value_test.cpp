@@ -131,6 +131,7 @@ TEST(Value, DefaultTextForms) {
         {"integer", Value(std::int16_t{-3}), "-3"},
         {"double", Value(0.1 + 0.2), "0.3"},
         {"whole double", Value(100.0), "100"},
+        {"negative zero double", Value(-0.0), "0"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
