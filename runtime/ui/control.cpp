@@ -4,20 +4,20 @@
 #include <algorithm>
 
 #include "runtime/ui/stock.h"
-#include "runtime/ui/units_px.h"
+#include "runtime/value/units.h"
 #include "runtime/ui/window.h"
 
 namespace rt {
 
 Control::Control(QWidget* self, Container* parent, std::string name)
-    : X([this] { return ui_units::px_to_x(self_->x()); },
-        [this](const long& v) { self_->move(ui_units::x_to_px(v), self_->y()); }),
-      Y([this] { return ui_units::px_to_y(self_->y()); },
-        [this](const long& v) { self_->move(self_->x(), ui_units::y_to_px(v)); }),
-      Width([this] { return ui_units::px_to_x(self_->width()); },
-            [this](const long& v) { self_->resize(ui_units::x_to_px(v), self_->height()); }),
-      Height([this] { return ui_units::px_to_y(self_->height()); },
-             [this](const long& v) { self_->resize(self_->width(), ui_units::y_to_px(v)); }),
+    : X([this] { return Units().units_x_round(self_->x()); },
+        [this](const long& v) { self_->move(Units().px_x_round(v), self_->y()); }),
+      Y([this] { return Units().units_y_round(self_->y()); },
+        [this](const long& v) { self_->move(self_->x(), Units().px_y_round(v)); }),
+      Width([this] { return Units().units_x_round(self_->width()); },
+            [this](const long& v) { self_->resize(Units().px_x_round(v), self_->height()); }),
+      Height([this] { return Units().units_y_round(self_->height()); },
+             [this](const long& v) { self_->resize(self_->width(), Units().px_y_round(v)); }),
       Visible([this] { return !self_->isHidden(); }, [this](const bool& v) { self_->setVisible(v); }),
       Enabled([this] { return self_->isEnabled(); }, [this](const bool& v) { self_->setEnabled(v); }),
       self_(self),
@@ -37,7 +37,7 @@ Control::~Control() {
 
 Window* Control::parent_window() const { return parent_ ? parent_->window_of() : nullptr; }
 
-QObject* Control::post_context() const { return self_; }
+EventTarget* Control::parent_object() const { return dynamic_cast<EventTarget*>(parent_); }
 
 void Control::set_font(const QString& face, int height, int weight, int charset) {
     wingdings_ = face.compare(QStringLiteral("Wingdings"), Qt::CaseInsensitive) == 0;
@@ -62,8 +62,8 @@ void Control::set_colors(long text_color, long back_color) {
 }
 
 void Control::place(long x, long y, long width, long height) {
-    self_->setGeometry(ui_units::x_to_px(x), ui_units::y_to_px(y), ui_units::x_to_px(width),
-                       ui_units::y_to_px(height));
+    self_->setGeometry(Units().px_x_round(x), Units().px_y_round(y), Units().px_x_round(width),
+                       Units().px_y_round(height));
 }
 
 }  // namespace rt

@@ -45,8 +45,8 @@ public:
     // Moves and sizes in one call, layout units.
     void place(long x, long y, long width, long height);
 
-protected:
-    QObject* post_context() const override;
+    // The container as an object with events (the window or user object the control is on).
+    EventTarget* parent_object() const;
 
 private:
     QWidget* self_;

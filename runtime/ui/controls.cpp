@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "runtime/ui/stock.h"
-#include "runtime/ui/units_px.h"
+#include "runtime/value/units.h"
 
 namespace rt {
 

@@ -1,7 +1,5 @@
 #include "runtime/ui/events.h"
 
-#include <QObject>
-#include <QPointer>
 #include <QTimer>
 
 namespace rt {
@@ -23,16 +21,11 @@ long EventTarget::TriggerEvent(std::string_view name) {
 }
 
 void EventTarget::PostEvent(std::string_view name) {
-    std::string n(name);
-    QObject* ctx = post_context();
-    if (ctx) {
-        QPointer<QObject> guard(ctx);
-        QTimer::singleShot(0, ctx, [this, guard, n] {
-            if (guard) TriggerEvent(n);
-        });
-    } else {
-        QTimer::singleShot(0, [this, n] { TriggerEvent(n); });
-    }
+    std::weak_ptr<bool> alive = alive_;
+    QTimer::singleShot(0, [this, alive, n = std::string(name)] {
+        const auto a = alive.lock();
+        if (a && *a && takes_posted_events()) TriggerEvent(n);
+    });
 }
 
 bool EventTarget::declares_event(std::string_view name) const { return events_.find(name) != events_.end(); }

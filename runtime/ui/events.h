@@ -3,11 +3,11 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 
-class QObject;
 
 namespace rt {
 
@@ -21,16 +21,17 @@ class EventTarget {
 public:
     using Handler = std::function<long()>;
 
-    EventTarget() = default;
+    EventTarget() : alive_(std::make_shared<bool>(true)) {}
     EventTarget(const EventTarget&) = delete;
     EventTarget& operator=(const EventTarget&) = delete;
-    virtual ~EventTarget() = default;
+    virtual ~EventTarget() { *alive_ = false; }
 
     // Runs the event now. A name that is not declared does nothing and returns -1 (no error);
     // otherwise the event's return value (0 for events without one).
     long TriggerEvent(std::string_view name);
     // Runs the event once, after the event that is running now has returned (through the event
-    // loop). Posting to an undeclared name does nothing when it comes due.
+    // loop). Posting to an undeclared name does nothing when it comes due, and a post to an
+    // object that is gone or no longer takes events (a closed window) is dropped.
     void PostEvent(std::string_view name);
 
     bool declares_event(std::string_view name) const;
@@ -60,9 +61,8 @@ public:
     }
 
 protected:
-    // Where posted events are queued; objects that live in the Qt tree give their QObject so
-    // that a post to an object destroyed meanwhile is dropped.
-    virtual QObject* post_context() const { return nullptr; }
+    // Whether posted events may still run on this object.
+    virtual bool takes_posted_events() const { return true; }
 
 private:
     struct Entry {
@@ -71,6 +71,7 @@ private:
     };
     std::map<std::string, Entry, std::less<>> events_;
     long ancestor_rv_ = 0;
+    std::shared_ptr<bool> alive_;
 };
 
 // A property written like a script property (`cb_save->Enabled = false;`): reading and writing

@@ -11,7 +11,7 @@
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/open.h"
 #include "runtime/ui/stock.h"
-#include "runtime/ui/units_px.h"
+#include "runtime/value/units.h"
 #include "runtime/ui/window.h"
 
 namespace rt {
@@ -172,7 +172,7 @@ int MenuItem::PopMenu(long x, long y) {
         const auto open = ctx.open_windows();
         if (!open.empty()) ref = open.back()->outer()->window();
     }
-    QPoint global(ui_units::x_to_px(x), ui_units::y_to_px(y));
+    QPoint global(Units().px_x_round(x), Units().px_y_round(y));
     if (ref) global = ref->mapToGlobal(global);
     if (r) r->in_popup_ = true;
     MenuItem* chosen = ctx.dialogs().choose_popup(*this, global);

@@ -82,10 +82,8 @@ int OpenSheetWithParm(QPointer<W>& var, const Parm& parm, Frame* frame, int posi
 }
 
 template <class W>
-int OpenSheetWithParm(QPointer<W>& var, const Parm& parm, std::string_view class_name, Frame* frame,
-                      int position = 0, int arrangement = 0) {
+int OpenSheet(QPointer<W>& var, std::string_view class_name, Frame* frame, int position = 0, int arrangement = 0) {
     (void)arrangement;
-    app().message().set(parm);
     if (!frame || !frame->is_open()) return -1;
     Window* w = detail::create_by_name(class_name, W::rt_class);
     if (!w) return -1;
@@ -95,6 +93,13 @@ int OpenSheetWithParm(QPointer<W>& var, const Parm& parm, std::string_view class
         return -1;
     }
     return open_window(w, frame, frame, position);
+}
+
+template <class W>
+int OpenSheetWithParm(QPointer<W>& var, const Parm& parm, std::string_view class_name, Frame* frame,
+                      int position = 0, int arrangement = 0) {
+    app().message().set(parm);
+    return OpenSheet(var, class_name, frame, position, arrangement);
 }
 
 // Registers a window class under its name with its ancestor's name, so that it can be found

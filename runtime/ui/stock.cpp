@@ -12,6 +12,7 @@
 #include <string>
 
 #include "runtime/ui/app_context.h"
+#include "runtime/value/color.h"
 
 namespace rt {
 
@@ -388,19 +389,10 @@ QString wingdings_text(const QString& text) {
 }
 
 QColor ui_color(long n) {
-    if (n < 0) return QApplication::palette().color(QPalette::Window);
-    if ((n & 0xFF000000L) == 0) return QColor(static_cast<int>(n & 0xFF), static_cast<int>((n >> 8) & 0xFF),
-                                              static_cast<int>((n >> 16) & 0xFF));
-    // System colours: the button face and the application workspace by their numbers, the
-    // window background otherwise.
-    const QPalette pal = QApplication::palette();
-    switch (n) {
-    case 79741120: return pal.color(QPalette::Button);
-    case 268435456: return pal.color(QPalette::Dark);
-    case 1073741824: return pal.color(QPalette::Base);
-    case 33554432: return pal.color(QPalette::WindowText);
-    default: return pal.color(QPalette::Window);
-    }
+    // -1 (not set): the platform's window colour.
+    if (n == -1) return QApplication::palette().color(QPalette::Window);
+    const Rgba c = color::from_number(n);
+    return QColor(c.r, c.g, c.b, c.a);
 }
 
 }  // namespace rt

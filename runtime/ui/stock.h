@@ -39,7 +39,8 @@ QFont ui_font(const QString& face, int height, int weight = 400, int charset = 0
 // up and down arrows of the sort mark).
 QString wingdings_text(const QString& text);
 
-// A colour number: red + green·256 + blue·65536, or a system colour number.
+// A colour number: red + green·256 + blue·65536, or a system colour number; -1 is the
+// platform's window colour (a colour never set).
 QColor ui_color(long number);
 
 }  // namespace rt

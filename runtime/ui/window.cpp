@@ -20,7 +20,7 @@
 #include "runtime/ui/menu.h"
 #include "runtime/ui/open.h"
 #include "runtime/ui/stock.h"
-#include "runtime/ui/units_px.h"
+#include "runtime/value/units.h"
 
 namespace rt {
 
@@ -125,10 +125,10 @@ long Window::geometry_value(int which) const {
     if (state_ != Life::Open) return designed_[which];
     const QRect r = const_cast<Window*>(this)->outer()->geometry();
     switch (which) {
-    case GX: return ui_units::px_to_x(r.x());
-    case GY: return ui_units::px_to_y(r.y());
-    case GW: return ui_units::px_to_x(r.width());
-    default: return ui_units::px_to_y(r.height());
+    case GX: return Units().units_x_round(r.x());
+    case GY: return Units().units_y_round(r.y());
+    case GW: return Units().units_x_round(r.width());
+    default: return Units().units_y_round(r.height());
     }
 }
 
@@ -138,18 +138,18 @@ void Window::set_geometry_value(int which, long v) {
     QWidget* o = outer();
     QRect r = o->geometry();
     switch (which) {
-    case GX: o->move(ui_units::x_to_px(v), r.y()); break;
-    case GY: o->move(r.x(), ui_units::y_to_px(v)); break;
-    case GW: o->QWidget::resize(ui_units::x_to_px(v), r.height()); break;
-    default: o->QWidget::resize(r.width(), ui_units::y_to_px(v)); break;
+    case GX: o->move(Units().px_x_round(v), r.y()); break;
+    case GY: o->move(r.x(), Units().px_y_round(v)); break;
+    case GW: o->QWidget::resize(Units().px_x_round(v), r.height()); break;
+    default: o->QWidget::resize(r.width(), Units().px_y_round(v)); break;
     }
 }
 
 long Window::PointerX() const {
-    return ui_units::px_to_x(mapFromGlobal(QCursor::pos()).x());
+    return Units().units_x_round(mapFromGlobal(QCursor::pos()).x());
 }
 long Window::PointerY() const {
-    return ui_units::px_to_y(mapFromGlobal(QCursor::pos()).y());
+    return Units().units_y_round(mapFromGlobal(QCursor::pos()).y());
 }
 
 void Window::set_client_area(QWidget* w) {
@@ -205,10 +205,10 @@ void Window::set_tracking_limits(long min_w, long min_h, long max_w, long max_h)
 
 void Window::apply_tracking() {
     QWidget* o = outer();
-    const int minw = limits_[0] > 0 ? ui_units::x_to_px(limits_[0]) : 0;
-    const int minh = limits_[1] > 0 ? ui_units::y_to_px(limits_[1]) : 0;
-    const int maxw = limits_[2] > 0 ? ui_units::x_to_px(limits_[2]) : QWIDGETSIZE_MAX;
-    const int maxh = limits_[3] > 0 ? ui_units::y_to_px(limits_[3]) : QWIDGETSIZE_MAX;
+    const int minw = limits_[0] > 0 ? Units().px_x_round(limits_[0]) : 0;
+    const int minh = limits_[1] > 0 ? Units().px_y_round(limits_[1]) : 0;
+    const int maxw = limits_[2] > 0 ? Units().px_x_round(limits_[2]) : QWIDGETSIZE_MAX;
+    const int maxh = limits_[3] > 0 ? Units().px_y_round(limits_[3]) : QWIDGETSIZE_MAX;
     o->setMinimumSize(minw, minh);
     o->setMaximumSize(maxw, maxh);
 }
@@ -232,8 +232,8 @@ void Window::center() {
     const QPoint tl = area.center() - QPoint(sz.width() / 2, sz.height() / 2);
     o->move(std::max(tl.x(), area.left()), std::max(tl.y(), area.top()));
     if (state_ != Life::Open) {
-        designed_[GX] = ui_units::px_to_x(o->x());
-        designed_[GY] = ui_units::px_to_y(o->y());
+        designed_[GX] = Units().units_x_round(o->x());
+        designed_[GY] = Units().units_y_round(o->y());
     }
 }
 
@@ -255,7 +255,7 @@ void Window::apply_style() {
     if (!is_sheet()) setWindowFlags(f);
     setWindowTitle(qs(title_));
     if (!Icon.is_null() && !Icon.str().empty()) setWindowIcon(picture_icon(Icon.str(), *ctx_));
-    if (!Resizable) outer()->setFixedSize(ui_units::x_to_px(designed_[GW]), ui_units::y_to_px(designed_[GH]));
+    if (!Resizable) outer()->setFixedSize(Units().px_x_round(designed_[GW]), Units().px_y_round(designed_[GH]));
 }
 
 void Window::closeEvent(QCloseEvent* e) {
@@ -301,12 +301,12 @@ void Window::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     if (state_ != Life::Open) return;
     const unsigned long kind = outer()->isMaximized() ? 2 : outer()->isMinimized() ? 1 : 0;
-    resize(kind, ui_units::px_to_x(client_->width()), ui_units::px_to_y(client_->height()));
+    resize(kind, Units().units_x_round(client_->width()), Units().units_y_round(client_->height()));
 }
 
 void Window::changeEvent(QEvent* e) {
     QWidget::changeEvent(e);
-    if (e->type() == QEvent::ActivationChange && isActiveWindow() && state_ == Life::Open && !is_sheet())
+    if (e->type() == QEvent::ActivationChange && isActiveWindow() && opened_ && state_ == Life::Open && !is_sheet())
         TriggerEvent("activate");
 }
 
@@ -331,7 +331,8 @@ Frame::Frame() : Window(WindowType::MDI) {
     QObject::connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sw) {
         refresh_menu();
         if (!sw) return;
-        if (auto* w = dynamic_cast<Window*>(sw->widget()); w && w->is_open()) w->TriggerEvent("activate");
+        if (auto* w = dynamic_cast<Window*>(sw->widget()); w && w->is_open() && w->opened_)
+            w->TriggerEvent("activate");
     });
 }
 
@@ -377,7 +378,9 @@ void Frame::refresh_menu() {
     for (MenuItem* it : m->Item())
         if (it->Visible) tops.push_back(it);
     if (tops.empty()) return;
-    MenuItem* target = tops.size() >= 2 ? tops[tops.size() - 2] : tops.back();
+    // Position 0: the next-to-last drop-down; n: the n-th drop-down (the last when fewer).
+    MenuItem* target = list_position_ == 0 ? (tops.size() >= 2 ? tops[tops.size() - 2] : tops.back())
+                                           : tops[std::min(tops.size(), static_cast<size_t>(list_position_)) - 1];
     QMenu* dd = target->submenu();
     if (!dd) return;
     list_actions_.push_back(dd->addSeparator());
@@ -410,8 +413,8 @@ int open_window(Window* w, Window* parent, Frame* frame, int position) {
     }
     w->apply_style();
     QWidget* o = w->outer();
-    o->setGeometry(ui_units::x_to_px(w->designed_[0]), ui_units::y_to_px(w->designed_[1]),
-                   ui_units::x_to_px(w->designed_[2]), ui_units::y_to_px(w->designed_[3]));
+    o->setGeometry(Units().px_x_round(w->designed_[0]), Units().px_y_round(w->designed_[1]),
+                   Units().px_x_round(w->designed_[2]), Units().px_y_round(w->designed_[3]));
     w->apply_tracking();
     if (w->Center) w->center();
     if (w->type_ == WindowType::Response) w->setWindowModality(Qt::ApplicationModal);
@@ -429,6 +432,8 @@ int open_window(Window* w, Window* parent, Frame* frame, int position) {
     ctx.window_opened(w);
     run_constructors(w);
     w->TriggerEvent("open");
+    w->opened_ = true;
+    if (frame && w->is_open() && frame->GetActiveSheet() == w) w->TriggerEvent("activate");
     if (w->type_ == WindowType::Response && w->is_open()) ctx.dialogs().run_response(*w);
     return 1;
 }

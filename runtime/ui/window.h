@@ -130,7 +130,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void changeEvent(QEvent* e) override;
-    QObject* post_context() const override { return const_cast<Window*>(this); }
+    bool takes_posted_events() const override { return state_ == Life::Open; }
 
 private:
     friend int open_window(Window* w, Window* parent, Frame* frame, int position);
@@ -147,6 +147,7 @@ private:
     WindowType type_;
     AppContext* ctx_;
     Life state_ = Life::Designed;
+    bool opened_ = false;  // the open event has run
     Window* parent_window_ = nullptr;
     Frame* sheet_frame_ = nullptr;
     QPointer<QMdiSubWindow> subwindow_;

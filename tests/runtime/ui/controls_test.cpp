@@ -10,7 +10,7 @@
 
 #include "runtime/ui/controls.h"
 #include "runtime/ui/stock.h"
-#include "runtime/ui/units_px.h"
+#include "runtime/value/units.h"
 #include "runtime/ui/window.h"
 #include "ui_fixture.h"
 
@@ -220,16 +220,16 @@ TEST_F(UiTest, TrackingLimitsBoundTheWindowSizeAndZeroMeansNone) {
     w->Height = 1200;
     open_window(w, nullptr, nullptr, 0);
     w->set_tracking_limits(0, 0, 1200, 800);
-    EXPECT_EQ(w->maximumWidth(), ui_units::x_to_px(1200));
-    EXPECT_EQ(w->maximumHeight(), ui_units::y_to_px(800));
+    EXPECT_EQ(w->maximumWidth(), Units().px_x_round(1200));
+    EXPECT_EQ(w->maximumHeight(), Units().px_y_round(800));
     EXPECT_EQ(w->minimumWidth(), 0);
     w->Width = 3000;
-    EXPECT_EQ(w->width(), ui_units::x_to_px(1200));
+    EXPECT_EQ(w->width(), Units().px_x_round(1200));
     w->set_tracking_limits(2500, 1500, -1, 0);
-    EXPECT_EQ(w->minimumWidth(), ui_units::x_to_px(2500));
-    EXPECT_EQ(w->minimumHeight(), ui_units::y_to_px(1500));
+    EXPECT_EQ(w->minimumWidth(), Units().px_x_round(2500));
+    EXPECT_EQ(w->minimumHeight(), Units().px_y_round(1500));
     EXPECT_EQ(w->maximumWidth(), QWIDGETSIZE_MAX);
-    EXPECT_EQ(w->width(), ui_units::x_to_px(2500));
+    EXPECT_EQ(w->width(), Units().px_x_round(2500));
 }
 
 TEST_F(UiTest, ResponseIsCentredInTheFramesClientArea) {

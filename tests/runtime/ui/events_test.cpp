@@ -1,5 +1,6 @@
 // Events by name: declared, undeclared, ancestor first, override, instance extensions, posting.
 #include "runtime/ui/controls.h"
+#include "runtime/ui/menu.h"
 #include "runtime/ui/window.h"
 #include "ui_fixture.h"
 
@@ -132,6 +133,17 @@ TEST_F(EventsTest, PostedEventToAWindowClosedMeanwhileIsDropped) {
     EXPECT_EQ(log, (Log{"open end"}));
 }
 
+TEST_F(EventsTest, PostedEventToAnObjectDestroyedMeanwhileIsDropped) {
+    int runs = 0;
+    {
+        MenuItem item;
+        item.declare_event("ue_x", [&] { ++runs; });
+        item.PostEvent("ue_x");
+    }
+    flush();
+    EXPECT_EQ(runs, 0);
+}
+
 TEST_F(EventsTest, LifecycleEventsRunInOrderAndClosequeryCanRefuse) {
     struct w_life : Sheet {
         Log* log;
@@ -139,13 +151,16 @@ TEST_F(EventsTest, LifecycleEventsRunInOrderAndClosequeryCanRefuse) {
         explicit w_life(Log* l) : log(l) {}
         long create() override { return log->push_back("create"), 0; }
         long open() override { return log->push_back("open"), 0; }
+        long activate() override { return log->push_back("activate"), 0; }
         long closequery() override { return log->push_back("closequery"), refuse ? 1 : 0; }
         long close() override { return log->push_back("close"), 0; }
         long destroy() override { return log->push_back("destroy"), 0; }
     };
     Log log;
+    QPointer<Frame> frame;
+    Open(frame);
     QPointer<w_life> w = new w_life(&log);
-    open_window(w, nullptr, nullptr, 0);
+    open_window(w, frame, frame, 0);
     w->refuse = true;
     EXPECT_EQ(Close(w), -1);
     EXPECT_TRUE(IsValid(w));
@@ -153,7 +168,7 @@ TEST_F(EventsTest, LifecycleEventsRunInOrderAndClosequeryCanRefuse) {
     EXPECT_EQ(Close(w), 1);
     EXPECT_FALSE(IsValid(w));
     EXPECT_EQ(Close(w), -1);
-    EXPECT_EQ(log, (Log{"create", "open", "closequery", "closequery", "close", "destroy"}));
+    EXPECT_EQ(log, (Log{"create", "open", "activate", "closequery", "closequery", "close", "destroy"}));
 }
 
 }  // namespace

@@ -151,6 +151,15 @@ TEST_F(UiTest, SheetOpenedTwiceGivesTwoInstancesListedUnderTheNextToLastDropDown
     EXPECT_EQ(drop_down_texts(frame->menu_bar(), 1), QStringList{QStringLiteral("leaf")});
 }
 
+TEST_F(UiTest, WindowListGoesToTheDropDownOfAPositiveMenuPosition) {
+    QPointer<w_frame> frame;
+    Open(frame);
+    QPointer<w_goods> sheet;
+    OpenSheetWithParm(sheet, String("B"), frame, 1);
+    EXPECT_EQ(drop_down_texts(frame->menu_bar(), 0), (QStringList{QStringLiteral("leaf"), QStringLiteral("商品档案B")}));
+    EXPECT_EQ(drop_down_texts(frame->menu_bar(), 1), QStringList{QStringLiteral("leaf")});
+}
+
 TEST_F(UiTest, ClosingTheFrameClosesItsSheets) {
     QPointer<w_frame> frame;
     Open(frame);
@@ -196,6 +205,11 @@ TEST_F(UiTest, OpenByClassNameChecksTheAncestorAndReportsUnknownNames) {
 
     QPointer<w_interface> w;
     ASSERT_EQ(Open(w, "w_interface_quov_adv"), 1);
+    QPointer<Frame> frame;
+    Open(frame);
+    QPointer<Window> sheet;
+    ASSERT_EQ(OpenSheetWithParm(sheet, String("x"), "w_interface_quov", frame), 1);
+    EXPECT_EQ(frame->GetActiveSheet(), sheet.data());
     EXPECT_EQ(w->ClassName(), "w_interface_quov_adv");
     EXPECT_TRUE(IsValid(w));
 
