@@ -4,6 +4,7 @@
 #include <sqlext.h>
 #include <sqlucode.h>
 
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -283,9 +284,30 @@ private:
             SQLSMALLINT len = 0, type = 0, digits = 0, nullable = 0;
             SQLULEN size = 0;
             SQLDescribeColW(h_, c, name, 256, &len, &type, &size, &digits, &nullable);
-            cols_.push_back(describe(type, size, digits,
-                                     to_utf8(reinterpret_cast<const char16_t*>(name),
-                                             static_cast<std::size_t>(std::min<SQLSMALLINT>(len, 255)))));
+            ColumnInfo info = describe(type, size, digits,
+                                       to_utf8(reinterpret_cast<const char16_t*>(name),
+                                               static_cast<std::size_t>(std::min<SQLSMALLINT>(len, 255))));
+            // The driver's own type name is more exact than the SQL type code for some drivers
+            // (char reported as varchar, numeric as double): where it names a known type, it wins.
+            SQLWCHAR tname[128];
+            SQLSMALLINT tlen = 0;
+            if (ok(SQLColAttributeW(h_, c, SQL_DESC_TYPE_NAME, tname, sizeof tname, &tlen, nullptr))) {
+                std::string tn = to_utf8(reinterpret_cast<const char16_t*>(tname),
+                                         static_cast<std::size_t>(std::min<SQLSMALLINT>(tlen, 254)) / sizeof(SQLWCHAR));
+                for (char& ch : tn) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+                const ValueType vt = value_type_of_declared(tn);
+                if (vt != ValueType::Any) {
+                    info.type = vt;
+                    const std::string base = tn.substr(0, tn.find_first_of(" ("));
+                    info.fixed_char = base == "char" || base == "nchar" || base == "character";
+                    // Keep the width of the SQL description when the name has none: "char(10)".
+                    const auto paren = info.decl_type.find('(');
+                    if (tn.find('(') != std::string::npos) info.decl_type = tn;
+                    else if (paren != std::string::npos && vt == ValueType::String) info.decl_type = base + info.decl_type.substr(paren);
+                    else info.decl_type = base;
+                }
+            }
+            cols_.push_back(std::move(info));
             sqltypes_.push_back(type);
         }
     }
