@@ -82,6 +82,8 @@ public:
     QString app_dir;
     // "bitmap\hand.cur" → "<app_dir>/bitmap/hand.cur"; absolute paths stay.
     QString resolve_path(const std::string& path) const;
+    // The hour-glass set by SetPointer is showing.
+    bool busy_pointer = false;
 
     void make_current();
     static AppContext& current();

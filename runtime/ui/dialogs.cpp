@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPushButton>
+#include <QTimer>
 
 #include "runtime/ui/menu.h"
 #include "runtime/ui/open.h"
@@ -208,6 +209,30 @@ MenuItem* ScriptedDialogs::choose_popup(MenuItem& menu, QPoint) {
     }
     calls_.push_back({"popup", menu.Text().str(), shown, Icon::None, Buttons::OK, 0, chosen ? 1 : 0});
     return chosen;
+}
+
+int MessageBox(const std::string& title, const std::string& text, Icon icon, Buttons buttons, int default_button) {
+    return app().dialogs().MessageBox(title, text, icon, buttons, default_button);
+}
+
+void Beep(int times) { app().dialogs().Beep(times); }
+
+void SetPointer(Pointer p) {
+    AppContext& ctx = app();
+    if (p == Pointer::HourGlass) {
+        if (ctx.busy_pointer) return;
+        ctx.busy_pointer = true;
+        ctx.dialogs().set_busy(true);
+        AppContext* c = &ctx;
+        QTimer::singleShot(0, [c] {
+            if (!c->busy_pointer) return;
+            c->busy_pointer = false;
+            c->dialogs().set_busy(false);
+        });
+    } else if (ctx.busy_pointer) {
+        ctx.busy_pointer = false;
+        ctx.dialogs().set_busy(false);
+    }
 }
 
 }  // namespace rt

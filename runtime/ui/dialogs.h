@@ -109,4 +109,14 @@ private:
     std::vector<Call> calls_;
 };
 
+// Script-style calls on the current context's dialog service.
+int MessageBox(const std::string& title, const std::string& text, Icon icon = Icon::Information,
+               Buttons buttons = Buttons::OK, int default_button = 1);
+void Beep(int times);
+
+enum class Pointer { Arrow, HourGlass };
+// The application's pointer until the running event has returned (the hour-glass while a long
+// script runs); Arrow ends it at once.
+void SetPointer(Pointer p);
+
 }  // namespace rt

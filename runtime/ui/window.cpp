@@ -140,8 +140,12 @@ void Window::set_geometry_value(int which, long v) {
     switch (which) {
     case GX: o->move(Units().px_x_round(v), r.y()); break;
     case GY: o->move(r.x(), Units().px_y_round(v)); break;
-    case GW: o->QWidget::resize(Units().px_x_round(v), r.height()); break;
-    default: o->QWidget::resize(r.width(), Units().px_y_round(v)); break;
+    case GW: r.setWidth(Units().px_x_round(v)); break;
+    default: r.setHeight(Units().px_y_round(v)); break;
+    }
+    if (which == GW || which == GH) {
+        if (Resizable) o->QWidget::resize(r.size());
+        else o->setFixedSize(r.size());
     }
 }
 
@@ -205,6 +209,11 @@ void Window::set_tracking_limits(long min_w, long min_h, long max_w, long max_h)
 
 void Window::apply_tracking() {
     QWidget* o = outer();
+    // A window without a resizable border keeps the size it is given.
+    if (!Resizable) {
+        o->setFixedSize(o->size());
+        return;
+    }
     const int minw = limits_[0] > 0 ? Units().px_x_round(limits_[0]) : 0;
     const int minh = limits_[1] > 0 ? Units().px_y_round(limits_[1]) : 0;
     const int maxw = limits_[2] > 0 ? Units().px_x_round(limits_[2]) : QWIDGETSIZE_MAX;
@@ -255,7 +264,6 @@ void Window::apply_style() {
     if (!is_sheet()) setWindowFlags(f);
     setWindowTitle(qs(title_));
     if (!Icon.is_null() && !Icon.str().empty()) setWindowIcon(picture_icon(Icon.str(), *ctx_));
-    if (!Resizable) outer()->setFixedSize(Units().px_x_round(designed_[GW]), Units().px_y_round(designed_[GH]));
 }
 
 void Window::closeEvent(QCloseEvent* e) {

@@ -47,5 +47,18 @@ TEST_F(UiTest, ScriptedFileAndPrintDialogsCancelUnlessAnswered) {
     EXPECT_EQ(dialogs.calls()[1].answer, 0);
 }
 
+TEST_F(UiTest, HourGlassPointerLastsUntilTheRunningEventHasReturned) {
+    SetPointer(Pointer::HourGlass);
+    SetPointer(Pointer::HourGlass);
+    ASSERT_EQ(dialogs.calls().size(), 1u);
+    EXPECT_EQ(dialogs.calls()[0].kind, "busy");
+    EXPECT_EQ(dialogs.calls()[0].answer, 1);
+    flush();
+    ASSERT_EQ(dialogs.calls().size(), 2u);
+    EXPECT_EQ(dialogs.calls()[1].answer, 0);
+    flush();
+    EXPECT_EQ(dialogs.calls().size(), 2u);
+}
+
 }  // namespace
 }  // namespace rt::test
