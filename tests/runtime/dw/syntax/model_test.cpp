@@ -3,6 +3,7 @@
 
 #include "fixture_library.h"
 #include "runtime/dw/model/definition.h"
+#include "runtime/dw/model/edit_style.h"
 
 using namespace rt::dw;
 using dwtest::fixture;
@@ -250,6 +251,51 @@ TEST(Definition, StructuralFaultsFailTheParseWithTheirPlace) {
         ASSERT_FALSE(result.ok()) << r.name;
         EXPECT_EQ(result.error->text(), r.error) << r.name;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EditStyles, ReadFromTheColumnObjects) {
+    using rt::dw::EditKind;
+    Definition grid = fixture("grid_goods");
+    Definition form = fixture("form_receiving");
+
+    EditStyle item_no = edit_style(*grid.object("item_no"));
+    EXPECT_EQ(item_no.kind, EditKind::Edit);
+    EXPECT_EQ(item_no.limit, 15);
+
+    EditStyle date = edit_style(*grid.object("check_date"));
+    EXPECT_EQ(date.kind, EditKind::EditMask);
+    EXPECT_EQ(date.mask, "yyyy-mm-dd");
+    EXPECT_TRUE(date.spin);
+
+    EditStyle supplier = edit_style(*grid.object("supcust_no"));
+    EXPECT_EQ(supplier.kind, EditKind::DropDownDataWindow);
+    EXPECT_EQ(supplier.dddw_name, "dw_dddw_sup");
+    EXPECT_EQ(supplier.data_column, "supc_no");
+    EXPECT_EQ(supplier.display_column, "supc_name");
+    EXPECT_EQ(supplier.percent_width, 160);
+    EXPECT_TRUE(supplier.allow_edit);
+
+    EditStyle flag = edit_style(*form.object("approve_flag"));
+    EXPECT_EQ(flag.kind, EditKind::CheckBox);
+    EXPECT_EQ(flag.checkbox_text, "审核标志");
+    EXPECT_EQ(flag.on_value, "1");
+    EXPECT_EQ(flag.off_value, "0");
+
+    EditStyle pay = edit_style(*form.object("pay_kind"));
+    EXPECT_EQ(pay.kind, EditKind::DropDownList);
+    EXPECT_FALSE(pay.allow_edit);
+    EXPECT_EQ(pay.code_table, (std::vector<CodeValue>{{"现金", "1"}, {"转账", "2"}}));
+
+    EXPECT_EQ(edit_style(*grid.object("seq")).kind, EditKind::Edit);
+}
+
+TEST(EditStyles, CodeTablesWithoutDataValuesUseTheDisplayText) {
+    EXPECT_EQ(parse_code_table("a/b\t2//c"), (std::vector<CodeValue>{{"a", "a"}, {"b", "2"}, {"c", "c"}}));
+    EXPECT_TRUE(parse_code_table("").empty());
 }
 
 }  // namespace
