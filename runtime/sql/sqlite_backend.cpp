@@ -37,6 +37,33 @@ Decimal decimal_of(double d) {
     return Decimal::from_double(d);
 }
 
+// The canonical storage text "YYYY-MM-DD HH:MM:SS[.mmm]" read by position; anything else goes
+// through the general parser.
+std::optional<DateTime> canonical_datetime(std::string_view s) {
+    auto digits = [&](std::size_t at, std::size_t n, int& out) {
+        int v = 0;
+        for (std::size_t i = at; i < at + n; ++i) {
+            const char c = s[i];
+            if (c < '0' || c > '9') return false;
+            v = v * 10 + (c - '0');
+        }
+        out = v;
+        return true;
+    };
+    DateTime d;
+    if ((s.size() == 19 || s.size() == 23) && s[4] == '-' && s[7] == '-' && s[10] == ' ' && s[13] == ':' &&
+        s[16] == ':' && digits(0, 4, d.date.year) && digits(5, 2, d.date.month) && digits(8, 2, d.date.day) &&
+        digits(11, 2, d.time.hour) && digits(14, 2, d.time.minute) && digits(17, 2, d.time.second)) {
+        int ms = 0;
+        if (s.size() == 23 && (s[19] != '.' || !digits(20, 3, ms))) return DateTime::parse(s);
+        d.time.microsecond = ms * 1000;
+        if (Date::valid(d.date.year, d.date.month, d.date.day) &&
+            Time::valid(d.time.hour, d.time.minute, d.time.second, d.time.microsecond))
+            return d;
+    }
+    return DateTime::parse(s);
+}
+
 class SqliteStatement final : public BackendStatement {
 public:
     SqliteStatement(sqlite3* db, sqlite3_stmt* st) : db_(db), st_(st) {
@@ -171,6 +198,12 @@ public:
             const int n = sqlite3_column_bytes(st_, i);
             return Value(Blob(p, p + n));
         }
+        case ValueType::DateTime:
+            if (st == SQLITE_TEXT) {
+                auto d = canonical_datetime(text(i));
+                return d ? Value(*d) : Value::null(want);
+            }
+            [[fallthrough]];
         default:
             if (st == SQLITE_INTEGER || st == SQLITE_FLOAT) {
                 // A number where a date is wanted: its text (20090318) may still read as a date.
@@ -258,7 +291,8 @@ private:
 std::unique_ptr<Backend> open_sqlite(std::string_view path, DbError& err) {
     const std::string p(path);
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(p.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // A transaction object is used by one thread at a time: the connection needs no mutex of its own.
+    const int rc = sqlite3_open_v2(p.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     auto fail = [&](std::string why) -> std::unique_ptr<Backend> {
         err.code = db ? sqlite3_errcode(db) : rc;
         err.message = "Cannot open the database \"" + p + "\": " + why;

@@ -148,6 +148,24 @@ TEST_F(Status, CursorLoopWhileSqlCodeIsZero) {
     EXPECT_EQ(sqlca.SQLErrText, "Cursor is not open");
 }
 
+// A loop that writes while its cursor reads: the first write begins the transaction under the
+// open cursor, and the cursor goes on to its end.
+TEST_F(Status, WritesInsideACursorLoop) {
+    rt::Cursor cur(sqlca, "select k from t order by k");
+    ASSERT_EQ(cur.open(), 0);
+    rt::String k;
+    std::vector<std::string> seen;
+    while (cur.fetch_into({k}) == 0) {
+        seen.push_back(k.str());
+        ASSERT_EQ(sqlca.execute("update t set n = n + 10 where k = ?", {k.str()}), 0) << sqlca.SQLErrText;
+    }
+    EXPECT_EQ(sqlca.SQLCode, 100);
+    cur.close();
+    ASSERT_EQ(sqlca.commit(), 0);
+    EXPECT_EQ(seen, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(count("n > 10"), 2);
+}
+
 TEST_F(Status, CursorOnAFailingStatementEndsTheLoop) {
     rt::Cursor cur(sqlca, "select k from no_such_table");
     EXPECT_EQ(cur.open(), -1);
