@@ -67,6 +67,12 @@ TEST_F(ModuleStatements, InstallerExistenceTestsAndVersionRows) {
         EXPECT_EQ(sqlca.select_into(r.sql, {r.name}, {flag}), r.code) << sqlca.SQLErrText;
         EXPECT_EQ(flag, String(r.code == 0 ? "1" : "0"));
     }
+    String xtype;
+    ASSERT_EQ(sqlca.select_into("select xtype from sysobjects where name = ?", {"sp_t_item_info"}, {xtype}), 0);
+    EXPECT_EQ(xtype, String("U"));
+    ASSERT_EQ(sqlca.execute_immediate("drop index sp_t_item_info.ix_item_name"), 0) << sqlca.SQLErrText;
+    String gone = "0";
+    EXPECT_EQ(sqlca.select_into("select '1' from sysindexes where name = ?", {"ix_item_name"}, {gone}), 100);
     // The probe for the bookkeeping table with its name as a literal.
     Value probe(std::int32_t{0});
     EXPECT_EQ(sqlca.select_into("select 1 from sysobjects where id = object_id('sys_t_dbobj_verinfo')", {}, {probe}),

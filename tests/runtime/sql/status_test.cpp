@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "sql_test_support.h"
 
@@ -316,6 +317,17 @@ TEST(Connection, TwoConnectionsOnOneFileWaitForEachOther) {
     EXPECT_EQ(n, rt::Value(std::int32_t{1}));
     ASSERT_EQ(b.execute_immediate("insert into t values (2)"), 0);
     ASSERT_EQ(b.commit(), 0);
+    // A writer waits for the other's transaction to end instead of failing.
+    ASSERT_EQ(a.execute_immediate("insert into t values (3)"), 0);
+    std::thread other([&] {
+        EXPECT_EQ(b.execute_immediate("insert into t values (4)"), 0) << b.SQLErrText;
+        EXPECT_EQ(b.commit(), 0);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(a.commit(), 0);
+    other.join();
+    ASSERT_EQ(a.select_into("select count(*) from t", {}, {n}), 0);
+    EXPECT_EQ(n, rt::Value(std::int32_t{4}));
     a.disconnect();
     b.disconnect();
     std::filesystem::remove(path);
