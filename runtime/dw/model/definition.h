@@ -9,9 +9,12 @@
 // several paths are asked), "?" for a known property without a value, the quoted definition text
 // for an expression-valued property. Several paths are answered one per line.
 //
-// Modify applies its statements in order; a failing statement is skipped and the rest still apply.
-// The answer is "" or the text of the first failure ("Line 1 Column 12: ..."). The table (SQL,
-// arguments, update table, keys, column types) is never changed by Modify.
+// Modify applies its statements in order; a failing statement is skipped and the rest still apply;
+// a syntax error ends the text (the statements before it apply). The answer is "" or the text of
+// the first failure ("Line 1 Column 12: ..."). The table (SQL, arguments, update table, keys,
+// column types) is never changed by Modify, except the sort and filter criteria; "destroy column x"
+// removes the object x and leaves the table column and its data in place. Created objects go to the
+// end of the object list. "DataWindow.Objects" lists the named objects, tab-separated.
 #pragma once
 
 #include <cstdint>

@@ -19,15 +19,22 @@ rt::dw::Library module_library() {
 
 TEST(DataObjects, EveryFileParsesAndReadsBackFromItsSyntax) {
     const rt::dw::Library library = module_library();
+    ASSERT_FALSE(dataobjects::names().empty()) << "no data objects compiled in";
     for (const std::string& name : dataobjects::names()) {
         LoadResult r = Definition::load(name, library);
-        ASSERT_TRUE(r.ok()) << "dataobjects/" << name << ".srd: " << r.error->text();
+        if (!r.ok()) {  // report every file that fails, not only the first
+            ADD_FAILURE() << "dataobjects/" << name << ".srd: " << r.error->text();
+            continue;
+        }
         const Definition& d = r.definition;
         EXPECT_FALSE(d.objects().empty()) << name;
 
         const std::string syntax = d.describe("DataWindow.syntax");
         LoadResult again = Definition::parse(syntax, library, name);
-        ASSERT_TRUE(again.ok()) << name << " syntax: " << again.error->text() << "\n" << syntax;
+        if (!again.ok()) {
+            ADD_FAILURE() << name << " syntax: " << again.error->text() << "\n" << syntax;
+            continue;
+        }
         EXPECT_TRUE(again.definition == d) << name << " does not read back from\n" << syntax;
         EXPECT_EQ(again.definition.syntax(), syntax) << name;
     }
