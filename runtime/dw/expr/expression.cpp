@@ -22,6 +22,17 @@ Value EvalContext::lookup_display(int column, long row) const {
     return Value(item(row, column).to_string());
 }
 
+std::string escape_text(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c == '~' || c == '\'')
+            out += '~';
+        out += c;
+    }
+    return out;
+}
+
 std::string ExprError::text() const {
     if (position <= 0)
         return message;

@@ -108,10 +108,15 @@ public:
     virtual std::string describe(std::string_view request) const;
     // Display value of a code-table or drop-down column; the item's default text by default.
     virtual Value lookup_display(int column, long row) const;
-    // A counter that changes whenever rows or items change. When given, aggregate results are
-    // cached between evaluations of the same expression; nullopt disables the cache.
+    // A counter that changes whenever rows, items or groups change (and is not reused by another
+    // context at the same address). When given, aggregate results are cached between evaluations
+    // of the same expression; nullopt disables the cache.
     virtual std::optional<std::uint64_t> generation() const { return std::nullopt; }
 };
+
+// `text` ready to stand between single quotes in an expression or a Modify: "~" becomes "~~"
+// and "'" becomes "~'". Values typed or read from the database are spliced only this way.
+std::string escape_text(std::string_view text);
 
 struct ExprError {
     int position = 0;  // 1-based character position in the text; 0 when there is none

@@ -241,7 +241,26 @@ private:
 
     // ---- grammar --------------------------------------------------------------------------------
 
-    NodePtr expr() { return or_(); }
+    // Nesting is bounded so that no text can exhaust the stack.
+    struct Depth {
+        explicit Depth(Parser& p) : p_(p) { ++p_.depth_; }
+        ~Depth() { --p_.depth_; }
+        Parser& p_;
+    };
+    static constexpr int kMaxDepth = 600;  // about 200 levels of brackets
+    bool too_deep() {
+        if (depth_ <= kMaxDepth)
+            return false;
+        fail_at(tok_, "expression nested too deeply");
+        return true;
+    }
+
+    NodePtr expr() {
+        const Depth d(*this);
+        if (too_deep())
+            return nullptr;
+        return or_();
+    }
 
     NodePtr or_() {
         NodePtr a = and_();
@@ -284,6 +303,9 @@ private:
     }
 
     NodePtr not_() {
+        const Depth depth(*this);
+        if (too_deep())
+            return nullptr;
         if (at_kw("not")) {
             const std::size_t at = tok_.offset;
             advance();
@@ -405,6 +427,9 @@ private:
     }
 
     NodePtr unary() {
+        const Depth depth(*this);
+        if (too_deep())
+            return nullptr;
         if (at_op("-") || at_op("+")) {
             const bool minus = tok_.text == "-";
             const std::size_t at = tok_.offset;
@@ -760,6 +785,7 @@ private:
     const Schema& schema_;
     std::vector<std::string>& computing_;
     Token tok_;
+    int depth_ = 0;
     bool failed_ = false;
     ExprError error_;
 };
