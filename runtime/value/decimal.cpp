@@ -110,13 +110,6 @@ struct U256 {
         for (int i = 3; i >= 0; --i)
             if (++limb[static_cast<std::size_t>(i)] != 0) break;
     }
-    // Divides by 10^n (n <= 19) rounding half away from zero.
-    void div_pow10_round(int n) {
-        if (n <= 0) return;
-        const std::uint64_t d = static_cast<std::uint64_t>(pow10(n));
-        const std::uint64_t r = divmod(d);
-        if (r >= d - r) increment();
-    }
 };
 
 Int128 saturate(bool negative) {
@@ -333,14 +326,22 @@ Decimal operator*(const Decimal& a, const Decimal& b) {
     const bool negative = (a.mantissa() < 0) != (b.mantissa() < 0);
     U256 p = U256::mul(magnitude(a.mantissa()), magnitude(b.mantissa()));
     int scale = a.scale() + b.scale();
-    if (scale > Decimal::kMaxScale) {
-        p.div_pow10_round(scale - Decimal::kMaxScale);
-        scale = Decimal::kMaxScale;
-    }
-    // A product too wide for 128 bits gives up fraction digits before it saturates.
-    while (!p.fits_i128() && scale > 0) {
-        p.div_pow10_round(1);
+    // Drop the digits past kMaxScale, and more while the product is too wide for 128 bits, then
+    // round once on the last digit dropped (rounding digit by digit would round twice).
+    std::uint64_t dropped = 0;
+    bool any_dropped = false;
+    while (scale > Decimal::kMaxScale || (!p.fits_i128() && scale > 0)) {
+        dropped = p.divmod(10);
+        any_dropped = true;
         --scale;
+    }
+    if (any_dropped && dropped >= 5) {
+        p.increment();
+        // The carry took it just past 128 bits: give up one more digit.
+        if (!p.fits_i128() && scale > 0) {
+            if (p.divmod(10) >= 5) p.increment();
+            --scale;
+        }
     }
     if (!p.fits_i128()) return Decimal::from_parts(saturate(negative), 0);
     return Decimal::from_parts(with_sign(p.low128(), negative), scale);

@@ -80,6 +80,10 @@ TEST(Decimal, ProductsKeepEighteenPlacesAndRound) {
     // A product wider than the 128-bit mantissa at scale 36 still comes out right.
     const Decimal a = dec("123456789012.123456789012345678");
     EXPECT_EQ((a * dec("1000")).to_string(), "123456789012123.456789012345678");
+    // Too wide for 128 bits even at 18 places: fraction digits are given up and the result is
+    // rounded once (exact: ...056.388988368054424551; rounding digit by digit gives ...443).
+    EXPECT_EQ((dec("96681054323750.829913979204327497") * dec("2337335983.00")).to_string(),
+              "225976107145280546284056.38898836805442");
 }
 
 TEST(Decimal, Division) {
