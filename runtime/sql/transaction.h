@@ -25,6 +25,23 @@
 // Connection strings: "sqlite:PATH" (the file is created when missing; ":memory:" for tests) or
 // "odbc:CONNECTION-STRING" (for example "odbc:DSN=ledger;UID=sa;PWD=..."). A failed connect
 // leaves SQLCode -1 and a readable SQLErrText; the connection string itself is never logged.
+//
+// Values: parameters and results are rt::Value. Text is UTF-8; datetimes travel as DateTime (on
+// the embedded database they are stored as canonical text, see DateTime::to_canonical); decimal
+// columns read as Decimal; char(n) values come back without trailing blanks.
+//
+// Typical use:
+//   sqlca.select_into("select item_name from sp_t_item_info where item_no = ?", {no}, {ls_name});
+//   rt::Cursor cur(sqlca, "select x, width from t where main_name = ?");
+//   cur.open({title}); while (cur.fetch_into({x, w}) == 0) { ... } cur.close();
+//   // DataWindow retrieve: one statement, columns read by position in their declared types
+//   rt::Statement q = sqlca.prepare(select_text);          // q.column(i): name, decl_type, type
+//   if (q.execute(args) == 0) while (q.next()) for (int c = 0; c < q.column_count(); ++c) row[c] = q.get(c);
+//   // DataWindow update: one prepared statement per kind of change, run once per row
+//   rt::Statement ins = sqlca.prepare("insert into t (a, b) values (?, ?)");
+//   ins.execute({a, b}); auto id = sqlca.last_insert_id();   // identity key of the new row
+//
+// Threads: a Transaction and its statements are used by one thread at a time.
 #pragma once
 
 #include <cstdint>
