@@ -246,6 +246,17 @@ bool is_text_function(const Token& name, const Toks& t, std::size_t open) {
         }
         return false;
     }
+    if (l == "isnull" || l == "ifnull" || l == "coalesce") {
+        // Text when a fallback is text: isnull(name, '') + …
+        std::size_t close = match_paren(t, open);
+        int depth = 0;
+        for (std::size_t k = open + 1; k < close; ++k) {
+            if (t[k].kind == Tok::LParen) ++depth;
+            if (t[k].kind == Tok::RParen) --depth;
+            if (depth == 0 && t[k].kind == Tok::String) return true;
+        }
+        return false;
+    }
     for (const char* f : kTextFunctions) {
         if (l == f) return true;
     }
