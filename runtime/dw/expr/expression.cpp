@@ -64,11 +64,11 @@ int Expression::column() const {
 }
 
 Value Expression::evaluate(const EvalContext& ctx, long row) const {
-    return p_->root->eval(detail::Frame{ctx, row});
+    return p_->root->eval(detail::Frame{ctx, row, row >= 1 && row <= ctx.row_count()});
 }
 
 Tri Expression::test(const EvalContext& ctx, long row) const {
-    return p_->root->truth(detail::Frame{ctx, row});
+    return p_->root->truth(detail::Frame{ctx, row, row >= 1 && row <= ctx.row_count()});
 }
 
 long Expression::find(const EvalContext& ctx, long start, long end) const {
@@ -80,11 +80,11 @@ long Expression::find(const EvalContext& ctx, long start, long end) const {
     const detail::Node& root = *p_->root;
     if (start <= end) {
         for (long r = start; r <= end; ++r)
-            if (root.truth(detail::Frame{ctx, r}) == Tri::True)
+            if (root.truth(detail::Frame{ctx, r, true}) == Tri::True)
                 return r;
     } else {
         for (long r = start; r >= end; --r)
-            if (root.truth(detail::Frame{ctx, r}) == Tri::True)
+            if (root.truth(detail::Frame{ctx, r, true}) == Tri::True)
                 return r;
     }
     return 0;

@@ -19,7 +19,7 @@
 //             | name "(" [ expr { "," expr } ] ")"
 //             | "case" "(" expr { "when" choice { "," choice } "then" expr } [ "else" expr ] ")"
 //             | aggregate "(" expr [ "for" ( "all" | "group" digits ) ] ")"
-//   choice   := expr [ "to" expr ] | "is" ("=" | "<>" | "<" | ">" | "<=" | ">=") expr
+//   choice   := sum [ "to" sum ] | "is" ("=" | "<>" | "<" | ">" | "<=" | ">=") sum
 //
 // Strings are quoted with ' or "; inside them ~ escapes the next character (~' ~" ~~, and ~n ~t ~r
 // for newline, tab and carriage return). A name is a column or a computed field of the definition;
@@ -42,7 +42,9 @@
 //   choice           if(c, a, b)  case(...)  isnull(x)
 //   conversion       string(x [, format])  number(x) (double)  integer(x) (16-bit)  long(x)
 //                    dec(x)  date(x) | date(y, m, d)  datetime(x) | datetime(date, time)
-//                    isnumber(s)  isdate(s)                 (unreadable text converts to null)
+//                    isnumber(s)  isdate(s)
+//                    (text that is no number or date converts as the script's conversions do:
+//                    to 0, resp. 1900-01-01)
 //   dates            year(d) month(d) day(d) daysafter(d1, d2) relativedate(d, n)
 //   numbers          abs(x) round(x, n) truncate(x, n) mod(x, y) rgb(r, g, b)
 //   text             lower(s) upper(s) trim(s) ltrim(s) rtrim(s) len(s) left(s, n) right(s, n)
@@ -51,8 +53,9 @@
 //   aggregates       sum count max min avg, over "for all" (the default) or "for group n";
 //                    nulls are skipped; count gives 0 and the others null when no value is left.
 //
-// Errors: compile() reports an error with a 1-based character position; evaluation never throws
-// and never fails: what cannot be computed is null.
+// Errors: compile() reports an error with a 1-based character position (an unknown name, an
+// unbalanced bracket, a type mismatch, nesting deeper than about 200 brackets); evaluation never
+// throws and never fails: what cannot be computed is null.
 #pragma once
 
 #include <cstdint>
@@ -92,8 +95,9 @@ struct RowRange {
 };
 
 // The run-time view: the primary buffer of a DataWindow in its current order, plus what the
-// functions of the language ask. Rows are 1-based. The reference returned by item() must stay
-// valid while an evaluation runs.
+// functions of the language ask. Rows are 1-based; item() and lookup_display() are asked only for
+// rows 1..row_count() (evaluating another row, such as 0 for a header without rows, reads nulls).
+// The reference returned by item() must stay valid while an evaluation runs.
 class EvalContext {
 public:
     virtual ~EvalContext() = default;
@@ -103,6 +107,7 @@ public:
     virtual long page() const { return 1; }
     virtual long page_count() const { return 1; }
     // The rows of the group of level `level` (1 = outermost) that holds `row`; all rows by default.
+    // Asked only for rows 1..row_count(); an aggregate evaluated for another row covers all rows.
     virtual RowRange group_range(int level, long row) const;
     // Describe of the DataWindow: "!" for what it does not know.
     virtual std::string describe(std::string_view request) const;

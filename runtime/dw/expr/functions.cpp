@@ -73,6 +73,10 @@ void f_describe(Value& out, Args a, const Frame& f) {
     out = Value(f.ctx.describe(a[0]->as_string()));
 }
 void f_lookupdisplay(Value& out, Args a, const Frame& f) {
+    if (!f.has_row) {
+        out = Value::null(ValueType::String);
+        return;
+    }
     out = f.ctx.lookup_display(a[0]->as_long(), f.row);
 }
 

@@ -17,6 +17,7 @@ namespace rt::dw::detail {
 struct Frame {
     const EvalContext& ctx;
     long row;
+    bool has_row;  // row is one of 1..row_count(): items may be read
 };
 
 class Node {
@@ -61,14 +62,16 @@ private:
     Value v_;
 };
 
+// An item of the row; null outside the rows (a header evaluated without rows).
 class ColumnRef final : public Node {
 public:
-    ColumnRef(int column, ValueType t) : Node(t), column_(column) {}
-    const Value& eval(const Frame& f) const override { return f.ctx.item(f.row, column_); }
+    ColumnRef(int column, ValueType t) : Node(t), column_(column), none_(Value::null(t)) {}
+    const Value& eval(const Frame& f) const override { return f.has_row ? f.ctx.item(f.row, column_) : none_; }
     int column() const { return column_; }
 
 private:
     int column_;
+    Value none_;
 };
 
 // ---- operators -----------------------------------------------------------------------------------

@@ -1,4 +1,5 @@
 // Evaluation of the operator, choice, function and aggregate nodes.
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -351,7 +352,7 @@ Value Aggregate::compute(const EvalContext& ctx, RowRange r) const {
     Value acc = Value::null(type_);
     long count = 0;
     for (long row = r.first; row <= r.last; ++row) {
-        const Value& v = arg_->eval(Frame{ctx, row});
+        const Value& v = arg_->eval(Frame{ctx, row, true});
         if (v.is_null())
             continue;
         ++count;
@@ -381,9 +382,13 @@ Value Aggregate::compute(const EvalContext& ctx, RowRange r) const {
 }
 
 const Value& Aggregate::eval(const Frame& f) const {
-    RowRange r{1, f.ctx.row_count()};
-    if (group_ > 0)
+    const long n = f.ctx.row_count();
+    RowRange r{1, n};
+    if (group_ > 0 && f.has_row) {
         r = f.ctx.group_range(group_, f.row);
+        r.first = std::max(r.first, 1L);
+        r.last = std::min(r.last, n);
+    }
     const auto gen = f.ctx.generation();
     if (gen && cached_ && cached_ctx_ == &f.ctx && cached_gen_ == *gen && cached_range_.first == r.first &&
         cached_range_.last == r.last)

@@ -181,7 +181,7 @@ private:
             if (!o || !o->is_literal())
                 return n;
         static const NoRows none;
-        Value v = n->eval(Frame{none, 0});
+        Value v = n->eval(Frame{none, 0, false});
         if (v.is_null())
             v = Value::null(n->type());
         return std::make_unique<Literal>(std::move(v));

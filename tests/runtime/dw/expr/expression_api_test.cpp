@@ -73,6 +73,34 @@ TEST(CompiledExpression, ItemsOfAnUnexpectedTypeGiveNull) {
     EXPECT_EQ(cmp->test(t, 1), Tri::Null);
 }
 
+TEST(CompiledExpression, RowsOutsideTheBufferReadNulls) {
+    Table t = goods();
+    t.set_groups(1, {{1, 1}, {2, 2}});
+    const struct {
+        const char* text;
+        long row;
+        Value expected;
+    } cases[] = {
+        {"item_no + 'x'", 0, Value::null(ValueType::String)},
+        {"item_no + 'x'", 3, Value::null(ValueType::String)},
+        {"lookupdisplay(item_no)", 0, Value::null(ValueType::String)},
+        {"isnull(qty)", 0, Value(true)},
+        {"getrow()", 0, Value(std::int32_t{0})},
+        {"sum(qty for group 1)", 0, Value(Decimal(5))},
+        {"sum(qty for group 1)", 2, Value(Decimal(3))},
+    };
+    for (const auto& c : cases) {
+        const auto e = Expression::compile(c.text, t);
+        ASSERT_TRUE(e) << c.text;
+        EXPECT_EQ(e->evaluate(t, c.row), c.expected) << c.text << " at row " << c.row;
+    }
+    t.clear_rows();
+    const auto e = Expression::compile("'共 ' + string(count(qty for all)) + ' 行 ' + item_no", t);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->evaluate(t, 0), Value::null(ValueType::String));
+    EXPECT_EQ(e->test(t, 1), Tri::Null);
+}
+
 TEST(CompiledExpression, FooterTextWithItsTrailingBlank) {
     Table t = goods();
     t.set_page(2, 5);
