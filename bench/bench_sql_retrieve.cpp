@@ -19,7 +19,9 @@ constexpr int kRows = 100000;
 constexpr int kInts = 10, kDecimals = 10, kTexts = 20, kDates = 10;
 constexpr int kCols = kInts + kDecimals + kTexts + kDates;
 
-std::string db_path() { return (std::filesystem::temp_directory_path() / "quovane_bench_retrieve.db").string(); }
+std::string db_path() {
+    return (std::filesystem::temp_directory_path() / "quovane_bench_retrieve.db").string();
+}
 
 const char* kSelect = "select * from bench";
 
@@ -42,7 +44,10 @@ void build_database() {
             ins += ", ";
         }
         ddl += "c" + std::to_string(c) + " ";
-        ddl += c < kInts ? "int" : c < kInts + kDecimals ? "numeric(14,4)" : c < kInts + kDecimals + kTexts ? "varchar(30)" : "datetime";
+        ddl += c < kInts                        ? "int"
+               : c < kInts + kDecimals          ? "numeric(14,4)"
+               : c < kInts + kDecimals + kTexts ? "varchar(30)"
+                                                : "datetime";
         ins += "?";
     }
     t.execute_immediate(ddl + ")");
@@ -50,10 +55,14 @@ void build_database() {
     std::vector<rt::Value> row(kCols);
     for (int r = 0; r < kRows; ++r) {
         for (int c = 0; c < kCols; ++c) {
-            if (c < kInts) row[c] = rt::Value(std::int32_t{r + c});
-            else if (c < kInts + kDecimals) row[c] = rt::Value(rt::Decimal::from_parts(r * 10000 + 1234 + c, 4));
-            else if (c < kInts + kDecimals + kTexts) row[c] = rt::Value("goods name " + std::to_string(r % 997 + c));
-            else row[c] = rt::Value(rt::DateTime{{2009, 1 + r % 12, 1 + c}, {r % 24, r % 60, c, 0}});
+            if (c < kInts)
+                row[c] = rt::Value(std::int32_t{r + c});
+            else if (c < kInts + kDecimals)
+                row[c] = rt::Value(rt::Decimal::from_parts(r * 10000 + 1234 + c, 4));
+            else if (c < kInts + kDecimals + kTexts)
+                row[c] = rt::Value("goods name " + std::to_string(r % 997 + c));
+            else
+                row[c] = rt::Value(rt::DateTime{{2009, 1 + r % 12, 1 + c}, {r % 24, r % 60, c, 0}});
         }
         st.execute(row);
     }
@@ -86,7 +95,8 @@ void BM_BareStep(benchmark::State& state) {
         }
         sqlite3_finalize(st);
         benchmark::DoNotOptimize(texts.data());
-        g_bare = std::min(g_bare, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        g_bare =
+            std::min(g_bare, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     }
     sqlite3_close(db);
 }
@@ -104,7 +114,8 @@ void BM_LayerStatement(benchmark::State& state) {
             for (int c = 0; c < kCols; ++c) cols[c].push_back(st.get(c));
         }
         benchmark::DoNotOptimize(cols.data());
-        g_layer = std::min(g_layer, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        g_layer =
+            std::min(g_layer, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     }
 }
 
@@ -119,8 +130,8 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (g_bare < 1e9 && g_layer < 1e9)
-        std::printf("retrieve %d rows x %d columns: layer / bare sqlite3_step = %.2f (target <= 2)\n", kRows, kCols,
-                    g_layer / g_bare);
+        std::printf("retrieve %d rows x %d columns: layer / bare sqlite3_step = %.2f (target <= 2)\n", kRows,
+                    kCols, g_layer / g_bare);
     std::filesystem::remove(db_path());
     std::filesystem::remove(db_path() + "-wal");
     std::filesystem::remove(db_path() + "-shm");

@@ -18,8 +18,8 @@
 namespace rt::sql {
 
 struct DbError {
-    long code = 0;         // the database's own error number (SQLDBCode)
-    std::string message;   // the database's message (SQLErrText)
+    long code = 0;        // the database's own error number (SQLDBCode)
+    std::string message;  // the database's message (SQLErrText)
 };
 
 enum class StepResult { Row, Done, Error };

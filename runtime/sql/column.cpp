@@ -12,9 +12,8 @@ ValueType value_type_of_declared(std::string_view decl) {
         base += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
     if (base.empty()) return ValueType::Any;
-    if (base == "char" || base == "varchar" || base == "nchar" || base == "nvarchar" ||
-        base == "text" || base == "ntext" || base == "character" || base == "uniqueidentifier" ||
-        base == "sysname")
+    if (base == "char" || base == "varchar" || base == "nchar" || base == "nvarchar" || base == "text" ||
+        base == "ntext" || base == "character" || base == "uniqueidentifier" || base == "sysname")
         return ValueType::String;
     if (base == "int" || base == "integer" || base == "bigint") return ValueType::Long;
     if (base == "smallint" || base == "tinyint") return ValueType::Integer;
@@ -26,8 +25,7 @@ ValueType value_type_of_declared(std::string_view decl) {
         base == "timestamp")
         return ValueType::DateTime;
     if (base == "time") return ValueType::Time;
-    if (base == "image" || base == "blob" || base == "binary" || base == "varbinary")
-        return ValueType::Blob;
+    if (base == "image" || base == "blob" || base == "binary" || base == "varbinary") return ValueType::Blob;
     return ValueType::Any;
 }
 

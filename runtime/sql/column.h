@@ -9,9 +9,9 @@
 namespace rt {
 
 struct ColumnInfo {
-    std::string name;       // the column's name or alias as the query gives it
-    std::string decl_type;  // declared type, lower case, as the table defines it ("char(30)");
-                            // empty for an expression
+    std::string name;                    // the column's name or alias as the query gives it
+    std::string decl_type;               // declared type, lower case, as the table defines it ("char(30)");
+                                         // empty for an expression
     ValueType type = ValueType::String;  // the type a value of this column is read as
     bool fixed_char = false;             // char(n): trailing blanks are trimmed when read
 };

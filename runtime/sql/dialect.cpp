@@ -28,29 +28,143 @@ std::string lower(std::string_view s) {
 }
 
 bool ident_char(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '@' ||
-           c == '#' || (static_cast<unsigned char>(c) & 0x80);
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '@' || c == '#' ||
+           (static_cast<unsigned char>(c) & 0x80);
 }
 
 // Words that cannot stand bare as a name in SQLite; a bracketed name that is one of them, or
 // that is not a plain word, is written in double quotes.
 bool needs_quotes(std::string_view name) {
-    static const char* const kReserved[] = {
-        "abort", "action", "add", "after", "all", "alter", "analyze", "and", "as", "asc",
-        "attach", "autoincrement", "before", "begin", "between", "by", "cascade", "case", "cast",
-        "check", "collate", "column", "commit", "conflict", "constraint", "create", "cross",
-        "current", "current_date", "current_time", "current_timestamp", "database", "default",
-        "deferrable", "deferred", "delete", "desc", "detach", "distinct", "do", "drop", "each",
-        "else", "end", "escape", "except", "exclusive", "exists", "explain", "fail", "filter",
-        "for", "foreign", "from", "full", "glob", "group", "having", "if", "ignore", "immediate",
-        "in", "index", "indexed", "initially", "inner", "insert", "instead", "intersect", "into",
-        "is", "isnull", "join", "key", "left", "like", "limit", "match", "natural", "no", "not",
-        "nothing", "notnull", "null", "of", "offset", "on", "or", "order", "outer", "over",
-        "plan", "pragma", "primary", "query", "raise", "recursive", "references", "regexp",
-        "reindex", "release", "rename", "replace", "restrict", "right", "rollback", "row",
-        "savepoint", "select", "set", "table", "temp", "temporary", "then", "to", "transaction",
-        "trigger", "union", "unique", "update", "using", "vacuum", "values", "view", "virtual",
-        "when", "where", "window", "with", "without"};
+    static const char* const kReserved[] = {"abort",
+                                            "action",
+                                            "add",
+                                            "after",
+                                            "all",
+                                            "alter",
+                                            "analyze",
+                                            "and",
+                                            "as",
+                                            "asc",
+                                            "attach",
+                                            "autoincrement",
+                                            "before",
+                                            "begin",
+                                            "between",
+                                            "by",
+                                            "cascade",
+                                            "case",
+                                            "cast",
+                                            "check",
+                                            "collate",
+                                            "column",
+                                            "commit",
+                                            "conflict",
+                                            "constraint",
+                                            "create",
+                                            "cross",
+                                            "current",
+                                            "current_date",
+                                            "current_time",
+                                            "current_timestamp",
+                                            "database",
+                                            "default",
+                                            "deferrable",
+                                            "deferred",
+                                            "delete",
+                                            "desc",
+                                            "detach",
+                                            "distinct",
+                                            "do",
+                                            "drop",
+                                            "each",
+                                            "else",
+                                            "end",
+                                            "escape",
+                                            "except",
+                                            "exclusive",
+                                            "exists",
+                                            "explain",
+                                            "fail",
+                                            "filter",
+                                            "for",
+                                            "foreign",
+                                            "from",
+                                            "full",
+                                            "glob",
+                                            "group",
+                                            "having",
+                                            "if",
+                                            "ignore",
+                                            "immediate",
+                                            "in",
+                                            "index",
+                                            "indexed",
+                                            "initially",
+                                            "inner",
+                                            "insert",
+                                            "instead",
+                                            "intersect",
+                                            "into",
+                                            "is",
+                                            "isnull",
+                                            "join",
+                                            "key",
+                                            "left",
+                                            "like",
+                                            "limit",
+                                            "match",
+                                            "natural",
+                                            "no",
+                                            "not",
+                                            "nothing",
+                                            "notnull",
+                                            "null",
+                                            "of",
+                                            "offset",
+                                            "on",
+                                            "or",
+                                            "order",
+                                            "outer",
+                                            "over",
+                                            "plan",
+                                            "pragma",
+                                            "primary",
+                                            "query",
+                                            "raise",
+                                            "recursive",
+                                            "references",
+                                            "regexp",
+                                            "reindex",
+                                            "release",
+                                            "rename",
+                                            "replace",
+                                            "restrict",
+                                            "right",
+                                            "rollback",
+                                            "row",
+                                            "savepoint",
+                                            "select",
+                                            "set",
+                                            "table",
+                                            "temp",
+                                            "temporary",
+                                            "then",
+                                            "to",
+                                            "transaction",
+                                            "trigger",
+                                            "union",
+                                            "unique",
+                                            "update",
+                                            "using",
+                                            "vacuum",
+                                            "values",
+                                            "view",
+                                            "virtual",
+                                            "when",
+                                            "where",
+                                            "window",
+                                            "with",
+                                            "without"};
     if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0]))) return true;
     for (char c : name) {
         if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' &&
@@ -125,6 +239,11 @@ std::vector<Token> tokenize(std::string_view s) {
             if (name[0] == '@') throw Unsupported{"variable or system function " + name};
             if (name[0] == '#') throw Unsupported{"temporary table " + name};
             push(Tok::Ident, start, i, name);
+        } else if (c == ':' && i + 1 < n && ident_char(s[i + 1])) {
+            std::size_t j = i + 1;
+            while (j < n && ident_char(s[j])) ++j;
+            throw Unsupported{"host variable " + std::string(s.substr(i, j - i)) +
+                              " (values are bound as ? parameters)"};
         } else if (c == '?') {
             ++i;
             push(Tok::Param, start, i);
@@ -144,9 +263,8 @@ std::vector<Token> tokenize(std::string_view s) {
             ++i;
             push(Tok::Semi, start, i);
         } else {
-            static const char* const kOps[] = {"<>", "!=", "<=", ">=", "||", "!<", "!>", "=",
-                                               "<",  ">",  "+",  "-",  "*",  "/",  "%",  "&",
-                                               "|",  "^",  "~"};
+            static const char* const kOps[] = {"<>", "!=", "<=", ">=", "||", "!<", "!>", "=", "<", ">",
+                                               "+",  "-",  "*",  "/",  "%",  "&",  "|",  "^", "~"};
             bool found = false;
             for (const char* op : kOps) {
                 std::string_view o(op);
@@ -174,7 +292,9 @@ bool is_kw(const Token& t, std::string_view kw) {
     return t.kind == Tok::Ident && t.name.size() == kw.size() && lower(t.name) == kw;
 }
 
-bool is_name(const Token& t) { return t.kind == Tok::Ident || t.kind == Tok::Quoted; }
+bool is_name(const Token& t) {
+    return t.kind == Tok::Ident || t.kind == Tok::Quoted;
+}
 
 std::size_t next_sig(const Toks& t, std::size_t i) {
     while (i < t.size() && t[i].kind == Tok::Space) ++i;
@@ -231,9 +351,9 @@ std::string quote_text(std::string_view s) {
 
 // ---- function calls ------------------------------------------------------------------------
 
-const char* const kTextFunctions[] = {"ltrim",  "rtrim", "upper",   "lower", "substring",
-                                      "left",   "right", "replace", "char",  "space",
-                                      "str",    "nchar", "reverse", "stuff", "replicate"};
+const char* const kTextFunctions[] = {"ltrim", "rtrim", "upper",   "lower", "substring",
+                                      "left",  "right", "replace", "char",  "space",
+                                      "str",   "nchar", "reverse", "stuff", "replicate"};
 
 bool is_text_function(const Token& name, const Toks& t, std::size_t open) {
     std::string l = lower(name.name);
@@ -241,8 +361,8 @@ bool is_text_function(const Token& name, const Toks& t, std::size_t open) {
         std::size_t a = next_sig(t, open + 1);
         if (a < t.size() && t[a].kind == Tok::String) {
             std::string ty = lower(t[a].text);
-            return ty.rfind("'char", 0) == 0 || ty.rfind("'varchar", 0) == 0 ||
-                   ty.rfind("'nchar", 0) == 0 || ty.rfind("'nvarchar", 0) == 0;
+            return ty.rfind("'char", 0) == 0 || ty.rfind("'varchar", 0) == 0 || ty.rfind("'nchar", 0) == 0 ||
+                   ty.rfind("'nvarchar", 0) == 0;
         }
         return false;
     }
@@ -307,8 +427,7 @@ void rewrite_calls(Toks& t) {
             }
             t.erase(t.begin() + static_cast<std::ptrdiff_t>(open + 1),
                     t.begin() + static_cast<std::ptrdiff_t>(end));
-            t.insert(t.begin() + static_cast<std::ptrdiff_t>(open + 1),
-                     make(Tok::String, quote_text(arg)));
+            t.insert(t.begin() + static_cast<std::ptrdiff_t>(open + 1), make(Tok::String, quote_text(arg)));
         }
     }
 }
@@ -316,7 +435,7 @@ void rewrite_calls(Toks& t) {
 // ---- `alias = expr` select items and TOP n --------------------------------------------------
 
 bool ends_select_list(const Token& t) {
-    static const char* const kEnds[] = {"from",  "into",  "where", "group",     "having",
+    static const char* const kEnds[] = {"from",  "into",  "where",  "group",    "having",
                                         "order", "union", "except", "intersect"};
     for (const char* k : kEnds) {
         if (is_kw(t, k)) return true;
@@ -429,9 +548,8 @@ std::optional<Operand> operand_before(const Toks& t, std::size_t plus) {
         std::size_t o = match_paren_back(t, e);
         std::size_t f = prev_sig(t, o);
         if (f != std::string::npos && t[f].kind == Tok::Ident && !ends_select_list(t[f]) &&
-            !is_kw(t[f], "and") && !is_kw(t[f], "or") && !is_kw(t[f], "not") &&
-            !is_kw(t[f], "in") && !is_kw(t[f], "select") && !is_kw(t[f], "then") &&
-            !is_kw(t[f], "else") && !is_kw(t[f], "when"))
+            !is_kw(t[f], "and") && !is_kw(t[f], "or") && !is_kw(t[f], "not") && !is_kw(t[f], "in") &&
+            !is_kw(t[f], "select") && !is_kw(t[f], "then") && !is_kw(t[f], "else") && !is_kw(t[f], "when"))
             return Operand{f, e, is_text_function(t[f], t, o)};
         return Operand{o, e, false};
     }
@@ -513,8 +631,8 @@ void rewrite_concat(Toks& t) {
 // ---- statements ----------------------------------------------------------------------------
 
 bool is_text_type(const std::string& base) {
-    return base == "char" || base == "varchar" || base == "nchar" || base == "nvarchar" ||
-           base == "text" || base == "ntext" || base == "character";
+    return base == "char" || base == "varchar" || base == "nchar" || base == "nvarchar" || base == "text" ||
+           base == "ntext" || base == "character";
 }
 
 // Skips "ON name" and "TEXTIMAGE_ON name" file-group clauses starting at i; returns the index
@@ -636,8 +754,8 @@ void translate_create_table(Toks& t, std::size_t table_kw) {
                     break;
                 }
             }
-            bool primary = std::any_of(b.begin(), b.end(),
-                                       [](const Token& x) { return is_kw(x, "primary"); });
+            bool primary =
+                std::any_of(b.begin(), b.end(), [](const Token& x) { return is_kw(x, "primary"); });
             if (primary && !identity_col.empty()) {
                 auto cols = key_columns(b);
                 if (cols.size() == 1 && cols[0] == identity_col) {  // folded into the column
@@ -692,9 +810,8 @@ void translate_create_table(Toks& t, std::size_t table_kw) {
             col.insert(col.end(), body.begin() + static_cast<std::ptrdiff_t>(ty),
                        body.begin() + static_cast<std::ptrdiff_t>(ty_end + 1));
             if (is_text_type(base)) {
-                bool has_collate = std::any_of(rest.begin(), rest.end(), [](const Token& x) {
-                    return is_kw(x, "collate");
-                });
+                bool has_collate =
+                    std::any_of(rest.begin(), rest.end(), [](const Token& x) { return is_kw(x, "collate"); });
                 if (!has_collate) col.push_back(make(Tok::Ident, " COLLATE RTRIM"));
             }
         }
@@ -743,8 +860,7 @@ void translate_drop(Toks& t, std::size_t kind_at) {
     const Token& kind = t[kind_at];
     if (is_kw(kind, "procedure") || is_kw(kind, "proc"))
         throw Unsupported{"stored procedure (DROP PROCEDURE)"};
-    if (!(is_kw(kind, "table") || is_kw(kind, "view") || is_kw(kind, "trigger") ||
-          is_kw(kind, "index")))
+    if (!(is_kw(kind, "table") || is_kw(kind, "view") || is_kw(kind, "trigger") || is_kw(kind, "index")))
         throw Unsupported{"DROP " + kind.text};
     if (!is_kw(kind, "index")) return;
     // DROP INDEX table.index  /  DROP INDEX index ON table  →  DROP INDEX index
@@ -841,8 +957,7 @@ Translation translate(std::string_view sql) {
             translate_create_table(t, k);
         } else {
             std::size_t j = k;
-            while (j < t.size() && !is_kw(t[j], "index") && !is_kw(t[j], "view") &&
-                   !is_kw(t[j], "as"))
+            while (j < t.size() && !is_kw(t[j], "index") && !is_kw(t[j], "view") && !is_kw(t[j], "as"))
                 j = next_sig(t, j + 1);
             if (j < t.size() && is_kw(t[j], "index")) translate_create_index(t);
         }
@@ -859,13 +974,11 @@ Translation translate(std::string_view sql) {
         rewrite_calls(t);
         rewrite_concat(t);
     } else {
-        if (is_kw(head, "begin") || is_kw(head, "commit") || is_kw(head, "rollback") ||
-            is_kw(head, "save"))
+        if (is_kw(head, "begin") || is_kw(head, "commit") || is_kw(head, "rollback") || is_kw(head, "save"))
             throw Unsupported{"transaction statement " + head.text +
                               " (use the transaction object's commit and rollback)"};
-        if (is_kw(head, "set") || is_kw(head, "use") || is_kw(head, "go") ||
-            is_kw(head, "print") || is_kw(head, "if") || is_kw(head, "while") ||
-            is_kw(head, "truncate"))
+        if (is_kw(head, "set") || is_kw(head, "use") || is_kw(head, "go") || is_kw(head, "print") ||
+            is_kw(head, "if") || is_kw(head, "while") || is_kw(head, "truncate"))
             throw Unsupported{head.text + " statement"};
         rewrite_calls(t);
         if (is_kw(head, "update")) translate_update(t, first);

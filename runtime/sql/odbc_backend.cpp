@@ -68,9 +68,13 @@ std::string to_utf8(const char16_t* s, std::size_t n) {
     return out;
 }
 
-SQLWCHAR* wptr(std::u16string& s) { return reinterpret_cast<SQLWCHAR*>(s.data()); }
+SQLWCHAR* wptr(std::u16string& s) {
+    return reinterpret_cast<SQLWCHAR*>(s.data());
+}
 
-bool ok(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
+bool ok(SQLRETURN rc) {
+    return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO;
+}
 
 void diag(SQLSMALLINT type, SQLHANDLE h, DbError& err) {
     SQLWCHAR state[6];
@@ -92,32 +96,38 @@ ColumnInfo describe(SQLSMALLINT sqltype, SQLULEN size, SQLSMALLINT digits, std::
     c.name = std::move(name);
     auto sized = [&](const char* base) { return std::string(base) + "(" + std::to_string(size) + ")"; };
     switch (sqltype) {
-    case SQL_CHAR: c.decl_type = sized("char"); c.fixed_char = true; break;
-    case SQL_WCHAR: c.decl_type = sized("nchar"); c.fixed_char = true; break;
-    case SQL_VARCHAR: c.decl_type = sized("varchar"); break;
-    case SQL_WVARCHAR: c.decl_type = sized("nvarchar"); break;
-    case SQL_LONGVARCHAR:
-    case SQL_WLONGVARCHAR: c.decl_type = "text"; break;
-    case SQL_INTEGER: c.decl_type = "int"; break;
-    case SQL_BIGINT: c.decl_type = "bigint"; break;
-    case SQL_SMALLINT: c.decl_type = "smallint"; break;
-    case SQL_TINYINT: c.decl_type = "tinyint"; break;
-    case SQL_BIT: c.decl_type = "bit"; break;
-    case SQL_DECIMAL:
-    case SQL_NUMERIC:
-        c.decl_type = "numeric(" + std::to_string(size) + "," + std::to_string(digits) + ")";
-        break;
-    case SQL_FLOAT:
-    case SQL_DOUBLE: c.decl_type = "float"; break;
-    case SQL_REAL: c.decl_type = "real"; break;
-    case SQL_TYPE_DATE:
-    case SQL_TYPE_TIMESTAMP:
-    case SQL_DATETIME: c.decl_type = "datetime"; break;
-    case SQL_TYPE_TIME: c.decl_type = "time"; break;
-    case SQL_BINARY:
-    case SQL_VARBINARY:
-    case SQL_LONGVARBINARY: c.decl_type = "image"; break;
-    default: c.decl_type.clear(); break;
+        case SQL_CHAR:
+            c.decl_type = sized("char");
+            c.fixed_char = true;
+            break;
+        case SQL_WCHAR:
+            c.decl_type = sized("nchar");
+            c.fixed_char = true;
+            break;
+        case SQL_VARCHAR: c.decl_type = sized("varchar"); break;
+        case SQL_WVARCHAR: c.decl_type = sized("nvarchar"); break;
+        case SQL_LONGVARCHAR:
+        case SQL_WLONGVARCHAR: c.decl_type = "text"; break;
+        case SQL_INTEGER: c.decl_type = "int"; break;
+        case SQL_BIGINT: c.decl_type = "bigint"; break;
+        case SQL_SMALLINT: c.decl_type = "smallint"; break;
+        case SQL_TINYINT: c.decl_type = "tinyint"; break;
+        case SQL_BIT: c.decl_type = "bit"; break;
+        case SQL_DECIMAL:
+        case SQL_NUMERIC:
+            c.decl_type = "numeric(" + std::to_string(size) + "," + std::to_string(digits) + ")";
+            break;
+        case SQL_FLOAT:
+        case SQL_DOUBLE: c.decl_type = "float"; break;
+        case SQL_REAL: c.decl_type = "real"; break;
+        case SQL_TYPE_DATE:
+        case SQL_TYPE_TIMESTAMP:
+        case SQL_DATETIME: c.decl_type = "datetime"; break;
+        case SQL_TYPE_TIME: c.decl_type = "time"; break;
+        case SQL_BINARY:
+        case SQL_VARBINARY:
+        case SQL_LONGVARBINARY: c.decl_type = "image"; break;
+        default: c.decl_type.clear(); break;
     }
     c.type = value_type_of_declared(c.decl_type);
     if (c.type == ValueType::Any) c.type = ValueType::String;
@@ -157,62 +167,66 @@ public:
             p.ind = SQL_NULL_DATA;
             SQLSMALLINT sqltype = SQL_WVARCHAR;
             if (v.type() == ValueType::Blob) sqltype = SQL_LONGVARBINARY;
-            rc = SQLBindParameter(h_, n, SQL_PARAM_INPUT, sqltype == SQL_LONGVARBINARY ? SQL_C_BINARY : SQL_C_WCHAR,
-                                  sqltype, 1, 0, nullptr, 0, &p.ind);
+            rc = SQLBindParameter(h_, n, SQL_PARAM_INPUT,
+                                  sqltype == SQL_LONGVARBINARY ? SQL_C_BINARY : SQL_C_WCHAR, sqltype, 1, 0,
+                                  nullptr, 0, &p.ind);
         } else {
             switch (v.type()) {
-            case ValueType::Long:
-            case ValueType::Integer:
-            case ValueType::Boolean:
-                p.integer = v.type() == ValueType::Long      ? v.as_long()
-                            : v.type() == ValueType::Integer ? v.as_integer()
-                                                             : (v.as_bool() ? 1 : 0);
-                rc = SQLBindParameter(h_, n, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0, &p.integer, 0,
-                                      nullptr);
-                break;
-            case ValueType::Double:
-                p.real = v.as_double();
-                rc = SQLBindParameter(h_, n, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, &p.real, 0, nullptr);
-                break;
-            case ValueType::Decimal:
-                p.narrow = v.as_decimal().to_string();
-                p.ind = static_cast<SQLLEN>(p.narrow.size());
-                rc = SQLBindParameter(h_, n, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_DECIMAL, 38,
-                                      static_cast<SQLSMALLINT>(v.as_decimal().scale()), p.narrow.data(),
-                                      p.ind, &p.ind);
-                break;
-            case ValueType::Date:
-            case ValueType::DateTime: {
-                DateTime d = v.type() == ValueType::Date ? DateTime{v.as_date(), Time{}} : v.as_datetime();
-                p.ts.year = static_cast<SQLSMALLINT>(d.date.year);
-                p.ts.month = static_cast<SQLUSMALLINT>(d.date.month);
-                p.ts.day = static_cast<SQLUSMALLINT>(d.date.day);
-                p.ts.hour = static_cast<SQLUSMALLINT>(d.time.hour);
-                p.ts.minute = static_cast<SQLUSMALLINT>(d.time.minute);
-                p.ts.second = static_cast<SQLUSMALLINT>(d.time.second);
-                p.ts.fraction = static_cast<SQLUINTEGER>(d.time.microsecond / 1000 * 1000000);
-                rc = SQLBindParameter(h_, n, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 23, 3,
-                                      &p.ts, 0, nullptr);
-                break;
-            }
-            case ValueType::Blob: {
-                p.blob_copy = v.as_blob();
-                p.blob = &p.blob_copy;
-                p.ind = SQL_LEN_DATA_AT_EXEC(static_cast<SQLLEN>(p.blob_copy.size()));
-                rc = SQLBindParameter(h_, n, SQL_PARAM_INPUT, SQL_C_BINARY, SQL_LONGVARBINARY,
-                                      std::max<SQLULEN>(1, p.blob_copy.size()), 0,
-                                      reinterpret_cast<SQLPOINTER>(static_cast<std::intptr_t>(i)), 0, &p.ind);
-                break;
-            }
-            default: {
-                p.wide = to_utf16(storage_text(v));
-                p.ind = static_cast<SQLLEN>(p.wide.size() * sizeof(char16_t));
-                const SQLULEN chars = std::max<SQLULEN>(1, p.wide.size());
-                rc = SQLBindParameter(h_, n, SQL_PARAM_INPUT, SQL_C_WCHAR,
-                                      chars > 4000 ? SQL_WLONGVARCHAR : SQL_WVARCHAR, chars, 0, wptr(p.wide),
-                                      p.ind, &p.ind);
-                break;
-            }
+                case ValueType::Long:
+                case ValueType::Integer:
+                case ValueType::Boolean:
+                    p.integer = v.type() == ValueType::Long      ? v.as_long()
+                                : v.type() == ValueType::Integer ? v.as_integer()
+                                                                 : (v.as_bool() ? 1 : 0);
+                    rc = SQLBindParameter(h_, n, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0, &p.integer,
+                                          0, nullptr);
+                    break;
+                case ValueType::Double:
+                    p.real = v.as_double();
+                    rc = SQLBindParameter(h_, n, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, &p.real, 0,
+                                          nullptr);
+                    break;
+                case ValueType::Decimal:
+                    p.narrow = v.as_decimal().to_string();
+                    p.ind = static_cast<SQLLEN>(p.narrow.size());
+                    rc = SQLBindParameter(h_, n, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_DECIMAL, 38,
+                                          static_cast<SQLSMALLINT>(v.as_decimal().scale()), p.narrow.data(),
+                                          p.ind, &p.ind);
+                    break;
+                case ValueType::Date:
+                case ValueType::DateTime: {
+                    DateTime d =
+                        v.type() == ValueType::Date ? DateTime{v.as_date(), Time{}} : v.as_datetime();
+                    p.ts.year = static_cast<SQLSMALLINT>(d.date.year);
+                    p.ts.month = static_cast<SQLUSMALLINT>(d.date.month);
+                    p.ts.day = static_cast<SQLUSMALLINT>(d.date.day);
+                    p.ts.hour = static_cast<SQLUSMALLINT>(d.time.hour);
+                    p.ts.minute = static_cast<SQLUSMALLINT>(d.time.minute);
+                    p.ts.second = static_cast<SQLUSMALLINT>(d.time.second);
+                    p.ts.fraction = static_cast<SQLUINTEGER>(d.time.microsecond / 1000 * 1000000);
+                    rc = SQLBindParameter(h_, n, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP,
+                                          23, 3, &p.ts, 0, nullptr);
+                    break;
+                }
+                case ValueType::Blob: {
+                    p.blob_copy = v.as_blob();
+                    p.blob = &p.blob_copy;
+                    p.ind = SQL_LEN_DATA_AT_EXEC(static_cast<SQLLEN>(p.blob_copy.size()));
+                    rc = SQLBindParameter(h_, n, SQL_PARAM_INPUT, SQL_C_BINARY, SQL_LONGVARBINARY,
+                                          std::max<SQLULEN>(1, p.blob_copy.size()), 0,
+                                          reinterpret_cast<SQLPOINTER>(static_cast<std::intptr_t>(i)), 0,
+                                          &p.ind);
+                    break;
+                }
+                default: {
+                    p.wide = to_utf16(storage_text(v));
+                    p.ind = static_cast<SQLLEN>(p.wide.size() * sizeof(char16_t));
+                    const SQLULEN chars = std::max<SQLULEN>(1, p.wide.size());
+                    rc = SQLBindParameter(h_, n, SQL_PARAM_INPUT, SQL_C_WCHAR,
+                                          chars > 4000 ? SQL_WLONGVARCHAR : SQL_WVARCHAR, chars, 0,
+                                          wptr(p.wide), p.ind, &p.ind);
+                    break;
+                }
             }
         }
         if (!ok(rc)) {
@@ -292,8 +306,9 @@ private:
             SQLWCHAR tname[128];
             SQLSMALLINT tlen = 0;
             if (ok(SQLColAttributeW(h_, c, SQL_DESC_TYPE_NAME, tname, sizeof tname, &tlen, nullptr))) {
-                std::string tn = to_utf8(reinterpret_cast<const char16_t*>(tname),
-                                         static_cast<std::size_t>(std::min<SQLSMALLINT>(tlen, 254)) / sizeof(SQLWCHAR));
+                std::string tn =
+                    to_utf8(reinterpret_cast<const char16_t*>(tname),
+                            static_cast<std::size_t>(std::min<SQLSMALLINT>(tlen, 254)) / sizeof(SQLWCHAR));
                 for (char& ch : tn) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
                 const ValueType vt = value_type_of_declared(tn);
                 if (vt != ValueType::Any) {
@@ -302,9 +317,12 @@ private:
                     info.fixed_char = base == "char" || base == "nchar" || base == "character";
                     // Keep the width of the SQL description when the name has none: "char(10)".
                     const auto paren = info.decl_type.find('(');
-                    if (tn.find('(') != std::string::npos) info.decl_type = tn;
-                    else if (paren != std::string::npos && vt == ValueType::String) info.decl_type = base + info.decl_type.substr(paren);
-                    else info.decl_type = base;
+                    if (tn.find('(') != std::string::npos)
+                        info.decl_type = tn;
+                    else if (paren != std::string::npos && vt == ValueType::String)
+                        info.decl_type = base + info.decl_type.substr(paren);
+                    else
+                        info.decl_type = base;
                 }
             }
             cols_.push_back(std::move(info));
@@ -343,74 +361,77 @@ private:
         const ColumnInfo& info = cols_[c];
         SQLLEN ind = 0;
         switch (info.type) {
-        case ValueType::Long:
-        case ValueType::Integer:
-        case ValueType::Boolean: {
-            SQLBIGINT n = 0;
-            if (!ok(SQLGetData(h_, col, SQL_C_SBIGINT, &n, 0, &ind)) || ind == SQL_NULL_DATA)
-                return Value::null(info.type);
-            if (info.type == ValueType::Boolean) return Value(n != 0);
-            if (n < INT32_MIN || n > INT32_MAX) return Value(Decimal(static_cast<std::int64_t>(n)));
-            return Value(static_cast<std::int32_t>(n));
-        }
-        case ValueType::Double: {
-            double d = 0;
-            if (!ok(SQLGetData(h_, col, SQL_C_DOUBLE, &d, 0, &ind)) || ind == SQL_NULL_DATA)
-                return Value::null(info.type);
-            return Value(d);
-        }
-        case ValueType::Decimal: {
-            char buf[80];
-            if (!ok(SQLGetData(h_, col, SQL_C_CHAR, buf, sizeof buf, &ind)) || ind == SQL_NULL_DATA)
-                return Value::null(info.type);
-            return from_text(buf, ValueType::Decimal);
-        }
-        case ValueType::DateTime: {
-            SQL_TIMESTAMP_STRUCT ts{};
-            if (!ok(SQLGetData(h_, col, SQL_C_TYPE_TIMESTAMP, &ts, sizeof ts, &ind)) || ind == SQL_NULL_DATA)
-                return Value::null(info.type);
-            DateTime d;
-            d.date = Date{ts.year, ts.month, ts.day};
-            d.time = Time{ts.hour, ts.minute, ts.second, static_cast<int>(ts.fraction / 1000)};
-            return Value(d);
-        }
-        case ValueType::Blob: {
-            Blob out;
-            std::vector<std::uint8_t> buf(kPiece);
-            while (true) {
-                SQLRETURN rc = SQLGetData(h_, col, SQL_C_BINARY, buf.data(), static_cast<SQLLEN>(buf.size()), &ind);
-                if (rc == SQL_NO_DATA) break;
-                if (!ok(rc)) return Value::null(info.type);
-                if (ind == SQL_NULL_DATA) return Value::null(info.type);
-                std::size_t got = (ind == SQL_NO_TOTAL || ind > static_cast<SQLLEN>(buf.size()))
-                                      ? buf.size()
-                                      : static_cast<std::size_t>(ind);
-                out.insert(out.end(), buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(got));
-                if (rc == SQL_SUCCESS) break;
+            case ValueType::Long:
+            case ValueType::Integer:
+            case ValueType::Boolean: {
+                SQLBIGINT n = 0;
+                if (!ok(SQLGetData(h_, col, SQL_C_SBIGINT, &n, 0, &ind)) || ind == SQL_NULL_DATA)
+                    return Value::null(info.type);
+                if (info.type == ValueType::Boolean) return Value(n != 0);
+                if (n < INT32_MIN || n > INT32_MAX) return Value(Decimal(static_cast<std::int64_t>(n)));
+                return Value(static_cast<std::int32_t>(n));
             }
-            return Value(std::move(out));
-        }
-        default: {
-            std::u16string text;
-            std::vector<char16_t> buf(kPiece / 2);
-            while (true) {
-                SQLRETURN rc = SQLGetData(h_, col, SQL_C_WCHAR, buf.data(),
-                                          static_cast<SQLLEN>(buf.size() * sizeof(char16_t)), &ind);
-                if (rc == SQL_NO_DATA) break;
-                if (!ok(rc)) return Value::null(ValueType::String);
-                if (ind == SQL_NULL_DATA) return Value::null(ValueType::String);
-                // Each piece but the last fills the buffer up to its terminating zero.
-                std::size_t chars = (ind == SQL_NO_TOTAL || ind >= static_cast<SQLLEN>(buf.size() * sizeof(char16_t)))
-                                        ? buf.size() - 1
-                                        : static_cast<std::size_t>(ind) / sizeof(char16_t);
-                text.append(buf.data(), chars);
-                if (rc == SQL_SUCCESS) break;
+            case ValueType::Double: {
+                double d = 0;
+                if (!ok(SQLGetData(h_, col, SQL_C_DOUBLE, &d, 0, &ind)) || ind == SQL_NULL_DATA)
+                    return Value::null(info.type);
+                return Value(d);
             }
-            std::string s = to_utf8(text.data(), text.size());
-            if (info.fixed_char)
-                while (!s.empty() && s.back() == ' ') s.pop_back();
-            return Value(std::move(s));
-        }
+            case ValueType::Decimal: {
+                char buf[80];
+                if (!ok(SQLGetData(h_, col, SQL_C_CHAR, buf, sizeof buf, &ind)) || ind == SQL_NULL_DATA)
+                    return Value::null(info.type);
+                return from_text(buf, ValueType::Decimal);
+            }
+            case ValueType::DateTime: {
+                SQL_TIMESTAMP_STRUCT ts{};
+                if (!ok(SQLGetData(h_, col, SQL_C_TYPE_TIMESTAMP, &ts, sizeof ts, &ind)) ||
+                    ind == SQL_NULL_DATA)
+                    return Value::null(info.type);
+                DateTime d;
+                d.date = Date{ts.year, ts.month, ts.day};
+                d.time = Time{ts.hour, ts.minute, ts.second, static_cast<int>(ts.fraction / 1000)};
+                return Value(d);
+            }
+            case ValueType::Blob: {
+                Blob out;
+                std::vector<std::uint8_t> buf(kPiece);
+                while (true) {
+                    SQLRETURN rc =
+                        SQLGetData(h_, col, SQL_C_BINARY, buf.data(), static_cast<SQLLEN>(buf.size()), &ind);
+                    if (rc == SQL_NO_DATA) break;
+                    if (!ok(rc)) return Value::null(info.type);
+                    if (ind == SQL_NULL_DATA) return Value::null(info.type);
+                    std::size_t got = (ind == SQL_NO_TOTAL || ind > static_cast<SQLLEN>(buf.size()))
+                                          ? buf.size()
+                                          : static_cast<std::size_t>(ind);
+                    out.insert(out.end(), buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(got));
+                    if (rc == SQL_SUCCESS) break;
+                }
+                return Value(std::move(out));
+            }
+            default: {
+                std::u16string text;
+                std::vector<char16_t> buf(kPiece / 2);
+                while (true) {
+                    SQLRETURN rc = SQLGetData(h_, col, SQL_C_WCHAR, buf.data(),
+                                              static_cast<SQLLEN>(buf.size() * sizeof(char16_t)), &ind);
+                    if (rc == SQL_NO_DATA) break;
+                    if (!ok(rc)) return Value::null(ValueType::String);
+                    if (ind == SQL_NULL_DATA) return Value::null(ValueType::String);
+                    // Each piece but the last fills the buffer up to its terminating zero.
+                    std::size_t chars =
+                        (ind == SQL_NO_TOTAL || ind >= static_cast<SQLLEN>(buf.size() * sizeof(char16_t)))
+                            ? buf.size() - 1
+                            : static_cast<std::size_t>(ind) / sizeof(char16_t);
+                    text.append(buf.data(), chars);
+                    if (rc == SQL_SUCCESS) break;
+                }
+                std::string s = to_utf8(text.data(), text.size());
+                if (info.fixed_char)
+                    while (!s.empty() && s.back() == ' ') s.pop_back();
+                return Value(std::move(s));
+            }
         }
     }
 
@@ -511,7 +532,8 @@ std::unique_ptr<Backend> open_odbc(std::string_view connection_string, DbError& 
         SQLFreeHandle(SQL_HANDLE_ENV, env);
         return nullptr;
     }
-    if (!ok(SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0))) {
+    if (!ok(SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF),
+                              0))) {
         diag(SQL_HANDLE_DBC, dbc, err);
         err.message = "Cannot switch autocommit off: " + err.message;
         SQLDisconnect(dbc);

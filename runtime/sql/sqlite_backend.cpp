@@ -92,35 +92,36 @@ public:
             rc = sqlite3_bind_null(st_, i);
         } else {
             switch (v.type()) {
-            case ValueType::String: {
-                const std::string& s = v.as_string();
-                rc = sqlite3_bind_text(st_, i, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
-                break;
-            }
-            case ValueType::Long: rc = sqlite3_bind_int64(st_, i, v.as_long()); break;
-            case ValueType::Integer: rc = sqlite3_bind_int64(st_, i, v.as_integer()); break;
-            case ValueType::Boolean: rc = sqlite3_bind_int(st_, i, v.as_bool() ? 1 : 0); break;
-            case ValueType::Double: rc = sqlite3_bind_double(st_, i, v.as_double()); break;
-            case ValueType::Decimal: {
-                const Decimal& d = v.as_decimal();
-                auto whole = d.scale() == 0 ? d.to_int64() : std::nullopt;
-                rc = whole ? sqlite3_bind_int64(st_, i, *whole) : sqlite3_bind_double(st_, i, d.to_double());
-                break;
-            }
-            case ValueType::Blob: {
-                const Blob& b = v.as_blob();
-                rc = b.empty() ? sqlite3_bind_zeroblob(st_, i, 0)
-                               : sqlite3_bind_blob64(st_, i, b.data(), b.size(), SQLITE_TRANSIENT);
-                break;
-            }
-            case ValueType::Date:
-            case ValueType::Time:
-            case ValueType::DateTime: {
-                std::string s = storage_text(v);
-                rc = sqlite3_bind_text(st_, i, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
-                break;
-            }
-            case ValueType::Any: rc = sqlite3_bind_null(st_, i); break;
+                case ValueType::String: {
+                    const std::string& s = v.as_string();
+                    rc = sqlite3_bind_text(st_, i, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+                    break;
+                }
+                case ValueType::Long: rc = sqlite3_bind_int64(st_, i, v.as_long()); break;
+                case ValueType::Integer: rc = sqlite3_bind_int64(st_, i, v.as_integer()); break;
+                case ValueType::Boolean: rc = sqlite3_bind_int(st_, i, v.as_bool() ? 1 : 0); break;
+                case ValueType::Double: rc = sqlite3_bind_double(st_, i, v.as_double()); break;
+                case ValueType::Decimal: {
+                    const Decimal& d = v.as_decimal();
+                    auto whole = d.scale() == 0 ? d.to_int64() : std::nullopt;
+                    rc = whole ? sqlite3_bind_int64(st_, i, *whole)
+                               : sqlite3_bind_double(st_, i, d.to_double());
+                    break;
+                }
+                case ValueType::Blob: {
+                    const Blob& b = v.as_blob();
+                    rc = b.empty() ? sqlite3_bind_zeroblob(st_, i, 0)
+                                   : sqlite3_bind_blob64(st_, i, b.data(), b.size(), SQLITE_TRANSIENT);
+                    break;
+                }
+                case ValueType::Date:
+                case ValueType::Time:
+                case ValueType::DateTime: {
+                    std::string s = storage_text(v);
+                    rc = sqlite3_bind_text(st_, i, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+                    break;
+                }
+                case ValueType::Any: rc = sqlite3_bind_null(st_, i); break;
             }
         }
         if (rc != SQLITE_OK) {
@@ -156,60 +157,62 @@ public:
         if (st == SQLITE_NULL) return Value::null(want == ValueType::Any ? ValueType::String : want);
         if (want == ValueType::Any) {
             switch (st) {
-            case SQLITE_INTEGER: {
-                std::int64_t n = sqlite3_column_int64(st_, i);
-                if (n >= INT32_MIN && n <= INT32_MAX) return Value(static_cast<std::int32_t>(n));
-                return Value(Decimal(n));
-            }
-            case SQLITE_FLOAT: return Value(sqlite3_column_double(st_, i));
-            case SQLITE_BLOB: want = ValueType::Blob; break;
-            default: want = ValueType::String; break;
+                case SQLITE_INTEGER: {
+                    std::int64_t n = sqlite3_column_int64(st_, i);
+                    if (n >= INT32_MIN && n <= INT32_MAX) return Value(static_cast<std::int32_t>(n));
+                    return Value(Decimal(n));
+                }
+                case SQLITE_FLOAT: return Value(sqlite3_column_double(st_, i));
+                case SQLITE_BLOB: want = ValueType::Blob; break;
+                default: want = ValueType::String; break;
             }
         }
         switch (want) {
-        case ValueType::String: {
-            if (st == SQLITE_FLOAT) return Value(decimal_of(sqlite3_column_double(st_, i)).to_string());
-            std::string_view s = text(i);
-            if (col.fixed_char)
-                while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-            return Value(std::string(s));
-        }
-        case ValueType::Long:
-        case ValueType::Integer:
-            if (st == SQLITE_INTEGER || st == SQLITE_FLOAT) {
-                std::int64_t n = st == SQLITE_INTEGER ? sqlite3_column_int64(st_, i)
-                                                      : static_cast<std::int64_t>(sqlite3_column_double(st_, i));
-                if (want == ValueType::Integer) return Value(static_cast<std::int16_t>(n));
-                return Value(static_cast<std::int32_t>(n));
+            case ValueType::String: {
+                if (st == SQLITE_FLOAT) return Value(decimal_of(sqlite3_column_double(st_, i)).to_string());
+                std::string_view s = text(i);
+                if (col.fixed_char)
+                    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+                return Value(std::string(s));
             }
-            return from_text(text(i), want);
-        case ValueType::Decimal:
-            if (st == SQLITE_INTEGER) return Value(Decimal(sqlite3_column_int64(st_, i)));
-            if (st == SQLITE_FLOAT) return Value(decimal_of(sqlite3_column_double(st_, i)));
-            return from_text(text(i), want);
-        case ValueType::Double:
-            if (st == SQLITE_INTEGER || st == SQLITE_FLOAT) return Value(sqlite3_column_double(st_, i));
-            return from_text(text(i), want);
-        case ValueType::Boolean:
-            if (st == SQLITE_INTEGER || st == SQLITE_FLOAT) return Value(sqlite3_column_double(st_, i) != 0);
-            return from_text(text(i), want);
-        case ValueType::Blob: {
-            const auto* p = static_cast<const std::uint8_t*>(sqlite3_column_blob(st_, i));
-            const int n = sqlite3_column_bytes(st_, i);
-            return Value(Blob(p, p + n));
-        }
-        case ValueType::DateTime:
-            if (st == SQLITE_TEXT) {
-                auto d = canonical_datetime(text(i));
-                return d ? Value(*d) : Value::null(want);
+            case ValueType::Long:
+            case ValueType::Integer:
+                if (st == SQLITE_INTEGER || st == SQLITE_FLOAT) {
+                    std::int64_t n = st == SQLITE_INTEGER
+                                         ? sqlite3_column_int64(st_, i)
+                                         : static_cast<std::int64_t>(sqlite3_column_double(st_, i));
+                    if (want == ValueType::Integer) return Value(static_cast<std::int16_t>(n));
+                    return Value(static_cast<std::int32_t>(n));
+                }
+                return from_text(text(i), want);
+            case ValueType::Decimal:
+                if (st == SQLITE_INTEGER) return Value(Decimal(sqlite3_column_int64(st_, i)));
+                if (st == SQLITE_FLOAT) return Value(decimal_of(sqlite3_column_double(st_, i)));
+                return from_text(text(i), want);
+            case ValueType::Double:
+                if (st == SQLITE_INTEGER || st == SQLITE_FLOAT) return Value(sqlite3_column_double(st_, i));
+                return from_text(text(i), want);
+            case ValueType::Boolean:
+                if (st == SQLITE_INTEGER || st == SQLITE_FLOAT)
+                    return Value(sqlite3_column_double(st_, i) != 0);
+                return from_text(text(i), want);
+            case ValueType::Blob: {
+                const auto* p = static_cast<const std::uint8_t*>(sqlite3_column_blob(st_, i));
+                const int n = sqlite3_column_bytes(st_, i);
+                return Value(Blob(p, p + n));
             }
-            [[fallthrough]];
-        default:
-            if (st == SQLITE_INTEGER || st == SQLITE_FLOAT) {
-                // A number where a date is wanted: its text (20090318) may still read as a date.
-                return from_text(std::to_string(sqlite3_column_int64(st_, i)), want);
-            }
-            return from_text(text(i), want);
+            case ValueType::DateTime:
+                if (st == SQLITE_TEXT) {
+                    auto d = canonical_datetime(text(i));
+                    return d ? Value(*d) : Value::null(want);
+                }
+                [[fallthrough]];
+            default:
+                if (st == SQLITE_INTEGER || st == SQLITE_FLOAT) {
+                    // A number where a date is wanted: its text (20090318) may still read as a date.
+                    return from_text(std::to_string(sqlite3_column_int64(st_, i)), want);
+                }
+                return from_text(text(i), want);
         }
     }
 
@@ -243,7 +246,8 @@ public:
         }
         sqlite3_stmt* st = nullptr;
         const char* tail = nullptr;
-        if (sqlite3_prepare_v2(db_, tr.sql.data(), static_cast<int>(tr.sql.size()), &st, &tail) != SQLITE_OK) {
+        if (sqlite3_prepare_v2(db_, tr.sql.data(), static_cast<int>(tr.sql.size()), &st, &tail) !=
+            SQLITE_OK) {
             fill_error(db_, err);
             sqlite3_finalize(st);
             return nullptr;
@@ -269,9 +273,7 @@ public:
     }
     bool needs_begin_for(bool read_only) const override { return !read_only; }
 
-    std::optional<std::int64_t> last_insert_id(DbError&) override {
-        return sqlite3_last_insert_rowid(db_);
-    }
+    std::optional<std::int64_t> last_insert_id(DbError&) override { return sqlite3_last_insert_rowid(db_); }
 
     bool exec(const char* sql, DbError& err) {
         if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
@@ -292,7 +294,8 @@ std::unique_ptr<Backend> open_sqlite(std::string_view path, DbError& err) {
     const std::string p(path);
     sqlite3* db = nullptr;
     // A transaction object is used by one thread at a time: the connection needs no mutex of its own.
-    const int rc = sqlite3_open_v2(p.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int rc = sqlite3_open_v2(p.c_str(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     auto fail = [&](std::string why) -> std::unique_ptr<Backend> {
         err.code = db ? sqlite3_errcode(db) : rc;
         err.message = "Cannot open the database \"" + p + "\": " + why;

@@ -52,7 +52,9 @@ std::int64_t char_count(std::string_view s) {
     return n;
 }
 
-char32_t fold(char32_t c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
+char32_t fold(char32_t c) {
+    return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+}
 
 std::string_view rtrim_blanks(std::string_view s) {
     while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
@@ -147,23 +149,24 @@ void fn_dateadd(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (!part) return result_error(ctx, "dateadd: unknown date part " + std::string(text_arg(argv[0])));
     if (any_null(argc, argv)) return sqlite3_result_null(ctx);
     auto d = datetime_arg(argv[2]);
-    if (!d) return result_error(ctx, "Conversion failed when converting date and/or time from character string.");
+    if (!d)
+        return result_error(ctx, "Conversion failed when converting date and/or time from character string.");
     const std::int64_t n = sqlite3_value_int64(argv[1]);
     DateTime r = *d;
     const std::int64_t day = d->date.day_number();
     const std::int64_t us = micros_of_day(d->time);
     switch (*part) {
-    case Part::Year: r = add_months(*d, n * 12); break;
-    case Part::Quarter: r = add_months(*d, n * 3); break;
-    case Part::Month: r = add_months(*d, n); break;
-    case Part::DayOfYear:
-    case Part::Day:
-    case Part::Weekday: r = from_micros(day + n, us); break;
-    case Part::Week: r = from_micros(day + 7 * n, us); break;
-    case Part::Hour: r = from_micros(day, us + n * 3600000000LL); break;
-    case Part::Minute: r = from_micros(day, us + n * 60000000LL); break;
-    case Part::Second: r = from_micros(day, us + n * 1000000LL); break;
-    case Part::Ms: r = from_micros(day, us + n * 1000LL); break;
+        case Part::Year: r = add_months(*d, n * 12); break;
+        case Part::Quarter: r = add_months(*d, n * 3); break;
+        case Part::Month: r = add_months(*d, n); break;
+        case Part::DayOfYear:
+        case Part::Day:
+        case Part::Weekday: r = from_micros(day + n, us); break;
+        case Part::Week: r = from_micros(day + 7 * n, us); break;
+        case Part::Hour: r = from_micros(day, us + n * 3600000000LL); break;
+        case Part::Minute: r = from_micros(day, us + n * 60000000LL); break;
+        case Part::Second: r = from_micros(day, us + n * 1000000LL); break;
+        case Part::Ms: r = from_micros(day, us + n * 1000LL); break;
     }
     result_text(ctx, r.to_canonical());
 }
@@ -175,30 +178,34 @@ void fn_datediff(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (any_null(argc, argv)) return sqlite3_result_null(ctx);
     auto a = datetime_arg(argv[1]);
     auto b = datetime_arg(argv[2]);
-    if (!a || !b) return result_error(ctx, "Conversion failed when converting date and/or time from character string.");
+    if (!a || !b)
+        return result_error(ctx, "Conversion failed when converting date and/or time from character string.");
     const std::int64_t days = b->date.day_number() - a->date.day_number();
     const std::int64_t ua = micros_of_day(a->time), ub = micros_of_day(b->time);
     std::int64_t r = 0;
     switch (*part) {
-    case Part::Year: r = b->date.year - a->date.year; break;
-    case Part::Quarter:
-        r = (b->date.year * 4LL + (b->date.month - 1) / 3) - (a->date.year * 4LL + (a->date.month - 1) / 3);
-        break;
-    case Part::Month: r = (b->date.year * 12LL + b->date.month) - (a->date.year * 12LL + a->date.month); break;
-    case Part::DayOfYear:
-    case Part::Day:
-    case Part::Weekday: r = days; break;
-    case Part::Week: {
-        // Weeks begin on Sunday.
-        std::int64_t wa = a->date.day_number() - (a->date.day_of_week() - 1);
-        std::int64_t wb = b->date.day_number() - (b->date.day_of_week() - 1);
-        r = (wb - wa) / 7;
-        break;
-    }
-    case Part::Hour: r = days * 24 + ub / 3600000000LL - ua / 3600000000LL; break;
-    case Part::Minute: r = days * 1440 + ub / 60000000LL - ua / 60000000LL; break;
-    case Part::Second: r = days * 86400 + ub / 1000000 - ua / 1000000; break;
-    case Part::Ms: r = days * 86400000 + ub / 1000 - ua / 1000; break;
+        case Part::Year: r = b->date.year - a->date.year; break;
+        case Part::Quarter:
+            r = (b->date.year * 4LL + (b->date.month - 1) / 3) -
+                (a->date.year * 4LL + (a->date.month - 1) / 3);
+            break;
+        case Part::Month:
+            r = (b->date.year * 12LL + b->date.month) - (a->date.year * 12LL + a->date.month);
+            break;
+        case Part::DayOfYear:
+        case Part::Day:
+        case Part::Weekday: r = days; break;
+        case Part::Week: {
+            // Weeks begin on Sunday.
+            std::int64_t wa = a->date.day_number() - (a->date.day_of_week() - 1);
+            std::int64_t wb = b->date.day_number() - (b->date.day_of_week() - 1);
+            r = (wb - wa) / 7;
+            break;
+        }
+        case Part::Hour: r = days * 24 + ub / 3600000000LL - ua / 3600000000LL; break;
+        case Part::Minute: r = days * 1440 + ub / 60000000LL - ua / 60000000LL; break;
+        case Part::Second: r = days * 86400 + ub / 1000000 - ua / 1000000; break;
+        case Part::Ms: r = days * 86400000 + ub / 1000 - ua / 1000; break;
     }
     sqlite3_result_int64(ctx, r);
 }
@@ -228,35 +235,37 @@ std::optional<std::string> styled(const DateTime& d, int style) {
     const auto& y = d.date;
     const auto& t = d.time;
     switch (style) {
-    case 112: std::snprintf(buf, sizeof buf, "%04d%02d%02d", y.year, y.month, y.day); break;
-    case 120:
-    case 20:
-        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y.year, y.month, y.day, t.hour,
-                      t.minute, t.second);
-        break;
-    case 121:
-    case 21:
-        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", y.year, y.month, y.day,
-                      t.hour, t.minute, t.second, t.microsecond / 1000);
-        break;
-    case 23: std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y.year, y.month, y.day); break;
-    case 102: std::snprintf(buf, sizeof buf, "%04d.%02d.%02d", y.year, y.month, y.day); break;
-    case 111: std::snprintf(buf, sizeof buf, "%04d/%02d/%02d", y.year, y.month, y.day); break;
-    case 108: std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", t.hour, t.minute, t.second); break;
-    default: return std::nullopt;
+        case 112: std::snprintf(buf, sizeof buf, "%04d%02d%02d", y.year, y.month, y.day); break;
+        case 120:
+        case 20:
+            std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y.year, y.month, y.day, t.hour,
+                          t.minute, t.second);
+            break;
+        case 121:
+        case 21:
+            std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", y.year, y.month, y.day,
+                          t.hour, t.minute, t.second, t.microsecond / 1000);
+            break;
+        case 23: std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y.year, y.month, y.day); break;
+        case 102: std::snprintf(buf, sizeof buf, "%04d.%02d.%02d", y.year, y.month, y.day); break;
+        case 111: std::snprintf(buf, sizeof buf, "%04d/%02d/%02d", y.year, y.month, y.day); break;
+        case 108: std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", t.hour, t.minute, t.second); break;
+        default: return std::nullopt;
     }
     return std::string(buf);
 }
 
 std::string number_text(sqlite3_value* v) {
-    if (sqlite3_value_type(v) == SQLITE_FLOAT) return Decimal::from_double(sqlite3_value_double(v)).to_string();
+    if (sqlite3_value_type(v) == SQLITE_FLOAT)
+        return Decimal::from_double(sqlite3_value_double(v)).to_string();
     return std::string(text_arg(v));
 }
 
 void fn_convert(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     const TypeSpec ty = parse_type(text_arg(argv[0]));
     if (sqlite3_value_type(argv[1]) == SQLITE_NULL) return sqlite3_result_null(ctx);
-    const int style = argc > 2 && sqlite3_value_type(argv[2]) != SQLITE_NULL ? sqlite3_value_int(argv[2]) : -1;
+    const int style =
+        argc > 2 && sqlite3_value_type(argv[2]) != SQLITE_NULL ? sqlite3_value_int(argv[2]) : -1;
     sqlite3_value* x = argv[1];
     const std::string& b = ty.base;
     if (b == "char" || b == "varchar" || b == "nchar" || b == "nvarchar" || b == "text") {
@@ -266,7 +275,8 @@ void fn_convert(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
             auto d = DateTime::parse(text_arg(x));
             if (d) {
                 auto f = styled(*d, style);
-                if (!f) return result_error(ctx, "convert: style " + std::to_string(style) + " is not supported");
+                if (!f)
+                    return result_error(ctx, "convert: style " + std::to_string(style) + " is not supported");
                 s = *f;
             } else {
                 s = std::string(text_arg(x));
@@ -280,9 +290,12 @@ void fn_convert(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     }
     if (b == "numeric" || b == "decimal" || b == "money" || b == "smallmoney") {
         std::optional<Decimal> d;
-        if (sqlite3_value_type(x) == SQLITE_INTEGER) d = Decimal(sqlite3_value_int64(x));
-        else if (sqlite3_value_type(x) == SQLITE_FLOAT) d = Decimal::from_double(sqlite3_value_double(x));
-        else d = Decimal::parse(text_arg(x));
+        if (sqlite3_value_type(x) == SQLITE_INTEGER)
+            d = Decimal(sqlite3_value_int64(x));
+        else if (sqlite3_value_type(x) == SQLITE_FLOAT)
+            d = Decimal::from_double(sqlite3_value_double(x));
+        else
+            d = Decimal::parse(text_arg(x));
         if (!d) return result_error(ctx, "Error converting data type varchar to numeric.");
         const int scale = ty.scale >= 0 ? ty.scale : (b == "money" || b == "smallmoney") ? 4 : 0;
         Decimal r = d->round(scale);
@@ -298,14 +311,16 @@ void fn_convert(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         std::string s(text_arg(x));
         auto d = Decimal::parse(s);
         if (!d || d->scale() != 0 || !d->to_int64())
-            return result_error(ctx, "Conversion failed when converting the varchar value '" + s +
-                                         "' to data type int.");
+            return result_error(
+                ctx, "Conversion failed when converting the varchar value '" + s + "' to data type int.");
         return sqlite3_result_int64(ctx, *d->to_int64());
     }
     if (b == "float" || b == "real") return sqlite3_result_double(ctx, sqlite3_value_double(x));
     if (b == "datetime" || b == "smalldatetime" || b == "date" || b == "datetime2") {
         auto d = DateTime::parse(text_arg(x));
-        if (!d) return result_error(ctx, "Conversion failed when converting date and/or time from character string.");
+        if (!d)
+            return result_error(ctx,
+                                "Conversion failed when converting date and/or time from character string.");
         if (b == "date") return result_text(ctx, d->date.to_string());
         return result_text(ctx, d->to_canonical());
     }
@@ -384,7 +399,8 @@ std::vector<PatternItem> compile_pattern(std::string_view pattern, std::optional
         if (esc && c == *esc && i + 1 < cps.size()) {
             out.push_back({PatternItem::Char, fold(cps[++i]), false, {}});
         } else if (c == '%') {
-            if (out.empty() || out.back().kind != PatternItem::Many) out.push_back({PatternItem::Many, 0, false, {}});
+            if (out.empty() || out.back().kind != PatternItem::Many)
+                out.push_back({PatternItem::Many, 0, false, {}});
         } else if (c == '_') {
             out.push_back({PatternItem::One, 0, false, {}});
         } else if (c == '[') {
@@ -421,14 +437,14 @@ std::vector<PatternItem> compile_pattern(std::string_view pattern, std::optional
 bool item_matches(const PatternItem& p, char32_t c) {
     c = fold(c);
     switch (p.kind) {
-    case PatternItem::Char: return p.c == c;
-    case PatternItem::One: return true;
-    case PatternItem::Class: {
-        bool in = false;
-        for (auto [lo, hi] : p.ranges) in = in || (c >= lo && c <= hi);
-        return in != p.negate;
-    }
-    case PatternItem::Many: break;
+        case PatternItem::Char: return p.c == c;
+        case PatternItem::One: return true;
+        case PatternItem::Class: {
+            bool in = false;
+            for (auto [lo, hi] : p.ranges) in = in || (c >= lo && c <= hi);
+            return in != p.negate;
+        }
+        case PatternItem::Many: break;
     }
     return false;
 }
@@ -478,8 +494,10 @@ void fn_object_id(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_bind_text(st, 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
     const bool found = sqlite3_step(st) == SQLITE_ROW;
     sqlite3_finalize(st);
-    if (found) sqlite3_result_int(ctx, catalog_id(name));
-    else sqlite3_result_null(ctx);
+    if (found)
+        sqlite3_result_int(ctx, catalog_id(name));
+    else
+        sqlite3_result_null(ctx);
 }
 
 }  // namespace
@@ -525,13 +543,20 @@ bool register_server_functions(sqlite3* db, std::string& error) {
         bool deterministic;
     };
     static const Fn kFns[] = {
-        {"getdate", 0, fn_getdate, false},   {"dateadd", 3, fn_dateadd, true},
-        {"datediff", 3, fn_datediff, true},  {"convert", 2, fn_convert, true},
-        {"convert", 3, fn_convert, true},    {"len", 1, fn_len, true},
-        {"charindex", 2, fn_charindex, true}, {"charindex", 3, fn_charindex, true},
-        {"substring", 3, fn_substring, true}, {"left", 2, fn_left, true},
-        {"right", 2, fn_right, true},        {"like", 2, fn_like, true},
-        {"like", 3, fn_like, true},          {"catalog_id", 1, fn_catalog_id, true},
+        {"getdate", 0, fn_getdate, false},
+        {"dateadd", 3, fn_dateadd, true},
+        {"datediff", 3, fn_datediff, true},
+        {"convert", 2, fn_convert, true},
+        {"convert", 3, fn_convert, true},
+        {"len", 1, fn_len, true},
+        {"charindex", 2, fn_charindex, true},
+        {"charindex", 3, fn_charindex, true},
+        {"substring", 3, fn_substring, true},
+        {"left", 2, fn_left, true},
+        {"right", 2, fn_right, true},
+        {"like", 2, fn_like, true},
+        {"like", 3, fn_like, true},
+        {"catalog_id", 1, fn_catalog_id, true},
         {"object_id", 1, fn_object_id, false},
     };
     for (const Fn& f : kFns) {

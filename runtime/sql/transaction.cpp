@@ -46,7 +46,9 @@ Statement::Statement(Statement&&) noexcept = default;
 Statement& Statement::operator=(Statement&&) noexcept = default;
 Statement::~Statement() = default;
 
-int Statement::param_count() const { return st_ ? st_->param_count() : 0; }
+int Statement::param_count() const {
+    return st_ ? st_->param_count() : 0;
+}
 
 int Statement::execute(std::span<const Value> params) {
     pending_row_ = false;
@@ -59,8 +61,8 @@ int Statement::execute(std::span<const Value> params) {
     t.log(text_);
     st_->reset();
     if (static_cast<int>(params.size()) != st_->param_count()) {
-        t.set_error(0, "The statement expects " + std::to_string(st_->param_count()) +
-                           " parameters, " + std::to_string(params.size()) + " given");
+        t.set_error(0, "The statement expects " + std::to_string(st_->param_count()) + " parameters, " +
+                           std::to_string(params.size()) + " given");
         return -1;
     }
     sql::DbError err;
@@ -72,16 +74,15 @@ int Statement::execute(std::span<const Value> params) {
     }
     if (!t.before_statement(st_->read_only())) return -1;
     switch (st_->step(err)) {
-    case sql::StepResult::Row:
-        pending_row_ = true;
-        done_ = false;
-        t.set_ok(0);
-        return 0;
-    case sql::StepResult::Done:
-        t.set_ok(st_->column_count() > 0 ? 0 : static_cast<long>(st_->changes()));
-        return 0;
-    case sql::StepResult::Error:
-        break;
+        case sql::StepResult::Row:
+            pending_row_ = true;
+            done_ = false;
+            t.set_ok(0);
+            return 0;
+        case sql::StepResult::Done:
+            t.set_ok(st_->column_count() > 0 ? 0 : static_cast<long>(st_->changes()));
+            return 0;
+        case sql::StepResult::Error: break;
     }
     t.set_error(err.code, err.message);
     st_->reset();
@@ -100,27 +101,33 @@ bool Statement::next() {
     }
     sql::DbError err;
     switch (st_->step(err)) {
-    case sql::StepResult::Row:
-        return true;
-    case sql::StepResult::Done:
-        done_ = true;
-        txn_->set_code(100);
-        return false;
-    case sql::StepResult::Error:
-        break;
+        case sql::StepResult::Row: return true;
+        case sql::StepResult::Done:
+            done_ = true;
+            txn_->set_code(100);
+            return false;
+        case sql::StepResult::Error: break;
     }
     done_ = true;
     txn_->set_error(err.code, err.message);
     return false;
 }
 
-int Statement::column_count() const { return st_ ? st_->column_count() : 0; }
+int Statement::column_count() const {
+    return st_ ? st_->column_count() : 0;
+}
 
-const ColumnInfo& Statement::column(int i) const { return st_->column(i); }
+const ColumnInfo& Statement::column(int i) const {
+    return st_->column(i);
+}
 
-Value Statement::get(int i) const { return st_->get(i, ValueType::Any); }
+Value Statement::get(int i) const {
+    return st_->get(i, ValueType::Any);
+}
 
-Value Statement::get(int i, ValueType t) const { return st_->get(i, t); }
+Value Statement::get(int i, ValueType t) const {
+    return st_->get(i, t);
+}
 
 // ---- Cursor --------------------------------------------------------------------------------
 
@@ -137,7 +144,8 @@ int Cursor::fetch_into(std::initializer_list<Into> targets) {
     }
     if (!st_.next()) return static_cast<int>(txn_->SQLCode);
     if (static_cast<int>(targets.size()) != st_.column_count()) {
-        txn_->set_error(0, "FETCH INTO has " + std::to_string(targets.size()) + " targets for " + std::to_string(st_.column_count()) + " columns");
+        txn_->set_error(0, "FETCH INTO has " + std::to_string(targets.size()) + " targets for " +
+                               std::to_string(st_.column_count()) + " columns");
         return -1;
     }
     int c = 0;
@@ -285,7 +293,9 @@ Statement Transaction::prepare(std::string_view sql) {
     return Statement(this, std::move(st), std::string(sql));
 }
 
-int Transaction::execute_immediate(std::string_view sql) { return execute(sql, {}); }
+int Transaction::execute_immediate(std::string_view sql) {
+    return execute(sql, {});
+}
 
 int Transaction::execute(std::string_view sql, std::span<const Value> params) {
     Statement st = prepare(sql);

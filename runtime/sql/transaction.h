@@ -180,8 +180,7 @@ public:
     }
     // Single-row SELECT … INTO targets (the text has no INTO clause; the targets are listed here
     // in the order of the select list).
-    int select_into(std::string_view sql, std::span<const Value> params,
-                    std::initializer_list<Into> targets);
+    int select_into(std::string_view sql, std::span<const Value> params, std::initializer_list<Into> targets);
     int select_into(std::string_view sql, std::initializer_list<Value> params,
                     std::initializer_list<Into> targets) {
         return select_into(sql, std::span<const Value>(params.begin(), params.size()), targets);

@@ -1,7 +1,8 @@
 // The dialect translation, driven by the case file of server texts and their translations.
+#include "runtime/sql/dialect.h"
+
 #include <gtest/gtest.h>
 
-#include "runtime/sql/dialect.h"
 #include "sql_test_support.h"
 
 namespace {
@@ -63,8 +64,9 @@ TEST(Dialect, TranslationsPrepareOnSqlite) {
               0);
     ASSERT_EQ(t.execute_immediate("create table u (c int, k int)"), 0);
     ASSERT_EQ(t.execute_immediate("create table c (address varchar(10), zip varchar(10))"), 0);
-    ASSERT_EQ(t.execute_immediate("create table sys_t_system (sys_var_id varchar(40), sys_var_value varchar(40))"),
-              0);
+    ASSERT_EQ(
+        t.execute_immediate("create table sys_t_system (sys_var_id varchar(40), sys_var_value varchar(40))"),
+        0);
     ASSERT_EQ(t.execute_immediate("create table sp_t_item_info (item_class varchar(10))"), 0);
     ASSERT_EQ(t.execute_immediate(
                   "create table sys_t_sheet_master_info (main_name varchar(10), other_property varchar(10))"),

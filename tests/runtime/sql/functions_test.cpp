@@ -61,7 +61,8 @@ TEST_F(Functions, LikeCaseFile) {
         SCOPED_TRACE("'" + value + "' LIKE '" + pattern + "'");
         rt::Value got = rt::Value::null(rt::ValueType::Long);
         const bool escape = pattern.find('!') != std::string::npos;
-        ASSERT_EQ(sqlca.select_into(escape ? "select ? like ? escape '!'" : "select ? like ?", {value, pattern}, {got}),
+        ASSERT_EQ(sqlca.select_into(escape ? "select ? like ? escape '!'" : "select ? like ?",
+                                    {value, pattern}, {got}),
                   0)
             << sqlca.SQLErrText;
         EXPECT_EQ(got, rt::Value(std::int32_t{expected == "1" ? 1 : 0}));
@@ -70,7 +71,8 @@ TEST_F(Functions, LikeCaseFile) {
 
 // The supplier chooser's pattern ends in "% " and must find blank-padded names containing the text.
 TEST_F(Functions, LikeOnCharColumnsWithTheChoosersPattern) {
-    ASSERT_EQ(sqlca.execute_immediate("create table s ([supc_no] [char] (20) NOT NULL, [supc_name] [char] (50) NOT NULL)"),
+    ASSERT_EQ(sqlca.execute_immediate(
+                  "create table s ([supc_no] [char] (20) NOT NULL, [supc_name] [char] (50) NOT NULL)"),
               0);
     ASSERT_EQ(sqlca.execute("insert into s values (?, ?)", {"001", "天津食品公司                "}), 0);
     ASSERT_EQ(sqlca.execute("insert into s values (?, ?)", {"002", "北京副食"}), 0);
@@ -90,19 +92,20 @@ TEST_F(Functions, TextComparisonIgnoresTrailingBlanks) {
         long code;
     };
     const Row rows[] = {
-        {"k = ?", rt::Value("ab"), 0},        {"k = ?", rt::Value("ab      "), 0},
-        {"v = ?", rt::Value("x"), 0},         {"k = 'ab'", rt::Value("unused"), 0},
-        {"k > ?", rt::Value("ab "), 100},     {"k = ?", rt::Value("a"), 100},
+        {"k = ?", rt::Value("ab"), 0},    {"k = ?", rt::Value("ab      "), 0},
+        {"v = ?", rt::Value("x"), 0},     {"k = 'ab'", rt::Value("unused"), 0},
+        {"k > ?", rt::Value("ab "), 100}, {"k = ?", rt::Value("a"), 100},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(std::string(r.where) + " with '" + r.param.to_string().str() + "'");
         rt::String k;
         std::string sql = std::string("select k from s where ") + r.where;
         int rc = sql.find('?') != std::string::npos ? sqlca.select_into(sql, {r.param}, {k})
-                                                     : sqlca.select_into(sql, {}, {k});
+                                                    : sqlca.select_into(sql, {}, {k});
         EXPECT_EQ(rc, r.code) << sqlca.SQLErrText;
     }
-    EXPECT_EQ(sqlca.execute("insert into s values (?, null)", {"ab"}), -1) << "the key ignores trailing blanks";
+    EXPECT_EQ(sqlca.execute("insert into s values (?, null)", {"ab"}), -1)
+        << "the key ignores trailing blanks";
 }
 
 // Datetimes are written in one canonical text by binds and by every function, so that equal

@@ -68,19 +68,22 @@ TEST_F(ModuleStatements, InstallerExistenceTestsAndVersionRows) {
         EXPECT_EQ(flag, String(r.code == 0 ? "1" : "0"));
     }
     String xtype;
-    ASSERT_EQ(sqlca.select_into("select xtype from sysobjects where name = ?", {"sp_t_item_info"}, {xtype}), 0);
+    ASSERT_EQ(sqlca.select_into("select xtype from sysobjects where name = ?", {"sp_t_item_info"}, {xtype}),
+              0);
     EXPECT_EQ(xtype, String("U"));
     ASSERT_EQ(sqlca.execute_immediate("drop index sp_t_item_info.ix_item_name"), 0) << sqlca.SQLErrText;
     String gone = "0";
     EXPECT_EQ(sqlca.select_into("select '1' from sysindexes where name = ?", {"ix_item_name"}, {gone}), 100);
     // The probe for the bookkeeping table with its name as a literal.
     Value probe(std::int32_t{0});
-    EXPECT_EQ(sqlca.select_into("select 1 from sysobjects where id = object_id('sys_t_dbobj_verinfo')", {}, {probe}),
+    EXPECT_EQ(sqlca.select_into("select 1 from sysobjects where id = object_id('sys_t_dbobj_verinfo')", {},
+                                {probe}),
               100);
     EXPECT_EQ(probe, Value(std::int32_t{0}));
     ASSERT_EQ(sqlca.execute_immediate(sqltest::statement_blocks("module_tables.sql").front().second), 0);
     ASSERT_EQ(sqlca.commit(), 0);
-    EXPECT_EQ(sqlca.select_into("select 1 from sysobjects where id = object_id('sys_t_dbobj_verinfo')", {}, {probe}),
+    EXPECT_EQ(sqlca.select_into("select 1 from sysobjects where id = object_id('sys_t_dbobj_verinfo')", {},
+                                {probe}),
               0);
     EXPECT_EQ(probe, Value(std::int32_t{1}));
     // Version rows: inserted with the version as a datetime at midnight, then read and updated.
@@ -90,15 +93,18 @@ TEST_F(ModuleStatements, InstallerExistenceTestsAndVersionRows) {
     ASSERT_EQ(sqlca.commit(), 0);
     Value last = Value::null(rt::ValueType::DateTime);
     String row_flag = "";
-    ASSERT_EQ(sqlca.select_into("select last_date, '1' from sys_t_dbobj_verinfo where obj_name = ?", {"v_quov"},
-                                {last, row_flag}),
+    ASSERT_EQ(sqlca.select_into("select last_date, '1' from sys_t_dbobj_verinfo where obj_name = ?",
+                                {"v_quov"}, {last, row_flag}),
               0);
     EXPECT_EQ(last, Value(version));
     EXPECT_EQ(row_flag, String("1"));
     String text;
-    ASSERT_EQ(sqlca.select_into("select last_date from sys_t_dbobj_verinfo where obj_name = ?", {"v_quov"}, {text}), 0);
+    ASSERT_EQ(
+        sqlca.select_into("select last_date from sys_t_dbobj_verinfo where obj_name = ?", {"v_quov"}, {text}),
+        0);
     EXPECT_EQ(text, String("2008-01-10 00:00:00"));
-    exec("update sys_t_dbobj_verinfo set last_date = ? where obj_name = ?", {DateTime{{2008, 1, 11}, {}}, "v_quov"});
+    exec("update sys_t_dbobj_verinfo set last_date = ? where obj_name = ?",
+         {DateTime{{2008, 1, 11}, {}}, "v_quov"});
     EXPECT_EQ(sqlca.SQLNRows, 1);
     EXPECT_EQ(count("sys_t_dbobj_verinfo where last_date > ?", {version}), 1);
 }
@@ -111,7 +117,8 @@ TEST_F(ModuleStatements, InstallerDropsAndRecreatesAView) {
     exec(std::string("drop ") + "view" + " " + "v_quov");
     ASSERT_EQ(sqlca.commit(), 0);
     flag = "0";
-    EXPECT_EQ(sqlca.select_into("select '1' from sysobjects where id = object_id(?)", {"v_quov"}, {flag}), 100);
+    EXPECT_EQ(sqlca.select_into("select '1' from sysobjects where id = object_id(?)", {"v_quov"}, {flag}),
+              100);
     exec("create view v_quov as select item_no, item_name from sp_t_item_info");
     EXPECT_EQ(sqlca.execute_immediate("drop trigger tr_missing"), -1);
     EXPECT_EQ(sqlca.SQLErrText, "no such trigger: tr_missing");
@@ -123,14 +130,19 @@ TEST_F(ModuleStatements, InstallerDropsAndRecreatesAView) {
 
 TEST_F(ModuleStatements, TablesNumberIdentityApplyDefaultsAndKeepKeys) {
     rt::Clock::pin(DateTime{{2009, 3, 18}, {9, 30, 0, 0}});
-    exec("insert into sp_t_yw_check_record (check_date, item_no) values (?, ?)", {DateTime{{2009, 3, 18}, {}}, "A1"});
-    exec("insert into sp_t_yw_check_record (check_date, item_no) values (?, ?)", {DateTime{{2009, 3, 19}, {}}, "A2"});
-    EXPECT_EQ(column("select convert(varchar, flow_id) + ':' + item_no + ':' + convert(varchar(19), oper_date, 120) "
-                     "from sp_t_yw_check_record order by flow_id"),
-              (std::vector<std::string>{"1:A1:2009-03-18 09:30:00", "2:A2:2009-03-18 09:30:00"}));
+    exec("insert into sp_t_yw_check_record (check_date, item_no) values (?, ?)",
+         {DateTime{{2009, 3, 18}, {}}, "A1"});
+    exec("insert into sp_t_yw_check_record (check_date, item_no) values (?, ?)",
+         {DateTime{{2009, 3, 19}, {}}, "A2"});
+    EXPECT_EQ(
+        column(
+            "select convert(varchar, flow_id) + ':' + item_no + ':' + convert(varchar(19), oper_date, 120) "
+            "from sp_t_yw_check_record order by flow_id"),
+        (std::vector<std::string>{"1:A1:2009-03-18 09:30:00", "2:A2:2009-03-18 09:30:00"}));
     exec("insert into sp_t_yw_purchase_detail (sheet_no, item_no) values ('PI1', 'A1')");
     EXPECT_EQ(column("select approve_flag from sp_t_yw_purchase_detail"), std::vector<std::string>{"0"});
-    EXPECT_EQ(column("select convert(varchar, item_qty) + '/' + convert(varchar, amount) from sp_t_yw_purchase_detail"),
+    EXPECT_EQ(column("select convert(varchar, item_qty) + '/' + convert(varchar, amount) from "
+                     "sp_t_yw_purchase_detail"),
               std::vector<std::string>{"0/0"});
     exec("insert into sp_t_sys_operator (oper_id, oper_name) values ('1001', 'x')");
     EXPECT_EQ(column("select oper_status + '/' + oper_type + '/' + data_grant from sp_t_sys_operator"),
@@ -143,7 +155,8 @@ TEST_F(ModuleStatements, TablesNumberIdentityApplyDefaultsAndKeepKeys) {
         const char* message;
     };
     const Bad bad[] = {
-        {"insert into sp_t_item_info (item_no) values ('A1')", "UNIQUE constraint failed: sp_t_item_info.item_no"},
+        {"insert into sp_t_item_info (item_no) values ('A1')",
+         "UNIQUE constraint failed: sp_t_item_info.item_no"},
         {"insert into sp_t_supcust_info (supc_no) values ('S1')",
          "NOT NULL constraint failed: sp_t_supcust_info.supc_name"},
         {"insert into sp_t_pic_info (pic_type, pic_no, flow_id) values ('item_hgzm', 'N1', 1), "
@@ -163,7 +176,8 @@ TEST_F(ModuleStatements, TablesNumberIdentityApplyDefaultsAndKeepKeys) {
 
 TEST_F(ModuleStatements, EditionRead) {
     const char* sql =
-        "SELECT LOWER ( RTRIM ( LTRIM ( ISNULL ( sys_var_value , '' ) ) ) ) FROM sys_t_system WHERE sys_var_id "
+        "SELECT LOWER ( RTRIM ( LTRIM ( ISNULL ( sys_var_value , '' ) ) ) ) FROM sys_t_system WHERE "
+        "sys_var_id "
         "='DataBase_Version' ";
     struct Row {
         const char* name;
@@ -201,8 +215,10 @@ TEST_F(ModuleStatements, ExpiryAlarmCondition) {
         const char* no;
         std::optional<DateTime> valid;
     } suppliers[] = {
-        {"S1", DateTime{{2009, 4, 17}, {23, 59, 0, 0}}}, {"S2", DateTime{{2009, 4, 18}, {}}},
-        {"S3", DateTime{{2008, 12, 31}, {}}},            {"S4", std::nullopt},
+        {"S1", DateTime{{2009, 4, 17}, {23, 59, 0, 0}}},
+        {"S2", DateTime{{2009, 4, 18}, {}}},
+        {"S3", DateTime{{2008, 12, 31}, {}}},
+        {"S4", std::nullopt},
         {"S5", DateTime{{2009, 6, 30}, {}}},
     };
     for (const auto& s : suppliers)
@@ -216,7 +232,8 @@ TEST_F(ModuleStatements, ExpiryAlarmCondition) {
     const Row rows[] = {
         {"no due date: server date plus 30 days", Value::null(rt::ValueType::DateTime), {"S1", "S3", "S4"}},
         {"1900-01-01 typed counts as no due date", Value(DateTime{{1900, 1, 1}, {}}), {"S1", "S3", "S4"}},
-        {"a typed due date, whatever the server date", Value(DateTime{{2009, 6, 30}, {}}),
+        {"a typed due date, whatever the server date",
+         Value(DateTime{{2009, 6, 30}, {}}),
          {"S1", "S2", "S3", "S4", "S5"}},
     };
     for (const Row& r : rows) {
@@ -232,18 +249,24 @@ class Imports : public ModuleStatements {
 protected:
     static constexpr const char* kGoodsInsert =
         "insert into sp_t_item_info (item_no, item_name, item_size, item_class, item_unit, supcust_no, "
-        "item_product_area, quality_day) select item_subno, item_name, item_size, item_clsno, unit_no, sup_no, "
+        "item_product_area, quality_day) select item_subno, item_name, item_size, item_clsno, unit_no, "
+        "sup_no, "
         "product_area, valid_days from bi_t_item_info where ";
     static constexpr const char* kSupInsert =
-        "insert into sp_t_supcust_info (supc_no, supc_name, supc_man, supc_addr, zip, supcust_tel, supcust_fax, "
-        "supcust_email, mobile) select supcust_no, sup_name, sup_man, sup_addr, zip, sup_tel, sup_fax, sup_email, "
+        "insert into sp_t_supcust_info (supc_no, supc_name, supc_man, supc_addr, zip, supcust_tel, "
+        "supcust_fax, "
+        "supcust_email, mobile) select supcust_no, sup_name, sup_man, sup_addr, zip, sup_tel, sup_fax, "
+        "sup_email, "
         "sup_tel1 from bi_t_supcust_info";
     static constexpr const char* kReceiptInsert =
-        "insert into sp_t_yw_purchase_detail (sheet_no, item_no, batch_no, item_unit, end_valid_date, supcust_no, "
-        "item_qty, sale_price, in_price, amount, purchase_date, produce_date, oper_id, oper_date, item_hg_no, "
+        "insert into sp_t_yw_purchase_detail (sheet_no, item_no, batch_no, item_unit, end_valid_date, "
+        "supcust_no, "
+        "item_qty, sale_price, in_price, amount, purchase_date, produce_date, oper_id, oper_date, "
+        "item_hg_no, "
         "item_jyjyhg_no, item_jcbg_no, item_sjzm_no) "
         "select tm.sheet_no, bi.item_subno, td.batch_no, td.unit_no, valid_date, tm.supcust_no, td.in_qty, "
-        "td.valid_price, td.valid_price, td.sub_amount, tm.oper_date, td.outwork_date, tm.oper_id, tm.oper_date, "
+        "td.valid_price, td.valid_price, td.sub_amount, tm.oper_date, td.outwork_date, tm.oper_id, "
+        "tm.oper_date, "
         "sp.item_hgzm_no, sp.item_jyzm_no, sp.item_check_report, sp.item_sjzm_no "
         "from ic_t_inout_store_master tm, ic_t_inout_store_detail td, bi_t_item_info bi, sp_t_item_info sp "
         "where tm.sheet_no = td.sheet_no and td.item_no = bi.item_no and bi.item_subno = sp.item_no "
@@ -252,14 +275,16 @@ protected:
     void SetUp() override {
         ModuleStatements::SetUp();
         const char* items[][5] = {
-            {"1001", "6901", "牛奶", "0101", "30"},  {"1002", "6902", "面包", "0102", "5"},
-            {"1003", "6902", "面包2", "0102", "5"},  {"1004", "   ", "散装", "02", "1"},
+            {"1001", "6901", "牛奶", "0101", "30"}, {"1002", "6902", "面包", "0102", "5"},
+            {"1003", "6902", "面包2", "0102", "5"}, {"1004", "   ", "散装", "02", "1"},
             {"1005", "6905", "饼干", "02", "180"},
         };
         for (auto& i : items)
-            exec("insert into bi_t_item_info (item_no, item_subno, item_name, item_clsno, valid_days, unit_no, "
-                 "item_size, sup_no, product_area) values (?, ?, ?, ?, ?, '个', '1*1', 'S1', '天津')",
-                 {i[0], i[1], i[2], i[3], i[4]});
+            exec(
+                "insert into bi_t_item_info (item_no, item_subno, item_name, item_clsno, valid_days, "
+                "unit_no, "
+                "item_size, sup_no, product_area) values (?, ?, ?, ?, ?, '个', '1*1', 'S1', '天津')",
+                {i[0], i[1], i[2], i[3], i[4]});
         ASSERT_EQ(sqlca.commit(), 0);
     }
     // One import step: the statement, then the status test of the import functions.
@@ -283,9 +308,10 @@ TEST_F(Imports, GoodsNewAddsNewSubCodesOnlyAndFailsWholeOnASharedSubCode) {
               0);
     EXPECT_EQ(sqlca.SQLNRows, 3) << "the sub-code of blanks only is never imported";
     ASSERT_EQ(sqlca.commit(), 0);
-    EXPECT_EQ(column("select item_no + ':' + item_name + ':' + item_class + ':' + convert(varchar, quality_day) "
-                     "from sp_t_item_info order by item_no"),
-              (std::vector<std::string>{"6901:牛奶:0101:30", "6902:面包:0102:5", "6905:饼干:02:180"}));
+    EXPECT_EQ(
+        column("select item_no + ':' + item_name + ':' + item_class + ':' + convert(varchar, quality_day) "
+               "from sp_t_item_info order by item_no"),
+        (std::vector<std::string>{"6901:牛奶:0101:30", "6902:面包:0102:5", "6905:饼干:02:180"}));
     EXPECT_EQ(run(std::string(kGoodsInsert) +
                   "item_subno not in (select item_no from sp_t_item_info) and len(item_subno)>0"),
               0);
@@ -329,9 +355,11 @@ TEST_F(Imports, SuppliersWithoutANameFailTheWholeImport) {
     ASSERT_EQ(sqlca.rollback(), 0);
     EXPECT_EQ(column("select supc_no from sp_t_supcust_info"), std::vector<std::string>{"S0"});
     exec("update bi_t_supcust_info set sup_name = 'x' where supcust_no = 'S2'");
-    EXPECT_EQ(run(std::string(kSupInsert) + " where supcust_no not in (select supc_no from sp_t_supcust_info)"), 0);
+    EXPECT_EQ(
+        run(std::string(kSupInsert) + " where supcust_no not in (select supc_no from sp_t_supcust_info)"), 0);
     EXPECT_EQ(sqlca.SQLNRows, 2);
-    EXPECT_EQ(column("select mobile from sp_t_supcust_info where supc_no = 'S1'"), std::vector<std::string>{"139"});
+    EXPECT_EQ(column("select mobile from sp_t_supcust_info where supc_no = 'S1'"),
+              std::vector<std::string>{"139"});
 }
 
 TEST_F(Imports, ReceiptsByModeAndByDateRange) {
@@ -349,33 +377,44 @@ TEST_F(Imports, ReceiptsByModeAndByDateRange) {
         {"RO-4", "D", "1", DateTime{{2009, 3, 5}, {}}},
     };
     for (const Sheet& s : sheets) {
-        exec("insert into ic_t_inout_store_master (sheet_no, trans_no, approve_flag, supcust_no, oper_id, oper_date) "
-             "values (?, ?, ?, 'S1', '1001', ?)",
-             {s.no, s.trans, s.approved, s.date});
-        exec("insert into ic_t_inout_store_detail (sheet_no, line_no, item_no, in_qty, valid_price, sub_amount, "
-             "valid_date) values (?, 1, '1001', 2, 3.5, 7, ?)",
-             {s.no, DateTime{{2009, 12, 31}, {}}});
-        exec("insert into ic_t_inout_store_detail (sheet_no, line_no, item_no, in_qty, valid_price, sub_amount) "
-             "values (?, 2, '1005', 1, 1, 1)",
-             {s.no});
+        exec(
+            "insert into ic_t_inout_store_master (sheet_no, trans_no, approve_flag, supcust_no, oper_id, "
+            "oper_date) "
+            "values (?, ?, ?, 'S1', '1001', ?)",
+            {s.no, s.trans, s.approved, s.date});
+        exec(
+            "insert into ic_t_inout_store_detail (sheet_no, line_no, item_no, in_qty, valid_price, "
+            "sub_amount, "
+            "valid_date) values (?, 1, '1001', 2, 3.5, 7, ?)",
+            {s.no, DateTime{{2009, 12, 31}, {}}});
+        exec(
+            "insert into ic_t_inout_store_detail (sheet_no, line_no, item_no, in_qty, valid_price, "
+            "sub_amount) "
+            "values (?, 2, '1005', 1, 1, 1)",
+            {s.no});
     }
     ASSERT_EQ(sqlca.commit(), 0);
     // "new": approved C/A sheets not yet in the ledger, lines whose goods the ledger knows.
-    EXPECT_EQ(run(std::string(kReceiptInsert) + " and tm.sheet_no not in (select sheet_no from sp_t_yw_purchase_detail)"),
+    EXPECT_EQ(run(std::string(kReceiptInsert) +
+                  " and tm.sheet_no not in (select sheet_no from sp_t_yw_purchase_detail)"),
               0);
     EXPECT_EQ(sqlca.SQLNRows, 2);
     ASSERT_EQ(sqlca.commit(), 0);
-    EXPECT_EQ(column("select convert(varchar, flow_id) + ' ' + sheet_no + ' ' + item_no + ' ' + approve_flag + ' ' + "
-                     "convert(varchar, in_price) + '=' + convert(varchar, sale_price) + ' ' + item_hg_no + ' ' + "
-                     "convert(varchar(10), end_valid_date, 120) from sp_t_yw_purchase_detail order by flow_id"),
-              (std::vector<std::string>{"1 PI-1 6901 0 3.5=3.5 HG-1 2009-12-31", "2 PI-2 6901 0 3.5=3.5 HG-1 2009-12-31"}));
+    EXPECT_EQ(
+        column(
+            "select convert(varchar, flow_id) + ' ' + sheet_no + ' ' + item_no + ' ' + approve_flag + ' ' + "
+            "convert(varchar, in_price) + '=' + convert(varchar, sale_price) + ' ' + item_hg_no + ' ' + "
+            "convert(varchar(10), end_valid_date, 120) from sp_t_yw_purchase_detail order by flow_id"),
+        (std::vector<std::string>{"1 PI-1 6901 0 3.5=3.5 HG-1 2009-12-31",
+                                  "2 PI-2 6901 0 3.5=3.5 HG-1 2009-12-31"}));
     // "choose": DELETE and INSERT by the day texts, both ends included, in one transaction.
     exec("insert into sp_t_yw_purchase_detail (sheet_no, item_no, purchase_date) values ('HAND', 'x', ?)",
          {DateTime{{2009, 3, 5}, {8, 0, 0, 0}}});
     ASSERT_EQ(sqlca.commit(), 0);
-    EXPECT_EQ(run("delete from sp_t_yw_purchase_detail where convert(char(10), purchase_date, 120) between ? and ?",
-                  {"2009-03-05", "2009-03-05"}),
-              0);
+    EXPECT_EQ(
+        run("delete from sp_t_yw_purchase_detail where convert(char(10), purchase_date, 120) between ? and ?",
+            {"2009-03-05", "2009-03-05"}),
+        0);
     EXPECT_EQ(sqlca.SQLNRows, 2) << "PI-2 (23:59 on the last day) and the line entered by hand";
     EXPECT_EQ(run(std::string(kReceiptInsert) + " and convert(char(10), tm.oper_date, 120) between ? and ?",
                   {"2009-03-05", "2009-03-05"}),
@@ -385,9 +424,10 @@ TEST_F(Imports, ReceiptsByModeAndByDateRange) {
     EXPECT_EQ(column("select sheet_no from sp_t_yw_purchase_detail order by flow_id"),
               (std::vector<std::string>{"PI-1", "PI-2"}));
     // An empty first day sorts before every date: everything up to the last day is in the range.
-    EXPECT_EQ(run("delete from sp_t_yw_purchase_detail where convert(char(10), purchase_date, 120) between ? and ?",
-                  {"", "2009-03-01"}),
-              0);
+    EXPECT_EQ(
+        run("delete from sp_t_yw_purchase_detail where convert(char(10), purchase_date, 120) between ? and ?",
+            {"", "2009-03-01"}),
+        0);
     EXPECT_EQ(sqlca.SQLNRows, 1);
     ASSERT_EQ(sqlca.rollback(), 0);
     // "all": a failed INSERT rolls the DELETE back with it.
@@ -402,10 +442,11 @@ TEST_F(Imports, ReceiptsByModeAndByDateRange) {
 TEST_F(ModuleStatements, CompanyAddressIsJoinedInTheDatabase) {
     exec("insert into sys_t_customer_i values ('店', '南京路1号', '300000', '022-1234')");
     String flag = "";
-    ASSERT_EQ(sqlca.select_into("select '地址：' + address + '(' + zip + ')  ~r~n电话：' + tel + ' 邮编：' + zip "
-                                "from sys_t_customer_i where name = ?",
-                                {"店"}, {flag}),
-              0)
+    ASSERT_EQ(
+        sqlca.select_into("select '地址：' + address + '(' + zip + ')  ~r~n电话：' + tel + ' 邮编：' + zip "
+                          "from sys_t_customer_i where name = ?",
+                          {"店"}, {flag}),
+        0)
         << sqlca.SQLErrText;
     EXPECT_EQ(flag, String("地址：南京路1号(300000)  ~r~n电话：022-1234 邮编：300000"));
 }
@@ -416,26 +457,32 @@ TEST_F(ModuleStatements, PrintCountersAndMasterRows) {
         exec("update ic_t_inout_store_master set print_times = isnull(print_times, 0) + 1 where sheet_no = ?",
              {"PI-1"});
     EXPECT_EQ(column("select print_times from ic_t_inout_store_master"), std::vector<std::string>{"2"});
-    exec("update ic_t_inout_store_master set print_times = isnull(print_times, 0) + 1 where sheet_no = ?", {"none"});
+    exec("update ic_t_inout_store_master set print_times = isnull(print_times, 0) + 1 where sheet_no = ?",
+         {"none"});
     EXPECT_EQ(sqlca.SQLNRows, 0);
     String counter = "";
-    EXPECT_EQ(sqlca.select_into("select other3 from rp_t_check_supsheet_master where sheet_no = ?", {"X"}, {counter}),
+    EXPECT_EQ(sqlca.select_into("select other3 from rp_t_check_supsheet_master where sheet_no = ?", {"X"},
+                                {counter}),
               100);
     EXPECT_EQ(counter, String(""));
     exec("insert into sys_t_sheet_master_info values ('收货单', '默认', 'T_Footer_3', '制单', null, '1')");
     String pf, txt;
-    ASSERT_EQ(sqlca.select_into("select print_flag, title_text from sys_t_sheet_master_info where main_name = ? and "
-                                "template_name = ? and lower(title_code) = ?",
-                                {"收货单", "默认", "t_footer_3"}, {pf, txt}),
+    ASSERT_EQ(sqlca.select_into(
+                  "select print_flag, title_text from sys_t_sheet_master_info where main_name = ? and "
+                  "template_name = ? and lower(title_code) = ?",
+                  {"收货单", "默认", "t_footer_3"}, {pf, txt}),
               0);
     EXPECT_EQ(pf.str() + txt.str(), "1制单");
-    exec("UPDATE sys_t_sheet_master_info SET other_property = ? FROM sys_t_sheet_master_info WHERE main_name = ? AND "
-         "template_name = ? AND lower(title_code) = ?",
-         {"t_footer_3.x='10' ", "收货单", "默认", "t_footer_3"});
+    exec(
+        "UPDATE sys_t_sheet_master_info SET other_property = ? FROM sys_t_sheet_master_info WHERE main_name "
+        "= ? AND "
+        "template_name = ? AND lower(title_code) = ?",
+        {"t_footer_3.x='10' ", "收货单", "默认", "t_footer_3"});
     EXPECT_EQ(sqlca.SQLNRows, 1);
-    EXPECT_EQ(column("select distinct template_name from sys_t_sheet_master_info where ltrim(rtrim(main_name)) = ?",
-                     {"收货单"}),
-              std::vector<std::string>{"默认"});
+    EXPECT_EQ(
+        column("select distinct template_name from sys_t_sheet_master_info where ltrim(rtrim(main_name)) = ?",
+               {"收货单"}),
+        std::vector<std::string>{"默认"});
 }
 
 // ---- window base classes: the right check ---------------------------------------------------
@@ -443,10 +490,11 @@ TEST_F(ModuleStatements, PrintCountersAndMasterRows) {
 TEST_F(ModuleStatements, GrantStringRead) {
     exec("insert into sa_t_oper_grant values ('1001', '商品档案', '  1111111101')");
     String grant = "";
-    ASSERT_EQ(sqlca.select_into("select ltrim(grant_string) from sa_t_oper_grant where oper_id = ? and func_id = "
-                                "rtrim(ltrim(?))",
-                                {"1001", "  商品档案 "}, {grant}),
-              0);
+    ASSERT_EQ(
+        sqlca.select_into("select ltrim(grant_string) from sa_t_oper_grant where oper_id = ? and func_id = "
+                          "rtrim(ltrim(?))",
+                          {"1001", "  商品档案 "}, {grant}),
+        0);
     EXPECT_EQ(grant, String("1111111101"));
 }
 
@@ -454,9 +502,12 @@ TEST_F(ModuleStatements, GrantStringRead) {
 
 TEST_F(ModuleStatements, LayoutTemplateRows) {
     const char* ins =
-        "insert into sp_t_sys_sheet_detail_info (main_name, template_name, dw_name, title_label, column_code, "
-        "head_name, head_code, print_flag, display_flag, order_no, masterdetail_flag, modify_flag, type_flag, x, y, "
-        "width, height, font, fontsize, other_property, oper_id) values (?, ?, ?, ?, ?, ?, ?, '1', '1', ?, '0', "
+        "insert into sp_t_sys_sheet_detail_info (main_name, template_name, dw_name, title_label, "
+        "column_code, "
+        "head_name, head_code, print_flag, display_flag, order_no, masterdetail_flag, modify_flag, "
+        "type_flag, x, y, "
+        "width, height, font, fontsize, other_property, oper_id) values (?, ?, ?, ?, ?, ?, ?, '1', '1', ?, "
+        "'0', "
         "'0', '2', ?, ?, '100', '60', '''宋体''', '9', '', '1001')";
     const struct {
         const char* code;
@@ -467,25 +518,32 @@ TEST_F(ModuleStatements, LayoutTemplateRows) {
     for (auto& c : cols)
         exec(ins, {"商品档案", "默认", "dw_item", c.code, c.code, c.code, std::string(c.code) + "_t",
                    Value(std::int32_t{c.order}), c.x, c.y});
-    EXPECT_EQ(count("sp_t_sys_sheet_detail_info where main_name = ? and template_name = ?", {"商品档案", "默认"}), 3);
+    EXPECT_EQ(
+        count("sp_t_sys_sheet_detail_info where main_name = ? and template_name = ?", {"商品档案", "默认"}),
+        3);
     // Ordered by the numbers in the text columns y and x, not by their text.
-    EXPECT_EQ(column("select column_code from sp_t_sys_sheet_detail_info where main_name = ? and template_name = ? "
-                     "order by convert(numeric, y), convert(numeric, x)",
-                     {"商品档案", "默认"}),
-              (std::vector<std::string>{"amount", "item_name", "item_no"}));
+    EXPECT_EQ(
+        column("select column_code from sp_t_sys_sheet_detail_info where main_name = ? and template_name = ? "
+               "order by convert(numeric, y), convert(numeric, x)",
+               {"商品档案", "默认"}),
+        (std::vector<std::string>{"amount", "item_name", "item_no"}));
     EXPECT_EQ(column("select font from sp_t_sys_sheet_detail_info where column_code = 'amount'"),
               std::vector<std::string>{"'宋体'"});
-    exec("update sp_t_sys_sheet_detail_info set x = ?, width = ? where main_name = ? and template_name = ? and "
-         "dw_name = ? and column_code = ?",
-         {"5", "200", "商品档案", "默认", "dw_item", "item_no"});
+    exec(
+        "update sp_t_sys_sheet_detail_info set x = ?, width = ? where main_name = ? and template_name = ? "
+        "and "
+        "dw_name = ? and column_code = ?",
+        {"5", "200", "商品档案", "默认", "dw_item", "item_no"});
     EXPECT_EQ(sqlca.SQLNRows, 1);
-    EXPECT_EQ(sqlca.execute("insert into sp_t_sys_sheet_detail_info (main_name, template_name, dw_name, "
-                            "title_label, column_code, head_code, order_no, oper_id) values ('a','b','c','d','e','f', "
-                            "?, '1')",
-                            {Value::null(rt::ValueType::Long)}),
+    EXPECT_EQ(sqlca.execute(
+                  "insert into sp_t_sys_sheet_detail_info (main_name, template_name, dw_name, "
+                  "title_label, column_code, head_code, order_no, oper_id) values ('a','b','c','d','e','f', "
+                  "?, '1')",
+                  {Value::null(rt::ValueType::Long)}),
               -1);
     EXPECT_EQ(sqlca.SQLErrText, "NOT NULL constraint failed: sp_t_sys_sheet_detail_info.order_no");
-    exec("delete from sp_t_sys_sheet_detail_info where main_name = ? and template_name = ?", {"商品档案", "默认"});
+    exec("delete from sp_t_sys_sheet_detail_info where main_name = ? and template_name = ?",
+         {"商品档案", "默认"});
     EXPECT_EQ(sqlca.SQLNRows, 3);
     ASSERT_EQ(sqlca.commit(), 0);
 }
@@ -493,8 +551,12 @@ TEST_F(ModuleStatements, LayoutTemplateRows) {
 // ---- certificate pictures ---------------------------------------------------------------------
 
 TEST_F(ModuleStatements, PictureRowsCountsAndBytes) {
-    exec("insert into sp_t_pic_info (pic_type, pic_no, flow_id, save_path) values ('item_hgzm', 'N1', 1, 'a.gif')");
-    exec("insert into sp_t_pic_info (pic_type, pic_no, flow_id, save_path) values ('item_hgzm', 'N1', 2, 'b.gif')");
+    exec(
+        "insert into sp_t_pic_info (pic_type, pic_no, flow_id, save_path) values ('item_hgzm', 'N1', 1, "
+        "'a.gif')");
+    exec(
+        "insert into sp_t_pic_info (pic_type, pic_no, flow_id, save_path) values ('item_hgzm', 'N1', 2, "
+        "'b.gif')");
     Value maxid = Value::null(rt::ValueType::Long);
     ASSERT_EQ(sqlca.select_into("select max(flow_id) from sp_t_pic_info where pic_type = ? and pic_no = ?",
                                 {"item_hgzm", "N1"}, {maxid}),
@@ -508,15 +570,17 @@ TEST_F(ModuleStatements, PictureRowsCountsAndBytes) {
                     {"item_hgzm", "N1", std::int32_t{2}}),
               1);
     rt::Blob gif = {'G', 'I', 'F', '8', '9', 'a', 0, 1, 2, 0xff};
-    EXPECT_EQ(sqlca.update_blob("sp_t_pic_info", "pic_info", gif, "pic_type = ? and pic_no = ? and flow_id = ?",
-                                {"item_hgzm", "N1", std::int32_t{2}}),
-              0);
+    EXPECT_EQ(
+        sqlca.update_blob("sp_t_pic_info", "pic_info", gif, "pic_type = ? and pic_no = ? and flow_id = ?",
+                          {"item_hgzm", "N1", std::int32_t{2}}),
+        0);
     EXPECT_EQ(sqlca.SQLNRows, 1);
     EXPECT_EQ(column("select len(save_path) from sp_t_pic_info where pic_info is not null"),
               std::vector<std::string>{"5"});
-    EXPECT_EQ(column("select save_path from sp_t_pic_info where pic_type like ? and pic_no like ? order by flow_id",
-                     {"item_hgzm", "N1"}),
-              (std::vector<std::string>{"a.gif", "b.gif"}));
+    EXPECT_EQ(
+        column("select save_path from sp_t_pic_info where pic_type like ? and pic_no like ? order by flow_id",
+               {"item_hgzm", "N1"}),
+        (std::vector<std::string>{"a.gif", "b.gif"}));
     ASSERT_EQ(sqlca.rollback(), 0);
     EXPECT_EQ(count("sp_t_pic_info"), 0);
 }

@@ -15,11 +15,13 @@ protected:
     void SetUp() override {
         if (!std::filesystem::exists(kDriver)) GTEST_SKIP() << "SQLite ODBC driver not installed";
         path_ = std::filesystem::temp_directory_path() /
-                ("quovane_odbc_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".db");
+                ("quovane_odbc_" +
+                 std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".db");
         std::filesystem::remove(path_);
         ASSERT_EQ(sqlca.connect(connection()), 0) << sqlca.SQLErrText;
-        ASSERT_EQ(sqlca.execute_immediate("create table t (k varchar(10) primary key not null, c char(10), n integer, "
-                                          "q numeric(14,4), d timestamp, b blob)"),
+        ASSERT_EQ(sqlca.execute_immediate(
+                      "create table t (k varchar(10) primary key not null, c char(10), n integer, "
+                      "q numeric(14,4), d timestamp, b blob)"),
                   0)
             << sqlca.SQLErrText;
         ASSERT_EQ(sqlca.commit(), 0);
@@ -28,7 +30,9 @@ protected:
         sqlca.disconnect();
         if (!path_.empty()) std::filesystem::remove(path_);
     }
-    std::string connection() const { return "odbc:DRIVER=" + std::string(kDriver) + ";Database=" + path_.string(); }
+    std::string connection() const {
+        return "odbc:DRIVER=" + std::string(kDriver) + ";Database=" + path_.string();
+    }
     long count() {
         rt::Value n = rt::Value::null(rt::ValueType::Long);
         if (sqlca.select_into("select count(*) from t", {}, {n}) != 0) return -99;
@@ -39,7 +43,9 @@ protected:
     rt::Transaction sqlca;
 };
 
-TEST_F(Odbc, ReportsItsDbms) { EXPECT_EQ(sqlca.DBMS, "SQLite"); }
+TEST_F(Odbc, ReportsItsDbms) {
+    EXPECT_EQ(sqlca.DBMS, "SQLite");
+}
 
 TEST_F(Odbc, BindsAndFetchesTypedValuesAndNulls) {
     const rt::DateTime when{{2009, 3, 18}, {14, 30, 5, 0}};
@@ -48,20 +54,23 @@ TEST_F(Odbc, BindsAndFetchesTypedValuesAndNulls) {
               0)
         << sqlca.SQLErrText;
     EXPECT_EQ(sqlca.SQLNRows, 1);
-    ASSERT_EQ(sqlca.execute("insert into t (k, c, n, q, d) values (?, ?, ?, ?, ?)",
-                            {"空", rt::Value::null(rt::ValueType::String), rt::Value::null(rt::ValueType::Long),
-                             rt::Value::null(rt::ValueType::Decimal), rt::Value::null(rt::ValueType::DateTime)}),
-              0)
+    ASSERT_EQ(
+        sqlca.execute("insert into t (k, c, n, q, d) values (?, ?, ?, ?, ?)",
+                      {"空", rt::Value::null(rt::ValueType::String), rt::Value::null(rt::ValueType::Long),
+                       rt::Value::null(rt::ValueType::Decimal), rt::Value::null(rt::ValueType::DateTime)}),
+        0)
         << sqlca.SQLErrText;
     rt::String c = "x";
     rt::Value n = rt::Value::null(rt::ValueType::Long), q = rt::Value::null(rt::ValueType::Decimal);
     rt::Value d = rt::Value::null(rt::ValueType::DateTime);
-    ASSERT_EQ(sqlca.select_into("select c, n, q, d from t where k = ?", {"食品"}, {c, n, q, d}), 0) << sqlca.SQLErrText;
+    ASSERT_EQ(sqlca.select_into("select c, n, q, d from t where k = ?", {"食品"}, {c, n, q, d}), 0)
+        << sqlca.SQLErrText;
     EXPECT_EQ(c, rt::String("正常"));
     EXPECT_EQ(n, rt::Value(std::int32_t{42}));
     EXPECT_EQ(q, rt::Value(*rt::Decimal::parse("12.3456")));
     EXPECT_EQ(d, rt::Value(when));
-    ASSERT_EQ(sqlca.select_into("select c, n, q, d from t where k = ?", {"空"}, {c, n, q, d}), 0) << sqlca.SQLErrText;
+    ASSERT_EQ(sqlca.select_into("select c, n, q, d from t where k = ?", {"空"}, {c, n, q, d}), 0)
+        << sqlca.SQLErrText;
     EXPECT_TRUE(c.is_null());
     EXPECT_TRUE(n.is_null());
     EXPECT_TRUE(q.is_null());
@@ -78,7 +87,8 @@ TEST_F(Odbc, BindsAndFetchesTypedValuesAndNulls) {
 TEST_F(Odbc, CursorAndPreparedStatement) {
     rt::Statement ins = sqlca.prepare("insert into t (k, n) values (?, ?)");
     ASSERT_TRUE(ins.valid()) << sqlca.SQLErrText;
-    for (int i = 1; i <= 3; ++i) ASSERT_EQ(ins.execute({"k" + std::to_string(i), std::int32_t{i}}), 0) << sqlca.SQLErrText;
+    for (int i = 1; i <= 3; ++i)
+        ASSERT_EQ(ins.execute({"k" + std::to_string(i), std::int32_t{i}}), 0) << sqlca.SQLErrText;
     rt::Cursor cur(sqlca, "select k, n from t where n >= ? order by n");
     ASSERT_EQ(cur.open({std::int32_t{2}}), 0) << sqlca.SQLErrText;
     rt::String k;

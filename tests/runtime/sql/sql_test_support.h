@@ -14,7 +14,9 @@
 
 namespace rt {
 // Readable values in test failure messages.
-inline void PrintTo(const String& s, std::ostream* os) { *os << (s.is_null() ? "null" : "\"" + s.str() + "\""); }
+inline void PrintTo(const String& s, std::ostream* os) {
+    *os << (s.is_null() ? "null" : "\"" + s.str() + "\"");
+}
 inline void PrintTo(const Value& v, std::ostream* os) {
     *os << type_name(v.type()) << " " << (v.is_null() ? "null" : v.to_string().str());
 }

@@ -18,7 +18,8 @@ protected:
                                           "d datetime null, q numeric(14,4) null, c char(10) null, "
                                           "primary key (k))"),
                   0);
-        ASSERT_EQ(sqlca.execute_immediate("insert into t values ('a', 1, '2009-03-18 10:00:00', 1.5, 'x  ')"), 0);
+        ASSERT_EQ(sqlca.execute_immediate("insert into t values ('a', 1, '2009-03-18 10:00:00', 1.5, 'x  ')"),
+                  0);
         ASSERT_EQ(sqlca.execute_immediate("insert into t values ('b', 2, null, null, null)"), 0);
         ASSERT_EQ(sqlca.commit(), 0);
     }
@@ -281,9 +282,11 @@ TEST(Connection, FailuresAreClearMessages) {
         std::string message;
     };
     const Row rows[] = {
-        {"sqlite:" + (dir / "missing" / "x.db").string(),
-         "Cannot open the database \"" + (dir / "missing" / "x.db").string() + "\": unable to open database file"},
-        {"sqlite:" + junk.string(), "Cannot open the database \"" + junk.string() + "\": file is not a database"},
+        {"sqlite:" + (dir / "missing" / "x.db").string(), "Cannot open the database \"" +
+                                                              (dir / "missing" / "x.db").string() +
+                                                              "\": unable to open database file"},
+        {"sqlite:" + junk.string(),
+         "Cannot open the database \"" + junk.string() + "\": file is not a database"},
         {"mysql:whatever",
          "Unknown connection kind: the connection string must begin with \"sqlite:\" or \"odbc:\""},
     };
