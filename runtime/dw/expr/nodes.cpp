@@ -87,6 +87,13 @@ Tri compare_values(CmpOp op, const Value& a, const Value& b) {
         const int c = a.as_string().compare(b.as_string());
         return verdict(op, c);
     }
+    // Date ranges and row numbers come next; the general comparison handles the rest.
+    if (a.type() == ValueType::DateTime && b.type() == ValueType::DateTime) {
+        const auto c = a.as_datetime() <=> b.as_datetime();
+        return verdict(op, c < 0 ? -1 : (c > 0 ? 1 : 0));
+    }
+    if (a.type() == ValueType::Long && b.type() == ValueType::Long)
+        return verdict(op, a.as_long() < b.as_long() ? -1 : (a.as_long() > b.as_long() ? 1 : 0));
     const auto c = compare(a, b);
     if (!c)
         return Tri::Null;
