@@ -563,7 +563,7 @@ private:
         if (lname == "case")
             return case_call();
         if (lname == "sum" || lname == "count" || lname == "max" || lname == "min" || lname == "avg")
-            return aggregate(t, lname);
+            return aggregate(lname);
         const auto entries = find_functions(lname);
         if (entries.empty())
             return fail_at(t, "unknown function \"" + t.text + "\"");
@@ -668,7 +668,6 @@ private:
             return nullptr;
         std::vector<Case::When> whens;
         std::optional<ValueType> type = ValueType::Any;
-        std::size_t first_result_at = 0;
         while (at_kw("when")) {
             advance();
             Case::When w;
@@ -709,8 +708,6 @@ private:
             if (!accept_kw("then"))
                 return unexpected("\"then\"");
             const std::size_t result_at = tok_.offset;
-            if (whens.empty())
-                first_result_at = result_at;
             w.result = expr();
             if (!w.result)
                 return nullptr;
@@ -731,13 +728,12 @@ private:
             if (!type)
                 return fail_at(at, "type mismatch: case results differ");
         }
-        (void)first_result_at;
         if (!expect_op(")"))
             return nullptr;
         return std::make_unique<Case>(std::move(subject), std::move(whens), std::move(otherwise), *type);
     }
 
-    NodePtr aggregate(const Token& t, const std::string& lname) {
+    NodePtr aggregate(const std::string& lname) {
         advance();  // "("
         const std::size_t arg_at = tok_.offset;
         NodePtr arg = expr();
@@ -776,7 +772,6 @@ private:
         } else {
             k = lname == "max" ? AggKind::Max : AggKind::Min;
         }
-        (void)t;
         return std::make_unique<Aggregate>(k, std::move(arg), group, type);
     }
 

@@ -59,7 +59,7 @@ public:
     int integer_digits() const { return int_digits_; }
     int fraction_digits() const { return frac_digits_; }
 
-    // Date and time masks: the template, one place per character; a digit place is '\0'.
+    // Date and time masks: the template, one place per character of the text.
     struct Place {
         bool digit = false;
         std::string literal;  // the fixed character (UTF-8) of a literal place

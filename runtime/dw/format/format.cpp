@@ -215,19 +215,17 @@ std::string number_digits(const Decimal& magnitude, const NumberPicture& p) {
 }
 
 std::string format_number(const Value& v, const std::vector<std::string_view>& secs) {
-    Decimal d = *v.to_decimal();
-    const auto picture_for = [&](std::size_t i) { return secs[i]; };
-    std::string_view sec = picture_for(0);
+    const Decimal d = *v.to_decimal();
+    std::string_view sec = secs[0];
     NumberPicture p = parse_number(sec);
     Decimal scaled = p.percent ? d * Decimal(100) : d;
     Decimal rounded = scaled.round(p.max_frac);
-    bool negative = rounded.sign() < 0;
+    const bool negative = rounded.sign() < 0;
     if (negative && secs.size() >= 2 && !trim(secs[1]).empty()) {
         sec = secs[1];
         p = parse_number(sec);
         scaled = p.percent ? d * Decimal(100) : d;
         rounded = scaled.round(p.max_frac);
-        negative = rounded.sign() < 0;
         if (!has_number_placeholder(sec))
             return literal_text(sec);
         return p.prefix + number_digits(-rounded, p) + p.suffix;
@@ -266,15 +264,14 @@ std::size_t run_length(std::string_view s, std::size_t i) {
 
 std::string format_datetime(const DateTime& dt, std::string_view s);
 
-std::string expand_word(const DateTime& dt, const std::string& word, bool& known) {
-    known = true;
+// A bracketed word inside a date picture; other words (colours) show nothing.
+std::string expand_word(const DateTime& dt, const std::string& word) {
     if (iequals(word, "shortdate") || iequals(word, "date"))
         return format_datetime(dt, "yyyy-mm-dd");
     if (iequals(word, "time"))
         return format_datetime(dt, "hh:mm:ss");
     if (iequals(word, "general"))
         return dt.time == Time{} ? dt.date.to_string() : dt.to_string();
-    known = false;
     return {};
 }
 
@@ -293,8 +290,7 @@ std::string format_datetime(const DateTime& dt, std::string_view s) {
         std::string lit;
         if (take_literal(s, i, lit, &word)) {
             if (!word.empty()) {
-                bool known = false;
-                out += expand_word(dt, word, known);
+                out += expand_word(dt, word);
             } else {
                 out += lit;
             }
