@@ -1,0 +1,66 @@
+// Windows that the main menu opens and that later subsystems build: until then each is an empty
+// window of the right kind that keeps the string parameter it was opened with and shows it in its
+// title. A class registered later under the same name takes the place of its stand-in here.
+#pragma once
+
+#include <string_view>
+
+#include "runtime/ui/window.h"
+#include "runtime/value/value.h"
+
+// A sheet stand-in: designed maximised, carrying the main menu as its own menu like the sheets it
+// stands for, titled with its class name and the parameter it was opened with.
+class shell_placeholder_sheet : public rt::Sheet {
+public:
+    shell_placeholder_sheet();
+    long open() override;
+    // Message.StringParm as it was when the sheet opened.
+    rt::String is_parm;
+};
+
+// The maintenance sheet; its parameter is the maintenance mode code.
+class w_base_browse_quov : public shell_placeholder_sheet {
+public:
+    static constexpr std::string_view rt_class = "w_base_browse_quov";
+    std::string_view ClassName() const override { return rt_class; }
+};
+
+// The query and alarm sheet; its parameter is the query kind code.
+class w_master_query_quov : public shell_placeholder_sheet {
+public:
+    static constexpr std::string_view rt_class = "w_master_query_quov";
+    std::string_view ClassName() const override { return rt_class; }
+};
+
+// The import window: a window of its own, centred, opened without a parameter and reading none.
+// Titled "资料导入" and its class name.
+class w_interface_quov : public rt::Window {
+public:
+    static constexpr std::string_view rt_class = "w_interface_quov";
+    w_interface_quov();
+    std::string_view ClassName() const override { return rt_class; }
+    long open() override;
+};
+
+// The import windows of the editions "adv" and "std".
+class w_interface_quov_adv : public w_interface_quov {
+public:
+    static constexpr std::string_view rt_class = "w_interface_quov_adv";
+    std::string_view ClassName() const override { return rt_class; }
+};
+
+class w_interface_quov_std : public w_interface_quov {
+public:
+    static constexpr std::string_view rt_class = "w_interface_quov_std";
+    std::string_view ClassName() const override { return rt_class; }
+};
+
+// A separate import window of its own, not a descendant of w_interface_quov; the main menu never
+// opens it.
+class w_interface_quov_std_1 : public rt::Window {
+public:
+    static constexpr std::string_view rt_class = "w_interface_quov_std_1";
+    w_interface_quov_std_1();
+    std::string_view ClassName() const override { return rt_class; }
+    long open() override;
+};

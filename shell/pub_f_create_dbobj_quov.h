@@ -1,0 +1,33 @@
+// The database object installer: installs one table, index, procedure, trigger or view on the
+// host's connection and keeps one version row per installed object in sys_t_dbobj_verinfo, a
+// table it creates itself the first time it needs it.
+//
+// A table or index is created only when it is missing and is never touched again. A procedure,
+// trigger or view is created when missing and replaced (dropped, then created anew) when the
+// caller brings a newer version than the recorded one, or when none is recorded.
+//
+// Every statement runs on sqlca() of the current host context. Each successful step is committed
+// at once (which also commits whatever else was pending on the connection) and nothing is ever
+// rolled back: the installer is meant to run when nothing else is pending, as at frame start-up.
+#pragma once
+
+#include "runtime/value/value.h"
+
+// as_objtype  "table", "index", "procedure", "trigger" or "view", exactly (lower case)
+// as_objid    the object's name as the catalogue knows it (for an index the index name); a name
+//             from the program, never outside input
+// as_objsql   the complete statement that creates the object, executed unchanged
+// as_newver   version of the definition as a date text ("2008-01-10"); recorded as that day at
+//             midnight (a text that is no date counts as 1900-01-01)
+// as_flag1..3 reserved, never read
+//
+// Returns 1 when the object was created or replaced and its version row written; 0 when there is
+// nothing to do (table or index present, or procedure, trigger or view present with a recorded
+// version not older than as_newver); -1 for rejected arguments (no statement, no message), for a
+// database failure (after one beep and the message "数据库升级失败！" CR LF "错误信息：" + the
+// connection's error text, titled gvar().apptitle), or when the version row cannot be read
+// although the bookkeeping table exists (no message).
+int pub_f_create_dbobj_quov(const rt::String& as_objtype, const rt::String& as_objid,
+                            const rt::String& as_objsql, const rt::String& as_newver,
+                            const rt::String& as_flag1, const rt::String& as_flag2,
+                            const rt::String& as_flag3);

@@ -1,0 +1,24 @@
+// What the launcher calls of the module shell.
+#pragma once
+
+class w_main_quov;
+
+namespace rt {
+class ClassRegistry;
+}
+
+namespace shell {
+
+// Registers the frame and the windows its menu opens by name: w_main_quov, w_base_browse_quov,
+// w_master_query_quov (sheets) and w_interface_quov with its edition windows (windows of their
+// own). Call before later subsystems register their own classes, which may take the place of the
+// stand-ins registered here.
+void register_classes(rt::ClassRegistry& registry);
+
+// Opens the module's frame as the host does, in the current runtime context; the current host
+// context supplies sqlca and gvar to the table installer that runs in the frame's open event.
+// Installer failures are shown and the frame opens all the same. A frame that is already open is
+// brought to the front. Returns the frame, or nullptr when it could not be opened.
+w_main_quov* open_frame();
+
+}  // namespace shell

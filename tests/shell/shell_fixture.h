@@ -1,0 +1,81 @@
+// A host context over an in-memory database with the host's tables, scripted dialogs, a class
+// registry of the shell's windows and a log of every statement sent to sqlca.
+#pragma once
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/host_context.h"
+#include "host/host_schema.h"
+#include "runtime/sql/transaction.h"
+#include "runtime/ui/app_context.h"
+#include "runtime/ui/dialogs.h"
+#include "runtime/ui/open.h"
+#include "shell/shell.h"
+
+class ShellTest : public testing::Test {
+protected:
+    rt::ScriptedDialogs dialogs_;
+    rt::ClassRegistry registry_;
+    rt::AppContext app_{dialogs_, registry_};
+    rt::Transaction sqlca_;
+    std::unique_ptr<host::Context> host_;
+    std::vector<std::string> log_;
+
+    void SetUp() override {
+        app_.make_current();
+        shell::register_classes(registry_);
+        ASSERT_EQ(sqlca_.connect("sqlite::memory:"), 0) << sqlca_.SQLErrText;
+        for (const host::HostTableDdl& t : host::kHostTables)
+            ASSERT_EQ(sqlca_.execute_immediate(t.ddl), 0) << t.table << ": " << sqlca_.SQLErrText;
+        ASSERT_EQ(sqlca_.commit(), 0);
+        host_ = std::make_unique<host::Context>(sqlca_, app_);
+        host_->gvar.apptitle = "食品安全台账";
+        sqlca_.set_statement_log([this](std::string_view s) { log_.emplace_back(s); });
+    }
+
+    void TearDown() override {
+        for (rt::Window* w : app_.open_windows()) rt::Close(w);
+        flush();
+        sqlca_.set_statement_log({});
+    }
+
+    // Runs posted events and deferred deletions.
+    static void flush() {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+        }
+    }
+
+    // Runs a statement with bound values and commits it, outside the statement log.
+    void exec(std::string_view sql, std::initializer_list<rt::Value> params = {}) {
+        const auto saved = log_.size();
+        ASSERT_EQ(sqlca_.execute(sql, params), 0) << sql << ": " << sqlca_.SQLErrText;
+        ASSERT_EQ(sqlca_.commit(), 0);
+        log_.resize(saved);
+    }
+
+    // The first column of every row as text ("NULL" for null), outside the statement log.
+    std::vector<std::string> column(std::string_view sql, std::initializer_list<rt::Value> params = {}) {
+        const auto saved = log_.size();
+        std::vector<std::string> out;
+        rt::Cursor cur(sqlca_, std::string(sql));
+        if (cur.open(params) != 0) out.push_back("error: " + sqlca_.SQLErrText);
+        rt::String s;
+        while (cur.fetch_into({s}) == 0) out.push_back(s.is_null() ? "NULL" : s.str());
+        cur.close();
+        log_.resize(saved);
+        return out;
+    }
+
+    std::vector<std::string> dialog_kinds() const {
+        std::vector<std::string> out;
+        for (const auto& c : dialogs_.calls()) out.push_back(c.kind);
+        return out;
+    }
+};
