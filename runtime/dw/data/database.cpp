@@ -1,0 +1,376 @@
+// Retrieve and Update.
+//
+// Retrieve runs the definition's SELECT with its ":name" arguments turned into bound parameters;
+// rows arrive in the database's order, then the definition's filter and sort apply.
+//
+// Update writes the rows' changes to the update table: first the rows of the Delete buffer, then
+// the rows of the primary and filter buffers in row order (UPDATE for DataModified, INSERT for
+// NewModified; New rows are left out). Rows are found by the key columns' original values (and by
+// further columns as `updatewhere` asks), so an edited key still finds its row. Identity columns
+// are never written; their values are read back after an INSERT. Statements are prepared once per
+// text and reused. Every statement's status is left in the transaction. The first failure stops
+// the update: nothing in the instance changes, the error event is raised and -1 returned. An UPDATE
+// or DELETE that finds no row is a failure as well (someone else changed or deleted the row).
+#include <algorithm>
+
+#include "runtime/dw/data/caches.h"
+#include "runtime/dw/data/datawindow.h"
+#include "runtime/dw/data/rows.h"
+#include "runtime/sql/convert.h"
+#include "runtime/value/strings.h"
+
+namespace rt::dw {
+
+using detail::Row;
+
+namespace {
+
+bool ident_start(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || static_cast<unsigned char>(c) >= 0x80;
+}
+bool ident_char(char c) {
+    return ident_start(c) || (c >= '0' && c <= '9') || c == '#' || c == '$';
+}
+
+bool iequal(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+// The SELECT with every ":name" of a known argument (outside quotes) replaced by "?", and for each
+// "?" the index of its argument.
+struct BoundSql {
+    std::string sql;
+    std::vector<std::size_t> args;
+};
+
+BoundSql bind_arguments(std::string_view text, const std::vector<Argument>& arguments) {
+    BoundSql out;
+    out.sql.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        if (c == '\'' || c == '"') {
+            std::size_t j = i + 1;
+            while (j < text.size()) {
+                if (text[j] == c) {
+                    if (j + 1 < text.size() && text[j + 1] == c) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            j = std::min(j + 1, text.size());
+            out.sql.append(text.substr(i, j - i));
+            i = j;
+            continue;
+        }
+        if (c == ':' && i + 1 < text.size() && ident_start(text[i + 1])) {
+            std::size_t j = i + 1;
+            while (j < text.size() && ident_char(text[j])) ++j;
+            const std::string_view name = text.substr(i + 1, j - i - 1);
+            auto it = std::find_if(arguments.begin(), arguments.end(),
+                                   [&](const Argument& a) { return iequal(a.name, name); });
+            if (it != arguments.end()) {
+                out.sql.push_back('?');
+                out.args.push_back(static_cast<std::size_t>(it - arguments.begin()));
+                i = j;
+                continue;
+            }
+        }
+        out.sql.push_back(c);
+        ++i;
+    }
+    return out;
+}
+
+ValueType argument_type(std::string_view type) {
+    const std::string t = fn::Lower(String(type)).str();
+    if (t.starts_with("string")) return ValueType::String;
+    if (t == "number" || t == "real" || t == "double") return ValueType::Double;
+    if (t == "decimal") return ValueType::Decimal;
+    if (t == "long" || t == "ulong") return ValueType::Long;
+    if (t == "integer" || t == "int" || t == "uint") return ValueType::Integer;
+    if (t == "date") return ValueType::Date;
+    if (t == "datetime") return ValueType::DateTime;
+    if (t == "time") return ValueType::Time;
+    return ValueType::Any;
+}
+
+// The column's name in the update table ("table.col" → "col").
+std::string db_column(const Column& c) {
+    const std::string& db = c.dbname.empty() ? c.name : c.dbname;
+    const auto dot = db.rfind('.');
+    return dot == std::string::npos ? db : db.substr(dot + 1);
+}
+
+// Whether the column comes from the update table (joined tables' columns are never written).
+bool of_update_table(const Column& c, std::string_view table) {
+    const auto dot = c.dbname.rfind('.');
+    if (dot == std::string::npos) return true;
+    std::string_view t = std::string_view(c.dbname).substr(0, dot);
+    if (const auto d2 = t.rfind('.'); d2 != std::string_view::npos) t = t.substr(d2 + 1);  // owner prefix
+    std::string_view u = table;
+    if (const auto d3 = u.rfind('.'); d3 != std::string_view::npos) u = u.substr(d3 + 1);
+    return iequal(t, u);
+}
+
+}  // namespace
+
+long DataWindow::raise_dberror(Transaction& t, const std::string& sql, Buffer b, long row) {
+    const long code = t.SQLDBCode;
+    const std::string text = t.SQLErrText;
+    const int answer = events_.dberror ? events_.dberror(code, text, sql, b, row) : 0;
+    if (answer == 0 && events_.show_error) events_.show_error("Database Error", text);
+    return -1;
+}
+
+// ---- retrieve -------------------------------------------------------------------------------------
+
+long DataWindow::Retrieve(std::span<const Value> args) {
+    if (def_.empty() || def_.table().retrieve.empty()) return -1;  // nothing to retrieve from
+    if (!txn_ || !txn_->connected()) return -1;
+    const int start = events_.retrievestart ? events_.retrievestart() : 0;
+    if (start == 1) return -1;
+
+    const Table& table = def_.table();
+    const BoundSql bound = bind_arguments(table.retrieve, table.arguments);
+    std::vector<Value> params;
+    params.reserve(bound.args.size());
+    for (std::size_t a : bound.args) {
+        const ValueType t = argument_type(table.arguments[a].type);
+        if (a >= args.size()) {
+            params.push_back(Value::null(t == ValueType::Any ? ValueType::String : t));
+            continue;
+        }
+        const Value& v = args[a];
+        if (t == ValueType::Any || v.type() == t) {
+            params.push_back(v);
+        } else if (v.is_null()) {
+            params.push_back(Value::null(t));
+        } else {
+            params.push_back(sql::coerce(v, t));
+        }
+    }
+
+    if (!statements_) statements_ = std::make_unique<StatementCache>();
+    Statement* st = statements_->get(*txn_, bound.sql);
+    if (st && st->execute(params) < 0) {
+        // A statement of an earlier connection: prepare it again once.
+        statements_->by_text.erase(bound.sql);
+        st = statements_->get(*txn_, bound.sql);
+        if (st && st->execute(params) < 0) st = nullptr;
+    }
+    if (!st) return raise_dberror(*txn_, table.retrieve, Buffer::Primary, 0);
+
+    if (start != 2) {
+        store_->primary.clear();
+        store_->filter.clear();
+        store_->deleted.clear();
+        for (DataWindow* dw : store_->members) dw->edit_ = Edit{};
+    }
+    const int ncols = def_.column_count();
+    const int nres = std::min(st->column_count(), ncols);
+    std::vector<ValueType> types;
+    types.reserve(static_cast<std::size_t>(ncols));
+    for (int c = 1; c <= ncols; ++c) types.push_back(def_.column(c).value_type());
+
+    RowList& primary = store_->primary;
+    long fetched = 0;
+    while (st->next()) {
+        auto r = std::make_unique<Row>();
+        r->items.reserve(static_cast<std::size_t>(ncols));
+        for (int c = 0; c < nres; ++c) r->items.push_back(st->get(c, types[static_cast<std::size_t>(c)]));
+        for (int c = nres; c < ncols; ++c) r->items.push_back(Value::null(types[static_cast<std::size_t>(c)]));
+        primary.push_back(std::move(r));
+        ++fetched;
+    }
+    const bool failed = txn_->SQLCode < 0;
+    touch();
+    if (failed) {
+        sync_current();
+        return raise_dberror(*txn_, table.retrieve, Buffer::Primary, 0);
+    }
+    apply_filter();
+    apply_sort();
+    txn_->SQLCode = 0;
+    txn_->SQLNRows = fetched;
+    for (DataWindow* dw : store_->members) dw->current_ = 0;
+    sync_current();
+    if (events_.retrieveend) events_.retrieveend(RowCount());
+    return RowCount();
+}
+
+// ---- update ------------------------------------------------------------------------------------------
+
+int DataWindow::Update(bool accept, bool resetflags) {
+    if (accept && AcceptText() < 0) return -1;
+    if (def_.empty() || !txn_ || !txn_->connected()) return -1;
+    const Table& table = def_.table();
+    if (table.update_table.empty()) return -1;
+    if (events_.updatestart && events_.updatestart() == 1) return -1;
+
+    const int ncols = def_.column_count();
+    std::vector<int> writable, keys, where_extra;
+    int identity = 0;
+    for (int c = 1; c <= ncols; ++c) {
+        const Column& col = def_.column(c);
+        if (col.kind == ColumnType::Blob) continue;  // pictures go through UPDATEBLOB
+        const bool own = of_update_table(col, table.update_table);
+        if (col.identity && own && identity == 0) identity = c;
+        if (col.key && own) keys.push_back(c);
+        if (col.updatable && own && !col.identity) writable.push_back(c);
+        if (col.updatable && own && !col.key && col.updatewhereclause) where_extra.push_back(c);
+    }
+    const std::string& ut = table.update_table;
+    const std::string mode = table.updatewhere.empty() ? "0" : table.updatewhere;
+
+    Transaction& t = *txn_;
+    if (!statements_) statements_ = std::make_unique<StatementCache>();
+
+    // Runs one statement; false (error event raised) when it fails or, where a row was expected,
+    // changes none.
+    auto run = [&](const std::string& sql, const std::vector<Value>& params, bool expect_row, Buffer b,
+                   long row) -> bool {
+        Statement* st = statements_->get(t, sql);
+        if (!st || st->execute(params) < 0) {
+            raise_dberror(t, sql, b, row);
+            return false;
+        }
+        if (expect_row && t.SQLNRows == 0) {
+            t.SQLCode = -1;
+            t.SQLDBCode = 0;
+            t.SQLErrText = "Row changed between retrieve and update: no row of " + ut +
+                           " matches the values it had when it was read";
+            raise_dberror(t, sql, b, row);
+            return false;
+        }
+        return true;
+    };
+
+    auto where = [&](const Row& r, std::string& sql, std::vector<Value>& params) {
+        std::vector<int> cols = keys;
+        if (mode == "1") {
+            cols.insert(cols.end(), where_extra.begin(), where_extra.end());
+        } else if (mode == "2") {
+            for (int c : where_extra)
+                if (r.modified(c)) cols.push_back(c);
+        }
+        sql += " WHERE ";
+        bool first = true;
+        for (int c : cols) {
+            if (!first) sql += " AND ";
+            first = false;
+            const Value& v = r.original(c);
+            sql += db_column(def_.column(c));
+            if (v.is_null()) {
+                sql += " IS NULL";
+            } else {
+                sql += " = ?";
+                params.push_back(v);
+            }
+        }
+    };
+
+    const bool need_keys = !store_->deleted.empty() || ModifiedCount() > 0;
+    if (need_keys && keys.empty()) {
+        t.SQLCode = -1;
+        t.SQLDBCode = 0;
+        t.SQLErrText = "The DataWindow " + def_.dataobject() + " has no key columns to find its rows by";
+        raise_dberror(t, "", Buffer::Primary, 0);
+        return -1;
+    }
+
+    long inserted = 0, updated = 0, deleted = 0;
+    std::vector<std::pair<Row*, Value>> identities;
+
+    for (std::size_t i = 0; i < store_->deleted.size(); ++i) {
+        const Row& r = *store_->deleted[i];
+        if (r.is_new) continue;
+        std::string sql = "DELETE FROM " + ut;
+        std::vector<Value> params;
+        where(r, sql, params);
+        if (!run(sql, params, true, Buffer::Delete, static_cast<long>(i + 1))) return -1;
+        ++deleted;
+    }
+
+    for (Buffer b : {Buffer::Primary, Buffer::Filter}) {
+        RowList& list = rows(b);
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            Row& r = *list[i];
+            const RowStatus s = r.status();
+            if (s == RowStatus::DataModified) {
+                std::string sql = "UPDATE " + ut + " SET ";
+                std::vector<Value> params;
+                bool any = false;
+                for (int c : writable) {
+                    if (!r.modified(c)) continue;
+                    if (any) sql += ", ";
+                    any = true;
+                    sql += db_column(def_.column(c)) + " = ?";
+                    params.push_back(r.items[static_cast<std::size_t>(c - 1)]);
+                }
+                if (!any) continue;  // only display columns of joined tables changed
+                where(r, sql, params);
+                if (!run(sql, params, true, b, static_cast<long>(i + 1))) return -1;
+                ++updated;
+            } else if (s == RowStatus::NewModified) {
+                std::string cols, marks;
+                std::vector<Value> params;
+                for (int c : writable) {
+                    const Value& v = r.items[static_cast<std::size_t>(c - 1)];
+                    // Columns never given a value are left to the table's defaults.
+                    if (v.is_null() && !r.modified(c)) continue;
+                    if (!cols.empty()) {
+                        cols += ", ";
+                        marks += ", ";
+                    }
+                    cols += db_column(def_.column(c));
+                    marks += "?";
+                    params.push_back(v);
+                }
+                const std::string sql = cols.empty() ? "INSERT INTO " + ut + " DEFAULT VALUES"
+                                                     : "INSERT INTO " + ut + " (" + cols + ") VALUES (" + marks + ")";
+                if (!run(sql, params, false, b, static_cast<long>(i + 1))) return -1;
+                if (identity) {
+                    const long code = t.SQLCode, nrows = t.SQLNRows;
+                    auto id = t.last_insert_id();
+                    t.SQLCode = code;
+                    t.SQLNRows = nrows;
+                    if (id) {
+                        Value v = sql::coerce(Value(static_cast<std::int32_t>(*id)), def_.column(identity).value_type());
+                        identities.emplace_back(&r, std::move(v));
+                    }
+                }
+                ++inserted;
+            }
+        }
+    }
+
+    // Everything was written: now the rows take the new state.
+    for (auto& [r, v] : identities) {
+        const auto i = static_cast<std::size_t>(identity - 1);
+        r->items[i] = v;
+        if (r->changes) r->changes->original[i] = v;
+    }
+    if (resetflags) {
+        for (Buffer b : {Buffer::Primary, Buffer::Filter})
+            for (auto& r : rows(b)) {
+                r->is_new = false;
+                r->clear_changes();
+            }
+        store_->deleted.clear();
+    }
+    touch();
+    if (events_.updateend) events_.updateend(inserted, updated, deleted);
+    return 1;
+}
+
+}  // namespace rt::dw

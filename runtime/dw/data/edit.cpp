@@ -1,0 +1,127 @@
+// The pending edit and the item-changed protocol.
+//
+// The control hands the text being typed to SetText; AcceptText decides its fate:
+//   * a text that is no valid value for the column raises itemerror; the edit stays pending
+//     (itemerror 3 drops it) and AcceptText answers -1;
+//   * an unchanged value is taken without an event;
+//   * otherwise itemchanged(row, column, text) answers 0 (store the text), 1 (refuse, keep the
+//     edit: itemerror follows, -1) or 2 (refuse, drop the edit: the item keeps its old value or
+//     the value the handler itself wrote with SetItem, and AcceptText answers 1).
+// Inside the handler AcceptText stores the text at once without raising the event again, so the
+// handler can look at the row with the new value in it; an answer of 1 or 2 still takes it back.
+#include "runtime/dw/data/datawindow.h"
+#include "runtime/dw/data/rows.h"
+
+namespace rt::dw {
+
+int DataWindow::SetColumn(ColumnRef column) {
+    const int c = column_number(column);
+    if (c == 0) return -1;
+    current_column_ = c;
+    return 1;
+}
+
+int DataWindow::GetColumn() const {
+    return current_column_;
+}
+
+std::string DataWindow::GetColumnName() const {
+    return current_column_ > 0 && current_column_ <= def_.column_count() ? def_.column(current_column_).name : std::string();
+}
+
+int DataWindow::SetText(std::string_view text) {
+    const long row = GetRow();
+    if (row < 1 || current_column_ < 1) return -1;
+    if (edit_.in_handler) return -1;  // the handler writes with SetItem
+    edit_.pending = true;
+    edit_.text = std::string(text);
+    edit_.row = row;
+    edit_.column = current_column_;
+    return 1;
+}
+
+std::string DataWindow::GetText() const {
+    if (edit_.pending) return edit_.text;
+    const long row = GetRow();
+    if (row < 1 || current_column_ < 1) return {};
+    return GetItemString(row, current_column_).str();
+}
+
+int DataWindow::AcceptText() {
+    if (!edit_.pending) return 1;
+    detail::Row* r = row_at(edit_.row, Buffer::Primary);
+    if (!r || edit_.column < 1 || edit_.column > def_.column_count()) {
+        edit_ = Edit{};
+        return 1;
+    }
+    const int c = edit_.column;
+    const std::string column = def_.column(c).name;
+    const std::string text = edit_.text;
+    const long row = edit_.row;
+
+    if (edit_.in_handler) {
+        // Called by the itemchanged handler of this very edit: store it now, no second event.
+        if (!edit_.accepted_inside) {
+            if (auto v = parse_text(c, text)) write_item(*r, c, std::move(*v));
+            edit_.accepted_inside = true;
+        }
+        return 1;
+    }
+
+    std::optional<Value> value = parse_text(c, text);
+    if (!value) {
+        const int action = events_.itemerror ? events_.itemerror(row, column, text) : 0;
+        if (action == 3) edit_ = Edit{};
+        return -1;
+    }
+    if (*value == r->items[static_cast<std::size_t>(c - 1)]) {
+        edit_ = Edit{};
+        return 1;
+    }
+
+    int answer = 0;
+    if (events_.itemchanged) {
+        // Remember the item as it was, to take back a value stored inside the handler.
+        const Value old_value = r->items[static_cast<std::size_t>(c - 1)];
+        const bool had_changes = r->changes != nullptr;
+        const bool old_modified = r->modified(c);
+        edit_.in_handler = true;
+        edit_.accepted_inside = false;
+        edit_.handler_wrote = false;
+        answer = events_.itemchanged(row, column, text);
+        edit_.in_handler = false;
+        // The handler may have deleted or moved rows: find the row again by identity.
+        const bool row_alive = row_at(row, Buffer::Primary) == r;
+        if (answer != 0 && row_alive && edit_.accepted_inside && !edit_.handler_wrote) {
+            r->items[static_cast<std::size_t>(c - 1)] = old_value;
+            if (!had_changes)
+                r->clear_changes();
+            else
+                r->changes->modified[static_cast<std::size_t>(c - 1)] = old_modified ? 1 : 0;
+            touch();
+        }
+        if (!row_alive) {
+            edit_ = Edit{};
+            return answer == 1 ? -1 : 1;
+        }
+    }
+
+    switch (answer) {
+    case 1: {
+        // Refused; the edit stays for the user to correct.
+        if (events_.itemerror) {
+            const int action = events_.itemerror(row, column, text);
+            if (action == 3) edit_ = Edit{};
+        }
+        return -1;
+    }
+    case 2: edit_ = Edit{}; return 1;
+    default: break;
+    }
+    // Accepted: the text is the item's value (also over a value the handler wrote).
+    if (detail::Row* rr = row_at(row, Buffer::Primary); rr == r) write_item(*r, c, std::move(*value));
+    edit_ = Edit{};
+    return 1;
+}
+
+}  // namespace rt::dw

@@ -1,0 +1,398 @@
+// Filter, sort, find, groups, Describe/Modify with the evaluate hook, children and display lookups.
+#include <algorithm>
+
+#include "runtime/dw/data/caches.h"
+#include "runtime/dw/data/datawindow.h"
+#include "runtime/dw/data/rows.h"
+#include "runtime/dw/expr/sort.h"
+#include "runtime/value/strings.h"
+
+namespace rt::dw {
+
+using detail::DefinitionSchema;
+using detail::Row;
+using detail::RowsContext;
+
+namespace {
+
+std::string criteria(const std::optional<std::string>& t) {
+    if (!t || *t == "?") return {};
+    return *t;
+}
+
+std::string lower(std::string_view s) {
+    return fn::Lower(String(s)).str();
+}
+
+const Object* column_object(const Definition& d, int column) {
+    for (const Object& o : d.objects())
+        if (o.kind == ObjectKind::Column && o.column == column) return &o;
+    return nullptr;
+}
+
+std::string_view type_word(ValueType t) {
+    switch (t) {
+    case ValueType::String: return "char";
+    case ValueType::Long: return "long";
+    case ValueType::Integer: return "int";
+    case ValueType::Decimal: return "decimal";
+    case ValueType::Double: return "number";
+    case ValueType::Boolean: return "boolean";
+    case ValueType::Date: return "date";
+    case ValueType::Time: return "time";
+    case ValueType::DateTime: return "datetime";
+    default: return "!";
+    }
+}
+
+}  // namespace
+
+// ---- expression views ---------------------------------------------------------------------------
+
+namespace detail {
+
+const Value& RowsContext::item(long row, int column) const {
+    static const Value none;
+    if (row < 1 || row > static_cast<long>(rows_.size()) || column < 1) return none;
+    const auto& items = rows_[static_cast<std::size_t>(row - 1)]->items;
+    if (column > static_cast<int>(items.size())) return none;
+    return items[static_cast<std::size_t>(column - 1)];
+}
+
+long RowsContext::current_row() const {
+    return primary_ ? dw_.GetRow() : 0;
+}
+
+std::string RowsContext::describe(std::string_view request) const {
+    return dw_.Describe(request);
+}
+
+Value RowsContext::lookup_display(int column, long row) const {
+    if (primary_) return dw_.lookup_display(row, column);
+    return item(row, column);
+}
+
+std::optional<std::uint64_t> RowsContext::generation() const {
+    if (!primary_) return std::nullopt;
+    return dw_.generation();
+}
+
+RowRange RowsContext::group_range(int level, long row) const {
+    const long n = row_count();
+    const auto& groups = dw_.def_.groups();
+    if (!primary_ || level < 1 || level > static_cast<int>(groups.size()) || n == 0) return {1, n};
+    auto& cache = dw_.groups_;
+    if (!cache || cache->generation != dw_.generation()) {
+        if (!cache) cache = std::make_unique<DataWindow::GroupCache>();
+        cache->generation = dw_.generation();
+        cache->starts.assign(groups.size(), {});
+        DefinitionSchema schema(dw_.def_);
+        // Keys of each level: its own "by" items after those of the outer levels.
+        std::vector<std::vector<Expression>> keys(groups.size());
+        std::vector<const Group*> by_level(groups.size(), nullptr);
+        for (const Group& g : groups)
+            if (g.level >= 1 && g.level <= static_cast<int>(groups.size())) by_level[static_cast<std::size_t>(g.level - 1)] = &g;
+        for (std::size_t l = 0; l < groups.size(); ++l) {
+            if (l > 0) keys[l] = keys[l - 1];
+            if (!by_level[l]) continue;
+            for (const std::string& b : by_level[l]->by) {
+                auto e = Expression::compile(b, schema);
+                if (e) keys[l].push_back(*e);
+            }
+        }
+        for (std::size_t l = 0; l < groups.size(); ++l) {
+            auto& starts = cache->starts[l];
+            starts.push_back(1);
+            for (long r = 2; r <= n; ++r) {
+                for (const Expression& k : keys[l]) {
+                    if (sort_compare(k.evaluate(*this, r - 1), k.evaluate(*this, r)) != 0) {
+                        starts.push_back(r);
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    const auto& starts = cache->starts[static_cast<std::size_t>(level - 1)];
+    auto it = std::upper_bound(starts.begin(), starts.end(), row);
+    const long first = it == starts.begin() ? 1 : *(it - 1);
+    const long last = it == starts.end() ? n : *it - 1;
+    return {first, last};
+}
+
+}  // namespace detail
+
+// ---- filter and sort ------------------------------------------------------------------------------
+
+int DataWindow::SetFilter(const String& expression) {
+    std::string text;
+    if (expression.is_null()) {
+        if (!events_.ask_filter) return -1;
+        auto answer = events_.ask_filter(criteria(def_.table().filter));
+        if (!answer) return -1;
+        text = *answer;
+    } else {
+        text = expression.str();
+    }
+    if (!fn::Trim(String(text)).str().empty()) {
+        DefinitionSchema schema(def_);
+        if (!Expression::compile(text, schema)) return -1;
+    }
+    def_.set_filter(text);
+    return 1;
+}
+
+int DataWindow::apply_filter() {
+    const std::string text = criteria(def_.table().filter);
+    RowList& primary = store_->primary;
+    RowList& filtered = store_->filter;
+    if (fn::Trim(String(text)).str().empty()) {
+        for (auto& r : filtered) primary.push_back(std::move(r));
+        filtered.clear();
+        return 1;
+    }
+    DefinitionSchema schema(def_);
+    auto e = Expression::compile(text, schema);
+    if (!e) return -1;
+    RowList keep, out;
+    {
+        RowsContext ctx(*this, primary, true);
+        for (long i = 1; i <= static_cast<long>(primary.size()); ++i) {
+            if (e->test(ctx, i) == Tri::True)
+                keep.push_back(std::move(primary[static_cast<std::size_t>(i - 1)]));
+            else
+                out.push_back(std::move(primary[static_cast<std::size_t>(i - 1)]));
+        }
+    }
+    // Rows put aside earlier come back after the rows that stayed, in their own order.
+    {
+        RowsContext ctx(*this, filtered, false);
+        for (long i = 1; i <= static_cast<long>(filtered.size()); ++i) {
+            if (e->test(ctx, i) == Tri::True)
+                keep.push_back(std::move(filtered[static_cast<std::size_t>(i - 1)]));
+            else
+                out.push_back(std::move(filtered[static_cast<std::size_t>(i - 1)]));
+        }
+    }
+    for (auto& r : out) r->selected = false;
+    primary = std::move(keep);
+    filtered = std::move(out);
+    return 1;
+}
+
+int DataWindow::Filter() {
+    const int rc = apply_filter();
+    if (rc < 0) return rc;
+    edit_ = Edit{};
+    touch();
+    sync_current();
+    return 1;
+}
+
+int DataWindow::SetSort(const String& criteria_text) {
+    std::string text;
+    if (criteria_text.is_null()) {
+        if (!events_.ask_sort) return -1;
+        auto answer = events_.ask_sort(criteria(def_.table().sort));
+        if (!answer) return -1;
+        text = *answer;
+    } else {
+        text = criteria_text.str();
+    }
+    DefinitionSchema schema(def_);
+    if (!SortSpec::parse(text, schema)) return -1;
+    def_.set_sort(text);
+    return 1;
+}
+
+void DataWindow::apply_sort() {
+    const std::string text = criteria(def_.table().sort);
+    DefinitionSchema schema(def_);
+    auto spec = SortSpec::parse(text, schema);
+    if (!spec || spec->empty()) return;
+    RowList& primary = store_->primary;
+    std::vector<long> order;
+    {
+        RowsContext ctx(*this, primary, true);
+        order = spec->order(ctx);
+    }
+    RowList sorted;
+    sorted.reserve(primary.size());
+    for (long r : order) sorted.push_back(std::move(primary[static_cast<std::size_t>(r - 1)]));
+    primary = std::move(sorted);
+}
+
+int DataWindow::Sort() {
+    DefinitionSchema schema(def_);
+    if (!SortSpec::parse(criteria(def_.table().sort), schema)) return -1;
+    apply_sort();
+    edit_ = Edit{};
+    touch();
+    return 1;
+}
+
+long DataWindow::Find(std::string_view expression, long start, long end) const {
+    DefinitionSchema schema(def_);
+    auto e = Expression::compile(expression, schema);
+    if (!e) return -1;
+    const long n = RowCount();
+    if (n == 0) return 0;
+    // A search that starts past the last row finds nothing (it does not turn round).
+    if (start > n && end >= start) return 0;
+    RowsContext ctx(*this, store_->primary, true);
+    return e->find(ctx, start, end);
+}
+
+int DataWindow::GroupCalc() {
+    groups_.reset();
+    touch();
+    return 1;
+}
+
+std::optional<Value> DataWindow::Evaluate(std::string_view expression, long row) const {
+    DefinitionSchema schema(def_);
+    auto e = Expression::compile(expression, schema);
+    if (!e) return std::nullopt;
+    RowsContext ctx(*this, store_->primary, true);
+    return e->evaluate(ctx, row);
+}
+
+// ---- Describe and Modify --------------------------------------------------------------------------
+
+std::string DataWindow::Describe(std::string_view text) const {
+    DescribeHooks hooks;
+    hooks.evaluate = [this](std::string_view expression, long row) -> std::string {
+        auto v = Evaluate(expression, row);
+        if (!v) return "!";
+        return v->is_null() ? std::string() : v->to_string().str();
+    };
+    hooks.expression_type = [this](std::string_view expression) -> std::string {
+        DefinitionSchema schema(def_);
+        auto e = Expression::compile(expression, schema);
+        if (!e) return "!";
+        return std::string(type_word(e->type()));
+    };
+    return def_.describe(text, hooks);
+}
+
+std::string DataWindow::Modify(std::string_view text) {
+    ModifyOptions options;
+    options.check_expression = [this](std::string_view expression) -> std::optional<std::string> {
+        DefinitionSchema schema(def_);
+        auto e = Expression::compile(expression, schema);
+        if (e) return std::nullopt;
+        return e.error().text();
+    };
+    std::string answer = def_.modify(text, options);
+    groups_.reset();
+    return answer;
+}
+
+std::string DataWindow::ModifyLayout(std::string_view text) {
+    ModifyOptions options;
+    options.check_expression = [this](std::string_view expression) -> std::optional<std::string> {
+        DefinitionSchema schema(def_);
+        auto e = Expression::compile(expression, schema);
+        if (e) return std::nullopt;
+        return e.error().text();
+    };
+    return def_.modify_layout(text, options);
+}
+
+// ---- children -----------------------------------------------------------------------------------
+
+DataWindow* DataWindow::child(std::string_view name) {
+    const std::string key = lower(name);
+    const Object* o = def_.object(name);
+    if (!o) return nullptr;
+    std::string dddw;
+    if (o->kind == ObjectKind::Column) dddw = std::string(o->props.value("dddw.name"));
+    const Definition* nested = o->kind == ObjectKind::Report ? def_.report(name) : nullptr;
+    if (dddw.empty() && !nested) return nullptr;
+
+    auto it = children_.find(key);
+    if (it != children_.end()) {
+        // A nested report replaced by Modify gets a fresh child.
+        if (!nested || it->second->definition().serial() == nested->serial()) return it->second.get();
+        children_.erase(it);
+        child_auto_retrieved_.erase(key);
+    }
+    auto c = std::make_unique<DataWindow>(library_);
+    if (nested) {
+        c->SetDefinition(*nested);
+    } else if (c->SetDataObject(dddw) < 0) {
+        return nullptr;
+    }
+    if (txn_) c->SetTransObject(*txn_);
+    DataWindow* p = c.get();
+    children_.emplace(key, std::move(c));
+    return p;
+}
+
+int DataWindow::GetChild(std::string_view name, DataWindow*& out) {
+    out = child(name);
+    return out ? 1 : -1;
+}
+
+DataWindow* DataWindow::dropdown(ColumnRef column) {
+    const int c = column_number(column);
+    if (c == 0) return nullptr;
+    const Object* o = column_object(def_, c);
+    if (!o || o->props.value("dddw.name").empty()) return nullptr;
+    const std::string name = o->name.empty() ? def_.column(c).name : o->name;
+    DataWindow* ch = child(name);
+    if (!ch) return nullptr;
+    const std::string key = lower(name);
+    if (!child_auto_retrieved_[key] && txn_ && ch->RowCount() == 0 && !ch->def_.table().retrieve.empty()) {
+        child_auto_retrieved_[key] = true;
+        if (ch->transaction() == nullptr) ch->SetTransObject(*txn_);
+        ch->Retrieve();
+    }
+    return ch;
+}
+
+Value DataWindow::lookup_display(long row, int column) const {
+    const Row* r = row_at(row, Buffer::Primary);
+    if (!r || column < 1 || column > def_.column_count()) return Value();
+    const Value& v = r->items[static_cast<std::size_t>(column - 1)];
+    const Object* o = column_object(def_, column);
+    if (!o) return v;
+    if (!o->props.value("dddw.name").empty()) {
+        DataWindow* ch = const_cast<DataWindow*>(this)->dropdown(column);
+        if (!ch) return v;
+        const int data = ch->column_number(o->props.value("dddw.datacolumn"));
+        const int display = ch->column_number(o->props.value("dddw.displaycolumn"));
+        if (data == 0 || display == 0) return v;
+        for (long i = 1; i <= ch->RowCount(); ++i) {
+            const Value& d = ch->row_at(i, Buffer::Primary)->items[static_cast<std::size_t>(data - 1)];
+            if (equals(d, v) == Tri::True) return ch->row_at(i, Buffer::Primary)->items[static_cast<std::size_t>(display - 1)];
+        }
+        return v;
+    }
+    // A code table: "display<TAB>value/display<TAB>value/".
+    std::string_view values = o->props.value("values");
+    if (values.empty() || v.is_null()) return v;
+    const std::string item = v.to_string().str();
+    std::string table;
+    table.reserve(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (values[i] == '~' && i + 1 < values.size() && values[i + 1] == 't') {
+            table.push_back('\t');
+            ++i;
+        } else {
+            table.push_back(values[i]);
+        }
+    }
+    std::size_t start = 0;
+    while (start < table.size()) {
+        std::size_t end = table.find('/', start);
+        if (end == std::string::npos) end = table.size();
+        std::string_view entry(table.data() + start, end - start);
+        const std::size_t tab = entry.find('\t');
+        if (tab != std::string_view::npos && entry.substr(tab + 1) == item) return Value(std::string(entry.substr(0, tab)));
+        start = end + 1;
+    }
+    return v;
+}
+
+}  // namespace rt::dw

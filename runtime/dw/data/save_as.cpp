@@ -1,0 +1,146 @@
+// Save As writers: every column of the table, primary rows in their current order, UTF-8 text.
+//   Text   tab-separated, lines ended by CR LF
+//   CSV    comma-separated, fields with a comma, quote or line break quoted ("" inside)
+//   HTML   one <table>, headings in <th>, texts escaped
+//   XLSX   one worksheet; numbers as numbers, everything else as text
+// Headings are the texts of the "<column>_t" objects (the column name where there is none).
+#include <fstream>
+
+#include <xlsxwriter.h>
+
+#include "runtime/dw/data/datawindow.h"
+#include "runtime/dw/data/rows.h"
+#include "runtime/dw/format/format.h"
+
+namespace rt::dw {
+
+namespace {
+
+const Object* column_object_of(const Definition& d, int column) {
+    for (const Object& o : d.objects())
+        if (o.kind == ObjectKind::Column && o.column == column) return &o;
+    return nullptr;
+}
+
+std::string csv_field(const std::string& s) {
+    if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+    return out;
+}
+
+std::string html_escape(const std::string& s) {
+    std::string out;
+    out.reserve(s.size());
+    for (char c : s) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&#39;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string DataWindow::heading(int column) const {
+    if (column < 1 || column > def_.column_count()) return {};
+    const std::string& name = def_.column(column).name;
+    if (const Object* o = def_.object(name + "_t"); o && o->kind == ObjectKind::Text) {
+        if (const Property* p = o->get("text")) return p->value;
+    }
+    return name;
+}
+
+std::string DataWindow::cell_text(long row, int column, bool formatted) const {
+    const Value v = GetItem(row, column);
+    if (!formatted) return v.is_null() ? std::string() : v.to_string().str();
+    const Value shown = lookup_display(row, column);
+    const Object* o = column_object_of(def_, column);
+    std::string_view picture = o ? o->props.value("format") : std::string_view();
+    if (picture.empty()) return shown.is_null() ? std::string() : shown.to_string().str();
+    return format(shown, picture);
+}
+
+int DataWindow::SaveAs(const std::string& path, SaveAsType type, SaveAsOptions options) {
+    if (def_.empty() || path.empty()) return -1;
+    const int ncols = def_.column_count();
+    const long nrows = RowCount();
+
+    if (type == SaveAsType::XLSX) {
+        lxw_workbook_options wo{};
+        wo.constant_memory = LXW_TRUE;
+        lxw_workbook* wb = workbook_new_opt(path.c_str(), &wo);
+        if (!wb) return -1;
+        lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
+        lxw_row_t out_row = 0;
+        bool ok = ws != nullptr;
+        if (ok && options.headings) {
+            for (int c = 1; c <= ncols; ++c)
+                worksheet_write_string(ws, out_row, static_cast<lxw_col_t>(c - 1), heading(c).c_str(), nullptr);
+            ++out_row;
+        }
+        for (long r = 1; ok && r <= nrows; ++r, ++out_row) {
+            for (int c = 1; c <= ncols; ++c) {
+                const Value v = GetItem(r, c);
+                if (v.is_null() && !options.formatted) continue;
+                const auto col = static_cast<lxw_col_t>(c - 1);
+                if (!options.formatted && v.is_numeric() && v.type() != ValueType::Boolean) {
+                    worksheet_write_number(ws, out_row, col, v.to_double().value_or(0), nullptr);
+                } else {
+                    const std::string text = cell_text(r, c, options.formatted);
+                    if (!text.empty()) worksheet_write_string(ws, out_row, col, text.c_str(), nullptr);
+                }
+            }
+        }
+        const lxw_error e = workbook_close(wb);
+        return ok && e == LXW_NO_ERROR ? 1 : -1;
+    }
+
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) return -1;
+    switch (type) {
+    case SaveAsType::Text:
+    case SaveAsType::CSV: {
+        const bool csv = type == SaveAsType::CSV;
+        auto line = [&](auto cell) {
+            for (int c = 1; c <= ncols; ++c) {
+                if (c > 1) out << (csv ? ',' : '\t');
+                out << (csv ? csv_field(cell(c)) : cell(c));
+            }
+            out << "\r\n";
+        };
+        if (options.headings) line([&](int c) { return heading(c); });
+        for (long r = 1; r <= nrows; ++r) line([&](int c) { return cell_text(r, c, options.formatted); });
+        break;
+    }
+    case SaveAsType::HTMLTable: {
+        out << "<html>\n<head><meta charset=\"utf-8\"></head>\n<body>\n<table>\n";
+        if (options.headings) {
+            out << "<tr>";
+            for (int c = 1; c <= ncols; ++c) out << "<th>" << html_escape(heading(c)) << "</th>";
+            out << "</tr>\n";
+        }
+        for (long r = 1; r <= nrows; ++r) {
+            out << "<tr>";
+            for (int c = 1; c <= ncols; ++c) out << "<td>" << html_escape(cell_text(r, c, options.formatted)) << "</td>";
+            out << "</tr>\n";
+        }
+        out << "</table>\n</body>\n</html>\n";
+        break;
+    }
+    case SaveAsType::XLSX: break;
+    }
+    out.flush();
+    return out ? 1 : -1;
+}
+
+}  // namespace rt::dw
