@@ -487,6 +487,7 @@ void rewrite_select(Toks& t, std::size_t sel) {
         // alias = expression  →  expression AS alias
         Token alias = t[a];
         std::size_t e = next_sig(t, eq + 1);
+        if (e >= to) return;  // "alias =" without an expression: left for the engine to refuse
         std::size_t last = prev_sig(t, to);
         Toks expr(t.begin() + static_cast<std::ptrdiff_t>(e),
                   t.begin() + static_cast<std::ptrdiff_t>(last + 1));

@@ -152,6 +152,13 @@ void fn_dateadd(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (!d)
         return result_error(ctx, "Conversion failed when converting date and/or time from character string.");
     const std::int64_t n = sqlite3_value_int64(argv[1]);
+    // Beyond a few thousand years every part overflows the calendar; the server refuses too.
+    if (n > 100000000LL || n < -100000000LL ||
+        ((*part == Part::Year || *part == Part::Quarter || *part == Part::Month) &&
+         (n > 120000 || n < -120000)) ||
+        ((*part == Part::Day || *part == Part::DayOfYear || *part == Part::Weekday || *part == Part::Week) &&
+         (n > 4000000 || n < -4000000)))
+        return result_error(ctx, "Adding a value to a 'datetime' column caused an overflow.");
     DateTime r = *d;
     const std::int64_t day = d->date.day_number();
     const std::int64_t us = micros_of_day(d->time);
