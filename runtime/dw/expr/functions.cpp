@@ -172,6 +172,11 @@ void f_abs(Value& out, Args a, const Frame&) {
     out = neg ? negate(v) : v;
 }
 void round_or_truncate(Value& out, Args a, bool round) {
+    // Doubles beyond the exact range (and infinities) have no fraction digits left to round.
+    if (a[0]->type() == ValueType::Double && !(std::fabs(a[0]->as_double()) < 1e36)) {
+        out = *a[0];
+        return;
+    }
     const int digits = static_cast<int>(std::clamp<std::int64_t>(whole(*a[1]), -18, Decimal::kMaxScale));
     const Decimal d = *a[0]->to_decimal();
     const Decimal r = round ? d.round(digits) : d.truncate(digits);

@@ -1,5 +1,6 @@
 #include "runtime/dw/format/format.h"
 
+#include <cmath>
 #include <vector>
 
 #include "runtime/value/strings.h"
@@ -417,7 +418,8 @@ std::string format(const Value& v, std::string_view picture) {
     case ValueType::Integer:
     case ValueType::Decimal:
     case ValueType::Double:
-        if (v.type() == ValueType::Double && !v.to_decimal())
+        // Doubles beyond the exact range are shown in their default form.
+        if (v.type() == ValueType::Double && !(std::fabs(v.as_double()) < 1e36))
             return default_text(v);
         if (!has_number_placeholder(first) && has_date_placeholder(first))
             return default_text(v);

@@ -2,6 +2,8 @@
 // and texts.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "runtime/dw/format/format.h"
 
 namespace rt::dw {
@@ -131,6 +133,8 @@ TEST(DisplayFormat, TextPicturesAndMismatches) {
         {"date picture on a number", Value(std::int32_t{5}), "yyyy-mm-dd", "5"},
         {"number picture on a date", date("2024-03-05"), "#,##0", "2024-03-05"},
         {"null text", Value::null(ValueType::String), "@@@", ""},
+        {"double beyond the exact range", Value(1e300), "#,##0.00", "1e+300"},
+        {"infinite double", Value(HUGE_VAL), "#,##0.00", "inf"},
     });
 }
 
