@@ -108,7 +108,8 @@ std::vector<TemplateToken> template_tokens(std::string_view mask) {
 // ---- EditMask ------------------------------------------------------------------------------------
 
 std::optional<MaskType> EditMask::type_of(std::string_view mask) {
-    bool date = false, time = false, number = false;
+    // "m" is a month or a minute by its neighbours, so it decides only when alone.
+    bool date = false, time = false, month_or_minute = false, number = false;
     for (char c : mask) {
         const char l = lower(c);
         if (l == 'y' || l == 'd')
@@ -116,10 +117,12 @@ std::optional<MaskType> EditMask::type_of(std::string_view mask) {
         else if (l == 'h' || l == 's' || l == 'n')
             time = true;
         else if (l == 'm')
-            date = date || !time;
+            month_or_minute = true;
         else if (c == '#' || c == '0')
             number = true;
     }
+    if (month_or_minute && !date && !time)
+        date = true;
     if (date && time)
         return MaskType::DateTime;
     if (date)

@@ -193,6 +193,8 @@ TEST(EditMask, MaskTextsAndRanges) {
     EXPECT_EQ(EditMask::type_of("yyyy-mm-dd"), MaskType::Date);
     EXPECT_EQ(EditMask::type_of("yyyy-mm-dd hh:mm:ss"), MaskType::DateTime);
     EXPECT_EQ(EditMask::type_of("hh:mm"), MaskType::Time);
+    EXPECT_EQ(EditMask::type_of("mm:ss"), MaskType::Time);
+    EXPECT_EQ(EditMask::type_of("yyyy-mm"), MaskType::Date);
     EXPECT_EQ(EditMask::type_of("##0.00"), MaskType::Number);
     EXPECT_EQ(EditMask::type_of("!!!"), std::nullopt);
     EXPECT_FALSE(EditMask::parse("yyyy-mm-dd", MaskType::Number).has_value());
