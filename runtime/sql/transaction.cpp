@@ -40,7 +40,7 @@ void Into::assign(const sql::BackendStatement& st, int column) const {
 // ---- Statement -----------------------------------------------------------------------------
 
 Statement::Statement(Transaction* t, std::unique_ptr<sql::BackendStatement> st, std::string text)
-    : txn_(t), st_(std::move(st)), text_(std::move(text)) {}
+    : txn_(t), st_(std::move(st)), text_(std::move(text)), connection_(t->connection_) {}
 Statement::Statement() = default;
 Statement::Statement(Statement&&) noexcept = default;
 Statement& Statement::operator=(Statement&&) noexcept = default;
@@ -53,8 +53,8 @@ int Statement::param_count() const {
 int Statement::execute(std::span<const Value> params) {
     pending_row_ = false;
     done_ = true;
-    if (!st_ || !txn_ || !txn_->connected()) {
-        if (txn_) txn_->set_error(0, "The statement is not prepared on a connected transaction");
+    if (!st_ || !txn_ || !txn_->connected() || txn_->connection_ != connection_) {
+        if (txn_) txn_->set_error(0, "The statement was prepared on a connection that is no longer open");
         return -1;
     }
     Transaction& t = *txn_;
@@ -90,7 +90,7 @@ int Statement::execute(std::span<const Value> params) {
 }
 
 bool Statement::next() {
-    if (!st_ || !txn_) return false;
+    if (!st_ || !txn_ || txn_->connection_ != connection_) return false;
     if (pending_row_) {
         pending_row_ = false;
         return true;
@@ -206,6 +206,7 @@ int Transaction::connect(std::string_view connection) {
     if (backend_) disconnect();
     sql::DbError err;
     backend_ = sql::open_backend(connection, err);
+    ++connection_;
     in_transaction_ = false;
     if (!backend_) {
         DBMS.clear();
@@ -225,6 +226,7 @@ int Transaction::disconnect() {
     sql::DbError err;
     if (in_transaction_) backend_->rollback(err);
     backend_.reset();
+    ++connection_;
     in_transaction_ = false;
     set_ok();
     return 0;

@@ -126,6 +126,7 @@ private:
     Transaction* txn_ = nullptr;
     std::unique_ptr<sql::BackendStatement> st_;
     std::string text_;
+    unsigned connection_ = 0;   // the connection it was prepared on (Transaction::connection_)
     bool pending_row_ = false;  // execute() stepped onto the first row, next() has not returned it
     bool done_ = true;
 };
@@ -225,6 +226,7 @@ private:
     bool require_connection();
 
     std::unique_ptr<sql::Backend> backend_;
+    unsigned connection_ = 0;  // counts connects, so that a statement of an old one is refused
     bool in_transaction_ = false;
     std::function<void(std::string_view)> log_;
 };

@@ -200,6 +200,15 @@ TEST_F(Status, PreparedStatementRunsAgainWithNewValues) {
     EXPECT_EQ(ins.execute({"p9", std::int32_t{19}}), 0) << "usable after a failed run";
 }
 
+TEST_F(Status, AStatementOfAnEarlierConnectionIsRefused) {
+    rt::Statement q = sqlca.prepare("select k from t");
+    ASSERT_TRUE(q.valid());
+    ASSERT_EQ(sqlca.connect("sqlite::memory:"), 0);
+    EXPECT_EQ(q.execute(), -1);
+    EXPECT_EQ(sqlca.SQLErrText, "The statement was prepared on a connection that is no longer open");
+    EXPECT_FALSE(q.next());
+}
+
 TEST_F(Status, StatementReadsRowsWithColumnTypes) {
     rt::Statement q = sqlca.prepare("select k, n, d, q, c, n * 2 as twice from t order by k");
     ASSERT_TRUE(q.valid());
