@@ -35,14 +35,16 @@ public:
         for (long i = 0; i < kRows; ++i) {
             std::vector<Value> r;
             const unsigned n = rng();
-            r.emplace_back(std::to_string(6900000000000ULL + (n % 2 ? 0 : 100000000000ULL) + rng() % 1000000000ULL));
+            r.emplace_back(
+                std::to_string(6900000000000ULL + (n % 2 ? 0 : 100000000000ULL) + rng() % 1000000000ULL));
             r.emplace_back(std::string(names[rng() % 6]) + std::to_string(rng() % 100));
             char sup[8];
             std::snprintf(sup, sizeof sup, "S%03u", static_cast<unsigned>(rng() % 50));
             r.emplace_back(std::string(sup));
             r.emplace_back(rt::Decimal::from_parts(static_cast<rt::Int128>(rng() % 100000), 2));
             const rt::Date day = rt::Date{2024, 1, 1}.add_days(static_cast<std::int64_t>(rng() % 366));
-            r.emplace_back(rt::DateTime{day, rt::Time{static_cast<int>(rng() % 24), static_cast<int>(rng() % 60), 0, 0}});
+            r.emplace_back(rt::DateTime{
+                day, rt::Time{static_cast<int>(rng() % 24), static_cast<int>(rng() % 60), 0, 0}});
             rows_.push_back(std::move(r));
         }
     }
@@ -92,8 +94,7 @@ std::vector<long> filter(const rt::dw::Expression& e) {
     std::vector<long> out;
     const Buffer& b = buffer();
     for (long r = 1; r <= kRows; ++r)
-        if (e.test(b, r) == rt::Tri::True)
-            out.push_back(r);
+        if (e.test(b, r) == rt::Tri::True) out.push_back(r);
     return out;
 }
 
@@ -103,8 +104,7 @@ std::vector<long> hand_string_equal() {
     const Buffer& b = buffer();
     for (std::size_t i = 0; i < static_cast<std::size_t>(kRows); ++i) {
         const Value& v = b.row(i)[SupcustNo - 1];
-        if (!v.is_null() && v.as_string() == "S017")
-            out.push_back(static_cast<long>(i) + 1);
+        if (!v.is_null() && v.as_string() == "S017") out.push_back(static_cast<long>(i) + 1);
     }
     return out;
 }
@@ -136,8 +136,7 @@ long hand_find(const std::string& key) {
     const Buffer& b = buffer();
     for (std::size_t i = 0; i < static_cast<std::size_t>(kRows); ++i) {
         const Value& v = b.row(i)[ItemNo - 1];
-        if (!v.is_null() && v.as_string() == key)
-            return static_cast<long>(i) + 1;
+        if (!v.is_null() && v.as_string() == key) return static_cast<long>(i) + 1;
     }
     return 0;
 }
@@ -150,8 +149,7 @@ std::vector<long> hand_sort() {
         const auto& rx = b.row(static_cast<std::size_t>(x - 1));
         const auto& ry = b.row(static_cast<std::size_t>(y - 1));
         const int c = rx[SupcustNo - 1].as_string().compare(ry[SupcustNo - 1].as_string());
-        if (c != 0)
-            return c < 0;
+        if (c != 0) return c < 0;
         return rx[Qty - 1].as_decimal() > ry[Qty - 1].as_decimal();
     });
     return idx;
@@ -160,8 +158,7 @@ std::vector<long> hand_sort() {
 template <class F>
 double seconds(int reps, F&& f) {
     const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < reps; ++i)
-        benchmark::DoNotOptimize(f());
+    for (int i = 0; i < reps; ++i) benchmark::DoNotOptimize(f());
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -177,8 +174,7 @@ void measure(benchmark::State& state, const char* name, Work&& work, Hand&& hand
         state.SkipWithError("the expression and the hand loop disagree");
         return;
     }
-    for (auto _ : state)
-        benchmark::DoNotOptimize(work());
+    for (auto _ : state) benchmark::DoNotOptimize(work());
     const double w = seconds(reps, work);
     const double h = seconds(reps, hand);
     state.counters["x_hand"] = w / h;
@@ -187,19 +183,22 @@ void measure(benchmark::State& state, const char* name, Work&& work, Hand&& hand
 
 void BM_FilterStringEqual(benchmark::State& state) {
     const auto e = compiled("supcust_no = 'S017'");
-    measure(state, "filter, string equality", [&] { return filter(e); }, hand_string_equal, 20);
+    measure(
+        state, "filter, string equality", [&] { return filter(e); }, hand_string_equal, 20);
 }
 BENCHMARK(BM_FilterStringEqual)->Unit(benchmark::kMillisecond);
 
 void BM_FilterDateRange(benchmark::State& state) {
     const auto e = compiled("oper_date >= datetime('2024-03-01') and oper_date < datetime('2024-04-01')");
-    measure(state, "filter, date range", [&] { return filter(e); }, hand_date_range, 20);
+    measure(
+        state, "filter, date range", [&] { return filter(e); }, hand_date_range, 20);
 }
 BENCHMARK(BM_FilterDateRange)->Unit(benchmark::kMillisecond);
 
 void BM_FilterLike(benchmark::State& state) {
     const auto e = compiled("item_no like '%69%'");
-    measure(state, "filter, like", [&] { return filter(e); }, hand_like, 20);
+    measure(
+        state, "filter, like", [&] { return filter(e); }, hand_like, 20);
 }
 BENCHMARK(BM_FilterLike)->Unit(benchmark::kMillisecond);
 
@@ -207,14 +206,15 @@ void BM_FindNearTheEnd(benchmark::State& state) {
     const std::string key = buffer().item(kRows - 10, ItemNo).as_string();
     const auto e = compiled(("item_no = '" + key + "'").c_str());
     measure(
-        state, "find, string equality", [&] { return e.find(buffer(), 1, kRows); }, [&] { return hand_find(key); },
-        20);
+        state, "find, string equality", [&] { return e.find(buffer(), 1, kRows); },
+        [&] { return hand_find(key); }, 20);
 }
 BENCHMARK(BM_FindNearTheEnd)->Unit(benchmark::kMillisecond);
 
 void BM_SortTwoKeys(benchmark::State& state) {
     const auto spec = rt::dw::SortSpec::parse("supcust_no A, qty D", buffer());
-    measure(state, "sort, string and decimal keys", [&] { return spec->order(buffer()); }, hand_sort, 3);
+    measure(
+        state, "sort, string and decimal keys", [&] { return spec->order(buffer()); }, hand_sort, 3);
 }
 BENCHMARK(BM_SortTwoKeys)->Unit(benchmark::kMillisecond);
 
@@ -226,7 +226,6 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::printf("\ncompiled expression / hand loop over %ld rows (target: at most 5):\n", kRows);
-    for (const auto& [name, r] : ratios())
-        std::printf("  %-32s %5.2fx\n", name.c_str(), r);
+    for (const auto& [name, r] : ratios()) std::printf("  %-32s %5.2fx\n", name.c_str(), r);
     return 0;
 }

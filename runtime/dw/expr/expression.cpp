@@ -26,24 +26,21 @@ std::string escape_text(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (char c : text) {
-        if (c == '~' || c == '\'')
-            out += '~';
+        if (c == '~' || c == '\'') out += '~';
         out += c;
     }
     return out;
 }
 
 std::string ExprError::text() const {
-    if (position <= 0)
-        return message;
+    if (position <= 0) return message;
     return message + " at position " + std::to_string(position);
 }
 
 Expression::Compiled Expression::compile(std::string_view text, const Schema& schema) {
     ExprError error;
     detail::NodePtr root = detail::compile_tree(text, schema, error);
-    if (!root)
-        return error;
+    if (!root) return error;
     auto p = std::make_shared<detail::Program>();
     p->text = std::string(text);
     p->root = std::move(root);
@@ -73,19 +70,16 @@ Tri Expression::test(const EvalContext& ctx, long row) const {
 
 long Expression::find(const EvalContext& ctx, long start, long end) const {
     const long n = ctx.row_count();
-    if (n <= 0)
-        return 0;
+    if (n <= 0) return 0;
     start = std::clamp(start, 1L, n);
     end = std::clamp(end, 1L, n);
     const detail::Node& root = *p_->root;
     if (start <= end) {
         for (long r = start; r <= end; ++r)
-            if (root.truth(detail::Frame{ctx, r, true}) == Tri::True)
-                return r;
+            if (root.truth(detail::Frame{ctx, r, true}) == Tri::True) return r;
     } else {
         for (long r = start; r >= end; --r)
-            if (root.truth(detail::Frame{ctx, r, true}) == Tri::True)
-                return r;
+            if (root.truth(detail::Frame{ctx, r, true}) == Tri::True) return r;
     }
     return 0;
 }

@@ -73,9 +73,9 @@ namespace rt::dw {
 struct NameInfo {
     enum class Kind { Unknown, Column, Computed };
     Kind kind = Kind::Unknown;
-    int column = 0;                  // Column: the number passed back to EvalContext::item()
+    int column = 0;                   // Column: the number passed back to EvalContext::item()
     ValueType type = ValueType::Any;  // Column: the column's value type
-    std::string expression;          // Computed: the computed field's expression text
+    std::string expression;           // Computed: the computed field's expression text
 };
 
 // The compile-time view of a definition. Names are looked up case-insensitively by the implementer.

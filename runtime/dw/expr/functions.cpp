@@ -14,8 +14,7 @@ using Args = std::span<const Value* const>;
 
 // A whole number from a numeric argument, truncated toward zero; 0 for anything else.
 std::int64_t whole(const Value& v) {
-    if (auto d = v.to_decimal())
-        return d->to_int64().value_or(0);
+    if (auto d = v.to_decimal()) return d->to_int64().value_or(0);
     return 0;
 }
 
@@ -28,13 +27,12 @@ void set_text(Value& out, const String& s) {
 }
 
 std::optional<Date> date_of(const Value& v) {
-    if (v.is_null())
-        return std::nullopt;
+    if (v.is_null()) return std::nullopt;
     switch (v.type()) {
-    case ValueType::Date: return v.as_date();
-    case ValueType::DateTime: return v.as_datetime().date;
-    case ValueType::String: return fn::Date(String(v.as_string()));
-    default: return std::nullopt;
+        case ValueType::Date: return v.as_date();
+        case ValueType::DateTime: return v.as_datetime().date;
+        case ValueType::String: return fn::Date(String(v.as_string()));
+        default: return std::nullopt;
     }
 }
 
@@ -315,8 +313,7 @@ std::span<const Function> find_functions(std::string_view name) {
     const auto lo = std::lower_bound(std::begin(kFunctions), std::end(kFunctions), name,
                                      [](const Function& f, std::string_view n) { return f.name < n; });
     auto hi = lo;
-    while (hi != std::end(kFunctions) && hi->name == name)
-        ++hi;
+    while (hi != std::end(kFunctions) && hi->name == name) ++hi;
     return {lo, hi};
 }
 

@@ -21,38 +21,32 @@ bool name_char(char c) {
 int char_position(std::string_view src, std::size_t offset) {
     int n = 1;
     for (std::size_t i = 0; i < offset && i < src.size(); ++i)
-        if ((static_cast<unsigned char>(src[i]) & 0xC0) != 0x80)
-            ++n;
+        if ((static_cast<unsigned char>(src[i]) & 0xC0) != 0x80) ++n;
     return n;
 }
 
 Token Lexer::next() {
-    while (pos_ < src_.size() && (src_[pos_] == ' ' || src_[pos_] == '\t' || src_[pos_] == '\r' ||
-                                  src_[pos_] == '\n'))
+    while (pos_ < src_.size() &&
+           (src_[pos_] == ' ' || src_[pos_] == '\t' || src_[pos_] == '\r' || src_[pos_] == '\n'))
         ++pos_;
     Token t;
     t.offset = pos_;
-    if (pos_ >= src_.size())
-        return t;
+    if (pos_ >= src_.size()) return t;
     const char c = src_[pos_];
 
     if (is_digit(c) || (c == '.' && pos_ + 1 < src_.size() && is_digit(src_[pos_ + 1]))) {
         const std::size_t start = pos_;
-        while (pos_ < src_.size() && is_digit(src_[pos_]))
-            ++pos_;
+        while (pos_ < src_.size() && is_digit(src_[pos_])) ++pos_;
         if (pos_ < src_.size() && src_[pos_] == '.') {
             ++pos_;
-            while (pos_ < src_.size() && is_digit(src_[pos_]))
-                ++pos_;
+            while (pos_ < src_.size() && is_digit(src_[pos_])) ++pos_;
         }
         if (pos_ < src_.size() && (src_[pos_] == 'e' || src_[pos_] == 'E')) {
             std::size_t p = pos_ + 1;
-            if (p < src_.size() && (src_[p] == '+' || src_[p] == '-'))
-                ++p;
+            if (p < src_.size() && (src_[p] == '+' || src_[p] == '-')) ++p;
             if (p < src_.size() && is_digit(src_[p])) {
                 pos_ = p;
-                while (pos_ < src_.size() && is_digit(src_[pos_]))
-                    ++pos_;
+                while (pos_ < src_.size() && is_digit(src_[pos_])) ++pos_;
             }
         }
         t.kind = Token::Number;
@@ -93,8 +87,7 @@ Token Lexer::next() {
 
     if (c == '#' && pos_ + 1 < src_.size() && is_digit(src_[pos_ + 1])) {
         const std::size_t start = ++pos_;
-        while (pos_ < src_.size() && is_digit(src_[pos_]))
-            ++pos_;
+        while (pos_ < src_.size() && is_digit(src_[pos_])) ++pos_;
         t.kind = Token::ColumnNumber;
         t.text = std::string(src_.substr(start, pos_ - start));
         return t;
@@ -102,8 +95,7 @@ Token Lexer::next() {
 
     if (name_start(c)) {
         const std::size_t start = pos_;
-        while (pos_ < src_.size() && name_char(src_[pos_]))
-            ++pos_;
+        while (pos_ < src_.size() && name_char(src_[pos_])) ++pos_;
         t.kind = Token::Name;
         t.text = std::string(src_.substr(start, pos_ - start));
         return t;
@@ -126,8 +118,7 @@ Token Lexer::next() {
     t.kind = Token::Error;
     // The whole character, which may be several bytes.
     std::size_t n = 1;
-    while (pos_ + n < src_.size() && (static_cast<unsigned char>(src_[pos_ + n]) & 0xC0) == 0x80)
-        ++n;
+    while (pos_ + n < src_.size() && (static_cast<unsigned char>(src_[pos_ + n]) & 0xC0) == 0x80) ++n;
     t.text = "unexpected \"" + std::string(src_.substr(pos_, n)) + "\"";
     return t;
 }

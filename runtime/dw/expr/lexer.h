@@ -10,8 +10,8 @@ namespace rt::dw::detail {
 struct Token {
     enum Kind { End, Number, String, Name, ColumnNumber, Op, Error };
     Kind kind = End;
-    std::string text;  // Number: the digits; String: the unescaped text; Name: as written;
-                       // Op: the operator; Error: the message
+    std::string text;        // Number: the digits; String: the unescaped text; Name: as written;
+                             // Op: the operator; Error: the message
     std::size_t offset = 0;  // byte offset of the token in the source
 };
 

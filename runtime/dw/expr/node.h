@@ -66,7 +66,9 @@ private:
 class ColumnRef final : public Node {
 public:
     ColumnRef(int column, ValueType t) : Node(t), column_(column), none_(Value::null(t)) {}
-    const Value& eval(const Frame& f) const override { return f.has_row ? f.ctx.item(f.row, column_) : none_; }
+    const Value& eval(const Frame& f) const override {
+        return f.has_row ? f.ctx.item(f.row, column_) : none_;
+    }
     int column() const { return column_; }
 
 private:

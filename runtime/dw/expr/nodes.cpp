@@ -20,8 +20,7 @@ bool is_date_type(ValueType t) {
 
 Tri Node::truth(const Frame& f) const {
     const Value& v = eval(f);
-    if (v.is_null() || v.type() != ValueType::Boolean)
-        return Tri::Null;
+    if (v.is_null() || v.type() != ValueType::Boolean) return Tri::Null;
     return v.as_bool() ? Tri::True : Tri::False;
 }
 
@@ -40,15 +39,14 @@ const Value& Arithmetic::eval(const Frame& f) const {
         return slot_;
     }
     switch (op_) {
-    case Arith::Add: slot_ = add(a, b); break;
-    case Arith::Sub: slot_ = subtract(a, b); break;
-    case Arith::Mul: slot_ = multiply(a, b); break;
-    case Arith::Div: slot_ = divide(a, b); break;
-    case Arith::Pow: slot_ = power(a, b); break;
+        case Arith::Add: slot_ = add(a, b); break;
+        case Arith::Sub: slot_ = subtract(a, b); break;
+        case Arith::Mul: slot_ = multiply(a, b); break;
+        case Arith::Div: slot_ = divide(a, b); break;
+        case Arith::Pow: slot_ = power(a, b); break;
     }
     // A null result keeps the type the expression was compiled to.
-    if (slot_.is_null() && type_ != ValueType::Any && slot_.type() != type_)
-        slot_ = Value::null(type_);
+    if (slot_.is_null() && type_ != ValueType::Any && slot_.type() != type_) slot_ = Value::null(type_);
     return slot_;
 }
 
@@ -69,19 +67,18 @@ namespace {
 Tri verdict(CmpOp op, int c) {
     bool r = false;
     switch (op) {
-    case CmpOp::Eq: r = c == 0; break;
-    case CmpOp::Ne: r = c != 0; break;
-    case CmpOp::Lt: r = c < 0; break;
-    case CmpOp::Gt: r = c > 0; break;
-    case CmpOp::Le: r = c <= 0; break;
-    case CmpOp::Ge: r = c >= 0; break;
+        case CmpOp::Eq: r = c == 0; break;
+        case CmpOp::Ne: r = c != 0; break;
+        case CmpOp::Lt: r = c < 0; break;
+        case CmpOp::Gt: r = c > 0; break;
+        case CmpOp::Le: r = c <= 0; break;
+        case CmpOp::Ge: r = c >= 0; break;
     }
     return r ? Tri::True : Tri::False;
 }
 
 Tri compare_values(CmpOp op, const Value& a, const Value& b) {
-    if (a.is_null() || b.is_null())
-        return Tri::Null;
+    if (a.is_null() || b.is_null()) return Tri::Null;
     // Texts are by far the most frequent case (finds and filters on codes and names).
     if (a.type() == ValueType::String && b.type() == ValueType::String) {
         const int c = a.as_string().compare(b.as_string());
@@ -95,8 +92,7 @@ Tri compare_values(CmpOp op, const Value& a, const Value& b) {
     if (a.type() == ValueType::Long && b.type() == ValueType::Long)
         return verdict(op, a.as_long() < b.as_long() ? -1 : (a.as_long() > b.as_long() ? 1 : 0));
     const auto c = compare(a, b);
-    if (!c)
-        return Tri::Null;
+    if (!c) return Tri::Null;
     return verdict(op, *c < 0 ? -1 : (*c > 0 ? 1 : 0));
 }
 
@@ -111,23 +107,20 @@ const Value& Comparison::eval(const Frame& f) const {
     return slot_;
 }
 
-Logic::Logic(Kind k, NodePtr a, NodePtr b) : Node(ValueType::Boolean), k_(k), a_(std::move(a)), b_(std::move(b)) {}
+Logic::Logic(Kind k, NodePtr a, NodePtr b)
+    : Node(ValueType::Boolean), k_(k), a_(std::move(a)), b_(std::move(b)) {}
 
 Tri Logic::truth(const Frame& f) const {
     const Tri a = a_->truth(f);
     if (k_ == And) {
-        if (a == Tri::False)
-            return Tri::False;
+        if (a == Tri::False) return Tri::False;
         const Tri b = b_->truth(f);
-        if (b == Tri::False)
-            return Tri::False;
+        if (b == Tri::False) return Tri::False;
         return a == Tri::True && b == Tri::True ? Tri::True : Tri::Null;
     }
-    if (a == Tri::True)
-        return Tri::True;
+    if (a == Tri::True) return Tri::True;
     const Tri b = b_->truth(f);
-    if (b == Tri::True)
-        return Tri::True;
+    if (b == Tri::True) return Tri::True;
     return a == Tri::False && b == Tri::False ? Tri::False : Tri::Null;
 }
 
@@ -140,9 +133,9 @@ Not::Not(NodePtr a) : Node(ValueType::Boolean), a_(std::move(a)) {}
 
 Tri Not::truth(const Frame& f) const {
     switch (a_->truth(f)) {
-    case Tri::True: return Tri::False;
-    case Tri::False: return Tri::True;
-    case Tri::Null: break;
+        case Tri::True: return Tri::False;
+        case Tri::False: return Tri::True;
+        case Tri::Null: break;
     }
     return Tri::Null;
 }
@@ -182,8 +175,7 @@ bool match_general(std::string_view p, std::string_view t) {
             return false;
         }
     }
-    while (pi < p.size() && p[pi] == '%')
-        ++pi;
+    while (pi < p.size() && p[pi] == '%') ++pi;
     return pi == p.size();
 }
 
@@ -194,7 +186,8 @@ LikePattern::LikePattern(std::string pattern) : shape_(Shape::General), pattern_
     if (!has_wildcard(p)) {
         shape_ = Shape::Exact;
         core_ = pattern_;
-    } else if (p.size() >= 2 && p.front() == '%' && p.back() == '%' && !has_wildcard(p.substr(1, p.size() - 2))) {
+    } else if (p.size() >= 2 && p.front() == '%' && p.back() == '%' &&
+               !has_wildcard(p.substr(1, p.size() - 2))) {
         shape_ = Shape::Contains;
         core_ = std::string(p.substr(1, p.size() - 2));
     } else if (p.back() == '%' && !has_wildcard(p.substr(0, p.size() - 1))) {
@@ -208,11 +201,11 @@ LikePattern::LikePattern(std::string pattern) : shape_(Shape::General), pattern_
 
 bool LikePattern::matches(std::string_view t) const {
     switch (shape_) {
-    case Shape::Exact: return t == core_;
-    case Shape::Contains: return t.find(core_) != std::string_view::npos;
-    case Shape::Prefix: return t.starts_with(core_);
-    case Shape::Suffix: return t.ends_with(core_);
-    case Shape::General: break;
+        case Shape::Exact: return t == core_;
+        case Shape::Contains: return t.find(core_) != std::string_view::npos;
+        case Shape::Prefix: return t.starts_with(core_);
+        case Shape::Suffix: return t.ends_with(core_);
+        case Shape::General: break;
     }
     return match_general(pattern_, t);
 }
@@ -228,15 +221,13 @@ Like::Like(NodePtr text, NodePtr pattern, bool negated)
 
 Tri Like::truth(const Frame& f) const {
     const Value& t = text_->eval(f);
-    if (t.is_null() || t.type() != ValueType::String)
-        return Tri::Null;
+    if (t.is_null() || t.type() != ValueType::String) return Tri::Null;
     bool m;
     if (fixed_) {
         m = fixed_->matches(t.as_string());
     } else {
         const Value& p = pattern_->eval(f);
-        if (p.is_null() || p.type() != ValueType::String)
-            return Tri::Null;
+        if (p.is_null() || p.type() != ValueType::String) return Tri::Null;
         m = LikePattern(p.as_string()).matches(t.as_string());
     }
     return m != negated_ ? Tri::True : Tri::False;
@@ -254,18 +245,14 @@ In::In(NodePtr a, std::vector<NodePtr> list, bool negated)
 
 Tri In::truth(const Frame& f) const {
     const Value& a = a_->eval(f);
-    if (a.is_null())
-        return Tri::Null;
+    if (a.is_null()) return Tri::Null;
     bool unknown = false;
     for (const auto& n : list_) {
         const Tri t = compare_values(CmpOp::Eq, a, n->eval(f));
-        if (t == Tri::True)
-            return negated_ ? Tri::False : Tri::True;
-        if (t == Tri::Null)
-            unknown = true;
+        if (t == Tri::True) return negated_ ? Tri::False : Tri::True;
+        if (t == Tri::Null) unknown = true;
     }
-    if (unknown)
-        return Tri::Null;
+    if (unknown) return Tri::Null;
     return negated_ ? Tri::True : Tri::False;
 }
 
@@ -293,27 +280,26 @@ const Value& Case::eval(const Frame& f) const {
         for (const Choice& c : w.choices) {
             Tri t = Tri::False;
             switch (c.kind) {
-            case Choice::Equal: t = compare_values(CmpOp::Eq, slot_, c.a->eval(f)); break;
-            case Choice::Is: t = compare_values(c.op, slot_, c.a->eval(f)); break;
-            case Choice::Range:
-                t = compare_values(CmpOp::Ge, slot_, c.a->eval(f)) == Tri::True
-                        ? compare_values(CmpOp::Le, slot_, c.b->eval(f))
-                        : Tri::False;
-                break;
+                case Choice::Equal: t = compare_values(CmpOp::Eq, slot_, c.a->eval(f)); break;
+                case Choice::Is: t = compare_values(c.op, slot_, c.a->eval(f)); break;
+                case Choice::Range:
+                    t = compare_values(CmpOp::Ge, slot_, c.a->eval(f)) == Tri::True
+                            ? compare_values(CmpOp::Le, slot_, c.b->eval(f))
+                            : Tri::False;
+                    break;
             }
-            if (t == Tri::True)
-                return w.result->eval(f);
+            if (t == Tri::True) return w.result->eval(f);
         }
     }
-    if (else_)
-        return else_->eval(f);
+    if (else_) return else_->eval(f);
     slot_ = Value::null(type_);
     return slot_;
 }
 
 // ---- function calls ------------------------------------------------------------------------------
 
-Call::Call(const Function& fn, std::vector<NodePtr> args, ValueType t) : Node(t), fn_(fn), args_(std::move(args)) {}
+Call::Call(const Function& fn, std::vector<NodePtr> args, ValueType t)
+    : Node(t), fn_(fn), args_(std::move(args)) {}
 
 namespace {
 
@@ -322,13 +308,13 @@ namespace {
 bool suits(char kind, const Value& v) {
     const ValueType t = v.type();
     switch (kind) {
-    case 'S': return t == ValueType::String;
-    case 'N': return is_number_type(t);
-    case 'D': return is_date_type(t);
-    case 'T': return t == ValueType::Time;
-    case 'X': return t == ValueType::String || is_date_type(t);
-    case 'C': return t == ValueType::Long;
-    default: return true;
+        case 'S': return t == ValueType::String;
+        case 'N': return is_number_type(t);
+        case 'D': return is_date_type(t);
+        case 'T': return t == ValueType::Time;
+        case 'X': return t == ValueType::String || is_date_type(t);
+        case 'C': return t == ValueType::Long;
+        default: return true;
     }
 }
 
@@ -360,31 +346,26 @@ Value Aggregate::compute(const EvalContext& ctx, RowRange r) const {
     long count = 0;
     for (long row = r.first; row <= r.last; ++row) {
         const Value& v = arg_->eval(Frame{ctx, row, true});
-        if (v.is_null())
-            continue;
+        if (v.is_null()) continue;
         ++count;
         switch (k_) {
-        case AggKind::Count: break;
-        case AggKind::Sum:
-        case AggKind::Avg: acc = acc.is_null() ? v : add(acc, v); break;
-        case AggKind::Max: {
-            const auto c = compare(v, acc);
-            if (acc.is_null() || (c && *c > 0))
-                acc = v;
-            break;
-        }
-        case AggKind::Min: {
-            const auto c = compare(v, acc);
-            if (acc.is_null() || (c && *c < 0))
-                acc = v;
-            break;
-        }
+            case AggKind::Count: break;
+            case AggKind::Sum:
+            case AggKind::Avg: acc = acc.is_null() ? v : add(acc, v); break;
+            case AggKind::Max: {
+                const auto c = compare(v, acc);
+                if (acc.is_null() || (c && *c > 0)) acc = v;
+                break;
+            }
+            case AggKind::Min: {
+                const auto c = compare(v, acc);
+                if (acc.is_null() || (c && *c < 0)) acc = v;
+                break;
+            }
         }
     }
-    if (k_ == AggKind::Count)
-        return Value(static_cast<std::int32_t>(count));
-    if (k_ == AggKind::Avg && count > 0)
-        return divide(acc, Value(static_cast<std::int32_t>(count)));
+    if (k_ == AggKind::Count) return Value(static_cast<std::int32_t>(count));
+    if (k_ == AggKind::Avg && count > 0) return divide(acc, Value(static_cast<std::int32_t>(count)));
     return acc;
 }
 

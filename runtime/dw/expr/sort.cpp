@@ -7,33 +7,28 @@ namespace rt::dw {
 
 int sort_compare(const Value& a, const Value& b) {
     const bool na = a.is_null(), nb = b.is_null();
-    if (na || nb)
-        return na == nb ? 0 : (na ? -1 : 1);
+    if (na || nb) return na == nb ? 0 : (na ? -1 : 1);
     if (a.type() == ValueType::String && b.type() == ValueType::String) {
         const int c = a.as_string().compare(b.as_string());
         return c < 0 ? -1 : (c > 0 ? 1 : 0);
     }
     const auto c = compare(a, b);
-    if (!c)
-        return 0;
+    if (!c) return 0;
     return *c < 0 ? -1 : (*c > 0 ? 1 : 0);
 }
 
 namespace {
 
 std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
     return s;
 }
 
 int char_count(std::string_view s) {
     int n = 0;
     for (char c : s)
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
-            ++n;
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
     return n;
 }
 
@@ -41,8 +36,7 @@ int char_count(std::string_view s) {
 
 SortSpec::Parsed SortSpec::parse(std::string_view text, const Schema& schema) {
     SortSpec spec;
-    if (trim(text).empty())
-        return spec;
+    if (trim(text).empty()) return spec;
     // Keys are separated by commas outside quotes and parentheses.
     std::vector<std::pair<std::size_t, std::size_t>> pieces;
     std::size_t start = 0;
@@ -55,8 +49,7 @@ SortSpec::Parsed SortSpec::parse(std::string_view text, const Schema& schema) {
                 ++i;
             else if (c == quote)
                 quote = 0;
-            if (i < text.size())
-                continue;
+            if (i < text.size()) continue;
         }
         if (c == '\'' || c == '"')
             quote = c;
@@ -87,9 +80,9 @@ SortSpec::Parsed SortSpec::parse(std::string_view text, const Schema& schema) {
         auto compiled = Expression::compile(body, schema);
         if (!compiled) {
             ExprError e = compiled.error();
-            const int lead = char_count(piece.substr(0, static_cast<std::size_t>(body.data() - piece.data())));
-            if (e.position > 0)
-                e.position += base + lead;
+            const int lead =
+                char_count(piece.substr(0, static_cast<std::size_t>(body.data() - piece.data())));
+            if (e.position > 0) e.position += base + lead;
             return e;
         }
         Key k{*compiled, ascending, compiled->column()};
@@ -101,8 +94,7 @@ SortSpec::Parsed SortSpec::parse(std::string_view text, const Schema& schema) {
 std::string SortSpec::text() const {
     std::string out;
     for (const Key& k : keys_) {
-        if (!out.empty())
-            out += ", ";
+        if (!out.empty()) out += ", ";
         out += k.expression.text();
         out += k.ascending ? " A" : " D";
     }
@@ -116,8 +108,7 @@ int SortSpec::compare_rows(const EvalContext& ctx, long a, long b) const {
             c = sort_compare(ctx.item(a, k.column), ctx.item(b, k.column));
         else
             c = sort_compare(k.expression.evaluate(ctx, a), k.expression.evaluate(ctx, b));
-        if (c != 0)
-            return k.ascending ? c : -c;
+        if (c != 0) return k.ascending ? c : -c;
     }
     return 0;
 }
@@ -130,8 +121,7 @@ std::vector<long> SortSpec::order(const EvalContext& ctx) const {
 
 std::vector<long> SortSpec::order(const EvalContext& ctx, std::span<const long> rows) const {
     std::vector<long> out(rows.begin(), rows.end());
-    if (keys_.empty() || out.size() < 2)
-        return out;
+    if (keys_.empty() || out.size() < 2) return out;
     // Each key is read once per row: columns as references into the buffer, expressions as
     // values computed up front. The comparisons then touch no context.
     const std::size_t n = out.size();
@@ -140,14 +130,12 @@ std::vector<long> SortSpec::order(const EvalContext& ctx, std::span<const long> 
     for (std::size_t k = 0; k < keys_.size(); ++k) {
         refs[k].resize(n);
         if (keys_[k].column > 0) {
-            for (std::size_t i = 0; i < n; ++i)
-                refs[k][i] = &ctx.item(out[i], keys_[k].column);
+            for (std::size_t i = 0; i < n; ++i) refs[k][i] = &ctx.item(out[i], keys_[k].column);
         } else {
             computed[k].reserve(n);
             for (std::size_t i = 0; i < n; ++i)
                 computed[k].push_back(keys_[k].expression.evaluate(ctx, out[i]));
-            for (std::size_t i = 0; i < n; ++i)
-                refs[k][i] = &computed[k][i];
+            for (std::size_t i = 0; i < n; ++i) refs[k][i] = &computed[k][i];
         }
     }
     std::vector<std::size_t> idx(n);
@@ -155,14 +143,12 @@ std::vector<long> SortSpec::order(const EvalContext& ctx, std::span<const long> 
     std::stable_sort(idx.begin(), idx.end(), [&](std::size_t x, std::size_t y) {
         for (std::size_t k = 0; k < keys_.size(); ++k) {
             const int c = sort_compare(*refs[k][x], *refs[k][y]);
-            if (c != 0)
-                return keys_[k].ascending ? c < 0 : c > 0;
+            if (c != 0) return keys_[k].ascending ? c < 0 : c > 0;
         }
         return false;
     });
     std::vector<long> sorted(n);
-    for (std::size_t i = 0; i < n; ++i)
-        sorted[i] = out[idx[i]];
+    for (std::size_t i = 0; i < n; ++i) sorted[i] = out[idx[i]];
     return sorted;
 }
 

@@ -32,10 +32,8 @@ std::vector<std::string> characters(std::string_view s) {
 }
 
 std::string_view trim(std::string_view s) {
-    while (!s.empty() && s.front() == ' ')
-        s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ')
-        s.remove_suffix(1);
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
     return s;
 }
 
@@ -72,28 +70,26 @@ std::vector<TemplateToken> template_tokens(std::string_view mask) {
             continue;
         }
         std::size_t n = 0;
-        while (i + n < mask.size() && lower(mask[i + n]) == c)
-            ++n;
+        while (i + n < mask.size() && lower(mask[i + n]) == c) ++n;
         Part p = Part::Day;
         int count = 2;
         switch (c) {
-        case 'y':
-            p = n >= 3 ? Part::Year : Part::Year2;
-            count = n >= 3 ? 4 : 2;
-            break;
-        case 'm': {
-            std::size_t j = i + n;
-            while (j < mask.size() && !date_letter(mask[j]))
-                ++j;
-            const bool minute = last_hour || (j < mask.size() && lower(mask[j]) == 's');
-            p = minute ? Part::Minute : Part::Month;
-            break;
-        }
-        case 'n': p = Part::Minute; break;
-        case 'd': p = Part::Day; break;
-        case 'h': p = Part::Hour; break;
-        case 's': p = Part::Second; break;
-        default: break;
+            case 'y':
+                p = n >= 3 ? Part::Year : Part::Year2;
+                count = n >= 3 ? 4 : 2;
+                break;
+            case 'm': {
+                std::size_t j = i + n;
+                while (j < mask.size() && !date_letter(mask[j])) ++j;
+                const bool minute = last_hour || (j < mask.size() && lower(mask[j]) == 's');
+                p = minute ? Part::Minute : Part::Month;
+                break;
+            }
+            case 'n': p = Part::Minute; break;
+            case 'd': p = Part::Day; break;
+            case 'h': p = Part::Hour; break;
+            case 's': p = Part::Second; break;
+            default: break;
         }
         last_hour = c == 'h';
         toks.push_back({p, place, count});
@@ -121,33 +117,25 @@ std::optional<MaskType> EditMask::type_of(std::string_view mask) {
         else if (c == '#' || c == '0')
             number = true;
     }
-    if (month_or_minute && !date && !time)
-        date = true;
-    if (date && time)
-        return MaskType::DateTime;
-    if (date)
-        return MaskType::Date;
-    if (time)
-        return MaskType::Time;
-    if (number)
-        return MaskType::Number;
+    if (month_or_minute && !date && !time) date = true;
+    if (date && time) return MaskType::DateTime;
+    if (date) return MaskType::Date;
+    if (time) return MaskType::Time;
+    if (number) return MaskType::Number;
     return std::nullopt;
 }
 
 std::optional<std::pair<Decimal, Decimal>> EditMask::parse_range(std::string_view range) {
     const std::size_t tilde = range.find('~');
-    if (tilde == std::string_view::npos)
-        return std::nullopt;
+    if (tilde == std::string_view::npos) return std::nullopt;
     const auto lo = Decimal::parse(range.substr(0, tilde));
     const auto hi = Decimal::parse(range.substr(tilde + 1));
-    if (!lo || !hi || *hi < *lo)
-        return std::nullopt;
+    if (!lo || !hi || *hi < *lo) return std::nullopt;
     return std::make_pair(*lo, *hi);
 }
 
 std::optional<EditMask> EditMask::parse(std::string_view mask, MaskType type) {
-    if (trim(mask).empty())
-        return std::nullopt;
+    if (trim(mask).empty()) return std::nullopt;
     EditMask m;
     m.mask_ = std::string(mask);
     m.type_ = type;
@@ -155,8 +143,7 @@ std::optional<EditMask> EditMask::parse(std::string_view mask, MaskType type) {
         bool frac = false;
         for (char c : mask) {
             if (c == '.') {
-                if (frac)
-                    return std::nullopt;
+                if (frac) return std::nullopt;
                 frac = true;
             } else if (c == '#' || c == '0') {
                 (frac ? m.frac_digits_ : m.int_digits_)++;
@@ -164,14 +151,12 @@ std::optional<EditMask> EditMask::parse(std::string_view mask, MaskType type) {
                 return std::nullopt;
             }
         }
-        if (m.int_digits_ + m.frac_digits_ == 0)
-            return std::nullopt;
+        if (m.int_digits_ + m.frac_digits_ == 0) return std::nullopt;
         m.picture_ = m.mask_;
         return m;
     }
     const auto toks = template_tokens(mask);
-    if (toks.empty())
-        return std::nullopt;
+    if (toks.empty()) return std::nullopt;
     bool has_date = false, has_time = false;
     for (const auto& t : toks) {
         if (t.part == Part::Hour || t.part == Part::Minute || t.part == Part::Second)
@@ -188,12 +173,10 @@ std::optional<EditMask> EditMask::parse(std::string_view mask, MaskType type) {
     for (std::size_t i = 0; i < mask.size();) {
         if (ti < toks.size() && toks[ti].first == place && date_letter(mask[i])) {
             const char c = lower(mask[i]);
-            while (i < mask.size() && lower(mask[i]) == c)
-                ++i;
+            while (i < mask.size() && lower(mask[i]) == c) ++i;
             static const char* const letters[] = {"yyyy", "yy", "mm", "dd", "hh", "nn", "ss"};
             m.picture_ += letters[static_cast<int>(toks[ti].part)];
-            for (int k = 0; k < toks[ti].count; ++k)
-                m.places_.push_back(Place{true, {}});
+            for (int k = 0; k < toks[ti].count; ++k) m.places_.push_back(Place{true, {}});
             place += toks[ti].count;
             ++ti;
             continue;
@@ -211,18 +194,15 @@ std::optional<EditMask> EditMask::parse(std::string_view mask, MaskType type) {
 
 std::string EditMask::blank_text() const {
     std::string s;
-    for (const Place& p : places_)
-        s += p.digit ? std::string(" ") : p.literal;
+    for (const Place& p : places_) s += p.digit ? std::string(" ") : p.literal;
     return s;
 }
 
 std::optional<std::string> EditMask::text_of(const Value& v) const {
-    if (v.is_null())
-        return type_ == MaskType::Number ? std::string() : blank_text();
+    if (v.is_null()) return type_ == MaskType::Number ? std::string() : blank_text();
     if (type_ == MaskType::Number) {
         const auto d = v.to_decimal();
-        if (!d)
-            return std::nullopt;
+        if (!d) return std::nullopt;
         const Decimal r = d->round(frac_digits_);
         const std::string digits = (r.sign() < 0 ? -r : r).truncate(0).to_string();
         if (static_cast<int>(digits.size()) > std::max(int_digits_, 1) || (int_digits_ == 0 && digits != "0"))
@@ -230,10 +210,10 @@ std::optional<std::string> EditMask::text_of(const Value& v) const {
         return format(Value(r), picture_);
     }
     switch (v.type()) {
-    case ValueType::Date:
-    case ValueType::DateTime:
-    case ValueType::Time: return format(v, picture_);
-    default: return std::nullopt;
+        case ValueType::Date:
+        case ValueType::DateTime:
+        case ValueType::Time: return format(v, picture_);
+        default: return std::nullopt;
     }
 }
 
@@ -241,55 +221,43 @@ std::optional<Value> EditMask::value_of(std::string_view text) const {
     if (type_ == MaskType::Number) {
         std::string t;
         for (char c : text)
-            if (c != ',' && c != ' ')
-                t += c;
-        if (t.empty())
-            return Value::null(ValueType::Decimal);
+            if (c != ',' && c != ' ') t += c;
+        if (t.empty()) return Value::null(ValueType::Decimal);
         const auto d = Decimal::parse(t);
-        if (!d)
-            return std::nullopt;
+        if (!d) return std::nullopt;
         auto [i, f] = digit_counts(d->to_string());
-        if (d->truncate(0).is_zero())
-            i = 0;
-        if (i > int_digits_ || f > frac_digits_)
-            return std::nullopt;
+        if (d->truncate(0).is_zero()) i = 0;
+        if (i > int_digits_ || f > frac_digits_) return std::nullopt;
         return Value(*d);
     }
-    const ValueType vt = type_ == MaskType::Date ? ValueType::Date
+    const ValueType vt = type_ == MaskType::Date   ? ValueType::Date
                          : type_ == MaskType::Time ? ValueType::Time
                                                    : ValueType::DateTime;
-    if (trim(text).empty() || text == blank_text())
-        return Value::null(vt);
+    if (trim(text).empty() || text == blank_text()) return Value::null(vt);
     const auto chars = characters(text);
-    if (chars.size() != places_.size())
-        return std::nullopt;
+    if (chars.size() != places_.size()) return std::nullopt;
     int year = 1900, month = 1, day = 1, hour = 0, minute = 0, second = 0;
     for (const auto& t : template_tokens(mask_)) {
         int n = 0;
         for (int k = 0; k < t.count; ++k) {
             const std::string& c = chars[static_cast<std::size_t>(t.first + k)];
-            if (c.size() != 1 || !is_digit(static_cast<unsigned char>(c[0])))
-                return std::nullopt;
+            if (c.size() != 1 || !is_digit(static_cast<unsigned char>(c[0]))) return std::nullopt;
             n = n * 10 + (c[0] - '0');
         }
         switch (t.part) {
-        case Part::Year: year = n; break;
-        case Part::Year2: year = n < 50 ? 2000 + n : 1900 + n; break;
-        case Part::Month: month = n; break;
-        case Part::Day: day = n; break;
-        case Part::Hour: hour = n; break;
-        case Part::Minute: minute = n; break;
-        case Part::Second: second = n; break;
+            case Part::Year: year = n; break;
+            case Part::Year2: year = n < 50 ? 2000 + n : 1900 + n; break;
+            case Part::Month: month = n; break;
+            case Part::Day: day = n; break;
+            case Part::Hour: hour = n; break;
+            case Part::Minute: minute = n; break;
+            case Part::Second: second = n; break;
         }
     }
-    if (!Time::valid(hour, minute, second))
-        return std::nullopt;
-    if (type_ == MaskType::Time)
-        return Value(Time{hour, minute, second, 0});
-    if (!Date::valid(year, month, day))
-        return std::nullopt;
-    if (type_ == MaskType::Date)
-        return Value(Date{year, month, day});
+    if (!Time::valid(hour, minute, second)) return std::nullopt;
+    if (type_ == MaskType::Time) return Value(Time{hour, minute, second, 0});
+    if (!Date::valid(year, month, day)) return std::nullopt;
+    if (type_ == MaskType::Date) return Value(Date{year, month, day});
     return Value(DateTime{Date{year, month, day}, Time{hour, minute, second, 0}});
 }
 
@@ -297,8 +265,7 @@ std::optional<Value> EditMask::value_of(std::string_view text) const {
 
 MaskEditor::MaskEditor(EditMask mask) : mask_(std::move(mask)) {
     if (mask_.type() != MaskType::Number) {
-        for (const auto& p : mask_.places())
-            filled_.push_back(p.digit ? std::string(" ") : p.literal);
+        for (const auto& p : mask_.places()) filled_.push_back(p.digit ? std::string(" ") : p.literal);
         text_ = mask_.blank_text();
     }
 }
@@ -318,20 +285,17 @@ bool MaskEditor::number_key(char32_t c) {
     if (is_digit(c)) {
         next.insert(at, 1, static_cast<char>(c));
     } else if (c == '.') {
-        if (mask_.fraction_digits() == 0 || text_.find('.') != std::string::npos)
-            return false;
+        if (mask_.fraction_digits() == 0 || text_.find('.') != std::string::npos) return false;
         next.insert(at, 1, '.');
     } else if (c == '-') {
         const bool negative_allowed = !mask_.range() || mask_.range()->first.sign() < 0;
-        if (!negative_allowed || cursor_ != 0 || text_.find('-') != std::string::npos)
-            return false;
+        if (!negative_allowed || cursor_ != 0 || text_.find('-') != std::string::npos) return false;
         next.insert(at, 1, '-');
     } else {
         return false;
     }
     const auto [i, f] = digit_counts(next);
-    if (i > mask_.integer_digits() || f > mask_.fraction_digits())
-        return false;
+    if (i > mask_.integer_digits() || f > mask_.fraction_digits()) return false;
     text_ = std::move(next);
     ++cursor_;
     return true;
@@ -343,8 +307,7 @@ bool MaskEditor::template_key(char32_t c) {
     if (!is_digit(c)) {
         // A separator typed where it stands moves past it; typed right after the edit skipped it
         // (the digits before it were complete), it is taken as it stands.
-        if (c >= 0x80)
-            return false;
+        if (c >= 0x80) return false;
         const std::string typed(1, static_cast<char>(c));
         const auto literal_at = [&](int p) {
             return p >= 0 && p < place_count() && !places[static_cast<std::size_t>(p)].digit &&
@@ -356,24 +319,19 @@ bool MaskEditor::template_key(char32_t c) {
         }
         return literal_at(pos - 1);
     }
-    while (pos < place_count() && !places[static_cast<std::size_t>(pos)].digit)
-        ++pos;
-    if (pos >= place_count())
-        return false;
+    while (pos < place_count() && !places[static_cast<std::size_t>(pos)].digit) ++pos;
+    if (pos >= place_count()) return false;
     filled_[static_cast<std::size_t>(pos)] = std::string(1, static_cast<char>(c));
     ++pos;
-    while (pos < place_count() && !places[static_cast<std::size_t>(pos)].digit)
-        ++pos;
+    while (pos < place_count() && !places[static_cast<std::size_t>(pos)].digit) ++pos;
     cursor_ = pos;
     text_.clear();
-    for (const auto& s : filled_)
-        text_ += s;
+    for (const auto& s : filled_) text_ += s;
     return true;
 }
 
 bool MaskEditor::backspace() {
-    if (cursor_ == 0)
-        return false;
+    if (cursor_ == 0) return false;
     if (mask_.type() == MaskType::Number) {
         text_.erase(static_cast<std::size_t>(cursor_ - 1), 1);
         --cursor_;
@@ -381,45 +339,36 @@ bool MaskEditor::backspace() {
     }
     int pos = cursor_ - 1;
     const auto& places = mask_.places();
-    while (pos >= 0 && !places[static_cast<std::size_t>(pos)].digit)
-        --pos;
-    if (pos < 0)
-        return false;
+    while (pos >= 0 && !places[static_cast<std::size_t>(pos)].digit) --pos;
+    if (pos < 0) return false;
     filled_[static_cast<std::size_t>(pos)] = " ";
     cursor_ = pos;
     text_.clear();
-    for (const auto& s : filled_)
-        text_ += s;
+    for (const auto& s : filled_) text_ += s;
     return true;
 }
 
 bool MaskEditor::del() {
     if (mask_.type() == MaskType::Number) {
-        if (cursor_ >= static_cast<int>(text_.size()))
-            return false;
+        if (cursor_ >= static_cast<int>(text_.size())) return false;
         text_.erase(static_cast<std::size_t>(cursor_), 1);
         return true;
     }
-    if (cursor_ >= place_count() || !mask_.places()[static_cast<std::size_t>(cursor_)].digit)
-        return false;
+    if (cursor_ >= place_count() || !mask_.places()[static_cast<std::size_t>(cursor_)].digit) return false;
     filled_[static_cast<std::size_t>(cursor_)] = " ";
     text_.clear();
-    for (const auto& s : filled_)
-        text_ += s;
+    for (const auto& s : filled_) text_ += s;
     return true;
 }
 
 void MaskEditor::commit() {
-    if (mask_.type() != MaskType::Number)
-        return;
+    if (mask_.type() != MaskType::Number) return;
     const auto v = value();
-    if (!v || !set_value(*v))
-        set_value(Value::null(ValueType::Decimal));
+    if (!v || !set_value(*v)) set_value(Value::null(ValueType::Decimal));
 }
 
 bool MaskEditor::spin(int steps) {
-    if (steps == 0)
-        return false;
+    if (steps == 0) return false;
     const auto current = value();
     if (mask_.type() == MaskType::Number) {
         Decimal v;
@@ -427,21 +376,19 @@ bool MaskEditor::spin(int steps) {
             v = *current->to_decimal() + mask_.step() * Decimal(steps);
         else
             v = mask_.range() ? mask_.range()->first : Decimal(0);
-        if (mask_.range())
-            v = std::clamp(v, mask_.range()->first, mask_.range()->second);
+        if (mask_.range()) v = std::clamp(v, mask_.range()->first, mask_.range()->second);
         const auto t = mask_.text_of(Value(v));
-        if (!t || *t == text_)
-            return false;
+        if (!t || *t == text_) return false;
         text_ = *t;
         cursor_ = static_cast<int>(text_.size());
         return true;
     }
-    if (!current || current->is_null() || mask_.type() == MaskType::Time)
-        return false;
+    if (!current || current->is_null() || mask_.type() == MaskType::Time) return false;
     const auto days = mask_.step().to_int64().value_or(1) * steps;
-    Value next = current->type() == ValueType::Date
-                     ? Value(current->as_date().add_days(days))
-                     : Value(DateTime{current->as_datetime().date.add_days(days), current->as_datetime().time});
+    Value next =
+        current->type() == ValueType::Date
+            ? Value(current->as_date().add_days(days))
+            : Value(DateTime{current->as_datetime().date.add_days(days), current->as_datetime().time});
     return set_value(next);
 }
 
@@ -452,8 +399,7 @@ bool MaskEditor::set_value(const Value& v) {
     if (!v.is_null() && mask_.type() == MaskType::Date && v.type() == ValueType::DateTime)
         typed = Value(v.as_datetime().date);
     const auto t = mask_.text_of(typed);
-    if (!t)
-        return false;
+    if (!t) return false;
     text_ = *t;
     if (mask_.type() != MaskType::Number) {
         const auto chars = characters(text_);
@@ -462,8 +408,7 @@ bool MaskEditor::set_value(const Value& v) {
             // The picture laid the value out differently (cannot happen with digit places).
             text_ = mask_.blank_text();
             filled_.clear();
-            for (const auto& p : mask_.places())
-                filled_.push_back(p.digit ? std::string(" ") : p.literal);
+            for (const auto& p : mask_.places()) filled_.push_back(p.digit ? std::string(" ") : p.literal);
             return false;
         }
     }
@@ -476,16 +421,14 @@ bool MaskEditor::set_text(std::string_view text) {
     if (!v && mask_.type() != MaskType::Number) {
         // A date or time written in another common layout ("2024/3/5").
         if (mask_.type() == MaskType::Time) {
-            if (auto t = Time::parse(trim(text)))
-                v = Value(*t);
+            if (auto t = Time::parse(trim(text))) v = Value(*t);
         } else if (auto dt = DateTime::parse(trim(text))) {
             v = Value(*dt);
         } else if (auto d = Date::parse(trim(text))) {
             v = Value(*d);
         }
     }
-    if (v && set_value(*v))
-        return true;
+    if (v && set_value(*v)) return true;
     set_value(Value::null(ValueType::Any));
     return false;
 }
@@ -496,8 +439,7 @@ bool MaskEditor::full() const {
         return i == mask_.integer_digits() && f == mask_.fraction_digits();
     }
     for (std::size_t k = 0; k < filled_.size(); ++k)
-        if (mask_.places()[k].digit && filled_[k] == " ")
-            return false;
+        if (mask_.places()[k].digit && filled_[k] == " ") return false;
     return true;
 }
 

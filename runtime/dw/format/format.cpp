@@ -9,25 +9,19 @@ namespace rt::dw {
 namespace {
 
 bool iequals(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
+    if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
         char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y - 'A' + 'a');
-        if (x != y)
-            return false;
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
     }
     return true;
 }
 
 std::string_view trim(std::string_view s) {
-    while (!s.empty() && s.front() == ' ')
-        s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ')
-        s.remove_suffix(1);
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
     return s;
 }
 
@@ -44,11 +38,9 @@ std::vector<std::string_view> sections(std::string_view pic) {
     for (std::size_t i = 0; i < pic.size(); ++i) {
         const char c = pic[i];
         if (quote) {
-            if (c == quote)
-                quote = 0;
+            if (c == quote) quote = 0;
         } else if (bracket) {
-            if (c == ']')
-                bracket = false;
+            if (c == ']') bracket = false;
         } else if (c == '"' || c == '\'') {
             quote = c;
         } else if (c == '[') {
@@ -88,8 +80,7 @@ bool take_literal(std::string_view s, std::size_t& i, std::string& out, std::str
     if (c == '[') {
         const std::size_t end = s.find(']', i);
         const std::size_t stop = end == std::string_view::npos ? s.size() : end;
-        if (bracket_word)
-            *bracket_word = std::string(s.substr(i + 1, stop - i - 1));
+        if (bracket_word) *bracket_word = std::string(s.substr(i + 1, stop - i - 1));
         i = stop == s.size() ? stop : stop + 1;
         return true;
     }
@@ -111,10 +102,8 @@ std::string literal_text(std::string_view s) {
 bool has_number_placeholder(std::string_view s) {
     std::string lit;
     for (std::size_t i = 0; i < s.size();) {
-        if (take_literal(s, i, lit))
-            continue;
-        if (s[i] == '#' || s[i] == '0')
-            return true;
+        if (take_literal(s, i, lit)) continue;
+        if (s[i] == '#' || s[i] == '0') return true;
         ++i;
     }
     return false;
@@ -125,13 +114,11 @@ bool has_date_placeholder(std::string_view s) {
     for (std::size_t i = 0; i < s.size();) {
         word.clear();
         if (take_literal(s, i, lit, &word)) {
-            if (iequals(word, "shortdate") || iequals(word, "time") || iequals(word, "date"))
-                return true;
+            if (iequals(word, "shortdate") || iequals(word, "time") || iequals(word, "date")) return true;
             continue;
         }
         const char c = static_cast<char>(s[i] | 0x20);
-        if (c == 'y' || c == 'm' || c == 'd' || c == 'h' || c == 's' || c == 'n')
-            return true;
+        if (c == 'y' || c == 'm' || c == 'd' || c == 'h' || c == 's' || c == 'n') return true;
         ++i;
     }
     return false;
@@ -151,8 +138,7 @@ NumberPicture parse_number(std::string_view s) {
     for (std::size_t i = 0; i < s.size();) {
         const char first = s[i];
         if (first == '"' || first == '\'' || first == '\\' || first == '[') {
-            if (in_block)
-                after_block = true;
+            if (in_block) after_block = true;
             take_literal(s, i, after_block ? p.suffix : p.prefix);
             continue;
         }
@@ -165,22 +151,18 @@ NumberPicture parse_number(std::string_view s) {
             if (c == '.') {
                 in_frac = true;
             } else if (c == ',') {
-                if (!in_frac)
-                    p.grouping = true;
+                if (!in_frac) p.grouping = true;
             } else if (in_frac) {
                 ++p.max_frac;
-                if (c == '0')
-                    p.min_frac = p.max_frac;
+                if (c == '0') p.min_frac = p.max_frac;
             } else if (c == '0') {
                 ++p.min_int;
             }
             ++i;
             continue;
         }
-        if (in_block)
-            after_block = true;
-        if (c == '%')
-            p.percent = true;
+        if (in_block) after_block = true;
+        if (c == '%') p.percent = true;
         const std::size_t n = utf8_char_size(s, i);
         (after_block ? p.suffix : p.prefix).append(s.substr(i, n));
         i += n;
@@ -194,20 +176,15 @@ std::string number_digits(const Decimal& magnitude, const NumberPicture& p) {
     const std::size_t dot = fixed.find('.');
     std::string ip = fixed.substr(0, dot);
     std::string fp = dot == std::string::npos ? std::string() : fixed.substr(dot + 1);
-    while (static_cast<int>(fp.size()) > p.min_frac && !fp.empty() && fp.back() == '0')
-        fp.pop_back();
-    if (ip == "0" && p.min_int > 1)
-        ip.clear();
-    while (static_cast<int>(ip.size()) < p.min_int)
-        ip.insert(ip.begin(), '0');
-    if (ip.empty())
-        ip = "0";
+    while (static_cast<int>(fp.size()) > p.min_frac && !fp.empty() && fp.back() == '0') fp.pop_back();
+    if (ip == "0" && p.min_int > 1) ip.clear();
+    while (static_cast<int>(ip.size()) < p.min_int) ip.insert(ip.begin(), '0');
+    if (ip.empty()) ip = "0";
     if (p.grouping) {
         std::string g;
         const int n = static_cast<int>(ip.size());
         for (int i = 0; i < n; ++i) {
-            if (i > 0 && (n - i) % 3 == 0)
-                g += ',';
+            if (i > 0 && (n - i) % 3 == 0) g += ',';
             g += ip[static_cast<std::size_t>(i)];
         }
         ip = std::move(g);
@@ -227,19 +204,16 @@ std::string format_number(const Value& v, const std::vector<std::string_view>& s
         p = parse_number(sec);
         scaled = p.percent ? d * Decimal(100) : d;
         rounded = scaled.round(p.max_frac);
-        if (!has_number_placeholder(sec))
-            return literal_text(sec);
+        if (!has_number_placeholder(sec)) return literal_text(sec);
         return p.prefix + number_digits(-rounded, p) + p.suffix;
     }
     if (rounded.is_zero() && secs.size() >= 3 && !trim(secs[2]).empty()) {
         sec = secs[2];
-        if (!has_number_placeholder(sec))
-            return literal_text(sec);
+        if (!has_number_placeholder(sec)) return literal_text(sec);
         p = parse_number(sec);
         return p.prefix + number_digits(Decimal(0), p) + p.suffix;
     }
-    if (!has_number_placeholder(sec))
-        return literal_text(sec);
+    if (!has_number_placeholder(sec)) return literal_text(sec);
     const std::string digits = number_digits(negative ? -rounded : rounded, p);
     return (negative ? "-" : "") + p.prefix + digits + p.suffix;
 }
@@ -258,8 +232,7 @@ std::string two(int n) {
 std::size_t run_length(std::string_view s, std::size_t i) {
     const char c = static_cast<char>(s[i] | 0x20);
     std::size_t n = 0;
-    while (i + n < s.size() && static_cast<char>(s[i + n] | 0x20) == c)
-        ++n;
+    while (i + n < s.size() && static_cast<char>(s[i + n] | 0x20) == c) ++n;
     return n;
 }
 
@@ -267,20 +240,16 @@ std::string format_datetime(const DateTime& dt, std::string_view s);
 
 // A bracketed word inside a date picture; other words (colours) show nothing.
 std::string expand_word(const DateTime& dt, const std::string& word) {
-    if (iequals(word, "shortdate") || iequals(word, "date"))
-        return format_datetime(dt, "yyyy-mm-dd");
-    if (iequals(word, "time"))
-        return format_datetime(dt, "hh:mm:ss");
-    if (iequals(word, "general"))
-        return dt.time == Time{} ? dt.date.to_string() : dt.to_string();
+    if (iequals(word, "shortdate") || iequals(word, "date")) return format_datetime(dt, "yyyy-mm-dd");
+    if (iequals(word, "time")) return format_datetime(dt, "hh:mm:ss");
+    if (iequals(word, "general")) return dt.time == Time{} ? dt.date.to_string() : dt.to_string();
     return {};
 }
 
 std::string format_datetime(const DateTime& dt, std::string_view s) {
     const bool twelve_hour = [&] {
         for (std::size_t i = 0; i + 1 < s.size(); ++i)
-            if ((s[i] | 0x20) == 'a' && (s[i + 1] == 'm' || s[i + 1] == 'M' || s[i + 1] == '/'))
-                return true;
+            if ((s[i] | 0x20) == 'a' && (s[i + 1] == 'm' || s[i + 1] == 'M' || s[i + 1] == '/')) return true;
         return false;
     }();
     std::string out;
@@ -345,8 +314,7 @@ std::string format_datetime(const DateTime& dt, std::string_view s) {
                 int h = t.hour;
                 if (twelve_hour) {
                     h %= 12;
-                    if (h == 0)
-                        h = 12;
+                    if (h == 0) h = 12;
                 }
                 out += n >= 2 ? two(h) : std::to_string(h);
             } else if (c == 's') {
@@ -372,15 +340,12 @@ std::string format_datetime(const DateTime& dt, std::string_view s) {
 std::string format_text(const std::string& text, std::string_view s) {
     std::size_t ats = 0;
     for (char c : s)
-        if (c == '@')
-            ++ats;
-    if (ats == 0)
-        return text;
+        if (c == '@') ++ats;
+    if (ats == 0) return text;
     std::string out;
     std::size_t pos = 0;  // byte position in text
     for (std::size_t i = 0; i < s.size();) {
-        if (take_literal(s, i, out))
-            continue;
+        if (take_literal(s, i, out)) continue;
         if (s[i] == '@') {
             if (ats == 1) {
                 out += text;
@@ -399,8 +364,7 @@ std::string format_text(const std::string& text, std::string_view s) {
         out.append(s.substr(i, n));
         i += n;
     }
-    if (pos < text.size())
-        out.append(text, pos, std::string::npos);
+    if (pos < text.size()) out.append(text, pos, std::string::npos);
     return out;
 }
 
@@ -408,42 +372,34 @@ std::string format_text(const std::string& text, std::string_view s) {
 
 std::string format(const Value& v, std::string_view picture) {
     const std::vector<std::string_view> secs = sections(picture);
-    if (v.is_null())
-        return secs.size() >= 4 ? literal_text(secs[3]) : std::string();
+    if (v.is_null()) return secs.size() >= 4 ? literal_text(secs[3]) : std::string();
     const std::string_view first = trim(secs[0]);
-    if (first.empty() || iequals(first, "[general]"))
-        return default_text(v);
+    if (first.empty() || iequals(first, "[general]")) return default_text(v);
     switch (v.type()) {
-    case ValueType::Long:
-    case ValueType::Integer:
-    case ValueType::Decimal:
-    case ValueType::Double:
-        // Doubles beyond the exact range are shown in their default form.
-        if (v.type() == ValueType::Double && !(std::fabs(v.as_double()) < 1e36))
-            return default_text(v);
-        if (!has_number_placeholder(first) && has_date_placeholder(first))
-            return default_text(v);
-        return format_number(v, secs);
-    case ValueType::Date:
-        if (!has_date_placeholder(first))
-            return default_text(v);
-        return format_datetime(DateTime{v.as_date(), Time{}}, secs[0]);
-    case ValueType::DateTime:
-        if (!has_date_placeholder(first))
-            return default_text(v);
-        return format_datetime(v.as_datetime(), secs[0]);
-    case ValueType::Time:
-        if (!has_date_placeholder(first))
-            return default_text(v);
-        return format_datetime(DateTime{Date{}, v.as_time()}, secs[0]);
-    case ValueType::String: return format_text(v.as_string(), secs[0]);
-    default: return default_text(v);
+        case ValueType::Long:
+        case ValueType::Integer:
+        case ValueType::Decimal:
+        case ValueType::Double:
+            // Doubles beyond the exact range are shown in their default form.
+            if (v.type() == ValueType::Double && !(std::fabs(v.as_double()) < 1e36)) return default_text(v);
+            if (!has_number_placeholder(first) && has_date_placeholder(first)) return default_text(v);
+            return format_number(v, secs);
+        case ValueType::Date:
+            if (!has_date_placeholder(first)) return default_text(v);
+            return format_datetime(DateTime{v.as_date(), Time{}}, secs[0]);
+        case ValueType::DateTime:
+            if (!has_date_placeholder(first)) return default_text(v);
+            return format_datetime(v.as_datetime(), secs[0]);
+        case ValueType::Time:
+            if (!has_date_placeholder(first)) return default_text(v);
+            return format_datetime(DateTime{Date{}, v.as_time()}, secs[0]);
+        case ValueType::String: return format_text(v.as_string(), secs[0]);
+        default: return default_text(v);
     }
 }
 
 String to_string(const Value& v, std::string_view picture) {
-    if (v.is_null())
-        return String();
+    if (v.is_null()) return String();
     return String(format(v, picture));
 }
 

@@ -31,10 +31,8 @@ namespace {
 using test::Table;
 
 std::string trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-        s.remove_suffix(1);
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
     return std::string(s);
 }
 
@@ -46,8 +44,7 @@ std::vector<std::string> split_list(std::string_view s) {
     char quote = 0;
     for (char c : s) {
         if (quote) {
-            if (c == quote)
-                quote = 0;
+            if (c == quote) quote = 0;
         } else if (c == '\'' || c == '"') {
             quote = c;
         } else if (c == '(') {
@@ -66,18 +63,16 @@ std::vector<std::string> split_list(std::string_view s) {
 }
 
 std::optional<ValueType> type_from_name(std::string_view n) {
-    for (auto t : {ValueType::String, ValueType::Long, ValueType::Integer, ValueType::Decimal, ValueType::Double,
-                   ValueType::Boolean, ValueType::Date, ValueType::Time, ValueType::DateTime, ValueType::Any})
-        if (type_name(t) == n)
-            return t;
+    for (auto t :
+         {ValueType::String, ValueType::Long, ValueType::Integer, ValueType::Decimal, ValueType::Double,
+          ValueType::Boolean, ValueType::Date, ValueType::Time, ValueType::DateTime, ValueType::Any})
+        if (type_name(t) == n) return t;
     return std::nullopt;
 }
 
 std::string shown(const Value& v) {
-    if (v.is_null())
-        return "null " + std::string(type_name(v.type()));
-    if (v.type() == ValueType::String)
-        return "string \"" + v.as_string() + "\"";
+    if (v.is_null()) return "null " + std::string(type_name(v.type()));
+    if (v.type() == ValueType::String) return "string \"" + v.as_string() + "\"";
     return std::string(type_name(v.type())) + " " + v.to_string().str();
 }
 
@@ -98,31 +93,26 @@ private:
 
 // A cell of a row line: a constant expression converted to the column type.
 std::optional<Value> cell(const std::string& text, ValueType t) {
-    if (text == "null")
-        return Value::null(t);
+    if (text == "null") return Value::null(t);
     auto c = Expression::compile(text, NoNames{});
-    if (!c)
-        return std::nullopt;
+    if (!c) return std::nullopt;
     const Value v = c->evaluate(NoRows{}, 0);
     switch (t) {
-    case ValueType::String: return Value(v.to_string());
-    case ValueType::Long: return Value(static_cast<std::int32_t>(*v.to_decimal()->to_int64()));
-    case ValueType::Integer: return Value(static_cast<std::int16_t>(*v.to_decimal()->to_int64()));
-    case ValueType::Decimal: return Value(*v.to_decimal());
-    case ValueType::Double: return Value(*v.to_double());
-    case ValueType::Date:
-        if (v.type() == ValueType::String)
-            return Value(*Date::parse(v.as_string()));
-        return v;
-    case ValueType::DateTime:
-        if (v.type() == ValueType::String)
-            return Value(*DateTime::parse(v.as_string()));
-        return v;
-    case ValueType::Time:
-        if (v.type() == ValueType::String)
-            return Value(*Time::parse(v.as_string()));
-        return v;
-    default: return v;
+        case ValueType::String: return Value(v.to_string());
+        case ValueType::Long: return Value(static_cast<std::int32_t>(*v.to_decimal()->to_int64()));
+        case ValueType::Integer: return Value(static_cast<std::int16_t>(*v.to_decimal()->to_int64()));
+        case ValueType::Decimal: return Value(*v.to_decimal());
+        case ValueType::Double: return Value(*v.to_double());
+        case ValueType::Date:
+            if (v.type() == ValueType::String) return Value(*Date::parse(v.as_string()));
+            return v;
+        case ValueType::DateTime:
+            if (v.type() == ValueType::String) return Value(*DateTime::parse(v.as_string()));
+            return v;
+        case ValueType::Time:
+            if (v.type() == ValueType::String) return Value(*Time::parse(v.as_string()));
+            return v;
+        default: return v;
     }
 }
 
@@ -130,8 +120,7 @@ class CaseFile {
 public:
     explicit CaseFile(std::filesystem::path path) : path_(std::move(path)) {
         std::ifstream in(path_);
-        for (std::string l; std::getline(in, l);)
-            lines_.push_back(trim(l));
+        for (std::string l; std::getline(in, l);) lines_.push_back(trim(l));
     }
     ~CaseFile() { Clock::pin(std::nullopt); }
 
@@ -143,8 +132,8 @@ public:
                 continue;
             }
             line_no_ = i_ + 1;
-            if (l == "eval" || l.starts_with("eval ") || l == "error" || l.starts_with("find ") || l == "filter" ||
-                l == "sort")
+            if (l == "eval" || l.starts_with("eval ") || l == "error" || l.starts_with("find ") ||
+                l == "filter" || l == "sort")
                 run_case();
             else
                 setup(l);
@@ -166,8 +155,7 @@ private:
             for (const std::string& c : split_list(rest)) {
                 const std::size_t b = c.find(' ');
                 const auto t = type_from_name(trim(c.substr(b + 1)));
-                if (!t)
-                    return fail("unknown type in " + c);
+                if (!t) return fail("unknown type in " + c);
                 table_->add_column(c.substr(0, b), *t);
             }
         } else if (word == "row") {
@@ -177,8 +165,7 @@ private:
                 return fail("row has " + std::to_string(cells.size()) + " cells");
             for (std::size_t k = 0; k < cells.size(); ++k) {
                 auto v = cell(cells[k], table_->columns()[k].type);
-                if (!v)
-                    return fail("bad cell " + cells[k]);
+                if (!v) return fail("bad cell " + cells[k]);
                 row.push_back(std::move(*v));
             }
             table_->add_row(std::move(row));
@@ -191,8 +178,7 @@ private:
             std::getline(s, text);
             const int c = table_->column_number(col);
             auto v = cell(trim(text), table_->columns()[static_cast<std::size_t>(c - 1)].type);
-            if (!c || !v)
-                return fail("bad set line");
+            if (!c || !v) return fail("bad set line");
             table_->set_item(r, c, *v);
         } else if (word == "computed") {
             const std::size_t eq = rest.find('=');
@@ -232,15 +218,12 @@ private:
 
     void run_case() {
         const std::string head = lines_[i_++];
-        if (i_ >= lines_.size())
-            return fail("case without expression");
+        if (i_ >= lines_.size()) return fail("case without expression");
         const std::string text = lines_[i_++];
-        if (i_ >= lines_.size() || lines_[i_] != "----")
-            return fail("expected ---- after the expression");
+        if (i_ >= lines_.size() || lines_[i_] != "----") return fail("expected ---- after the expression");
         ++i_;
         std::vector<std::string> expected;
-        while (i_ < lines_.size() && !lines_[i_].empty())
-            expected.push_back(lines_[i_++]);
+        while (i_ < lines_.size() && !lines_[i_].empty()) expected.push_back(lines_[i_++]);
         const std::string exp1 = expected.empty() ? "" : expected.front();
 
         if (head == "sort") {
@@ -250,8 +233,7 @@ private:
                 return;
             }
             std::string got;
-            for (long r : spec->order(*table_))
-                got += (got.empty() ? "" : " ") + std::to_string(r);
+            for (long r : spec->order(*table_)) got += (got.empty() ? "" : " ") + std::to_string(r);
             check(got, exp1, text);
             return;
         }
@@ -260,8 +242,7 @@ private:
             check(compiled ? "compiled" : compiled.error().text(), exp1, text);
             return;
         }
-        if (!compiled)
-            return fail(text + ": " + compiled.error().text());
+        if (!compiled) return fail(text + ": " + compiled.error().text());
         const Expression& e = *compiled;
         if (head.starts_with("find ")) {
             std::istringstream s(head.substr(5));
@@ -271,32 +252,26 @@ private:
         } else if (head == "filter") {
             std::string got;
             for (long r = 1; r <= table_->row_count(); ++r)
-                if (e.test(*table_, r) == Tri::True)
-                    got += (got.empty() ? "" : " ") + std::to_string(r);
+                if (e.test(*table_, r) == Tri::True) got += (got.empty() ? "" : " ") + std::to_string(r);
             check(got.empty() ? "none" : got, exp1, text);
         } else if (head == "eval each") {
             std::vector<std::string> got;
-            for (long r = 1; r <= table_->row_count(); ++r)
-                got.push_back(shown(e.evaluate(*table_, r)));
+            for (long r = 1; r <= table_->row_count(); ++r) got.push_back(shown(e.evaluate(*table_, r)));
             if (got != expected) {
                 std::string g, x;
-                for (const auto& s : got)
-                    g += "\n  " + s;
-                for (const auto& s : expected)
-                    x += "\n  " + s;
+                for (const auto& s : got) g += "\n  " + s;
+                for (const auto& s : expected) x += "\n  " + s;
                 fail(text + "\n got:" + g + "\n expected:" + x);
             }
         } else {
             long row = 1;
-            if (head.starts_with("eval row "))
-                row = std::stol(head.substr(9));
+            if (head.starts_with("eval row ")) row = std::stol(head.substr(9));
             check(shown(e.evaluate(*table_, row)), exp1, text);
         }
     }
 
     void check(const std::string& got, const std::string& expected, const std::string& text) {
-        if (got != expected)
-            fail(text + "\n got:      " + got + "\n expected: " + expected);
+        if (got != expected) fail(text + "\n got:      " + got + "\n expected: " + expected);
     }
 
     std::filesystem::path path_;
@@ -309,8 +284,7 @@ TEST(ExpressionCaseFiles, EveryCaseHolds) {
     const std::filesystem::path dir = std::filesystem::path(QUOVANE_FIXTURES) / "expr";
     std::vector<std::filesystem::path> files;
     for (const auto& entry : std::filesystem::directory_iterator(dir))
-        if (entry.path().extension() == ".test")
-            files.push_back(entry.path());
+        if (entry.path().extension() == ".test") files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     ASSERT_FALSE(files.empty()) << "no case files in " << dir;
     for (const auto& f : files) {

@@ -1,7 +1,7 @@
 // Edit masks: key presses, the text read back, the value accepted, spin ranges and increments.
-#include <gtest/gtest.h>
-
 #include "runtime/dw/format/edit_mask.h"
+
+#include <gtest/gtest.h>
 
 namespace rt::dw {
 namespace {
@@ -10,24 +10,20 @@ MaskEditor editor(const char* mask, const char* range = nullptr, int step = 1) {
     const auto type = EditMask::type_of(mask);
     auto m = EditMask::parse(mask, *type);
     EXPECT_TRUE(m.has_value()) << mask;
-    if (range)
-        m->set_spin(EditMask::parse_range(range), Decimal(step));
+    if (range) m->set_spin(EditMask::parse_range(range), Decimal(step));
     return MaskEditor(*m);
 }
 
 // Types every character; the result marks each one "+" (taken) or "-" (refused).
 std::string type_keys(MaskEditor& e, std::string_view keys) {
     std::string marks;
-    for (char c : keys)
-        marks += e.key(static_cast<unsigned char>(c)) ? '+' : '-';
+    for (char c : keys) marks += e.key(static_cast<unsigned char>(c)) ? '+' : '-';
     return marks;
 }
 
 std::string value_text(const std::optional<Value>& v) {
-    if (!v)
-        return "refused";
-    if (v->is_null())
-        return "null";
+    if (!v) return "refused";
+    if (v->is_null()) return "null";
     return v->to_string().str();
 }
 
@@ -36,11 +32,11 @@ struct KeyCase {
     const char* mask;
     const char* range;
     const char* keys;
-    const char* marks;  // per key: + taken, - refused
-    const char* text;   // the text after the keys
+    const char* marks;      // per key: + taken, - refused
+    const char* text;       // the text after the keys
     const char* committed;  // the text after leaving the edit
-    const char* value;  // the value after leaving, "null" or "refused"
-    bool full;          // every place filled after the keys
+    const char* value;      // the value after leaving, "null" or "refused"
+    bool full;              // every place filled after the keys
 };
 
 TEST(EditMask, NumberKeys) {
@@ -48,12 +44,15 @@ TEST(EditMask, NumberKeys) {
         {"margin typed short", "##0.00", "96~1000", "96", "++", "96", "96.00", "96", false},
         {"margin full", "##0.00", "96~1000", "123.45", "++++++", "123.45", "123.45", "123.45", true},
         {"fourth integer digit refused", "##0.00", "96~1000", "1234", "+++-", "123", "123.00", "123", false},
-        {"third fraction digit refused", "##0.00", nullptr, "12.345", "+++++-", "12.34", "12.34", "12.34", false},
+        {"third fraction digit refused", "##0.00", nullptr, "12.345", "+++++-", "12.34", "12.34", "12.34",
+         false},
         {"second point refused", "##0.00", nullptr, "1..2", "++-+", "1.2", "1.20", "1.2", false},
         {"letters refused", "##0.00", nullptr, "a1b", "-+-", "1", "1.00", "1", false},
-        {"minus refused when the range is not negative", "##0.00", "96~1000", "-5", "-+", "5", "5.00", "5", false},
+        {"minus refused when the range is not negative", "##0.00", "96~1000", "-5", "-+", "5", "5.00", "5",
+         false},
         {"minus taken without a range", "##0.00", nullptr, "-5", "++", "-5", "-5.00", "-5", false},
-        {"one decimal place", "######.0", nullptr, "123456.7", "++++++++", "123456.7", "123456.7", "123456.7", true},
+        {"one decimal place", "######.0", nullptr, "123456.7", "++++++++", "123456.7", "123456.7", "123456.7",
+         true},
         {"whole number, point refused", "#####", "68~168", "1.5", "+-+", "15", "15", "15", false},
         {"zoom", "###", "10~400", "1000", "+++-", "100", "100", "100", true},
         {"one digit", "#", "1~4", "35", "+-", "3", "3", "3", true},
@@ -138,18 +137,23 @@ TEST(EditMask, NumberTextFromOutside) {
 
 TEST(EditMask, DateKeys) {
     const KeyCase cases[] = {
-        {"digits only", "yyyy-mm-dd", nullptr, "20240305", "++++++++", "2024-03-05", "2024-03-05", "2024-03-05", true},
+        {"digits only", "yyyy-mm-dd", nullptr, "20240305", "++++++++", "2024-03-05", "2024-03-05",
+         "2024-03-05", true},
         {"with separators", "yyyy-mm-dd", nullptr, "2024-03-05", "++++++++++", "2024-03-05", "2024-03-05",
          "2024-03-05", true},
-        {"letters refused", "yyyy-mm-dd", nullptr, "2x024", "+-+++", "2024-  -  ", "2024-  -  ", "refused", false},
-        {"invalid month", "yyyy-mm-dd", nullptr, "20241305", "++++++++", "2024-13-05", "2024-13-05", "refused", true},
-        {"leap day", "yyyy-mm-dd", nullptr, "20240229", "++++++++", "2024-02-29", "2024-02-29", "2024-02-29", true},
-        {"no leap day", "yyyy-mm-dd", nullptr, "20230229", "++++++++", "2023-02-29", "2023-02-29", "refused", true},
+        {"letters refused", "yyyy-mm-dd", nullptr, "2x024", "+-+++", "2024-  -  ", "2024-  -  ", "refused",
+         false},
+        {"invalid month", "yyyy-mm-dd", nullptr, "20241305", "++++++++", "2024-13-05", "2024-13-05",
+         "refused", true},
+        {"leap day", "yyyy-mm-dd", nullptr, "20240229", "++++++++", "2024-02-29", "2024-02-29", "2024-02-29",
+         true},
+        {"no leap day", "yyyy-mm-dd", nullptr, "20230229", "++++++++", "2023-02-29", "2023-02-29", "refused",
+         true},
         {"extra digit refused", "yyyy-mm-dd", nullptr, "202403051", "++++++++-", "2024-03-05", "2024-03-05",
          "2024-03-05", true},
         {"untouched", "yyyy-mm-dd", nullptr, "", "", "    -  -  ", "    -  -  ", "null", false},
-        {"datetime", "yyyy-mm-dd hh:mm:ss", nullptr, "20240305103015", "++++++++++++++", "2024-03-05 10:30:15",
-         "2024-03-05 10:30:15", "2024-03-05 10:30:15", true},
+        {"datetime", "yyyy-mm-dd hh:mm:ss", nullptr, "20240305103015", "++++++++++++++",
+         "2024-03-05 10:30:15", "2024-03-05 10:30:15", "2024-03-05 10:30:15", true},
         {"time", "hh:mm", nullptr, "0830", "++++", "08:30", "08:30", "08:30:00", true},
         {"invalid time", "hh:mm", nullptr, "2460", "++++", "24:60", "24:60", "refused", true},
     };

@@ -56,12 +56,9 @@ TEST(CompiledExpression, ItemsOfAnUnexpectedTypeGiveNull) {
         const char* text;
         Value expected;
     } cases[] = {
-        {"len(code)", Value::null(ValueType::Long)},
-        {"upper(code)", Value::null(ValueType::String)},
-        {"n * 2", Value::null(ValueType::Long)},
-        {"left(code, 1)", Value::null(ValueType::String)},
-        {"abs(n)", Value::null(ValueType::Long)},
-        {"n + 1", Value::null(ValueType::Long)},
+        {"len(code)", Value::null(ValueType::Long)}, {"upper(code)", Value::null(ValueType::String)},
+        {"n * 2", Value::null(ValueType::Long)},     {"left(code, 1)", Value::null(ValueType::String)},
+        {"abs(n)", Value::null(ValueType::Long)},    {"n + 1", Value::null(ValueType::Long)},
     };
     for (const auto& c : cases) {
         const auto e = Expression::compile(c.text, t);
@@ -165,7 +162,8 @@ TEST(SortCriteria, NullsAndMixedKinds) {
     EXPECT_EQ(sort_compare(Value("a"), null_text), 1);
     EXPECT_EQ(sort_compare(null_text, Value::null(ValueType::Long)), 0);
     EXPECT_EQ(sort_compare(Value(std::int32_t{2}), Value(*Decimal::parse("1.5"))), 1);
-    EXPECT_EQ(sort_compare(Value(*Date::parse("2024-03-05")), Value(*DateTime::parse("2024-03-05 00:00:01"))), -1);
+    EXPECT_EQ(sort_compare(Value(*Date::parse("2024-03-05")), Value(*DateTime::parse("2024-03-05 00:00:01"))),
+              -1);
     EXPECT_EQ(sort_compare(Value("b"), Value(std::int32_t{1})), 0);
 }
 

@@ -1,10 +1,10 @@
 // Display formats applied to positive, negative, zero and null numbers, dates, datetimes, times
 // and texts.
+#include "runtime/dw/format/format.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-
-#include "runtime/dw/format/format.h"
 
 namespace rt::dw {
 namespace {

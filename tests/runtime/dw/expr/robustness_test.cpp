@@ -17,18 +17,18 @@ Table goods() {
     t.add_column("oper_date", ValueType::DateTime);
     t.add_column("quality_day", ValueType::Long);
     t.add_computed("total", "qty * quality_day");
-    t.add_row({Value("6901"), Value("牛奶"), Value(Decimal(5)), Value(*DateTime::parse("2024-03-05 10:00:00")),
-               Value(std::int32_t{30})});
-    t.add_row({Value::null(ValueType::String), Value::null(ValueType::String), Value::null(ValueType::Decimal),
-               Value::null(ValueType::DateTime), Value::null(ValueType::Long)});
+    t.add_row({Value("6901"), Value("牛奶"), Value(Decimal(5)),
+               Value(*DateTime::parse("2024-03-05 10:00:00")), Value(std::int32_t{30})});
+    t.add_row({Value::null(ValueType::String), Value::null(ValueType::String),
+               Value::null(ValueType::Decimal), Value::null(ValueType::DateTime),
+               Value::null(ValueType::Long)});
     t.set_groups(1, {{1, 1}, {2, 2}});
     return t;
 }
 
 int characters(std::string_view s) {
     int n = 0;
-    for (char c : s)
-        n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    for (char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
     return n;
 }
 
@@ -51,7 +51,8 @@ TEST(ExpressionRobustness, EveryPrefixAndEveryDeletionCompilesOrReportsAPosition
     const std::string texts[] = {
         "(STRING(DATE(oper_date)) >= STRING(DATE('2024-03-05'))) and (pos('牛奶,酸奶', item_name)>0)",
         "(item_no like '%69%') or (qty <> 5) and not isnull(total)",
-        "Case ( lower(describe('datawindow.table.sort')) when 'item_no a' then 'ñ'  when 'item_no d' then 'ò' else '')",
+        "Case ( lower(describe('datawindow.table.sort')) when 'item_no a' then 'ñ'  when 'item_no d' then "
+        "'ò' else '')",
         "'第 ' + page() + '页 共 ' + pageCount() + '页' ",
         "if (getrow()=currentrow(),rgb(192,0,0),rgb(0,0,0))",
         "case(quality_day when 1, 2 then 'a' when 3 to 9 then 'b' when is > 9 then 'c' else 'd')",
@@ -60,8 +61,7 @@ TEST(ExpressionRobustness, EveryPrefixAndEveryDeletionCompilesOrReportsAPosition
         "string(relativedate(date(oper_date), -3), 'yyyy-mm-dd') + lookupdisplay(item_no)",
     };
     for (const std::string& text : texts) {
-        for (std::size_t n = 0; n <= text.size(); ++n)
-            compile_and_run(t, text.substr(0, n));
+        for (std::size_t n = 0; n <= text.size(); ++n) compile_and_run(t, text.substr(0, n));
         for (std::size_t i = 0; i < text.size(); ++i)
             compile_and_run(t, text.substr(0, i) + text.substr(i + 1));
     }
@@ -73,15 +73,13 @@ TEST(ExpressionRobustness, DeepNestingIsAnErrorNotACrash) {
         std::string(100000, '(') + "1" + std::string(100000, ')'),
         [] {
             std::string s;
-            for (int i = 0; i < 50000; ++i)
-                s += "not ";
+            for (int i = 0; i < 50000; ++i) s += "not ";
             return s + "1 = 1";
         }(),
         std::string(100000, '-') + "1",
         [] {
             std::string s;
-            for (int i = 0; i < 50000; ++i)
-                s += "abs(";
+            for (int i = 0; i < 50000; ++i) s += "abs(";
             return s + "1" + std::string(50000, ')');
         }(),
     };

@@ -50,7 +50,9 @@ public:
         page_ = page;
         page_count_ = count;
     }
-    void set_describe(std::string request, std::string answer) { describe_[lower(request)] = std::move(answer); }
+    void set_describe(std::string request, std::string answer) {
+        describe_[lower(request)] = std::move(answer);
+    }
     void set_groups(int level, std::vector<RowRange> ranges) {
         groups_[level] = std::move(ranges);
         ++generation_;
@@ -61,8 +63,7 @@ public:
     const std::vector<Column>& columns() const { return columns_; }
     int column_number(std::string_view name) const {
         for (std::size_t i = 0; i < columns_.size(); ++i)
-            if (lower(columns_[i].name) == lower(name))
-                return static_cast<int>(i) + 1;
+            if (lower(columns_[i].name) == lower(name)) return static_cast<int>(i) + 1;
         return 0;
     }
 
@@ -101,8 +102,7 @@ public:
     RowRange group_range(int level, long row) const override {
         if (auto it = groups_.find(level); it != groups_.end())
             for (const RowRange& r : it->second)
-                if (row >= r.first && row <= r.last)
-                    return r;
+                if (row >= r.first && row <= r.last) return r;
         return EvalContext::group_range(level, row);
     }
     std::string describe(std::string_view request) const override {
@@ -111,8 +111,7 @@ public:
     }
     Value lookup_display(int column, long row) const override {
         const String code = item(row, column).to_string();
-        if (code.is_null())
-            return Value::null(ValueType::String);
+        if (code.is_null()) return Value::null(ValueType::String);
         auto it = display_.find({column, code.str()});
         return it == display_.end() ? Value(code) : Value(it->second);
     }
@@ -122,8 +121,7 @@ private:
     static std::string lower(std::string_view s) {
         std::string r(s);
         for (char& c : r)
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c - 'A' + 'a');
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
         return r;
     }
 
