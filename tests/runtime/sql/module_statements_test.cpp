@@ -498,6 +498,29 @@ TEST_F(ModuleStatements, GrantStringRead) {
     EXPECT_EQ(grant, String("1111111101"));
 }
 
+// ---- find dialog: the goods-class pick list --------------------------------------------------
+
+TEST_F(ModuleStatements, GoodsClassPickListWithComputedColumns) {
+    exec("insert into bi_t_item_cls values ('01', '食品', '0', '1')");
+    exec("insert into bi_t_item_cls values ('02', '品牌A', '1', '0')");
+    exec("insert into bi_t_item_cls values ('03', '饮料', '0', '0')");
+    const std::string sql =
+        std::string("select item_clsno, item_clsname, item_flag1 = ( CASE item_flag ") +
+        " WHEN '2' then '品名'    WHEN '1' then '品牌'   ELSE '类别'   END ), display_flag1 = "
+        "( CASE display_flag " +
+        " WHEN '1' then '显示'  ELSE '不显示'   END ) from bi_t_item_cls where item_flag='0'";
+    rt::Statement q = sqlca.prepare(sql);
+    ASSERT_TRUE(q.valid()) << sqlca.SQLErrText;
+    ASSERT_EQ(q.column_count(), 4);
+    EXPECT_EQ(q.column(2).name, "item_flag1");
+    EXPECT_EQ(q.column(3).name, "display_flag1");
+    ASSERT_EQ(q.execute(), 0);
+    std::vector<std::string> rows;
+    while (q.next())
+        rows.push_back(q.get(0).as_string() + " " + q.get(2).as_string() + " " + q.get(3).as_string());
+    EXPECT_EQ(rows, (std::vector<std::string>{"01 类别 显示", "03 类别 不显示"}));
+}
+
 // ---- column layout templates ------------------------------------------------------------------
 
 TEST_F(ModuleStatements, LayoutTemplateRows) {
