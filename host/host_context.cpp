@@ -29,3 +29,4 @@ pub_u_global& gvar() { return host::Context::current().gvar; }
 pub_u_func& gfunc() { return host::Context::current().gfunc; }
 pub_u_external_func& gefunc() { return host::Context::current().gefunc; }
 rt::Transaction& sqlca() { return host::Context::current().sqlca; }
+sys_w_main_frame& sys_main_frame() { return host::Context::current().main_frame; }

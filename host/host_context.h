@@ -10,6 +10,7 @@
 #include "host/pub_u_external_func.h"
 #include "host/pub_u_func.h"
 #include "host/pub_u_global.h"
+#include "host/sys_w_main_frame.h"
 
 namespace rt {
 class AppContext;
@@ -30,6 +31,7 @@ public:
     pub_u_global gvar;
     pub_u_func gfunc;
     pub_u_external_func gefunc;
+    sys_w_main_frame main_frame;  // the host frame's functions, on the frame that is open
 
     // The newest context; a context made current stays so until it is destroyed, when the one
     // current before it takes over again.
@@ -48,3 +50,4 @@ pub_u_global& gvar();
 pub_u_func& gfunc();
 pub_u_external_func& gefunc();
 rt::Transaction& sqlca();
+sys_w_main_frame& sys_main_frame();

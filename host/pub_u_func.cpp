@@ -4,9 +4,13 @@
 #include <QString>
 #include <cmath>
 
+#include "host/default_paper.h"
 #include "host/host_context.h"
+#include "host/pub_w_choose_code.h"
+#include "host/pub_w_getdate.h"
 #include "host/progress_display.h"
 #include "runtime/sql/transaction.h"
+#include "runtime/ui/open.h"
 
 pub_u_func::pub_u_func(host::Context& host) : host_(host) {}
 
@@ -37,3 +41,24 @@ void pub_u_func::pub_f_process(const rt::String& text, const rt::Decimal& done) 
 }
 
 void pub_u_func::pub_f_process_stop() { progress_.reset(); }
+
+int pub_u_func::pub_f_choose_code(const rt::String& title, const rt::String& style, const rt::String& select,
+                                  const rt::String& code_column, const rt::String& name_column,
+                                  const rt::String& flag, const rt::String& filter, const rt::String& modify) {
+    if (pub_w_choose_code::instance()) return -1;
+    auto* w = new pub_w_choose_code(ChooseCodeArgs{title.str(), style.str(), select.str(), code_column.str(),
+                                                   name_column.str(), flag.str(), filter.str(), modify.str()});
+    rt::open_window(w, nullptr, nullptr, 0);
+    return 1;
+}
+
+std::optional<rt::Date> pub_u_func::pub_f_getdate(const std::optional<rt::Date>& start) {
+    auto answer = std::make_shared<std::optional<rt::Date>>();
+    auto* w = new pub_w_getdate(start.value_or(rt::Clock::today()), answer);
+    rt::open_window(w, nullptr, nullptr, 0);
+    return *answer;
+}
+
+int pub_u_func::pub_f_set_pagesize(int code, int width, int length) {
+    return host::set_default_paper(code, width, length);
+}

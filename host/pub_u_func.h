@@ -41,6 +41,22 @@ public:
     // `id`. A missing row, a null value or a failed read answers "".
     rt::String pub_f_get_sysvar(const rt::String& id);
 
+    // The host's pick list (pub_w_choose_code) over the rows of `select`, modal. The pick is left in
+    // Message.StringParm as the code column's text, "^" and the name column's text; a cancel leaves
+    // "". `style` is "grid" and `flag` "N" (one row). While a pick list is open no second one opens:
+    // the call answers -1 and leaves Message.StringParm as it was. Otherwise it answers 1.
+    int pub_f_choose_code(const rt::String& title, const rt::String& style, const rt::String& select,
+                          const rt::String& code_column, const rt::String& name_column, const rt::String& flag,
+                          const rt::String& filter, const rt::String& modify);
+
+    // The date picker, started on `start` (today when null). The picked date, or null when the user
+    // picked none.
+    std::optional<rt::Date> pub_f_getdate(const std::optional<rt::Date>& start);
+
+    // Sets the operator's default paper (see host/default_paper.h): (256, width, length) in tenths
+    // of a millimetre, or (105, 0, 0) for the printer's own paper. Greater than 0 on success.
+    int pub_f_set_pagesize(int code, int width, int length);
+
     // The progress display: opened with a text, advanced with a text and the part done (0 to 1;
     // larger values show as complete), closed. Opening again replaces the text; closing a display
     // that is not open does nothing.

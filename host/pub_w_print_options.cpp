@@ -1,0 +1,117 @@
+#include "host/pub_w_print_options.h"
+
+#include <QPrinterInfo>
+#include <cctype>
+#include <cstdlib>
+
+#include "host/host_context.h"
+#include "host/uo_cb.h"
+#include "runtime/ui/controls.h"
+#include "runtime/ui/dialogs.h"
+#include "runtime/ui/open.h"
+
+namespace {
+const char* const kDefaultPrinter = "默认打印机";
+}
+
+pub_w_print_options::pub_w_print_options() {
+    Title = rt::String("打印");
+    Width = 1500;
+    Height = 760;
+    Center = true;
+
+    st_printer = new rt::StaticText(this, "st_printer");
+    st_printer->Text = rt::String("打印机:");
+    st_printer->place(60, 72, 300, 72);
+    ddlb_printer = new rt::DropDownListBox(this, "ddlb_printer");
+    ddlb_printer->place(380, 64, 1040, 88);
+    ddlb_printer->AddItem(rt::String(kDefaultPrinter));
+    for (const QString& name : QPrinterInfo::availablePrinterNames()) ddlb_printer->AddItem(rt::String(name.toStdString()));
+    ddlb_printer->SelectItem(1);
+
+    st_copies = new rt::StaticText(this, "st_copies");
+    st_copies->Text = rt::String("份数:");
+    st_copies->place(60, 204, 300, 72);
+    em_copies = new rt::EditMask(this, "em_copies");
+    em_copies->place(380, 196, 300, 88);
+    em_copies->Mask = rt::String("###");
+    em_copies->Spin = true;
+    em_copies->set_spin_range("1~999");
+    em_copies->Text = rt::String("1");
+
+    st_range = new rt::StaticText(this, "st_range");
+    st_range->Text = rt::String("页码范围:");
+    st_range->place(60, 336, 300, 72);
+    sle_range = new rt::SingleLineEdit(this, "sle_range");
+    sle_range->place(380, 328, 1040, 88);
+    sle_range->setPlaceholderText(QStringLiteral("全部；或如 1-3,5"));
+
+    cb_ok = new uo_cb_ok(this, "cb_ok");
+    cb_ok->place(840, 500, 265, 96);
+    cb_ok->Default = true;
+    cb_ok->extend_event("clicked", [this] { wf_print(); });
+    cb_cancel = new uo_cb_cancel(this, "cb_cancel");
+    cb_cancel->place(1150, 500, 265, 96);
+    cb_cancel->extend_event("clicked", [this] { rt::CloseWithReturn(this, 0.0); });
+}
+
+long pub_w_print_options::open() {
+    report_ = context().message().PowerObjectParm;
+    return 0;
+}
+
+long pub_w_print_options::closequery() {
+    if (!answered_) context().message().DoubleParm = 0;
+    return 0;
+}
+
+bool pub_w_print_options::valid_page_range(const std::string& range) {
+    size_t i = 0;
+    auto skip_blanks = [&] {
+        while (i < range.size() && range[i] == ' ') ++i;
+    };
+    auto number = [&](long& n) {
+        skip_blanks();
+        const size_t start = i;
+        n = 0;
+        while (i < range.size() && std::isdigit(static_cast<unsigned char>(range[i])) && i - start < 6)
+            n = n * 10 + (range[i++] - '0');
+        skip_blanks();
+        return i > start && n >= 1;
+    };
+    skip_blanks();
+    if (i == range.size()) return true;
+    for (;;) {
+        long from = 0, to = 0;
+        if (!number(from)) return false;
+        if (i < range.size() && range[i] == '-') {
+            ++i;
+            if (!number(to) || to < from) return false;
+        }
+        if (i == range.size()) return true;
+        if (range[i] != ',') return false;
+        ++i;
+    }
+}
+
+void pub_w_print_options::wf_print() {
+    host::Context& h = host::Context::current();
+    const std::string range = sle_range->Text().str();
+    if (!valid_page_range(range)) {
+        h.app.dialogs().MessageBox(h.gvar.apptitle.str(), "页码范围不正确，请输入如 1-3,5 的页码！",
+                                   rt::Icon::Exclamation, rt::Buttons::OK, 1);
+        return;
+    }
+    const int n = std::atoi(em_copies->Text().str().c_str());
+    if (n < 1) {
+        h.app.dialogs().MessageBox(h.gvar.apptitle.str(), "打印份数至少为 1！", rt::Icon::Exclamation,
+                                   rt::Buttons::OK, 1);
+        return;
+    }
+    copies = n;
+    page_range = range;
+    const std::string chosen = ddlb_printer->Text().str();
+    printer = chosen == kDefaultPrinter ? std::string() : chosen;
+    answered_ = true;
+    rt::CloseWithReturn(this, 1.0);
+}

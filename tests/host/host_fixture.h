@@ -1,0 +1,47 @@
+// A host context over an in-memory database that holds every host table, with scripted dialogs.
+#pragma once
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+#include "host/host_context.h"
+#include "host/host_schema.h"
+#include "runtime/sql/transaction.h"
+#include "runtime/ui/app_context.h"
+#include "runtime/ui/dialogs.h"
+#include "runtime/ui/open.h"
+
+class HostFixture : public testing::Test {
+protected:
+    rt::ScriptedDialogs dialogs_;
+    rt::AppContext app_{dialogs_};
+    rt::Transaction sqlca_;
+    std::unique_ptr<host::Context> host_;
+
+    ~HostFixture() override {
+        for (rt::Window* w : app_.open_windows()) rt::Close(w);
+        flush();
+    }
+    // Runs posted events and deferred deletions.
+    static void flush() {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+        }
+    }
+
+    void SetUp() override {
+        app_.make_current();
+        ASSERT_EQ(sqlca_.connect("sqlite::memory:"), 0) << sqlca_.SQLErrText;
+        for (const host::HostTableDdl& t : host::kHostTables)
+            ASSERT_EQ(sqlca_.execute_immediate(t.ddl), 0) << t.table << ": " << sqlca_.SQLErrText;
+        ASSERT_EQ(sqlca_.commit(), 0);
+        host_ = std::make_unique<host::Context>(sqlca_, app_);
+    }
+
+    // Runs a statement with bound values and commits it; fails the test on an error.
+    void exec(std::string_view sql, std::initializer_list<rt::Value> params = {}) {
+        ASSERT_EQ(sqlca_.execute(sql, params), 0) << sql << ": " << sqlca_.SQLErrText;
+        ASSERT_EQ(sqlca_.commit(), 0);
+    }
+};

@@ -1,0 +1,279 @@
+// The host's modal windows: pick list, date picker, print options, sign-in; and the progress display.
+#include <QCalendarWidget>
+#include <QTableWidget>
+
+#include "host/operator_sign_in.h"
+#include "host/password.h"
+#include "host/progress_display.h"
+#include "host/pub_w_choose_code.h"
+#include "host/pub_w_getdate.h"
+#include "host/pub_w_print_options.h"
+#include "host/sys_w_login.h"
+#include "host/uo_cb.h"
+#include "host_fixture.h"
+#include "runtime/ui/controls.h"
+
+namespace {
+
+class PickListWindow : public HostFixture {
+protected:
+    void SetUp() override {
+        HostFixture::SetUp();
+        exec("insert into bi_t_supcust_info (supcust_no, sup_name) values (?, ?)", {"S001", "甲食品公司"});
+        exec("insert into bi_t_supcust_info (supcust_no, sup_name) values (?, ?)", {"S002", "乙副食店"});
+        exec("insert into bi_t_supcust_info (supcust_no, sup_name) values (?, ?)", {"S003", "丙蔬菜批发"});
+    }
+    // Opens the pick list; `act` plays the person. Answers Message.StringParm afterwards.
+    rt::String choose(const char* select, const char* code, const char* name, const char* filter,
+                      const char* modify, std::function<void(pub_w_choose_code&)> act) {
+        dialogs_.response_drivers.push_back(
+            [act](rt::Window& w) { act(dynamic_cast<pub_w_choose_code&>(w)); });
+        gfunc().pub_f_choose_code("供应商", "grid", select, code, name, "N", filter, modify);
+        return app_.message().StringParm;
+    }
+};
+
+TEST_F(PickListWindow, APickAnswersCodeThenName) {
+    std::vector<std::string> shown;
+    const rt::String answer = choose("select supcust_no, sup_name from bi_t_supcust_info order by supcust_no",
+                                     "supcust_no", "sup_name", "", "", [&](pub_w_choose_code& w) {
+                                         for (int r = 0; r < w.dw_1->rowCount(); ++r)
+                                             shown.push_back(w.dw_1->item(r, 0)->text().toStdString());
+                                         w.dw_1->setCurrentCell(1, 0);
+                                         w.cb_ok->click();
+                                     });
+    EXPECT_EQ(answer, "S002^乙副食店");
+    EXPECT_EQ(shown, (std::vector<std::string>{"S001", "S002", "S003"}));
+    EXPECT_EQ(pub_w_choose_code::instance(), nullptr);
+}
+
+TEST_F(PickListWindow, EveryWayOfCancellingAnswersEmpty) {
+    const std::function<void(pub_w_choose_code&)> cancels[] = {
+        [](pub_w_choose_code& w) { w.cb_cancel->click(); },
+        [](pub_w_choose_code&) {},  // closed by the person without choosing
+    };
+    for (const auto& cancel : cancels) {
+        app_.message().StringParm = "S009^上次的答案";
+        const rt::String answer =
+            choose("select supcust_no, sup_name from bi_t_supcust_info", "supcust_no", "sup_name", "", "", cancel);
+        EXPECT_FALSE(answer.is_null());
+        EXPECT_EQ(answer, "");
+    }
+}
+
+TEST_F(PickListWindow, FilterAndHeadingModifyApply) {
+    std::vector<std::string> codes, headings;
+    const rt::String answer = choose(
+        "select supcust_no, sup_name, flag1 = case when supcust_no = 'S002' then '不显示' else '显示' end "
+        "from bi_t_supcust_info order by supcust_no",
+        "supcust_no", "", "flag1 = '显示'", "flag1_t.text='显示状态' sup_name_t.text='名称~'s'",
+        [&](pub_w_choose_code& w) {
+            for (int r = 0; r < w.dw_1->rowCount(); ++r) codes.push_back(w.dw_1->item(r, 0)->text().toStdString());
+            for (int c = 0; c < w.dw_1->columnCount(); ++c)
+                headings.push_back(w.dw_1->horizontalHeaderItem(c)->text().toStdString());
+            w.wf_pick(2);
+        });
+    EXPECT_EQ(codes, (std::vector<std::string>{"S001", "S003"}));
+    EXPECT_EQ(headings, (std::vector<std::string>{"supcust_no", "名称's", "显示状态"}));
+    EXPECT_EQ(answer, "S003^");  // no name column: an empty second piece
+}
+
+TEST_F(PickListWindow, ABadSelectIsSaidAndAnswersEmpty) {
+    const rt::String answer =
+        choose("select code from no_such_table", "a", "b", "", "", [](pub_w_choose_code& w) { w.cb_ok->click(); });
+    EXPECT_EQ(answer, "");
+    ASSERT_FALSE(dialogs_.calls().empty());
+    EXPECT_EQ(dialogs_.calls()[0].kind, "messagebox");
+    EXPECT_NE(dialogs_.calls()[0].text.find("no_such_table"), std::string::npos) << dialogs_.calls()[0].text;
+}
+
+TEST_F(PickListWindow, NoSecondPickListWhileOneIsOpen) {
+    int inner = 0;
+    const rt::String answer = choose("select supcust_no, sup_name from bi_t_supcust_info order by supcust_no",
+                                     "supcust_no", "sup_name", "", "", [&](pub_w_choose_code& w) {
+                                         EXPECT_EQ(pub_w_choose_code::instance(), &w);
+                                         inner = gfunc().pub_f_choose_code("x", "grid", "select 1", "a", "b", "N",
+                                                                           "", "");
+                                         w.wf_pick(1);
+                                     });
+    EXPECT_EQ(inner, -1);
+    EXPECT_EQ(answer, "S001^甲食品公司");
+}
+
+using DatePicker = HostFixture;
+
+TEST_F(DatePicker, AnswersThePickedDateOrNull) {
+    rt::Date started;
+    dialogs_.response_drivers.push_back([&](rt::Window& w) {
+        auto& d = dynamic_cast<pub_w_getdate&>(w);
+        started = d.shown();
+        d.show_date(rt::Date{2024, 2, 29});
+        d.cb_ok->click();
+    });
+    EXPECT_EQ(gfunc().pub_f_getdate(rt::Date{2023, 12, 31}), (rt::Date{2024, 2, 29}));
+    EXPECT_EQ(started, (rt::Date{2023, 12, 31}));
+
+    dialogs_.response_drivers.push_back([](rt::Window& w) {
+        auto& d = dynamic_cast<pub_w_getdate&>(w);
+        d.show_date(rt::Date{2024, 3, 1});
+        d.cb_cancel->click();
+    });
+    EXPECT_EQ(gfunc().pub_f_getdate(rt::Date{2023, 12, 31}), std::nullopt);
+
+    EXPECT_EQ(gfunc().pub_f_getdate(rt::Date{2023, 12, 31}), std::nullopt);  // closed without a choice
+}
+
+TEST_F(DatePicker, NullStartsOnToday) {
+    rt::Clock::pin(rt::DateTime{rt::Date{2025, 6, 18}, rt::Time{}});
+    rt::Date started;
+    dialogs_.response_drivers.push_back([&](rt::Window& w) {
+        started = dynamic_cast<pub_w_getdate&>(w).shown();
+        dynamic_cast<pub_w_getdate&>(w).cal_1->activated(QDate(2025, 6, 20));  // a double-click
+    });
+    EXPECT_EQ(gfunc().pub_f_getdate(std::nullopt), (rt::Date{2025, 6, 20}));
+    rt::Clock::pin(std::nullopt);
+    EXPECT_EQ(started, (rt::Date{2025, 6, 18}));
+}
+
+using Progress = HostFixture;
+
+TEST_F(Progress, OpensAdvancesAndCloses) {
+    EXPECT_EQ(gfunc().progress_display(), nullptr);
+    gfunc().pub_f_process("before", rt::Decimal(1));  // nothing open: nothing happens
+    EXPECT_EQ(gfunc().progress_display(), nullptr);
+
+    gfunc().pub_f_process_init("系统正在初始化:商品档案...");
+    host::ProgressDisplay* d = gfunc().progress_display();
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_EQ(d->text(), QStringLiteral("系统正在初始化:商品档案..."));
+    EXPECT_EQ(d->percent(), 0);
+
+    struct Step {
+        const char* done;
+        int percent;
+    };
+    const Step steps[] = {{"0.26", 26}, {"0.5", 50}, {"1.4", 100}, {"-1", 0}};
+    for (const Step& s : steps) {
+        gfunc().pub_f_process("item_no_t", *rt::Decimal::parse(s.done));
+        EXPECT_EQ(d->percent(), s.percent) << s.done;
+    }
+    EXPECT_EQ(d->text(), QStringLiteral("item_no_t"));
+
+    gfunc().pub_f_process_stop();
+    EXPECT_EQ(gfunc().progress_display(), nullptr);
+    gfunc().pub_f_process_stop();  // closing twice is harmless
+}
+
+using PrintOptions = HostFixture;
+
+TEST_F(PrintOptions, AnswersOneOnlyWhenThePersonChoosesToPrint) {
+    struct Case {
+        const char* name;
+        std::function<void(pub_w_print_options&)> act;
+        double answer;
+    };
+    const Case cases[] = {
+        {"ok", [](pub_w_print_options& w) { w.cb_ok->click(); }, 1},
+        {"ok with pages", [](pub_w_print_options& w) {
+             w.sle_range->Text = rt::String("1-3, 5");
+             w.cb_ok->click();
+         }, 1},
+        {"cancel", [](pub_w_print_options& w) { w.cb_cancel->click(); }, 0},
+        {"closed", [](pub_w_print_options&) {}, 0},
+        {"bad range stays open, then closed", [](pub_w_print_options& w) {
+             w.sle_range->Text = rt::String("3-1");
+             w.cb_ok->click();
+             EXPECT_TRUE(w.is_open());
+         }, 0},
+    };
+    QObject report;  // stands for the report's DataWindow control
+    for (const Case& c : cases) {
+        app_.message().DoubleParm = 1;  // an earlier answer must not print
+        dialogs_.response_drivers.push_back([&c](rt::Window& w) { c.act(dynamic_cast<pub_w_print_options&>(w)); });
+        QPointer<pub_w_print_options> w;
+        rt::OpenWithParm(w, rt::PowerObjectRef(&report));
+        EXPECT_EQ(app_.message().DoubleParm, c.answer) << c.name;
+    }
+}
+
+TEST(PrintOptionsRange, AcceptsPagesAndAscendingRanges) {
+    struct Case {
+        const char* range;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"", true},      {"  ", true},    {"1", true},      {"1-3", true},   {"1-3,5", true}, {" 2 - 4 , 7 ", true},
+        {"3-1", false},  {"0", false},    {"1,", false},    {"-3", false},   {"a", false},    {"1-", false},
+        {"1;2", false},  {"1--2", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(pub_w_print_options::valid_page_range(c.range), c.valid) << c.range;
+}
+
+class SignInWindow : public HostFixture {
+protected:
+    void SetUp() override {
+        HostFixture::SetUp();
+        exec("insert into sa_t_operator_i (oper_id, oper_name, oper_type, oper_pw, other1) values (?, ?, ?, ?, ?)",
+             {"R01", "管理员", "角色", rt::Value::null(rt::ValueType::String), rt::Value::null(rt::ValueType::String)});
+        exec("insert into sa_t_operator_i (oper_id, oper_name, oper_type, oper_pw, other1) values (?, ?, ?, ?, ?)",
+             {"1001", "张三", "操作员", rt::Value(host::hash_password("zs-pw")), "R01"});
+        gvar().operinfo = {"0000", "系统管理员", "管理员"};
+    }
+};
+
+TEST_F(SignInWindow, RightPasswordSignsTheOperatorIn) {
+    dialogs_.response_drivers.push_back([](rt::Window& w) {
+        auto& login = dynamic_cast<sys_w_login&>(w);
+        EXPECT_EQ(login.sle_oper->Text(), "0000");  // starts with the current operator
+        EXPECT_EQ(login.sle_password->echoMode(), QLineEdit::Password);
+        login.sle_oper->Text = rt::String("1001");
+        login.sle_password->setText(QStringLiteral("zs-pw"));
+        login.cb_ok->click();
+    });
+    app_.message().StringParm = "unchanged";
+    QPointer<sys_w_login> w;
+    rt::OpenWithParm(w, rt::String("2"));
+    EXPECT_EQ(gvar().operinfo.operid, "1001");
+    EXPECT_EQ(gvar().operinfo.opername, "张三");
+    EXPECT_EQ(gvar().operinfo.operrole, "管理员");
+    EXPECT_EQ(app_.message().StringParm, "2");  // nothing answered
+    EXPECT_TRUE(dialogs_.calls().size() == 1 && dialogs_.calls()[0].kind == "response");
+}
+
+TEST_F(SignInWindow, WrongPasswordOrOperatorIsSaidAndKeepsTheOperator) {
+    struct Case {
+        const char* oper;
+        const char* password;
+        const char* message;
+    };
+    const Case cases[] = {{"1001", "nope", "密码不正确！"}, {"9999", "zs-pw", "没有这个操作员！"}, {"R01", "", "没有这个操作员！"}};
+    for (const Case& c : cases) {
+        dialogs_.clear();
+        bool still_open = false;
+        QString password_left;
+        dialogs_.response_drivers.push_back([&](rt::Window& w) {
+            auto& login = dynamic_cast<sys_w_login&>(w);
+            login.sle_oper->Text = rt::String(c.oper);
+            login.sle_password->setText(QString::fromUtf8(c.password));
+            login.cb_ok->click();
+            still_open = login.is_open();
+            password_left = login.sle_password->text();
+        });
+        QPointer<sys_w_login> w;
+        rt::OpenWithParm(w, rt::String("2"));
+        EXPECT_TRUE(still_open) << c.oper;
+        EXPECT_TRUE(password_left.isEmpty()) << c.oper;
+        EXPECT_EQ(gvar().operinfo.operid, "0000") << c.oper;
+        bool said = false;
+        for (const auto& call : dialogs_.calls()) {
+            said |= call.kind == "messagebox" && call.text == c.message;
+            if (*c.password) {
+                EXPECT_EQ(call.text.find(c.password), std::string::npos);
+            }
+        }
+        EXPECT_TRUE(said) << c.oper;
+    }
+}
+
+}  // namespace
