@@ -31,6 +31,10 @@ Control::Control(QWidget* self, Container* parent, std::string name)
     self_->show();
 }
 
+Container::~Container() {
+    for (Control* c : controls_) c->parent_ = nullptr;
+}
+
 Control::~Control() {
     if (parent_) std::erase(parent_->controls_, this);
 }

@@ -49,6 +49,7 @@ public:
     EventTarget* parent_object() const;
 
 private:
+    friend class Container;
     QWidget* self_;
     Container* parent_;
     std::string name_;

@@ -157,7 +157,7 @@ long Window::PointerY() const {
 }
 
 void Window::set_client_area(QWidget* w) {
-    layout_->replaceWidget(client_, w);
+    delete layout_->replaceWidget(client_, w);  // the old item is ours to delete
     delete client_;
     client_ = w;
     layout_->setStretchFactor(w, 1);

@@ -35,7 +35,9 @@ enum class WindowState { Normal, Maximized, Minimized };
 // creation order (the `Control` array of the scripts).
 class Container {
 public:
-    virtual ~Container() = default;
+    // Controls outlive their container's C++ part (Qt deletes child widgets last): they are
+    // told here that it is gone.
+    virtual ~Container();
     // The widget the controls' widgets are children of.
     virtual QWidget* client_area() = 0;
     // The window the container is on (itself for a window).
