@@ -292,7 +292,6 @@ private:
         SQLSMALLINT n = 0;
         if (!ok(SQLNumResultCols(h_, &n)) || n == 0) return;
         cols_.clear();
-        sqltypes_.clear();
         for (SQLUSMALLINT c = 1; c <= static_cast<SQLUSMALLINT>(n); ++c) {
             SQLWCHAR name[256];
             SQLSMALLINT len = 0, type = 0, digits = 0, nullable = 0;
@@ -326,7 +325,6 @@ private:
                 }
             }
             cols_.push_back(std::move(info));
-            sqltypes_.push_back(type);
         }
     }
 
@@ -438,7 +436,6 @@ private:
     SQLHSTMT h_;
     std::vector<Param> params_;
     std::vector<ColumnInfo> cols_;
-    std::vector<SQLSMALLINT> sqltypes_;
     mutable std::vector<Value> row_;
     bool started_ = false;
     bool have_row_ = false;
