@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "runtime/dw/layout/screen_layout.h"
+
+namespace rt::dw {
+namespace {
+
+// A grid with a heading per column, a hidden middle column, a summary and a footer.
+constexpr const char* kGrid = R"dw(release 10;
+datawindow(units=0 processing=1 color=16777215 grid.lines=0 )
+header(height=72 )
+summary(height=60 )
+footer(height=40 )
+detail(height=80 )
+table(column=(type=char(10) name=code dbname="t.code" )
+ column=(type=char(20) name=name dbname="t.name" )
+ column=(type=long name=qty dbname="t.qty" )
+ retrieve="SELECT code, name, qty FROM t" )
+text(band=header text="Code" x="9" y="8" height="56" width="300" name=code_t )
+text(band=header text="Name" x="318" y="8" height="56" width="400" name=name_t )
+text(band=header text="Qty" x="727" y="8" height="56" width="200" name=qty_t )
+column(band=detail id=3 x="727" y="4" height="64" width="200" name=qty )
+column(band=detail id=1 x="9" y="4" height="64" width="300" name=code )
+column(band=detail id=2 x="318" y="4" height="64" width="400" name=name visible="0" )
+compute(band=summary expression="sum(qty for all)" x="727" y="4" height="50" width="200" name=total )
+)dw";
+
+// A form: one detail band taller than a line, labels beside fields.
+constexpr const char* kForm = R"dw(release 10;
+datawindow(units=0 processing=0 )
+header(height=0 )
+detail(height=200 )
+table(column=(type=char(10) name=code dbname="t.code" )
+ retrieve="SELECT code FROM t" )
+text(band=detail text="Code" x="9" y="22" height="56" width="244" name=code_t )
+column(band=detail id=1 x="265" y="16" height="68" width="392" name=code tabsequence=10 )
+line(band=detail x1="0" y1="190" x2="700" y2="190" name=l_1 )
+)dw";
+
+Definition parse(const char* text) {
+    auto r = Definition::parse(text);
+    EXPECT_TRUE(r.ok()) << (r.error ? r.error->message : std::string());
+    return std::move(r.definition);
+}
+
+TEST(ScreenLayout, GridOrdersColumnsByXAndClosesTheGapOfAHiddenColumn) {
+    const Definition def = parse(kGrid);
+    ScreenLayout l(def);
+    ASSERT_TRUE(l.grid());
+    ASSERT_EQ(l.grid_columns().size(), 2u);
+    const auto& objs = def.objects();
+    EXPECT_EQ(objs[static_cast<std::size_t>(l.grid_columns()[0].object)].name, "code");
+    EXPECT_EQ(objs[static_cast<std::size_t>(l.grid_columns()[0].heading)].name, "code_t");
+    EXPECT_EQ(objs[static_cast<std::size_t>(l.grid_columns()[1].object)].name, "qty");
+    // qty moves left by the hidden column's slot (727 - 318), its heading and total with it.
+    EXPECT_EQ(l.grid_columns()[1].x, 318);
+    l.set_viewport(2000, 1000);
+    l.set_row_count(3);
+    const int qty_t = static_cast<int>(def.object("qty_t") - objs.data());
+    const int total = static_cast<int>(def.object("total") - objs.data());
+    EXPECT_EQ(l.object_rect(qty_t, 0)->x, 318);
+    EXPECT_EQ(l.object_rect(total, 0)->x, 318);
+    // The hidden heading is not laid out at all.
+    const int name_t = static_cast<int>(def.object("name_t") - objs.data());
+    EXPECT_FALSE(l.object_rect(name_t, 0).has_value());
+    EXPECT_EQ(l.content_width(), 318 + 200 + 20);
+}
+
+TEST(ScreenLayout, OnlyVisibleRowsAreLaidOutWhateverTheRowCount) {
+    const Definition def = parse(kGrid);
+    ScreenLayout l(def);
+    l.set_viewport(2000, 72 + 80 * 10 + 40);  // header, ten rows, footer
+    l.set_row_count(100000);
+    EXPECT_EQ(l.rows_per_page(), 10);
+    EXPECT_EQ(l.max_top_row(), 100000 - 9);
+    auto s = l.slices();
+    ASSERT_EQ(s.size(), 12u);  // header, 10 rows, footer; no summary before the end
+    EXPECT_EQ(s.front().band, BandKind::Header);
+    EXPECT_EQ(s[1].row, 1);
+    EXPECT_EQ(s.back().band, BandKind::Footer);
+    EXPECT_EQ(s.back().y, 72 + 800);
+
+    l.set_top_row(5000000);
+    EXPECT_EQ(l.top_row(), 99991);
+    EXPECT_EQ(l.last_visible_row(), 100000);
+    EXPECT_TRUE(l.make_visible(1));
+    EXPECT_EQ(l.top_row(), 1);
+    EXPECT_FALSE(l.make_visible(10));
+    EXPECT_TRUE(l.make_visible(11));
+    EXPECT_EQ(l.top_row(), 2);
+}
+
+TEST(ScreenLayout, SummaryFollowsTheLastRowWhenItIsShown) {
+    const Definition def = parse(kGrid);
+    ScreenLayout l(def);
+    l.set_viewport(2000, 1000);
+    l.set_row_count(2);
+    const auto s = l.slices();
+    ASSERT_EQ(s.size(), 5u);
+    EXPECT_EQ(s[3].band, BandKind::Summary);
+    EXPECT_EQ(s[3].y, 72 + 160);
+    EXPECT_EQ(s[4].band, BandKind::Footer);
+    EXPECT_EQ(s[4].y, 960);
+}
+
+TEST(ScreenLayout, HitTestingNamesTheObjectAndRow) {
+    const Definition def = parse(kGrid);
+    ScreenLayout l(def);
+    l.set_viewport(2000, 1000);
+    l.set_row_count(3);
+    struct Case {
+        const char* what;
+        int x, y;
+        BandKind band;
+        long row;
+        const char* name;
+    } cases[] = {
+        {"heading", 100, 30, BandKind::Header, 0, "code_t"},
+        {"heading of a moved column", 400, 30, BandKind::Header, 0, "qty_t"},
+        {"cell of row 2", 100, 72 + 80 + 30, BandKind::Detail, 2, "code"},
+        {"empty part of a row", 1500, 72 + 30, BandKind::Detail, 1, ""},
+        {"below the last row", 100, 72 + 240 + 70, BandKind::Detail, 0, ""},
+        {"summary", 400, 72 + 240 + 20, BandKind::Summary, 0, "total"},
+    };
+    for (const Case& c : cases) {
+        const Hit h = l.hit(c.x, c.y);
+        EXPECT_EQ(h.band, c.band) << c.what;
+        EXPECT_EQ(h.row, c.row) << c.what;
+        EXPECT_EQ(h.name, c.name) << c.what;
+    }
+    EXPECT_TRUE(l.hit(9 + 300, 30).column_edge);
+    EXPECT_FALSE(l.hit(150, 30).column_edge);
+    // Horizontal scrolling moves the hit point with the content.
+    l.set_viewport(300, 1000);
+    l.set_x_offset(250);
+    EXPECT_EQ(l.x_offset(), 238);  // clamped to content width - viewport
+    EXPECT_EQ(l.hit(100, 30).name, "qty_t");
+}
+
+TEST(ScreenLayout, FormRepeatsItsDetailBandAndLinesCanBeHit) {
+    const Definition def = parse(kForm);
+    ScreenLayout l(def);
+    l.set_viewport(1000, 500);
+    l.set_row_count(5);
+    EXPECT_FALSE(l.grid());
+    EXPECT_EQ(l.rows_per_page(), 2);
+    EXPECT_EQ(l.last_visible_row(), 3);  // the third row shows in part
+    const Hit label = l.hit(50, 200 + 40);
+    EXPECT_EQ(label.name, "code_t");
+    EXPECT_EQ(label.row, 2);
+    EXPECT_EQ(l.hit(300, 190).name, "l_1");
+    // A viewport smaller than one row still shows and scrolls row by row.
+    l.set_viewport(1000, 100);
+    EXPECT_EQ(l.rows_per_page(), 1);
+    EXPECT_EQ(l.max_top_row(), 5);
+}
+
+}  // namespace
+}  // namespace rt::dw
