@@ -4,6 +4,7 @@
 //   HTML   one <table>, headings in <th>, texts escaped
 //   XLSX   one worksheet; numbers as numbers, everything else as text
 // Headings are the texts of the "<column>_t" objects (the column name where there is none).
+#include <filesystem>
 #include <fstream>
 
 #include <xlsxwriter.h>
@@ -76,6 +77,10 @@ int DataWindow::SaveAs(const std::string& path, SaveAsType type, SaveAsOptions o
     const long nrows = RowCount();
 
     if (type == SaveAsType::XLSX) {
+        // The writer only finds out at the end that the folder is missing; ask first.
+        const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+        std::error_code ec;
+        if (!parent.empty() && !std::filesystem::is_directory(parent, ec)) return -1;
         lxw_workbook_options wo{};
         wo.constant_memory = LXW_TRUE;
         lxw_workbook* wb = workbook_new_opt(path.c_str(), &wo);

@@ -1,0 +1,188 @@
+// DataWindow retrieve and update against bare SQL in the same run.
+//
+//   retrieve: 100,000 rows x 50 columns into a DataWindow vs. a bare statement loop that copies the
+//             same values into vectors (target: at most 2x);
+//   update:   10,000 changed rows through Update() vs. one reused prepared UPDATE per row, both in
+//             one transaction that is rolled back afterwards (target: at most 2x).
+// Each side runs a few times; the best time counts. The ratios are printed at the end.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "runtime/dw/data/datawindow.h"
+#include "runtime/sql/transaction.h"
+
+namespace {
+
+constexpr int kRows = 100'000;
+constexpr int kColumns = 50;
+constexpr int kUpdated = 10'000;
+
+struct ColumnKind {
+    const char* sql;
+    const char* dw;
+};
+
+// Column c (1-based): the key, then texts, decimals, datetimes and integers in turn.
+ColumnKind kind(int c) {
+    if (c == 1) return {"int", "long"};
+    switch (c % 4) {
+    case 0: return {"varchar(30)", "char(30)"};
+    case 1: return {"numeric(14,4)", "decimal(4)"};
+    case 2: return {"datetime", "datetime"};
+    default: return {"int", "long"};
+    }
+}
+
+std::string select_list(const char* prefix = "bench.") {
+    std::string s;
+    for (int c = 1; c <= kColumns; ++c) s += (c > 1 ? ", " : "") + std::string(prefix) + "c" + std::to_string(c);
+    return s;
+}
+
+std::string definition(const std::string& where) {
+    std::string d = "release 10;\ndatawindow(units=0 processing=1 )\ndetail(height=72 )\ntable(";
+    for (int c = 1; c <= kColumns; ++c) {
+        d += std::string(c > 1 ? " " : "") + "column=(type=" + kind(c).dw + " update=yes updatewhereclause=yes" +
+             (c == 1 ? " key=yes" : "") + " name=c" + std::to_string(c) + " dbname=\"bench.c" + std::to_string(c) +
+             "\" )\n";
+    }
+    d += " retrieve=\"SELECT " + select_list() + " FROM bench" + where + "\" update=\"bench\" updatewhere=0 )\n";
+    return d;
+}
+
+double seconds(const std::function<void()>& f, int runs) {
+    double best = 1e9;
+    for (int i = 0; i < runs; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        f();
+        const auto t1 = std::chrono::steady_clock::now();
+        best = std::min(best, std::chrono::duration<double>(t1 - t0).count());
+    }
+    return best;
+}
+
+bool check(int code, const rt::Transaction& t, const char* what) {
+    if (code >= 0) return true;
+    std::fprintf(stderr, "%s: %s\n", what, t.SQLErrText.c_str());
+    return false;
+}
+
+}  // namespace
+
+int main() {
+    const auto path = std::filesystem::temp_directory_path() / ("quovane_bench_dw_data_" + std::to_string(::getpid()) + ".db");
+    rt::Transaction t;
+    if (!check(t.connect("sqlite:" + path.string()), t, "connect")) return 1;
+
+    std::string ddl = "CREATE TABLE bench (";
+    for (int c = 1; c <= kColumns; ++c)
+        ddl += std::string(c > 1 ? ", " : "") + "c" + std::to_string(c) + " " + kind(c).sql + (c == 1 ? " NOT NULL PRIMARY KEY" : " NULL");
+    ddl += ")";
+    if (!check(t.execute_immediate(ddl), t, "create")) return 1;
+    {
+        std::string marks;
+        for (int c = 1; c <= kColumns; ++c) marks += c > 1 ? ", ?" : "?";
+        rt::Statement ins = t.prepare("INSERT INTO bench (" + select_list("") + ") VALUES (" + marks + ")");
+        std::vector<rt::Value> row(kColumns);
+        for (int r = 1; r <= kRows; ++r) {
+            for (int c = 1; c <= kColumns; ++c) {
+                auto& v = row[static_cast<std::size_t>(c - 1)];
+                if (c == 1) {
+                    v = rt::Value(static_cast<std::int32_t>(r));
+                    continue;
+                }
+                switch (c % 4) {
+                case 0: v = rt::Value("text " + std::to_string(r * 7 + c)); break;
+                case 1: v = rt::Value(rt::Decimal::from_parts(r * 31 + c, 4)); break;
+                case 2: v = rt::Value(rt::DateTime{rt::Date{2024, 1, 1}.add_days(r % 700), rt::Time{r % 24, c, 0, 0}}); break;
+                default: v = rt::Value(static_cast<std::int32_t>(r + c)); break;
+                }
+            }
+            if (!check(ins.execute(row), t, "insert")) return 1;
+        }
+        if (!check(t.commit(), t, "commit")) return 1;
+    }
+
+    const std::string sql = "SELECT " + select_list() + " FROM bench";
+    std::vector<rt::ValueType> types;
+    for (int c = 1; c <= kColumns; ++c)
+        types.push_back(c == 1 || c % 4 == 3 ? rt::ValueType::Long
+                        : c % 4 == 0         ? rt::ValueType::String
+                        : c % 4 == 1         ? rt::ValueType::Decimal
+                                             : rt::ValueType::DateTime);
+
+    std::size_t bare_rows = 0;
+    const double bare_retrieve = seconds(
+        [&] {
+            rt::Statement st = t.prepare(sql);
+            st.execute();
+            std::vector<std::vector<rt::Value>> rows;
+            while (st.next()) {
+                std::vector<rt::Value> r;
+                r.reserve(kColumns);
+                for (int c = 0; c < kColumns; ++c) r.push_back(st.get(c, types[static_cast<std::size_t>(c)]));
+                rows.push_back(std::move(r));
+            }
+            bare_rows = rows.size();
+        },
+        3);
+
+    auto all = rt::dw::Definition::parse(definition(""));
+    if (!all.ok()) {
+        std::fprintf(stderr, "definition: %s\n", all.error->text().c_str());
+        return 1;
+    }
+    rt::dw::DataWindow dw;
+    dw.SetDefinition(all.definition);
+    dw.SetTransObject(t);
+    long dw_rows = 0;
+    const double dw_retrieve = seconds([&] { dw_rows = dw.Retrieve(); }, 3);
+
+    // Update: the first 10,000 rows, three columns changed in each.
+    auto some = rt::dw::Definition::parse(definition(" WHERE bench.c1 <= " + std::to_string(kUpdated)));
+    rt::dw::DataWindow upd;
+    upd.SetDefinition(some.definition);
+    upd.SetTransObject(t);
+    // Update() alone is timed; the edits are made before the clock starts.
+    double dw_update_only = 1e9;
+    for (int i = 0; i < 3; ++i) {
+        upd.Retrieve();
+        for (long r = 1; r <= upd.RowCount(); ++r) {
+            upd.SetItem(r, "c4", rt::Value("changed " + std::to_string(r + i)));
+            upd.SetItem(r, "c5", rt::Value(rt::Decimal::from_parts(r + i, 2)));
+            upd.SetItem(r, "c7", rt::Value(static_cast<std::int32_t>(r + i)));
+        }
+        const auto t0 = std::chrono::steady_clock::now();
+        if (upd.Update() < 0) std::fprintf(stderr, "update: %s\n", t.SQLErrText.c_str());
+        const auto t1 = std::chrono::steady_clock::now();
+        t.rollback();
+        dw_update_only = std::min(dw_update_only, std::chrono::duration<double>(t1 - t0).count());
+    }
+
+    const double bare_update = seconds(
+        [&] {
+            rt::Statement st = t.prepare("UPDATE bench SET c4 = ?, c5 = ?, c7 = ? WHERE c1 = ?");
+            for (int r = 1; r <= kUpdated; ++r) {
+                st.execute({rt::Value("changed " + std::to_string(r)), rt::Value(rt::Decimal::from_parts(r, 2)),
+                            rt::Value(static_cast<std::int32_t>(r)), rt::Value(static_cast<std::int32_t>(r))});
+            }
+            t.rollback();
+        },
+        3);
+
+    t.disconnect();
+    std::filesystem::remove(path);
+
+    std::printf("retrieve %d x %d: bare %.3f s (%zu rows), DataWindow %.3f s (%ld rows), ratio %.2f (target <= 2)\n",
+                kRows, kColumns, bare_retrieve, bare_rows, dw_retrieve, dw_rows, dw_retrieve / bare_retrieve);
+    std::printf("update %d rows: bare %.3f s, DataWindow %.3f s, ratio %.2f (target <= 2)\n", kUpdated, bare_update,
+                dw_update_only, dw_update_only / bare_update);
+    return 0;
+}

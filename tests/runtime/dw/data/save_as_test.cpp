@@ -1,0 +1,266 @@
+// Save As: every writer's file read back gives the rows and headings that were written.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <unistd.h>
+
+#include "runtime/dw/data/datawindow.h"
+#include "support.h"
+
+using rt::Value;
+using rt::dw::DataWindow;
+using rt::dw::SaveAsOptions;
+using rt::dw::SaveAsType;
+
+namespace {
+
+using Table = std::vector<std::vector<std::string>>;
+
+std::vector<std::string> split(const std::string& s, const std::string& sep) {
+    std::vector<std::string> out;
+    std::size_t at = 0;
+    for (std::size_t p; (p = s.find(sep, at)) != std::string::npos; at = p + sep.size()) out.push_back(s.substr(at, p - at));
+    out.push_back(s.substr(at));
+    return out;
+}
+
+Table read_text(const std::string& text) {
+    Table t;
+    auto lines = split(text, "\r\n");
+    EXPECT_EQ(lines.back(), "");  // every line ends with CR LF
+    lines.pop_back();
+    for (const auto& l : lines) t.push_back(split(l, "\t"));
+    return t;
+}
+
+Table read_csv(const std::string& text) {
+    Table t(1);
+    std::string field;
+    bool quoted = false, in_field = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+                field += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == '"' && !in_field) {
+            quoted = in_field = true;
+        } else if (c == ',') {
+            t.back().push_back(field);
+            field.clear();
+            in_field = false;
+        } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            t.back().push_back(field);
+            field.clear();
+            in_field = false;
+            t.emplace_back();
+            ++i;
+        } else {
+            field += c;
+            in_field = true;
+        }
+    }
+    t.pop_back();  // after the last line break
+    return t;
+}
+
+std::string unescape_xml(const std::string& s) {
+    const std::pair<std::string_view, char> entities[] = {{"&lt;", '<'},   {"&gt;", '>'},  {"&quot;", '"'},
+                                                          {"&#39;", '\''}, {"&apos;", '\''}, {"&amp;", '&'}};
+    std::string out;
+    for (std::size_t i = 0; i < s.size();) {
+        bool done = false;
+        for (const auto& [from, to] : entities) {
+            if (std::string_view(s).substr(i, from.size()) == from) {
+                out += to;
+                i += from.size();
+                done = true;
+                break;
+            }
+        }
+        if (!done) out += s[i++];
+    }
+    return out;
+}
+
+Table read_html(const std::string& text) {
+    Table t;
+    const std::regex row("<tr>(.*?)</tr>"), cell("<t[hd]>(.*?)</t[hd]>");
+    for (auto r = std::sregex_iterator(text.begin(), text.end(), row); r != std::sregex_iterator(); ++r) {
+        const std::string inner = (*r)[1];
+        t.emplace_back();
+        for (auto c = std::sregex_iterator(inner.begin(), inner.end(), cell); c != std::sregex_iterator(); ++c)
+            t.back().push_back(unescape_xml((*c)[1]));
+    }
+    return t;
+}
+
+std::uint32_t le(const std::string& s, std::size_t at, int bytes) {
+    std::uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(s[at + static_cast<std::size_t>(i)]);
+    return v;
+}
+
+// One member of a zip archive, found through the central directory and inflated.
+std::string unzip(const std::string& zip, const std::string& member) {
+    const std::size_t eocd = zip.rfind(std::string("PK\x05\x06", 4));
+    if (eocd == std::string::npos) return {};
+    std::size_t at = le(zip, eocd + 16, 4);
+    const std::uint32_t entries = le(zip, eocd + 10, 2);
+    for (std::uint32_t e = 0; e < entries; ++e) {
+        const std::uint32_t method = le(zip, at + 10, 2), csize = le(zip, at + 20, 4), usize = le(zip, at + 24, 4);
+        const std::uint32_t nlen = le(zip, at + 28, 2), xlen = le(zip, at + 30, 2), clen = le(zip, at + 32, 2);
+        const std::uint32_t local = le(zip, at + 42, 4);
+        const std::string name = zip.substr(at + 46, nlen);
+        at += 46 + nlen + xlen + clen;
+        if (name != member) continue;
+        const std::size_t data = local + 30 + le(zip, local + 26, 2) + le(zip, local + 28, 2);
+        if (method == 0) return zip.substr(data, csize);
+        std::string out(usize, '\0');
+        z_stream zs{};
+        inflateInit2(&zs, -MAX_WBITS);
+        zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zip.data() + data));
+        zs.avail_in = csize;
+        zs.next_out = reinterpret_cast<Bytef*>(out.data());
+        zs.avail_out = usize;
+        inflate(&zs, Z_FINISH);
+        inflateEnd(&zs);
+        return out;
+    }
+    return {};
+}
+
+// Cells of the first worksheet by position; strings are written inline by the writer.
+Table read_xlsx(const std::string& file) {
+    const std::string xml = unzip(*dwdata::read_file(file), "xl/worksheets/sheet1.xml");
+    EXPECT_FALSE(xml.empty());
+    Table t;
+    const std::regex row("<row r=\"(\\d+)\"[^>]*>(.*?)</row>");
+    const std::regex cell("<c r=\"([A-Z]+)\\d+\"[^>]*?(?:/>|>(.*?)</c>)");
+    const std::regex value("<v>(.*?)</v>|<t[^>]*>(.*?)</t>");
+    for (auto r = std::sregex_iterator(xml.begin(), xml.end(), row); r != std::sregex_iterator(); ++r) {
+        const std::size_t index = std::stoul((*r)[1]) - 1;
+        if (t.size() <= index) t.resize(index + 1);
+        const std::string inner = (*r)[2];
+        for (auto c = std::sregex_iterator(inner.begin(), inner.end(), cell); c != std::sregex_iterator(); ++c) {
+            const std::string ref = (*c)[1];
+            std::size_t col = 0;
+            for (char ch : ref) col = col * 26 + static_cast<std::size_t>(ch - 'A' + 1);
+            if (t[index].size() < col) t[index].resize(col);
+            std::smatch v;
+            const std::string content = (*c)[2];
+            if (std::regex_search(content, v, value)) t[index][col - 1] = unescape_xml(v[1].matched ? v[1].str() : v[2].str());
+        }
+    }
+    return t;
+}
+
+class SaveAs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() / ("quovane_saveas_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+        dwdata::open(dw, "d_goods");
+        struct R {
+            const char* code;
+            Value name;
+            const char* qty;
+            const char* made;
+            std::int32_t cls;
+        };
+        for (const R& r : {R{"a1", Value("酱油, \"特级\""), "1234.5", "2026-01-02 03:04:05", 1},
+                           R{"b&2", Value::null(rt::ValueType::String), "0.25", "", 2},
+                           R{"c<3>", Value("tab\there"), "-7", "2026-12-31 00:00:00", 3}}) {
+            const long n = dw.InsertRow(0);
+            dw.SetItem(n, "code", r.code);
+            dw.SetItem(n, "name", r.name);
+            dw.SetItem(n, "qty", r.qty);
+            dw.SetItem(n, "made", r.made);
+            dw.SetItem(n, "cls", r.cls);
+        }
+        // Display names of the class drop-down, put in by script.
+        DataWindow* classes = dw.child("cls");
+        ASSERT_NE(classes, nullptr);
+        for (std::int32_t c : {1, 2}) {
+            classes->InsertRow(0);
+            classes->SetItem(c, "cls_code", c);
+            classes->SetItem(c, "cls_name", c == 1 ? "饮料" : "调味品");
+        }
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::string path(const char* name) const { return (dir / name).string(); }
+
+    std::filesystem::path dir;
+    DataWindow dw{dwdata::library()};
+};
+
+const std::vector<std::string> kHeadings{"编码", "名称", "数量", "生产日期", "cls"};
+const Table kRaw{{"a1", "酱油, \"特级\"", "1234.5", "2026-01-02 03:04:05", "1"},
+                 {"b&2", "", "0.25", "", "2"},
+                 {"c<3>", "tab\there", "-7", "2026-12-31 00:00:00", "3"}};
+
+TEST_F(SaveAs, EveryWriterReadsBackEqual) {
+    Table with_headings = kRaw;
+    with_headings.insert(with_headings.begin(), kHeadings);
+
+    ASSERT_EQ(dw.SaveAs(path("g.csv"), SaveAsType::CSV), 1);
+    EXPECT_EQ(read_csv(*dwdata::read_file(path("g.csv"))), with_headings);
+
+    ASSERT_EQ(dw.SaveAs(path("g.html"), SaveAsType::HTMLTable), 1);
+    EXPECT_EQ(read_html(*dwdata::read_file(path("g.html"))), with_headings);
+
+    ASSERT_EQ(dw.SaveAs(path("g.xlsx"), SaveAsType::XLSX), 1);
+    EXPECT_EQ(read_xlsx(path("g.xlsx")), (Table{kHeadings,
+                                                {"a1", "酱油, \"特级\"", "1234.5", "2026-01-02 03:04:05", "1"},
+                                                {"b&2", "", "0.25", "", "2"},
+                                                {"c<3>", "tab\there", "-7", "2026-12-31 00:00:00", "3"}}));
+
+    // Tab-separated text: a tab inside a value cannot be told from a separator, so that row is
+    // checked without it.
+    dw.SetItem(3, "name", "no tab");
+    Table text_rows = with_headings;
+    text_rows[3][1] = "no tab";
+    ASSERT_EQ(dw.SaveAs(path("g.txt"), SaveAsType::Text), 1);
+    EXPECT_EQ(read_text(*dwdata::read_file(path("g.txt"))), text_rows);
+}
+
+TEST_F(SaveAs, WithoutHeadingsOnlyRows) {
+    dw.SetItem(3, "name", "no tab");
+    Table rows = kRaw;
+    rows[2][1] = "no tab";
+    ASSERT_EQ(dw.SaveAs(path("g.txt"), SaveAsType::Text, SaveAsOptions{false, false}), 1);
+    EXPECT_EQ(read_text(*dwdata::read_file(path("g.txt"))), rows);
+    ASSERT_EQ(dw.SaveAs(path("g.xlsx"), SaveAsType::XLSX, SaveAsOptions{false, false}), 1);
+    EXPECT_EQ(read_xlsx(path("g.xlsx")).front().front(), "a1");
+}
+
+TEST_F(SaveAs, FormattedValuesUseDisplayFormatsAndDropDownTexts) {
+    ASSERT_EQ(dw.SaveAs(path("f.csv"), SaveAsType::CSV, SaveAsOptions{true, true}), 1);
+    const Table t = read_csv(*dwdata::read_file(path("f.csv")));
+    ASSERT_EQ(t.size(), 4u);
+    EXPECT_EQ(t[1], (std::vector<std::string>{"a1", "酱油, \"特级\"", "1,234.50", "2026/01/02", "饮料"}));
+    EXPECT_EQ(t[2], (std::vector<std::string>{"b&2", "", "0.25", "", "调味品"}));
+    EXPECT_EQ(t[3][2], "-7.00");
+    EXPECT_EQ(t[3][4], "3");  // not in the drop-down: the value itself
+}
+
+TEST_F(SaveAs, UnwritablePathFails) {
+    EXPECT_EQ(dw.SaveAs(path("missing/dir/g.csv"), SaveAsType::CSV), -1);
+    EXPECT_EQ(dw.SaveAs(path("missing/dir/g.xlsx"), SaveAsType::XLSX), -1);
+    EXPECT_EQ(dw.SaveAs("", SaveAsType::Text), -1);
+}
+
+}  // namespace
