@@ -189,22 +189,39 @@ bool IsNull(const rt::String& s) {
     return s.is_null();
 }
 
+namespace {
+
+// Whether the text has the form of a number: [blanks][sign]digits[.digits][e[sign]digits][blanks],
+// with digits on at least one side of the point. Unlike Decimal::parse this knows no range.
+bool number_form(std::string_view t) {
+    std::size_t i = 0;
+    const auto digits = [&] {
+        const std::size_t from = i;
+        while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
+        return i - from;
+    };
+    while (i < t.size() && (t[i] == ' ' || t[i] == '\t')) ++i;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+    std::size_t mantissa = digits();
+    if (i < t.size() && t[i] == '.') {
+        ++i;
+        mantissa += digits();
+    }
+    if (mantissa == 0) return false;
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        ++i;
+        if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+        if (digits() == 0) return false;
+    }
+    while (i < t.size() && (t[i] == ' ' || t[i] == '\t')) ++i;
+    return i == t.size();
+}
+
+}  // namespace
+
 std::optional<bool> IsNumber(const rt::String& s) {
     if (s.is_null()) return std::nullopt;
-    return rt::Decimal::parse(s.str()).has_value() ||
-           // Numbers beyond the Decimal range are still numbers.
-           [&] {
-               const std::string& t = s.str();
-               std::size_t i = t.find_first_not_of(" \t");
-               if (i == std::string::npos) return false;
-               if (t[i] == '+' || t[i] == '-') ++i;
-               bool digit = false;
-               while (i < t.size() && t[i] >= '0' && t[i] <= '9') {
-                   digit = true;
-                   ++i;
-               }
-               return digit && t.find_first_not_of(" \t", i) == std::string::npos;
-           }();
+    return number_form(s.str());
 }
 
 std::optional<bool> IsDate(const rt::String& s) {

@@ -37,6 +37,7 @@ TEST(Decimal, ParsesTextForms) {
         {"inner blank", "1 2", nullptr},
         {"exponent without digits", "1e", nullptr},
         {"thousands separator", "1,000", nullptr},
+        {"beyond 128 bits", "1e40", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
