@@ -5,6 +5,8 @@
 //   update:   10,000 changed rows through Update() vs. one reused prepared UPDATE per row, both in
 //             one transaction that is rolled back afterwards (target: at most 2x).
 // Each side runs a few times; the best time counts. The ratios are printed at the end.
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -12,8 +14,6 @@
 #include <functional>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "runtime/dw/data/datawindow.h"
 #include "runtime/sql/transaction.h"
@@ -33,27 +33,29 @@ struct ColumnKind {
 ColumnKind kind(int c) {
     if (c == 1) return {"int", "long"};
     switch (c % 4) {
-    case 0: return {"varchar(30)", "char(30)"};
-    case 1: return {"numeric(14,4)", "decimal(4)"};
-    case 2: return {"datetime", "datetime"};
-    default: return {"int", "long"};
+        case 0: return {"varchar(30)", "char(30)"};
+        case 1: return {"numeric(14,4)", "decimal(4)"};
+        case 2: return {"datetime", "datetime"};
+        default: return {"int", "long"};
     }
 }
 
 std::string select_list(const char* prefix = "bench.") {
     std::string s;
-    for (int c = 1; c <= kColumns; ++c) s += (c > 1 ? ", " : "") + std::string(prefix) + "c" + std::to_string(c);
+    for (int c = 1; c <= kColumns; ++c)
+        s += (c > 1 ? ", " : "") + std::string(prefix) + "c" + std::to_string(c);
     return s;
 }
 
 std::string definition(const std::string& where) {
     std::string d = "release 10;\ndatawindow(units=0 processing=1 )\ndetail(height=72 )\ntable(";
     for (int c = 1; c <= kColumns; ++c) {
-        d += std::string(c > 1 ? " " : "") + "column=(type=" + kind(c).dw + " update=yes updatewhereclause=yes" +
-             (c == 1 ? " key=yes" : "") + " name=c" + std::to_string(c) + " dbname=\"bench.c" + std::to_string(c) +
-             "\" )\n";
+        d += std::string(c > 1 ? " " : "") + "column=(type=" + kind(c).dw +
+             " update=yes updatewhereclause=yes" + (c == 1 ? " key=yes" : "") + " name=c" +
+             std::to_string(c) + " dbname=\"bench.c" + std::to_string(c) + "\" )\n";
     }
-    d += " retrieve=\"SELECT " + select_list() + " FROM bench" + where + "\" update=\"bench\" updatewhere=0 )\n";
+    d += " retrieve=\"SELECT " + select_list() + " FROM bench" + where +
+         "\" update=\"bench\" updatewhere=0 )\n";
     return d;
 }
 
@@ -77,13 +79,15 @@ bool check(int code, const rt::Transaction& t, const char* what) {
 }  // namespace
 
 int main() {
-    const auto path = std::filesystem::temp_directory_path() / ("quovane_bench_dw_data_" + std::to_string(::getpid()) + ".db");
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("quovane_bench_dw_data_" + std::to_string(::getpid()) + ".db");
     rt::Transaction t;
     if (!check(t.connect("sqlite:" + path.string()), t, "connect")) return 1;
 
     std::string ddl = "CREATE TABLE bench (";
     for (int c = 1; c <= kColumns; ++c)
-        ddl += std::string(c > 1 ? ", " : "") + "c" + std::to_string(c) + " " + kind(c).sql + (c == 1 ? " NOT NULL PRIMARY KEY" : " NULL");
+        ddl += std::string(c > 1 ? ", " : "") + "c" + std::to_string(c) + " " + kind(c).sql +
+               (c == 1 ? " NOT NULL PRIMARY KEY" : " NULL");
     ddl += ")";
     if (!check(t.execute_immediate(ddl), t, "create")) return 1;
     {
@@ -99,10 +103,13 @@ int main() {
                     continue;
                 }
                 switch (c % 4) {
-                case 0: v = rt::Value("text " + std::to_string(r * 7 + c)); break;
-                case 1: v = rt::Value(rt::Decimal::from_parts(r * 31 + c, 4)); break;
-                case 2: v = rt::Value(rt::DateTime{rt::Date{2024, 1, 1}.add_days(r % 700), rt::Time{r % 24, c, 0, 0}}); break;
-                default: v = rt::Value(static_cast<std::int32_t>(r + c)); break;
+                    case 0: v = rt::Value("text " + std::to_string(r * 7 + c)); break;
+                    case 1: v = rt::Value(rt::Decimal::from_parts(r * 31 + c, 4)); break;
+                    case 2:
+                        v = rt::Value(
+                            rt::DateTime{rt::Date{2024, 1, 1}.add_days(r % 700), rt::Time{r % 24, c, 0, 0}});
+                        break;
+                    default: v = rt::Value(static_cast<std::int32_t>(r + c)); break;
                 }
             }
             if (!check(ins.execute(row), t, "insert")) return 1;
@@ -170,8 +177,9 @@ int main() {
         [&] {
             rt::Statement st = t.prepare("UPDATE bench SET c4 = ?, c5 = ?, c7 = ? WHERE c1 = ?");
             for (int r = 1; r <= kUpdated; ++r) {
-                st.execute({rt::Value("changed " + std::to_string(r)), rt::Value(rt::Decimal::from_parts(r, 2)),
-                            rt::Value(static_cast<std::int32_t>(r)), rt::Value(static_cast<std::int32_t>(r))});
+                st.execute({rt::Value("changed " + std::to_string(r)),
+                            rt::Value(rt::Decimal::from_parts(r, 2)), rt::Value(static_cast<std::int32_t>(r)),
+                            rt::Value(static_cast<std::int32_t>(r))});
             }
             t.rollback();
         },
@@ -180,9 +188,10 @@ int main() {
     t.disconnect();
     std::filesystem::remove(path);
 
-    std::printf("retrieve %d x %d: bare %.3f s (%zu rows), DataWindow %.3f s (%ld rows), ratio %.2f (target <= 2)\n",
-                kRows, kColumns, bare_retrieve, bare_rows, dw_retrieve, dw_rows, dw_retrieve / bare_retrieve);
-    std::printf("update %d rows: bare %.3f s, DataWindow %.3f s, ratio %.2f (target <= 2)\n", kUpdated, bare_update,
-                dw_update_only, dw_update_only / bare_update);
+    std::printf(
+        "retrieve %d x %d: bare %.3f s (%zu rows), DataWindow %.3f s (%ld rows), ratio %.2f (target <= 2)\n",
+        kRows, kColumns, bare_retrieve, bare_rows, dw_retrieve, dw_rows, dw_retrieve / bare_retrieve);
+    std::printf("update %d rows: bare %.3f s, DataWindow %.3f s, ratio %.2f (target <= 2)\n", kUpdated,
+                bare_update, dw_update_only, dw_update_only / bare_update);
     return 0;
 }

@@ -16,7 +16,8 @@ int DataWindow::RowsMove(long start, long end, Buffer from, DataWindow& target, 
     return copy_rows(start, end, from, target, before, to, true);
 }
 
-int DataWindow::copy_rows(long start, long end, Buffer from, DataWindow& target, long before, Buffer to, bool move) {
+int DataWindow::copy_rows(long start, long end, Buffer from, DataWindow& target, long before, Buffer to,
+                          bool move) {
     RowList& src = rows(from);
     const long n = static_cast<long>(src.size());
     if (start < 1 || end < start || start > n || before < 0) return -1;
@@ -53,7 +54,8 @@ int DataWindow::copy_rows(long start, long end, Buffer from, DataWindow& target,
     long at = before;
     if (move && same_set && from == to && at > end) at -= end - start + 1;  // rows above the point left
     if (at == 0 || at > static_cast<long>(dst.size())) at = static_cast<long>(dst.size()) + 1;
-    dst.insert(dst.begin() + (at - 1), std::make_move_iterator(moved.begin()), std::make_move_iterator(moved.end()));
+    dst.insert(dst.begin() + (at - 1), std::make_move_iterator(moved.begin()),
+               std::make_move_iterator(moved.end()));
 
     touch();
     if (!same_set) target.touch();

@@ -26,7 +26,8 @@ using detail::Row;
 namespace {
 
 bool ident_start(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || static_cast<unsigned char>(c) >= 0x80;
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' ||
+           static_cast<unsigned char>(c) >= 0x80;
 }
 bool ident_char(char c) {
     return ident_start(c) || (c >= '0' && c <= '9') || c == '#' || c == '$';
@@ -188,7 +189,8 @@ long DataWindow::Retrieve(std::span<const Value> args) {
         auto r = std::make_unique<Row>();
         r->items.reserve(static_cast<std::size_t>(ncols));
         for (int c = 0; c < nres; ++c) r->items.push_back(st->get(c, types[static_cast<std::size_t>(c)]));
-        for (int c = nres; c < ncols; ++c) r->items.push_back(Value::null(types[static_cast<std::size_t>(c)]));
+        for (int c = nres; c < ncols; ++c)
+            r->items.push_back(Value::null(types[static_cast<std::size_t>(c)]));
         primary.push_back(std::move(r));
         ++fetched;
     }
@@ -336,8 +338,9 @@ int DataWindow::Update(bool accept, bool resetflags) {
                     marks += "?";
                     params.push_back(v);
                 }
-                const std::string sql = cols.empty() ? "INSERT INTO " + ut + " DEFAULT VALUES"
-                                                     : "INSERT INTO " + ut + " (" + cols + ") VALUES (" + marks + ")";
+                const std::string sql = cols.empty()
+                                            ? "INSERT INTO " + ut + " DEFAULT VALUES"
+                                            : "INSERT INTO " + ut + " (" + cols + ") VALUES (" + marks + ")";
                 if (!run(sql, params, false, b, static_cast<long>(i + 1))) return -1;
                 if (identity) {
                     const long code = t.SQLCode, nrows = t.SQLNRows;
@@ -345,7 +348,8 @@ int DataWindow::Update(bool accept, bool resetflags) {
                     t.SQLCode = code;
                     t.SQLNRows = nrows;
                     if (id) {
-                        Value v = sql::coerce(Value(static_cast<std::int32_t>(*id)), def_.column(identity).value_type());
+                        Value v = sql::coerce(Value(static_cast<std::int32_t>(*id)),
+                                              def_.column(identity).value_type());
                         identities.emplace_back(&r, std::move(v));
                     }
                 }

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <limits>
 
-#include "runtime/dw/data/rows.h"
 #include "runtime/dw/data/caches.h"
+#include "runtime/dw/data/rows.h"
 #include "runtime/sql/transaction.h"
 #include "runtime/value/strings.h"
 
@@ -17,10 +17,10 @@ using detail::Store;
 
 std::string_view status_name(RowStatus s) {
     switch (s) {
-    case RowStatus::NotModified: return "NotModified";
-    case RowStatus::DataModified: return "DataModified";
-    case RowStatus::New: return "New";
-    case RowStatus::NewModified: return "NewModified";
+        case RowStatus::NotModified: return "NotModified";
+        case RowStatus::DataModified: return "DataModified";
+        case RowStatus::New: return "New";
+        case RowStatus::NewModified: return "NewModified";
     }
     return "";
 }
@@ -82,9 +82,9 @@ void DataWindow::detach_from_store() {
 
 DataWindow::RowList& DataWindow::rows(Buffer b) {
     switch (b) {
-    case Buffer::Filter: return store_->filter;
-    case Buffer::Delete: return store_->deleted;
-    case Buffer::Primary: break;
+        case Buffer::Filter: return store_->filter;
+        case Buffer::Delete: return store_->deleted;
+        case Buffer::Primary: break;
     }
     return store_->primary;
 }
@@ -204,7 +204,8 @@ Value DataWindow::initial_value(int column) const {
         if (t == ValueType::Time) return Value(Clock::now().time);
     }
     if (lower == "null") return Value::null(t);
-    if (lower == "spaces" && t == ValueType::String) return Value(std::string(static_cast<std::size_t>(std::max(c.size, 0)), ' '));
+    if (lower == "spaces" && t == ValueType::String)
+        return Value(std::string(static_cast<std::size_t>(std::max(c.size, 0)), ' '));
     if (auto v = parse_text(column, text)) return *v;
     return Value::null(t);
 }
@@ -297,7 +298,8 @@ long DataWindow::GetSelectedRow(long after) const {
 // ---- items ------------------------------------------------------------------------------------
 
 int DataWindow::column_number(ColumnRef column) const {
-    if (!column.by_name()) return column.number() >= 1 && column.number() <= def_.column_count() ? column.number() : 0;
+    if (!column.by_name())
+        return column.number() >= 1 && column.number() <= def_.column_count() ? column.number() : 0;
     return def_.column_number(column.name());
 }
 
@@ -379,38 +381,38 @@ std::optional<Value> DataWindow::parse_text(int column, std::string_view text) c
     if (t == ValueType::String) return Value(std::string(text));
     if (blank(text)) return Value::null(t);
     switch (t) {
-    case ValueType::Long:
-    case ValueType::Integer: {
-        auto d = Decimal::parse(text);
-        if (!d) return std::nullopt;
-        return integral(*d, t);
-    }
-    case ValueType::Decimal: {
-        auto d = Decimal::parse(text);
-        if (!d) return std::nullopt;
-        return Value(col.size > 0 ? d->round(col.size) : *d);
-    }
-    case ValueType::Double: {
-        auto d = Decimal::parse(text);
-        if (!d) return std::nullopt;
-        return Value(d->to_double());
-    }
-    case ValueType::Date: {
-        auto d = Date::parse(text);
-        if (!d) return std::nullopt;
-        return Value(*d);
-    }
-    case ValueType::DateTime: {
-        auto d = DateTime::parse(text);
-        if (!d) return std::nullopt;
-        return Value(*d);
-    }
-    case ValueType::Time: {
-        auto d = Time::parse(text);
-        if (!d) return std::nullopt;
-        return Value(*d);
-    }
-    default: return std::nullopt;
+        case ValueType::Long:
+        case ValueType::Integer: {
+            auto d = Decimal::parse(text);
+            if (!d) return std::nullopt;
+            return integral(*d, t);
+        }
+        case ValueType::Decimal: {
+            auto d = Decimal::parse(text);
+            if (!d) return std::nullopt;
+            return Value(col.size > 0 ? d->round(col.size) : *d);
+        }
+        case ValueType::Double: {
+            auto d = Decimal::parse(text);
+            if (!d) return std::nullopt;
+            return Value(d->to_double());
+        }
+        case ValueType::Date: {
+            auto d = Date::parse(text);
+            if (!d) return std::nullopt;
+            return Value(*d);
+        }
+        case ValueType::DateTime: {
+            auto d = DateTime::parse(text);
+            if (!d) return std::nullopt;
+            return Value(*d);
+        }
+        case ValueType::Time: {
+            auto d = Time::parse(text);
+            if (!d) return std::nullopt;
+            return Value(*d);
+        }
+        default: return std::nullopt;
     }
 }
 
@@ -424,38 +426,38 @@ std::optional<Value> DataWindow::convert_for(int column, const Value& v) const {
     }
     if (v.type() == ValueType::String) return parse_text(column, v.as_string());
     switch (t) {
-    case ValueType::String:
-        if (v.type() == ValueType::Blob) return std::nullopt;
-        return Value(v.to_string());
-    case ValueType::Long:
-    case ValueType::Integer: {
-        if (!v.is_numeric() || v.type() == ValueType::Boolean) return std::nullopt;
-        if (v.type() == ValueType::Double && !std::isfinite(v.as_double())) return std::nullopt;
-        auto d = v.to_decimal();
-        return d ? integral(*d, t) : std::nullopt;
-    }
-    case ValueType::Decimal: {
-        if (!v.is_numeric() || v.type() == ValueType::Boolean) return std::nullopt;
-        if (v.type() == ValueType::Double && !std::isfinite(v.as_double())) return std::nullopt;
-        auto d = v.to_decimal();
-        if (!d) return std::nullopt;
-        return Value(col.size > 0 ? d->round(col.size) : *d);
-    }
-    case ValueType::Double: {
-        if (!v.is_numeric() || v.type() == ValueType::Boolean) return std::nullopt;
-        auto d = v.to_double();
-        return d ? std::optional<Value>(Value(*d)) : std::nullopt;
-    }
-    case ValueType::Date:
-        if (v.type() == ValueType::DateTime) return Value(v.as_datetime().date);
-        return std::nullopt;
-    case ValueType::DateTime:
-        if (v.type() == ValueType::Date) return Value(DateTime{v.as_date(), Time{}});
-        return std::nullopt;
-    case ValueType::Time:
-        if (v.type() == ValueType::DateTime) return Value(v.as_datetime().time);
-        return std::nullopt;
-    default: return std::nullopt;
+        case ValueType::String:
+            if (v.type() == ValueType::Blob) return std::nullopt;
+            return Value(v.to_string());
+        case ValueType::Long:
+        case ValueType::Integer: {
+            if (!v.is_numeric() || v.type() == ValueType::Boolean) return std::nullopt;
+            if (v.type() == ValueType::Double && !std::isfinite(v.as_double())) return std::nullopt;
+            auto d = v.to_decimal();
+            return d ? integral(*d, t) : std::nullopt;
+        }
+        case ValueType::Decimal: {
+            if (!v.is_numeric() || v.type() == ValueType::Boolean) return std::nullopt;
+            if (v.type() == ValueType::Double && !std::isfinite(v.as_double())) return std::nullopt;
+            auto d = v.to_decimal();
+            if (!d) return std::nullopt;
+            return Value(col.size > 0 ? d->round(col.size) : *d);
+        }
+        case ValueType::Double: {
+            if (!v.is_numeric() || v.type() == ValueType::Boolean) return std::nullopt;
+            auto d = v.to_double();
+            return d ? std::optional<Value>(Value(*d)) : std::nullopt;
+        }
+        case ValueType::Date:
+            if (v.type() == ValueType::DateTime) return Value(v.as_datetime().date);
+            return std::nullopt;
+        case ValueType::DateTime:
+            if (v.type() == ValueType::Date) return Value(DateTime{v.as_date(), Time{}});
+            return std::nullopt;
+        case ValueType::Time:
+            if (v.type() == ValueType::DateTime) return Value(v.as_datetime().time);
+            return std::nullopt;
+        default: return std::nullopt;
     }
 }
 
@@ -474,7 +476,8 @@ int DataWindow::SetItem(long row, ColumnRef column, const Value& value, Buffer b
     std::optional<Value> v = convert_for(c, value);
     if (!v) return -1;
     write_item(*r, c, std::move(*v));
-    if (edit_.in_handler && b == Buffer::Primary && row == edit_.row && c == edit_.column) edit_.handler_wrote = true;
+    if (edit_.in_handler && b == Buffer::Primary && row == edit_.row && c == edit_.column)
+        edit_.handler_wrote = true;
     return 1;
 }
 
@@ -492,31 +495,31 @@ int DataWindow::SetItemStatus(long row, ColumnRef column, Buffer b, RowStatus st
     if (!r) return -1;
     if (!column.by_name() && column.number() == 0) {
         switch (status) {
-        case RowStatus::NotModified:
-            // The values in the row become the ones the database is taken to hold.
-            r->is_new = false;
-            r->clear_changes();
-            break;
-        case RowStatus::DataModified:
-            r->is_new = false;
-            {
-                auto& ch = r->track();
-                for (int c = 1; c <= def_.column_count(); ++c)
-                    if (def_.column(c).updatable) ch.modified[static_cast<std::size_t>(c - 1)] = 1;
-            }
-            break;
-        case RowStatus::New:
-            r->is_new = true;
-            r->clear_changes();
-            break;
-        case RowStatus::NewModified:
-            r->is_new = true;
-            {
-                auto& ch = r->track();
-                for (int c = 1; c <= def_.column_count(); ++c)
-                    if (def_.column(c).updatable) ch.modified[static_cast<std::size_t>(c - 1)] = 1;
-            }
-            break;
+            case RowStatus::NotModified:
+                // The values in the row become the ones the database is taken to hold.
+                r->is_new = false;
+                r->clear_changes();
+                break;
+            case RowStatus::DataModified:
+                r->is_new = false;
+                {
+                    auto& ch = r->track();
+                    for (int c = 1; c <= def_.column_count(); ++c)
+                        if (def_.column(c).updatable) ch.modified[static_cast<std::size_t>(c - 1)] = 1;
+                }
+                break;
+            case RowStatus::New:
+                r->is_new = true;
+                r->clear_changes();
+                break;
+            case RowStatus::NewModified:
+                r->is_new = true;
+                {
+                    auto& ch = r->track();
+                    for (int c = 1; c <= def_.column_count(); ++c)
+                        if (def_.column(c).updatable) ch.modified[static_cast<std::size_t>(c - 1)] = 1;
+                }
+                break;
         }
         touch();
         return 1;

@@ -89,8 +89,8 @@ struct DataWindowEvents {
 enum class SaveAsType : std::uint8_t { Text, CSV, HTMLTable, XLSX };
 
 struct SaveAsOptions {
-    bool headings = true;   // first line: the <column>_t heading texts (the column name without one)
-    bool formatted = false; // values in the column object's display format instead of raw text
+    bool headings = true;    // first line: the <column>_t heading texts (the column name without one)
+    bool formatted = false;  // values in the column object's display format instead of raw text
 };
 
 namespace detail {
@@ -125,7 +125,7 @@ public:
     DataWindowEvents& events() { return events_; }
 
     // ---- rows ---------------------------------------------------------------------------------
-    long RowCount() const;       // primary buffer
+    long RowCount() const;  // primary buffer
     long FilteredCount() const;
     long DeletedCount() const;
     long ModifiedCount() const;  // DataModified and NewModified rows of primary and filter buffers
@@ -139,8 +139,8 @@ public:
     // Drops every row of every buffer (of the shared set too) and the pending edit.
     int Reset();
 
-    long GetRow() const;  // 0 when there is no row
-    int SetRow(long row); // -1 when out of range
+    long GetRow() const;   // 0 when there is no row
+    int SetRow(long row);  // -1 when out of range
     // Clamped: below 1 goes to the first row, past the end to the last. -1 when there is no row.
     int ScrollToRow(long row);
 
@@ -163,7 +163,8 @@ public:
     // itemchanged.
     int SetItem(long row, ColumnRef column, const Value& value, Buffer b = Buffer::Primary);
 
-    RowStatus GetItemStatus(long row, ColumnRef column, Buffer b = Buffer::Primary) const;  // column 0: the row
+    RowStatus GetItemStatus(long row, ColumnRef column,
+                            Buffer b = Buffer::Primary) const;  // column 0: the row
     int SetItemStatus(long row, ColumnRef column, Buffer b, RowStatus status);
     int ResetUpdate();  // every flag cleared, the Delete buffer emptied
 
@@ -193,7 +194,7 @@ public:
     // ---- filter, sort, find, groups -------------------------------------------------------------
     int SetFilter(const String& expression);  // null asks events().ask_filter; "" no filter
     int Filter();
-    int SetSort(const String& criteria);      // null asks events().ask_sort; "" no sort
+    int SetSort(const String& criteria);  // null asks events().ask_sort; "" no sort
     int Sort();
     // First row from start to end (backwards when start > end) where the expression is true;
     // 0 when none, a negative number when the expression does not compile.
@@ -258,7 +259,7 @@ private:
     const RowList& rows(Buffer b) const;
     detail::Row* row_at(long row, Buffer b) const;
     void touch();
-    void sync_current();           // every instance of the share group
+    void sync_current();  // every instance of the share group
     void set_current(long row, bool notify);
     void detach_from_store();
     void new_store();
@@ -266,8 +267,7 @@ private:
     std::optional<Value> parse_text(int column, std::string_view text) const;
     Value initial_value(int column) const;
     void write_item(detail::Row& r, int column, Value v);
-    int copy_rows(long start, long end, Buffer from, DataWindow& target, long before, Buffer to,
-                  bool move);
+    int copy_rows(long start, long end, Buffer from, DataWindow& target, long before, Buffer to, bool move);
     int apply_filter();
     void apply_sort();
     long raise_dberror(Transaction& t, const std::string& sql, Buffer b, long row);

@@ -26,7 +26,8 @@ int DataWindow::GetColumn() const {
 }
 
 std::string DataWindow::GetColumnName() const {
-    return current_column_ > 0 && current_column_ <= def_.column_count() ? def_.column(current_column_).name : std::string();
+    return current_column_ > 0 && current_column_ <= def_.column_count() ? def_.column(current_column_).name
+                                                                         : std::string();
 }
 
 int DataWindow::SetText(std::string_view text) {
@@ -107,16 +108,16 @@ int DataWindow::AcceptText() {
     }
 
     switch (answer) {
-    case 1: {
-        // Refused; the edit stays for the user to correct.
-        if (events_.itemerror) {
-            const int action = events_.itemerror(row, column, text);
-            if (action == 3) edit_ = Edit{};
+        case 1: {
+            // Refused; the edit stays for the user to correct.
+            if (events_.itemerror) {
+                const int action = events_.itemerror(row, column, text);
+                if (action == 3) edit_ = Edit{};
+            }
+            return -1;
         }
-        return -1;
-    }
-    case 2: edit_ = Edit{}; return 1;
-    default: break;
+        case 2: edit_ = Edit{}; return 1;
+        default: break;
     }
     // Accepted: the text is the item's value (also over a value the handler wrote).
     if (detail::Row* rr = row_at(row, Buffer::Primary); rr == r) write_item(*r, c, std::move(*value));

@@ -32,16 +32,16 @@ const Object* column_object(const Definition& d, int column) {
 
 std::string_view type_word(ValueType t) {
     switch (t) {
-    case ValueType::String: return "char";
-    case ValueType::Long: return "long";
-    case ValueType::Integer: return "int";
-    case ValueType::Decimal: return "decimal";
-    case ValueType::Double: return "number";
-    case ValueType::Boolean: return "boolean";
-    case ValueType::Date: return "date";
-    case ValueType::Time: return "time";
-    case ValueType::DateTime: return "datetime";
-    default: return "!";
+        case ValueType::String: return "char";
+        case ValueType::Long: return "long";
+        case ValueType::Integer: return "int";
+        case ValueType::Decimal: return "decimal";
+        case ValueType::Double: return "number";
+        case ValueType::Boolean: return "boolean";
+        case ValueType::Date: return "date";
+        case ValueType::Time: return "time";
+        case ValueType::DateTime: return "datetime";
+        default: return "!";
     }
 }
 
@@ -91,7 +91,8 @@ RowRange RowsContext::group_range(int level, long row) const {
         std::vector<std::vector<Expression>> keys(groups.size());
         std::vector<const Group*> by_level(groups.size(), nullptr);
         for (const Group& g : groups)
-            if (g.level >= 1 && g.level <= static_cast<int>(groups.size())) by_level[static_cast<std::size_t>(g.level - 1)] = &g;
+            if (g.level >= 1 && g.level <= static_cast<int>(groups.size()))
+                by_level[static_cast<std::size_t>(g.level - 1)] = &g;
         for (std::size_t l = 0; l < groups.size(); ++l) {
             if (l > 0) keys[l] = keys[l - 1];
             if (!by_level[l]) continue;
@@ -365,7 +366,8 @@ Value DataWindow::lookup_display(long row, int column) const {
         if (data == 0 || display == 0) return v;
         for (long i = 1; i <= ch->RowCount(); ++i) {
             const Value& d = ch->row_at(i, Buffer::Primary)->items[static_cast<std::size_t>(data - 1)];
-            if (equals(d, v) == Tri::True) return ch->row_at(i, Buffer::Primary)->items[static_cast<std::size_t>(display - 1)];
+            if (equals(d, v) == Tri::True)
+                return ch->row_at(i, Buffer::Primary)->items[static_cast<std::size_t>(display - 1)];
         }
         return v;
     }
@@ -389,7 +391,8 @@ Value DataWindow::lookup_display(long row, int column) const {
         if (end == std::string::npos) end = table.size();
         std::string_view entry(table.data() + start, end - start);
         const std::size_t tab = entry.find('\t');
-        if (tab != std::string_view::npos && entry.substr(tab + 1) == item) return Value(std::string(entry.substr(0, tab)));
+        if (tab != std::string_view::npos && entry.substr(tab + 1) == item)
+            return Value(std::string(entry.substr(0, tab)));
         start = end + 1;
     }
     return v;

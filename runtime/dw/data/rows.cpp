@@ -8,7 +8,8 @@ namespace rt::dw::detail {
 
 bool Row::any_modified() const {
     if (!changes) return false;
-    return std::any_of(changes->modified.begin(), changes->modified.end(), [](std::uint8_t m) { return m != 0; });
+    return std::any_of(changes->modified.begin(), changes->modified.end(),
+                       [](std::uint8_t m) { return m != 0; });
 }
 
 RowChanges& Row::track() {

@@ -4,10 +4,10 @@
 //   HTML   one <table>, headings in <th>, texts escaped
 //   XLSX   one worksheet; numbers as numbers, everything else as text
 // Headings are the texts of the "<column>_t" objects (the column name where there is none).
+#include <xlsxwriter.h>
+
 #include <filesystem>
 #include <fstream>
-
-#include <xlsxwriter.h>
 
 #include "runtime/dw/data/datawindow.h"
 #include "runtime/dw/data/rows.h"
@@ -39,12 +39,12 @@ std::string html_escape(const std::string& s) {
     out.reserve(s.size());
     for (char c : s) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out += c;
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            case '\'': out += "&#39;"; break;
+            default: out += c;
         }
     }
     return out;
@@ -90,7 +90,8 @@ int DataWindow::SaveAs(const std::string& path, SaveAsType type, SaveAsOptions o
         bool ok = ws != nullptr;
         if (ok && options.headings) {
             for (int c = 1; c <= ncols; ++c)
-                worksheet_write_string(ws, out_row, static_cast<lxw_col_t>(c - 1), heading(c).c_str(), nullptr);
+                worksheet_write_string(ws, out_row, static_cast<lxw_col_t>(c - 1), heading(c).c_str(),
+                                       nullptr);
             ++out_row;
         }
         for (long r = 1; ok && r <= nrows; ++r, ++out_row) {
@@ -113,36 +114,37 @@ int DataWindow::SaveAs(const std::string& path, SaveAsType type, SaveAsOptions o
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out) return -1;
     switch (type) {
-    case SaveAsType::Text:
-    case SaveAsType::CSV: {
-        const bool csv = type == SaveAsType::CSV;
-        auto line = [&](auto cell) {
-            for (int c = 1; c <= ncols; ++c) {
-                if (c > 1) out << (csv ? ',' : '\t');
-                out << (csv ? csv_field(cell(c)) : cell(c));
+        case SaveAsType::Text:
+        case SaveAsType::CSV: {
+            const bool csv = type == SaveAsType::CSV;
+            auto line = [&](auto cell) {
+                for (int c = 1; c <= ncols; ++c) {
+                    if (c > 1) out << (csv ? ',' : '\t');
+                    out << (csv ? csv_field(cell(c)) : cell(c));
+                }
+                out << "\r\n";
+            };
+            if (options.headings) line([&](int c) { return heading(c); });
+            for (long r = 1; r <= nrows; ++r) line([&](int c) { return cell_text(r, c, options.formatted); });
+            break;
+        }
+        case SaveAsType::HTMLTable: {
+            out << "<html>\n<head><meta charset=\"utf-8\"></head>\n<body>\n<table>\n";
+            if (options.headings) {
+                out << "<tr>";
+                for (int c = 1; c <= ncols; ++c) out << "<th>" << html_escape(heading(c)) << "</th>";
+                out << "</tr>\n";
             }
-            out << "\r\n";
-        };
-        if (options.headings) line([&](int c) { return heading(c); });
-        for (long r = 1; r <= nrows; ++r) line([&](int c) { return cell_text(r, c, options.formatted); });
-        break;
-    }
-    case SaveAsType::HTMLTable: {
-        out << "<html>\n<head><meta charset=\"utf-8\"></head>\n<body>\n<table>\n";
-        if (options.headings) {
-            out << "<tr>";
-            for (int c = 1; c <= ncols; ++c) out << "<th>" << html_escape(heading(c)) << "</th>";
-            out << "</tr>\n";
+            for (long r = 1; r <= nrows; ++r) {
+                out << "<tr>";
+                for (int c = 1; c <= ncols; ++c)
+                    out << "<td>" << html_escape(cell_text(r, c, options.formatted)) << "</td>";
+                out << "</tr>\n";
+            }
+            out << "</table>\n</body>\n</html>\n";
+            break;
         }
-        for (long r = 1; r <= nrows; ++r) {
-            out << "<tr>";
-            for (int c = 1; c <= ncols; ++c) out << "<td>" << html_escape(cell_text(r, c, options.formatted)) << "</td>";
-            out << "</tr>\n";
-        }
-        out << "</table>\n</body>\n</html>\n";
-        break;
-    }
-    case SaveAsType::XLSX: break;
+        case SaveAsType::XLSX: break;
     }
     out.flush();
     return out ? 1 : -1;

@@ -39,7 +39,8 @@ TEST_F(Buffers, InsertRowPlacesRowsAndSetsInitialValues) {
     EXPECT_EQ(dw.InsertRow(99), 5);  // past the end appends
     dw.SetItem(1, "code", "first");
     dw.SetItem(4, "code", "last");
-    EXPECT_EQ(dwdata::column_texts(dw, "code"), (std::vector<std::string>{"first", "a", "b", "last", "null"}));
+    EXPECT_EQ(dwdata::column_texts(dw, "code"),
+              (std::vector<std::string>{"first", "a", "b", "last", "null"}));
 
     // "today" on a datetime column: the clock's date and time; other columns start null.
     EXPECT_EQ(dw.GetItemDateTime(5, "made"), (rt::DateTime{{2026, 3, 14}, {9, 30, 0}}));
@@ -52,8 +53,8 @@ TEST_F(Buffers, InsertRowPlacesRowsAndSetsInitialValues) {
 
 TEST_F(Buffers, DeleteRowDropsNewRowsAndKeepsOthersForUpdate) {
     rows({"a", "b"});
-    dw.InsertRow(0);                        // New
-    const long nm = dw.InsertRow(0);        // NewModified
+    dw.InsertRow(0);                  // New
+    const long nm = dw.InsertRow(0);  // NewModified
     dw.SetItem(nm, "name", "typed");
     ASSERT_EQ(dw.RowCount(), 4);
 
@@ -90,8 +91,9 @@ TEST_F(Buffers, CurrentRowIsClampedAndNotified) {
         long scroll_to;
         long expected;
     };
-    for (const Case& c : {Case{"past the end goes to the last row", 10, 3}, Case{"0 goes to the first row", 0, 1},
-                          Case{"negative goes to the first row", -4, 1}, Case{"a row in range", 2, 2}}) {
+    for (const Case& c :
+         {Case{"past the end goes to the last row", 10, 3}, Case{"0 goes to the first row", 0, 1},
+          Case{"negative goes to the first row", -4, 1}, Case{"a row in range", 2, 2}}) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(dw.ScrollToRow(c.scroll_to), 1);
         EXPECT_EQ(dw.GetRow(), c.expected);
@@ -161,8 +163,8 @@ TEST_F(Buffers, SetItemConvertsToTheColumnTypeOrRefuses) {
             EXPECT_EQ(dw.GetItemStatus(1, 0), RowStatus::New);
         }
     }
-    EXPECT_EQ(dw.SetItem(2, "name", "x"), -1);   // no such row
-    EXPECT_EQ(dw.SetItem(1, "nope", "x"), -1);   // no such column
+    EXPECT_EQ(dw.SetItem(2, "name", "x"), -1);  // no such row
+    EXPECT_EQ(dw.SetItem(1, "nope", "x"), -1);  // no such column
     EXPECT_EQ(dw.SetItem(1, 9, "x"), -1);
 }
 

@@ -19,9 +19,15 @@ class Goods : public ::testing::Test {
 protected:
     void SetUp() override {
         rt::Clock::pin(rt::DateTime{{2026, 3, 14}, {9, 30, 0}});
-        db.exec("INSERT INTO goods (code, name, qty, made, cls) VALUES ('a', 'apple', 1.5, '2026-01-01 08:00:00', 1)");
-        db.exec("INSERT INTO goods (code, name, qty, made, cls) VALUES ('b', 'banana', 0, '2026-01-31 23:59:59', 2)");
-        db.exec("INSERT INTO goods (code, name, qty, made, cls) VALUES ('c', 'cherry', 3, '2026-02-01 00:00:00', 1)");
+        db.exec(
+            "INSERT INTO goods (code, name, qty, made, cls) VALUES ('a', 'apple', 1.5, '2026-01-01 "
+            "08:00:00', 1)");
+        db.exec(
+            "INSERT INTO goods (code, name, qty, made, cls) VALUES ('b', 'banana', 0, '2026-01-31 23:59:59', "
+            "2)");
+        db.exec(
+            "INSERT INTO goods (code, name, qty, made, cls) VALUES ('c', 'cherry', 3, '2026-02-01 00:00:00', "
+            "1)");
         ASSERT_EQ(db.t.commit(), 0);
         dwdata::open(dw, "d_goods", &db.t);
         db.t.set_statement_log([this](std::string_view s) { log.emplace_back(s); });
@@ -31,7 +37,8 @@ protected:
     std::vector<std::string> writes() const {
         std::vector<std::string> out;
         for (const auto& s : log)
-            if (s.starts_with("INSERT") || s.starts_with("UPDATE") || s.starts_with("DELETE")) out.push_back(s);
+            if (s.starts_with("INSERT") || s.starts_with("UPDATE") || s.starts_with("DELETE"))
+                out.push_back(s);
         return out;
     }
 
@@ -75,9 +82,15 @@ TEST_F(Goods, RetrieveBindsTypedArgumentsAndFiltersAfterwards) {
     };
     const rt::DateTime end_of_january{{2026, 1, 31}, {23, 59, 59, 900000}};
     const Case cases[] = {
-        {"a null name matches every name", {Value::null(rt::ValueType::String), Value(end_of_january)}, {"a"}},
-        {"the name pattern is bound, not spliced", {Value("%an%"), Value(rt::DateTime{{2027, 1, 1}, {}})}, {}},
-        {"a pattern and the day's last fraction", {Value("%e%"), Value(rt::DateTime{{2027, 1, 1}, {}})}, {"a", "c"}},
+        {"a null name matches every name",
+         {Value::null(rt::ValueType::String), Value(end_of_january)},
+         {"a"}},
+        {"the name pattern is bound, not spliced",
+         {Value("%an%"), Value(rt::DateTime{{2027, 1, 1}, {}})},
+         {}},
+        {"a pattern and the day's last fraction",
+         {Value("%e%"), Value(rt::DateTime{{2027, 1, 1}, {}})},
+         {"a", "c"}},
         {"a date argument becomes a datetime", {Value("%"), Value(rt::Date{2026, 2, 1})}, {"a", "c"}},
         {"a quote in an argument is only text", {Value("x' OR '1'='1"), Value(end_of_january)}, {}},
         {"missing arguments are null", {}, {}},
@@ -128,7 +141,8 @@ TEST_F(Goods, InsertEditSaveRefreshRoundTrip) {
     DataWindow again(dwdata::library());
     dwdata::open(again, "d_goods", &db.t);
     ASSERT_EQ(again.Retrieve(), 4);
-    EXPECT_EQ(dwdata::column_texts(again, "name"), (std::vector<std::string>{"apple", "BANANA", "cherry", "date"}));
+    EXPECT_EQ(dwdata::column_texts(again, "name"),
+              (std::vector<std::string>{"apple", "BANANA", "cherry", "date"}));
     EXPECT_EQ(dwdata::column_texts(again, "qty"), (std::vector<std::string>{"1.5", "0", "null", "4.25"}));
     EXPECT_EQ(again.GetItemDateTime(4, "made"), (rt::DateTime{{2026, 3, 14}, {9, 30, 0}}));
 }
@@ -200,7 +214,8 @@ TEST_F(Goods, RowChangedByAnotherUserFailsWithAClearText) {
     ASSERT_EQ(db.t.commit(), 0);
     std::vector<std::string> raised;
     dw.events().dberror = [&](long, const std::string& text, const std::string& sql, Buffer b, long row) {
-        raised.push_back(text + " | " + sql + " | " + std::to_string(static_cast<int>(b)) + ":" + std::to_string(row));
+        raised.push_back(text + " | " + sql + " | " + std::to_string(static_cast<int>(b)) + ":" +
+                         std::to_string(row));
         return 1;  // handled: no default message
     };
     int shown = 0;
@@ -209,7 +224,8 @@ TEST_F(Goods, RowChangedByAnotherUserFailsWithAClearText) {
     EXPECT_EQ(dw.Update(), -1);
     EXPECT_EQ(db.t.SQLCode, -1);
     EXPECT_EQ(db.t.SQLErrText,
-              "Row changed between retrieve and update: no row of goods matches the values it had when it was read");
+              "Row changed between retrieve and update: no row of goods matches the values it had when it "
+              "was read");
     ASSERT_EQ(raised.size(), 1u);
     EXPECT_EQ(raised[0], db.t.SQLErrText + " | UPDATE goods SET name = ? WHERE code = ? | 0:2");
     EXPECT_EQ(shown, 0);
@@ -331,7 +347,8 @@ TEST_F(Inspections, NewIdentityIsReadBackAndJoinedColumnsAreNeverWritten) {
     ASSERT_EQ(again.Retrieve(), 2);
     EXPECT_EQ(dwdata::column_texts(again, "batch_no"), (std::vector<std::string>{"B1", "B2"}));
     EXPECT_EQ(dwdata::column_texts(again, "check_result"), (std::vector<std::string>{"null", "合格"}));
-    EXPECT_EQ(dwdata::column_texts(again, "sp_t_item_info_item_name"), (std::vector<std::string>{"酱油", "酱油"}));
+    EXPECT_EQ(dwdata::column_texts(again, "sp_t_item_info_item_name"),
+              (std::vector<std::string>{"酱油", "酱油"}));
 
     // Only a joined display column changed: nothing to write.
     again.SetItem(1, "sp_t_item_info_item_size", "1L");

@@ -19,8 +19,8 @@ protected:
             const char* name;
             const char* qty;
         };
-        for (const R& r : {R{"a", "apple", "5"}, R{"b", "banana", "0"}, R{"c", "cherry", "12"}, R{"d", "date", "0"},
-                           R{"e", "elder", "7"}}) {
+        for (const R& r : {R{"a", "apple", "5"}, R{"b", "banana", "0"}, R{"c", "cherry", "12"},
+                           R{"d", "date", "0"}, R{"e", "elder", "7"}}) {
             const long n = dw.InsertRow(0);
             dw.SetItem(n, "code", r.code);
             dw.SetItem(n, "name", r.name);
@@ -96,7 +96,9 @@ TEST_F(Rows, NullCriteriaAskTheDialogHook) {
     dw.Filter();
     EXPECT_EQ(dwdata::column_texts(dw, "code"), (std::vector<std::string>{"c"}));
 
-    dw.events().ask_sort = [](const std::string&) -> std::optional<std::string> { return std::nullopt; };  // cancel
+    dw.events().ask_sort = [](const std::string&) -> std::optional<std::string> {
+        return std::nullopt;
+    };  // cancel
     EXPECT_EQ(dw.SetSort(rt::String()), -1);
     dw.events().ask_sort = nullptr;
     EXPECT_EQ(dw.SetSort(rt::String()), -1);

@@ -1,5 +1,6 @@
 // Save As: every writer's file read back gives the rows and headings that were written.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cstdint>
@@ -9,8 +10,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <unistd.h>
 
 #include "runtime/dw/data/datawindow.h"
 #include "support.h"
@@ -27,7 +26,8 @@ using Table = std::vector<std::vector<std::string>>;
 std::vector<std::string> split(const std::string& s, const std::string& sep) {
     std::vector<std::string> out;
     std::size_t at = 0;
-    for (std::size_t p; (p = s.find(sep, at)) != std::string::npos; at = p + sep.size()) out.push_back(s.substr(at, p - at));
+    for (std::size_t p; (p = s.find(sep, at)) != std::string::npos; at = p + sep.size())
+        out.push_back(s.substr(at, p - at));
     out.push_back(s.substr(at));
     return out;
 }
@@ -78,7 +78,7 @@ Table read_csv(const std::string& text) {
 }
 
 std::string unescape_xml(const std::string& s) {
-    const std::pair<std::string_view, char> entities[] = {{"&lt;", '<'},   {"&gt;", '>'},  {"&quot;", '"'},
+    const std::pair<std::string_view, char> entities[] = {{"&lt;", '<'},   {"&gt;", '>'},    {"&quot;", '"'},
                                                           {"&#39;", '\''}, {"&apos;", '\''}, {"&amp;", '&'}};
     std::string out;
     for (std::size_t i = 0; i < s.size();) {
@@ -102,7 +102,8 @@ Table read_html(const std::string& text) {
     for (auto r = std::sregex_iterator(text.begin(), text.end(), row); r != std::sregex_iterator(); ++r) {
         const std::string inner = (*r)[1];
         t.emplace_back();
-        for (auto c = std::sregex_iterator(inner.begin(), inner.end(), cell); c != std::sregex_iterator(); ++c)
+        for (auto c = std::sregex_iterator(inner.begin(), inner.end(), cell); c != std::sregex_iterator();
+             ++c)
             t.back().push_back(unescape_xml((*c)[1]));
     }
     return t;
@@ -110,7 +111,8 @@ Table read_html(const std::string& text) {
 
 std::uint32_t le(const std::string& s, std::size_t at, int bytes) {
     std::uint32_t v = 0;
-    for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(s[at + static_cast<std::size_t>(i)]);
+    for (int i = bytes - 1; i >= 0; --i)
+        v = (v << 8) | static_cast<unsigned char>(s[at + static_cast<std::size_t>(i)]);
     return v;
 }
 
@@ -121,8 +123,10 @@ std::string unzip(const std::string& zip, const std::string& member) {
     std::size_t at = le(zip, eocd + 16, 4);
     const std::uint32_t entries = le(zip, eocd + 10, 2);
     for (std::uint32_t e = 0; e < entries; ++e) {
-        const std::uint32_t method = le(zip, at + 10, 2), csize = le(zip, at + 20, 4), usize = le(zip, at + 24, 4);
-        const std::uint32_t nlen = le(zip, at + 28, 2), xlen = le(zip, at + 30, 2), clen = le(zip, at + 32, 2);
+        const std::uint32_t method = le(zip, at + 10, 2), csize = le(zip, at + 20, 4),
+                            usize = le(zip, at + 24, 4);
+        const std::uint32_t nlen = le(zip, at + 28, 2), xlen = le(zip, at + 30, 2),
+                            clen = le(zip, at + 32, 2);
         const std::uint32_t local = le(zip, at + 42, 4);
         const std::string name = zip.substr(at + 46, nlen);
         at += 46 + nlen + xlen + clen;
@@ -155,14 +159,16 @@ Table read_xlsx(const std::string& file) {
         const std::size_t index = std::stoul((*r)[1]) - 1;
         if (t.size() <= index) t.resize(index + 1);
         const std::string inner = (*r)[2];
-        for (auto c = std::sregex_iterator(inner.begin(), inner.end(), cell); c != std::sregex_iterator(); ++c) {
+        for (auto c = std::sregex_iterator(inner.begin(), inner.end(), cell); c != std::sregex_iterator();
+             ++c) {
             const std::string ref = (*c)[1];
             std::size_t col = 0;
             for (char ch : ref) col = col * 26 + static_cast<std::size_t>(ch - 'A' + 1);
             if (t[index].size() < col) t[index].resize(col);
             std::smatch v;
             const std::string content = (*c)[2];
-            if (std::regex_search(content, v, value)) t[index][col - 1] = unescape_xml(v[1].matched ? v[1].str() : v[2].str());
+            if (std::regex_search(content, v, value))
+                t[index][col - 1] = unescape_xml(v[1].matched ? v[1].str() : v[2].str());
         }
     }
     return t;
@@ -223,10 +229,11 @@ TEST_F(SaveAs, EveryWriterReadsBackEqual) {
     EXPECT_EQ(read_html(*dwdata::read_file(path("g.html"))), with_headings);
 
     ASSERT_EQ(dw.SaveAs(path("g.xlsx"), SaveAsType::XLSX), 1);
-    EXPECT_EQ(read_xlsx(path("g.xlsx")), (Table{kHeadings,
-                                                {"a1", "酱油, \"特级\"", "1234.5", "2026-01-02 03:04:05", "1"},
-                                                {"b&2", "", "0.25", "", "2"},
-                                                {"c<3>", "tab\there", "-7", "2026-12-31 00:00:00", "3"}}));
+    EXPECT_EQ(read_xlsx(path("g.xlsx")),
+              (Table{kHeadings,
+                     {"a1", "酱油, \"特级\"", "1234.5", "2026-01-02 03:04:05", "1"},
+                     {"b&2", "", "0.25", "", "2"},
+                     {"c<3>", "tab\there", "-7", "2026-12-31 00:00:00", "3"}}));
 
     // Tab-separated text: a tab inside a value cannot be told from a separator, so that row is
     // checked without it.

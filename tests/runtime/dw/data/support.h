@@ -19,7 +19,9 @@
 #include "runtime/sql/transaction.h"
 
 namespace rt {
-inline void PrintTo(const String& s, std::ostream* os) { *os << (s.is_null() ? "null" : "\"" + s.str() + "\""); }
+inline void PrintTo(const String& s, std::ostream* os) {
+    *os << (s.is_null() ? "null" : "\"" + s.str() + "\"");
+}
 inline void PrintTo(const Value& v, std::ostream* os) {
     *os << type_name(v.type()) << " " << (v.is_null() ? "null" : v.to_string().str());
 }
@@ -51,12 +53,15 @@ inline rt::dw::Library library() {
 
 // The goods table of the small fixtures and its class table, in the server dialect.
 inline void create_goods(rt::Transaction& t) {
-    ASSERT_EQ(t.execute_immediate("CREATE TABLE [goods] ([code] [varchar] (10) NOT NULL , [name] [varchar] (40) NULL , "
-                                  "[qty] [numeric](14, 2) NULL , [made] [datetime] NULL , [cls] [int] NULL , "
-                                  "CONSTRAINT [PK_goods] PRIMARY KEY CLUSTERED ([code]) ON [PRIMARY])"),
+    ASSERT_EQ(t.execute_immediate(
+                  "CREATE TABLE [goods] ([code] [varchar] (10) NOT NULL , [name] [varchar] (40) NULL , "
+                  "[qty] [numeric](14, 2) NULL , [made] [datetime] NULL , [cls] [int] NULL , "
+                  "CONSTRAINT [PK_goods] PRIMARY KEY CLUSTERED ([code]) ON [PRIMARY])"),
               0)
         << t.SQLErrText;
-    ASSERT_EQ(t.execute_immediate("CREATE TABLE [goods_class] ([cls_code] [int] NOT NULL , [cls_name] [varchar] (20) NULL)"), 0)
+    ASSERT_EQ(t.execute_immediate(
+                  "CREATE TABLE [goods_class] ([cls_code] [int] NOT NULL , [cls_name] [varchar] (20) NULL)"),
+              0)
         << t.SQLErrText;
     ASSERT_EQ(t.commit(), 0);
 }
