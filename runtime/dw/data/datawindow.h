@@ -79,7 +79,8 @@ struct DataWindowEvents {
     // 1 cancels the update.
     std::function<int()> updatestart;
     std::function<void(long inserted, long updated, long deleted)> updateend;
-    // Asked for the criteria when SetFilter/SetSort get a null text; nullopt: the user cancelled.
+    // The filter and sort dialogs: asked by Filter/Sort after SetFilter/SetSort got a null text,
+    // with the criteria in force; nullopt: the user cancelled.
     std::function<std::optional<std::string>(const std::string& current)> ask_filter;
     std::function<std::optional<std::string>(const std::string& current)> ask_sort;
     // Shows an error text to the user (the default of dberror); set by the control.
@@ -192,9 +193,12 @@ public:
     bool shares_with(const DataWindow& other) const;
 
     // ---- filter, sort, find, groups -------------------------------------------------------------
-    int SetFilter(const String& expression);  // null asks events().ask_filter; "" no filter
+    // A null text makes the next Filter ask events().ask_filter; "" is no filter. -1 for an
+    // expression that does not compile (the criteria in force stay).
+    int SetFilter(const String& expression);
     int Filter();
-    int SetSort(const String& criteria);  // null asks events().ask_sort; "" no sort
+    // A null text makes the next Sort ask events().ask_sort; "" is no sort.
+    int SetSort(const String& criteria);
     int Sort();
     // First row from start to end (backwards when start > end) where the expression is true;
     // 0 when none, a negative number when the expression does not compile.
@@ -279,6 +283,8 @@ private:
     DataWindowEvents events_;
     long current_ = 0;
     int current_column_ = 0;
+    bool ask_filter_ = false;  // SetFilter got null: the next Filter asks
+    bool ask_sort_ = false;
     Edit edit_;
     std::map<std::string, std::unique_ptr<DataWindow>, std::less<>> children_;
     std::map<std::string, bool, std::less<>> child_auto_retrieved_;

@@ -126,19 +126,16 @@ RowRange RowsContext::group_range(int level, long row) const {
 // ---- filter and sort ------------------------------------------------------------------------------
 
 int DataWindow::SetFilter(const String& expression) {
-    std::string text;
     if (expression.is_null()) {
-        if (!events_.ask_filter) return -1;
-        auto answer = events_.ask_filter(criteria(def_.table().filter));
-        if (!answer) return -1;
-        text = *answer;
-    } else {
-        text = expression.str();
+        ask_filter_ = true;
+        return 1;
     }
+    const std::string& text = expression.str();
     if (!fn::Trim(String(text)).str().empty()) {
         DefinitionSchema schema(def_);
         if (!Expression::compile(text, schema)) return -1;
     }
+    ask_filter_ = false;
     def_.set_filter(text);
     return 1;
 }
@@ -182,6 +179,12 @@ int DataWindow::apply_filter() {
 }
 
 int DataWindow::Filter() {
+    if (ask_filter_) {
+        ask_filter_ = false;
+        if (!events_.ask_filter) return -1;
+        const std::optional<std::string> answer = events_.ask_filter(criteria(def_.table().filter));
+        if (!answer || SetFilter(String(*answer)) < 0) return -1;
+    }
     const int rc = apply_filter();
     if (rc < 0) return rc;
     edit_ = Edit{};
@@ -191,18 +194,14 @@ int DataWindow::Filter() {
 }
 
 int DataWindow::SetSort(const String& criteria_text) {
-    std::string text;
     if (criteria_text.is_null()) {
-        if (!events_.ask_sort) return -1;
-        auto answer = events_.ask_sort(criteria(def_.table().sort));
-        if (!answer) return -1;
-        text = *answer;
-    } else {
-        text = criteria_text.str();
+        ask_sort_ = true;
+        return 1;
     }
     DefinitionSchema schema(def_);
-    if (!SortSpec::parse(text, schema)) return -1;
-    def_.set_sort(text);
+    if (!SortSpec::parse(criteria_text.str(), schema)) return -1;
+    ask_sort_ = false;
+    def_.set_sort(criteria_text.str());
     return 1;
 }
 
@@ -224,6 +223,12 @@ void DataWindow::apply_sort() {
 }
 
 int DataWindow::Sort() {
+    if (ask_sort_) {
+        ask_sort_ = false;
+        if (!events_.ask_sort) return -1;
+        const std::optional<std::string> answer = events_.ask_sort(criteria(def_.table().sort));
+        if (!answer || SetSort(String(*answer)) < 0) return -1;
+    }
     DefinitionSchema schema(def_);
     if (!SortSpec::parse(criteria(def_.table().sort), schema)) return -1;
     apply_sort();

@@ -84,24 +84,50 @@ TEST_F(Rows, FilterMovesRowsBetweenBuffersAndBack) {
     EXPECT_EQ(dw.FilteredCount(), 0);
 }
 
-TEST_F(Rows, NullCriteriaAskTheDialogHook) {
-    std::string offered;
-    dw.events().ask_filter = [&](const std::string& current) -> std::optional<std::string> {
-        offered = current;
-        return std::string("code = 'c'");
+TEST_F(Rows, NullCriteriaMakeTheNextFilterOrSortAskTheDialog) {
+    std::vector<std::string> offered;
+    std::optional<std::string> answer = "code = 'c'";
+    dw.events().ask_filter = [&](const std::string& current) {
+        offered.push_back(current);
+        return answer;
     };
     dw.SetFilter("qty > 100");
     EXPECT_EQ(dw.SetFilter(rt::String()), 1);
-    EXPECT_EQ(offered, "qty > 100");
-    dw.Filter();
+    EXPECT_TRUE(offered.empty());  // not yet: the next Filter asks
+    EXPECT_EQ(dw.Filter(), 1);
+    EXPECT_EQ(offered, (std::vector<std::string>{"qty > 100"}));
     EXPECT_EQ(dwdata::column_texts(dw, "code"), (std::vector<std::string>{"c"}));
+    EXPECT_EQ(dw.Filter(), 1);  // asked once only
+    EXPECT_EQ(offered.size(), 1u);
+
+    struct Case {
+        const char* name;
+        std::optional<std::string> answer;
+        int rc;
+        std::vector<std::string> codes;
+    };
+    const Case cases[] = {
+        {"cancelled: nothing changes", std::nullopt, -1, {"c"}},
+        {"an expression that does not compile changes nothing", std::string("qty >"), -1, {"c"}},
+        {"the empty answer removes the filter", std::string(""), 1, {"c", "a", "b", "d", "e"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        answer = c.answer;
+        dw.SetFilter(rt::String());
+        EXPECT_EQ(dw.Filter(), c.rc);
+        EXPECT_EQ(dwdata::column_texts(dw, "code"), c.codes);
+    }
 
     dw.events().ask_sort = [](const std::string&) -> std::optional<std::string> {
-        return std::nullopt;
-    };  // cancel
-    EXPECT_EQ(dw.SetSort(rt::String()), -1);
-    dw.events().ask_sort = nullptr;
-    EXPECT_EQ(dw.SetSort(rt::String()), -1);
+        return std::string("code D");
+    };
+    EXPECT_EQ(dw.SetSort(rt::String()), 1);
+    EXPECT_EQ(dw.Sort(), 1);
+    EXPECT_EQ(dwdata::column_texts(dw, "code"), (std::vector<std::string>{"e", "d", "c", "b", "a"}));
+    dw.events().ask_sort = nullptr;  // no dialog: nothing to sort by
+    dw.SetSort(rt::String());
+    EXPECT_EQ(dw.Sort(), -1);
 }
 
 TEST_F(Rows, SortOrdersTheRowsStably) {
