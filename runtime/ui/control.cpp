@@ -1,5 +1,6 @@
 #include "runtime/ui/control.h"
 
+#include <QApplication>
 #include <QWidget>
 #include <algorithm>
 
@@ -63,6 +64,18 @@ void Control::set_colors(long text_color, long back_color) {
         self_->setAutoFillBackground(true);
     }
     self_->setPalette(p);
+}
+
+int Control::SetFocus() {
+    if (!self_->isEnabled() || self_->isHidden()) return -1;
+    self_->setFocus(Qt::OtherFocusReason);
+    return 1;
+}
+
+Control* GetFocus() {
+    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+        if (auto* c = dynamic_cast<Control*>(w)) return c;
+    return nullptr;
 }
 
 void Control::place(long x, long y, long width, long height) {

@@ -42,6 +42,8 @@ public:
     // Mouse pointer by stock name or cursor file.
     void set_pointer(std::string_view name_or_path);
     void set_colors(long text_color, long back_color);
+    // Gives the control the keyboard focus; 1, or -1 when it cannot take it now.
+    int SetFocus();
     // Moves and sizes in one call, layout units.
     void place(long x, long y, long width, long height);
 
@@ -55,5 +57,9 @@ private:
     std::string name_;
     bool wingdings_ = false;
 };
+
+// The control that has the keyboard focus (the control a focused inner widget belongs to), or
+// nullptr.
+Control* GetFocus();
 
 }  // namespace rt

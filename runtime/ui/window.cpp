@@ -102,7 +102,9 @@ Window::Window(WindowType type)
 }
 
 Window::~Window() {
-    if (ctx_) ctx_->window_closed(this);
+    // A closed window has left its context already (which may be gone by the time a deferred
+    // deletion runs); one deleted while open (with its Qt parent) leaves it now.
+    if (state_ == Life::Open || state_ == Life::Closing) ctx_->window_closed(this);
     // Toolbars of the menu may sit in a frame's layout: the menu removes them.
     menu_.reset();
 }

@@ -1,5 +1,6 @@
 // Controls: tab pages created on demand, drop-down lists set by code, buttons clicked by keys,
 // radio groups, edit masks, pictures, fonts and pointers; window tracking limits and centring.
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
@@ -315,6 +316,46 @@ TEST_F(UiTest, FontsMapByFaceAndWingdingsSortMarksShowAsArrows) {
     EXPECT_EQ(st->text(), QString(QChar(0x2191)));
     st->Text = String(std::string(1, '\xF2'));  // a single byte, as scripts write char(242)
     EXPECT_EQ(st->text(), QString(QChar(0x2193)));
+}
+
+}  // namespace
+}  // namespace rt::test
+
+namespace rt::test {
+namespace {
+
+TEST_F(UiTest, GetFocusAnswersTheControlOwningTheFocusedWidget) {
+    auto* w = new Sheet;
+    auto* sle = new SingleLineEdit(w, "sle_1");
+    auto* em = new EditMask(w, "em_1");
+    auto* cb = new CommandButton(w, "cb_1");
+    open_window(w, nullptr, nullptr, 0);
+    w->activateWindow();
+    QApplication::setActiveWindow(w);
+    ASSERT_EQ(sle->SetFocus(), 1);
+    EXPECT_EQ(GetFocus(), sle);
+    // The edit mask's inner line edit has the focus; the control is the edit mask.
+    em->SetFocus();
+    EXPECT_EQ(GetFocus(), em);
+    cb->Enabled = false;
+    EXPECT_EQ(cb->SetFocus(), -1);
+    EXPECT_EQ(GetFocus(), em);
+}
+
+TEST_F(UiTest, ChildWindowLiesInItsParentsClientArea) {
+    QPointer<Sheet> parent;
+    Open(parent);
+    QPointer<ChildWindow> child;
+    child = new ChildWindow;
+    child->X = 320;
+    child->Y = 40;
+    child->Width = 640;
+    child->Height = 400;
+    open_window(child, parent, nullptr, 0);
+    EXPECT_EQ(child->parentWidget(), parent->client_area());
+    EXPECT_EQ(child->pos(), QPoint(70, 10));
+    EXPECT_EQ(child->X(), 320);
+    EXPECT_EQ(child->ParentWindow(), parent.data());
 }
 
 }  // namespace

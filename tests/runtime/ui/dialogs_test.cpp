@@ -1,5 +1,8 @@
 // The scripted dialog service records what a person would see and answers from its queues.
 #include <QPrinter>
+#include <QTimer>
+
+#include "runtime/ui/window.h"
 
 #include "ui_fixture.h"
 
@@ -58,6 +61,32 @@ TEST_F(UiTest, HourGlassPointerLastsUntilTheRunningEventHasReturned) {
     EXPECT_EQ(dialogs.calls()[1].answer, 0);
     flush();
     EXPECT_EQ(dialogs.calls().size(), 2u);
+}
+
+}  // namespace
+}  // namespace rt::test
+
+namespace rt::test {
+namespace {
+
+// The Qt service's modal run of a response window, ended by a timer instead of a person.
+TEST(QtDialogsTest, ResponseWindowRunsModallyUntilItClosesAndOpenReturnsAfterwards) {
+    QtDialogs qt;
+    ClassRegistry registry;
+    AppContext ctx(qt, registry);
+    QPointer<Response> dlg;
+    std::vector<std::string> log;
+    QTimer::singleShot(0, [&] {
+        log.push_back(IsValid(dlg) ? "dialog open" : "dialog missing");
+        CloseWithReturn(dlg, String("ok"));
+    });
+    Open(dlg);
+    log.push_back("Open returned");
+    EXPECT_EQ(log, (std::vector<std::string>{"dialog open", "Open returned"}));
+    EXPECT_EQ(ctx.message().StringParm, String("ok"));
+    EXPECT_FALSE(IsValid(dlg));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(dlg.isNull());
 }
 
 }  // namespace

@@ -1,0 +1,213 @@
+// The DataWindow control: a DataWindow instance on screen. It lays out and paints only the rows
+// that are visible, turns mouse and keys into the current row and column, edits and events, and
+// answers the script calls of the instance (it is one: every operation of rt::dw::DataWindow is
+// called on the control; those with a screen effect are redeclared here).
+//
+// Editing: the current cell of an editable column (tab order above 0, not protected, DataWindow
+// not read-only) carries an edit control of the column's edit style: an edit (typing stops at the
+// edit limit, else the column width, counted in GBK bytes), an edit mask, a drop-down DataWindow
+// (the child's display column shown, its data column stored), a drop-down list over the code
+// table, or a check box (a click or the space bar toggles between its on and off values).
+// Every change of the edit text is the instance's pending edit (SetText) and raises editchanged;
+// leaving the cell accepts it through the item-changed protocol. A refused edit (itemchanged
+// answered 1, or a text that is no value of the column) raises itemerror, shows the item error
+// when the script leaves itemerror at 0, and keeps the cell; after itemchanged answered 2 the
+// cell shows the item's value again.
+//
+// Events, declared by name; their arguments are the virtual members' parameters and, for scripts
+// added with extend_event, event_args():
+//   clicked, doubleclicked, rbuttondown (xpos, ypos, row, dwo) — positions in layout units; dwo is
+//     the object under the pointer, "datawindow" on empty space; headings and other non-detail
+//     objects have row 0. A clicked that answers 1 keeps the current row and column.
+//   buttonclicked (row, actionreturncode, dwo) — a button object was clicked (on release).
+//   itemchanged (row, dwo, data) 0 accept, 1 refuse and keep, 2 refuse and restore;
+//   itemerror (row, dwo, data) 0 show the item error, 1 no message, 3 drop the edit;
+//   itemfocuschanged (row, dwo); rowfocuschanged (currentrow), also for ScrollToRow and SetRow;
+//   editchanged (row, dwo, data); scrollhorizontal (scrollpos, pane); constructor, once, when the
+//   control is first shown (before its window's open); dberror (sqldbcode, sqlerrtext, sqlsyntax,
+//   buffer, row) 0 shows the error, 1 suppresses it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <QAbstractScrollArea>
+
+#include "runtime/dw/data/datawindow.h"
+#include "runtime/dw/layout/row_values.h"
+#include "runtime/dw/layout/screen_layout.h"
+#include "runtime/ui/control.h"
+#include "runtime/value/units.h"
+
+class QTimer;
+
+namespace rt {
+
+// The DataWindow object named in an event: a column, text, compute, button … by its name, or
+// "datawindow" for a spot where no object lies.
+struct DwObject {
+    std::string name;
+    std::string type;  // "column", "text", "compute", "button", … or "datawindow"
+    std::string band;  // "header", "detail", "summary", "footer"
+};
+
+// Arguments of the event that is running (the latest one raised).
+struct DwEventArgs {
+    long xpos = 0, ypos = 0;  // layout units, relative to the control
+    long row = 0;
+    DwObject dwo;
+    std::string data;
+    long actionreturncode = 0;
+    long scrollpos = 0;
+    int pane = 1;
+    long sqldbcode = 0;
+    std::string sqlerrtext, sqlsyntax;
+    dw::Buffer buffer = dw::Buffer::Primary;
+};
+
+class DwEditor;
+
+class DataWindowControl : public QAbstractScrollArea, public Control, public dw::DataWindow {
+public:
+    static constexpr std::string_view rt_class = "datawindow";
+    DataWindowControl(Container* parent, std::string name);
+    ~DataWindowControl() override;
+    std::string_view ClassName() const override { return rt_class; }
+
+    // The data object; setting it loads the definition from the library (see SetDataObject).
+    Prop<String> DataObject;
+    // The first layout unit shown at the left edge; raises nothing when set by code.
+    Prop<long> HorizontalScrollPosition;
+    Prop<bool> HScrollBar, VScrollBar;
+    bool LiveScroll = true;
+    // The control's border style: 0 none, 5 lowered (as designed), others a plain frame.
+    void set_border(int style);
+
+    // ---- script operations with an effect on screen ----------------------------------------
+    int SetDataObject(std::string_view name);
+    // Modify and Describe also know the run-time property DataWindow.HorizontalScrollPosition.
+    std::string Modify(std::string_view text);
+    std::string Describe(std::string_view text) const;
+    int ScrollToRow(long row);
+    int SetRow(long row);
+    int SetColumn(dw::ColumnRef column);
+    int SelectRow(long row, bool select);
+    // Accepts what is typed in the current cell (see the header comment); 1 or -1.
+    int AcceptText();
+    // false: nothing is painted until SetRedraw(true), which paints once.
+    int SetRedraw(bool redraw);
+    bool redraw() const { return redraw_; }
+    // The object under the mouse pointer and its row, "name<TAB>row"; "" where no object lies.
+    std::string GetObjectAtPointer() const;
+    // The filter and sort criteria: a null text asks the user (expression editor over the
+    // columns; list of sort columns with ascending/descending). See dw_dialogs.h.
+    int SetFilter(const String& expression);
+    int SetSort(const String& criteria);
+    // Save As with the file and format chosen by the user (text, CSV, HTML, Excel); 1, or -1 when
+    // cancelled or failed.
+    int SaveAs();
+    using dw::DataWindow::SaveAs;
+
+    // ---- events ---------------------------------------------------------------------------------
+    virtual long constructor() { return 0; }
+    virtual long clicked(long xpos, long ypos, long row, const DwObject& dwo);
+    virtual long doubleclicked(long xpos, long ypos, long row, const DwObject& dwo);
+    virtual long rbuttondown(long xpos, long ypos, long row, const DwObject& dwo);
+    virtual long buttonclicked(long row, long actionreturncode, const DwObject& dwo);
+    virtual long itemchanged(long row, const DwObject& dwo, const std::string& data);
+    virtual long itemerror(long row, const DwObject& dwo, const std::string& data);
+    virtual long itemfocuschanged(long row, const DwObject& dwo);
+    virtual long rowfocuschanged(long currentrow);
+    virtual long editchanged(long row, const DwObject& dwo, const std::string& data);
+    virtual long scrollhorizontal(long scrollpos, int pane);
+    virtual long dberror(long sqldbcode, const std::string& sqlerrtext, const std::string& sqlsyntax,
+                         dw::Buffer buffer, long row);
+    const DwEventArgs& event_args() const { return args_; }
+
+    // ---- for the window runtime, print preview and tests ------------------------------------------
+    const dw::ScreenLayout& screen_layout() const;
+    // The edit control of the current cell, or nullptr when none is shown.
+    QWidget* edit_widget() const;
+    // The DataWindow object of the current cell being edited (-1 when none).
+    int edit_object() const { return edit_object_; }
+    // The pixel point inside the viewport where an object stands on a row (its centre).
+    std::optional<QPoint> object_point(std::string_view object, long row) const;
+    // The object under a viewport pixel point.
+    DwObject object_at(QPoint viewport_px, long* row) const;
+    // Rows shown: first and last (0 when none).
+    long top_row() const;
+    long bottom_row() const;
+    // Paints the visible region as the screen shows it (used by grab() and tests).
+    void paint_region(QPainter& p);
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void scrollContentsBy(int dx, int dy) override;
+    bool viewportEvent(QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    friend class DwEditor;
+    void install_hooks();
+    void relayout() const;
+    void sync_scrollbars();
+    void changed();
+    void poll();
+    void mouse_press(QMouseEvent* e);
+    void mouse_release(QMouseEvent* e);
+    void mouse_move(QMouseEvent* e);
+    void mouse_double(QMouseEvent* e);
+    DwObject dwobject(int index) const;
+    DwObject column_dwobject(int column) const;
+    long fire(std::string_view name);
+    // Current cell and editing.
+    bool editable(int object, long row) const;
+    std::vector<int> tab_order(long row) const;
+    int object_of_column(int column) const;
+    void begin_edit();
+    void end_edit();
+    void place_editor();
+    void refresh_editor();
+    void editor_text_changed(const std::string& data);
+    // Accepts the pending edit before focus moves; false when the edit is refused.
+    bool leave_cell();
+    bool move_to(long row, int object);
+    bool tab(bool back);
+    void toggle_checkbox(long row, int object);
+    void show_item_error(const std::string& data);
+
+    Units units_;
+    mutable dw::ScreenLayout layout_;
+    std::unique_ptr<dw::RowValues> values_;
+    DwEventArgs args_;
+    std::unique_ptr<DwEditor> editor_;
+    int edit_object_ = -1;
+    long edit_row_ = 0;
+    bool redraw_ = true;
+    bool constructed_ = false;
+    bool in_accept_ = false;
+    bool moving_ = false;
+    int border_ = 5;
+    QTimer* poll_timer_ = nullptr;
+    std::uint64_t seen_generation_ = 0;
+    long seen_row_ = -1;
+    std::uint64_t seen_serial_ = 0;
+    // Mouse: a button object pressed, a grid column being resized, an object being dragged.
+    int pressed_button_ = -1;
+    long pressed_row_ = 0;
+    int resizing_column_ = -1;
+    int drag_object_ = -1;
+    bool drag_resize_ = false;
+    QPoint drag_start_;
+    QPoint drag_last_;
+};
+
+}  // namespace rt

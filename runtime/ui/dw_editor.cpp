@@ -1,0 +1,206 @@
+#include "runtime/ui/dw_editor.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QValidator>
+
+#include "runtime/ui/dw_control.h"
+#include "runtime/value/gbk.h"
+
+namespace rt {
+
+namespace {
+
+QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+std::string us(const QString& s) { return s.toUtf8().toStdString(); }
+
+// Typing stops at a number of GBK bytes (the database column's width).
+class ByteLimit final : public QValidator {
+public:
+    ByteLimit(int limit, QObject* parent) : QValidator(parent), limit_(limit) {}
+    State validate(QString& input, int&) const override {
+        const auto n = fn::LenA(String(us(input)));
+        return n && *n > limit_ ? Invalid : Acceptable;
+    }
+
+private:
+    int limit_;
+};
+
+}  // namespace
+
+// Drives the mask editor with the keys typed into the line edit.
+class DwEditor::Filter final : public QObject {
+public:
+    explicit Filter(DwEditor& e) : e_(e) {}
+    bool eventFilter(QObject*, QEvent* ev) override {
+        if (ev->type() != QEvent::KeyPress || !e_.mask_) return false;
+        auto* k = static_cast<QKeyEvent*>(ev);
+        return e_.mask_key(k->key(), us(k->text()));
+    }
+
+private:
+    DwEditor& e_;
+};
+
+DwEditor::DwEditor(DataWindowControl& control, int object, long row) : control_(control), object_(object), row_(row) {
+    const dw::Object& o = control.definition().objects()[static_cast<std::size_t>(object)];
+    column_ = o.column;
+    style_ = dw::edit_style(o);
+    QWidget* parent = control.viewport();
+    switch (style_.kind) {
+    case dw::EditKind::DropDownDataWindow:
+    case dw::EditKind::DropDownList:
+    case dw::EditKind::RadioButtons: {
+        combo_ = new QComboBox(parent);
+        combo_->setEditable(style_.allow_edit);
+        if (style_.kind == dw::EditKind::DropDownDataWindow) {
+            if (dw::DataWindow* child = control.dropdown(column_)) {
+                const int data = child->column_number(style_.data_column);
+                const int display = child->column_number(style_.display_column);
+                for (long i = 1; data > 0 && display > 0 && i <= child->RowCount(); ++i)
+                    combo_->addItem(qs(child->GetItemString(i, display).str()), qs(child->GetItemString(i, data).str()));
+            }
+        } else {
+            for (const dw::CodeValue& c : style_.code_table) combo_->addItem(qs(c.display), qs(c.data));
+        }
+        QObject::connect(combo_, &QComboBox::activated, [this](int) { typed(); });
+        if (combo_->isEditable())
+            QObject::connect(combo_, &QComboBox::editTextChanged, [this](const QString&) { typed(); });
+        break;
+    }
+    default: {
+        line_ = new QLineEdit(parent);
+        line_->setFrame(false);
+        if (style_.kind == dw::EditKind::EditMask) {
+            if (auto type = dw::EditMask::type_of(style_.mask))
+                if (auto m = dw::EditMask::parse(style_.mask, *type)) {
+                    if (style_.spin) m->set_spin(dw::EditMask::parse_range(style_.spin_range));
+                    mask_.emplace(std::move(*m));
+                }
+            filter_ = std::make_unique<Filter>(*this);
+            line_->installEventFilter(filter_.get());
+        } else {
+            int limit = style_.limit;
+            const dw::Column& c = control.definition().column(column_);
+            if (limit <= 0 && c.kind == dw::ColumnType::Char) limit = c.size;
+            if (limit > 0) line_->setValidator(new ByteLimit(limit, line_));
+        }
+        QObject::connect(line_, &QLineEdit::textEdited, [this](const QString&) { typed(); });
+        break;
+    }
+    }
+    QWidget* w = widget();
+    w->setFont(dw::object_font(o, *control.values_, row, control.units_));
+    w->installEventFilter(&control);
+    if (combo_ && combo_->lineEdit()) combo_->lineEdit()->installEventFilter(&control);
+    if (combo_ && style_.kind == dw::EditKind::DropDownDataWindow && style_.percent_width > 100)
+        combo_->view()->setMinimumWidth(control.units_.px_x_round(static_cast<double>(o.number("width")) *
+                                                                   style_.percent_width / 100.0));
+    load();
+}
+
+DwEditor::~DwEditor() {
+    QWidget* w = widget();
+    w->removeEventFilter(&control_);
+    w->hide();
+    w->deleteLater();
+}
+
+QWidget* DwEditor::widget() const { return line_ ? static_cast<QWidget*>(line_) : static_cast<QWidget*>(combo_); }
+
+void DwEditor::load() {
+    loading_ = true;
+    const Value v = control_.GetItem(row_, column_);
+    if (combo_) {
+        const QString data = qs(v.is_null() ? std::string() : v.to_string().str());
+        const int i = combo_->findData(data);
+        combo_->setCurrentIndex(i);
+        if (combo_->isEditable()) combo_->setEditText(i >= 0 ? combo_->itemText(i) : data);
+    } else if (mask_) {
+        mask_->set_value(v);
+        line_->setText(qs(mask_->text()));
+        line_->setCursorPosition(0);
+    } else {
+        line_->setText(qs(v.is_null() ? std::string() : v.to_string().str()));
+        line_->selectAll();
+    }
+    loading_ = false;
+}
+
+void DwEditor::show_text(const std::string& text) {
+    loading_ = true;
+    if (combo_) {
+        const int i = combo_->findData(qs(text));
+        combo_->setCurrentIndex(i);
+        if (combo_->isEditable()) combo_->setEditText(i >= 0 ? combo_->itemText(i) : qs(text));
+    } else if (mask_) {
+        mask_->set_text(text);
+        line_->setText(qs(mask_->text()));
+    } else {
+        line_->setText(qs(text));
+    }
+    loading_ = false;
+}
+
+std::string DwEditor::data() const {
+    if (combo_) {
+        const int i = combo_->currentIndex();
+        if (i >= 0 && (!combo_->isEditable() || combo_->currentText() == combo_->itemText(i)))
+            return us(combo_->itemData(i).toString());
+        return combo_->isEditable() ? us(combo_->currentText()) : std::string();
+    }
+    if (mask_) {
+        auto v = mask_->value();
+        if (v && v->is_null()) return {};
+        return mask_->text();
+    }
+    return us(line_->text());
+}
+
+bool DwEditor::wants_key(int qt_key) const {
+    if (combo_) return qt_key == Qt::Key_Up || qt_key == Qt::Key_Down || qt_key == Qt::Key_F4;
+    if (mask_ && mask_->mask().range()) return qt_key == Qt::Key_Up || qt_key == Qt::Key_Down;
+    return false;
+}
+
+void DwEditor::typed() {
+    if (loading_) return;
+    control_.editor_text_changed(data());
+}
+
+bool DwEditor::mask_key(int key, const std::string& text) {
+    bool changed = false;
+    mask_->set_cursor(line_->cursorPosition());
+    switch (key) {
+    case Qt::Key_Backspace: changed = mask_->backspace(); break;
+    case Qt::Key_Delete: changed = mask_->del(); break;
+    case Qt::Key_Up: changed = mask_->spin(1); break;
+    case Qt::Key_Down: changed = mask_->spin(-1); break;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape: return false;  // cursor moves in the line edit; the rest goes to the control
+    default: {
+        const QString t = qs(text);
+        if (t.isEmpty() || !t.at(0).isPrint()) return false;
+        changed = mask_->key(t.at(0).unicode());
+        break;
+    }
+    }
+    if (changed) {
+        line_->setText(qs(mask_->text()));
+        line_->setCursorPosition(mask_->cursor());
+        typed();
+    }
+    return true;  // the mask decides every printable key
+}
+
+}  // namespace rt
