@@ -1,0 +1,32 @@
+// Where the maintenance sheet puts its strips: toolbar, condition area, form and list, laid out by
+// the size of the screen, not of the window, so that resizing or restoring the sheet moves
+// nothing. All values are in layout units.
+#pragma once
+
+namespace sheets {
+
+struct Rect {
+    long x = 0, y = 0, width = 0, height = 0;
+    friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+struct SheetGeometryInput {
+    long screen_width = 0;       // the screen's width in horizontal layout units
+    long screen_height = 0;      // the screen's height in vertical layout units
+    long toolbar_height = 0;     // the toolbar's current height
+    bool show_head = false;      // the condition area keeps its height
+    long condition_height = 0;   // the condition area's current height
+    long freeform_height = 0;    // the form's current height
+    long fixed_freeform_height = 0;  // > 0: the form's height in this mode
+};
+
+struct SheetGeometry {
+    long toolbar_x = 0, toolbar_y = 0;
+    Rect condition, freeform, grid;
+};
+
+// A 10-unit left margin, 20 units between the strips, the width of the screen less 50 and the
+// list reaching to 400 units above the bottom of the screen.
+SheetGeometry arrange_sheet(const SheetGeometryInput& in);
+
+}  // namespace sheets
