@@ -99,6 +99,13 @@ Row* DataWindow::row_at(long row, Buffer b) const {
     return list[static_cast<std::size_t>(row - 1)].get();
 }
 
+long DataWindow::row_number(std::uint64_t id) const {
+    const RowList& list = store_->primary;
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i]->id == id) return static_cast<long>(i + 1);
+    return 0;
+}
+
 void DataWindow::touch() {
     ++store_->generation;
 }
@@ -237,7 +244,6 @@ int DataWindow::DeleteRow(long row) {
         r->selected = false;
         store_->deleted.push_back(std::move(r));
     }
-    if (edit_.pending && edit_.row == row) edit_ = Edit{};
     touch();
     sync_current();
     return 1;
@@ -476,7 +482,7 @@ int DataWindow::SetItem(long row, ColumnRef column, const Value& value, Buffer b
     std::optional<Value> v = convert_for(c, value);
     if (!v) return -1;
     write_item(*r, c, std::move(*v));
-    if (edit_.in_handler && b == Buffer::Primary && row == edit_.row && c == edit_.column)
+    if (edit_.in_handler && b == Buffer::Primary && r->id == edit_.row_id && c == edit_.column)
         edit_.handler_wrote = true;
     return 1;
 }

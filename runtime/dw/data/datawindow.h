@@ -254,7 +254,7 @@ private:
         bool in_handler = false;
         bool accepted_inside = false;
         bool handler_wrote = false;
-        long row = 0;
+        std::uint64_t row_id = 0;  // the edited row, whatever its number becomes
         int column = 0;
     };
 
@@ -262,6 +262,7 @@ private:
     RowList& rows(Buffer b);
     const RowList& rows(Buffer b) const;
     detail::Row* row_at(long row, Buffer b) const;
+    long row_number(std::uint64_t id) const;  // in the primary buffer, 0 when not there
     void touch();
     void sync_current();  // every instance of the share group
     void set_current(long row, bool notify);

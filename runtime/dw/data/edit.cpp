@@ -36,7 +36,7 @@ int DataWindow::SetText(std::string_view text) {
     if (edit_.in_handler) return -1;  // the handler writes with SetItem
     edit_.pending = true;
     edit_.text = std::string(text);
-    edit_.row = row;
+    edit_.row_id = row_at(row, Buffer::Primary)->id;
     edit_.column = current_column_;
     return 1;
 }
@@ -50,15 +50,17 @@ std::string DataWindow::GetText() const {
 
 int DataWindow::AcceptText() {
     if (!edit_.pending) return 1;
-    detail::Row* r = row_at(edit_.row, Buffer::Primary);
+    // The edited row may have moved (sort, rows inserted above) or left the primary buffer.
+    const long row = row_number(edit_.row_id);
+    detail::Row* r = row_at(row, Buffer::Primary);
     if (!r || edit_.column < 1 || edit_.column > def_.column_count()) {
         edit_ = Edit{};
         return 1;
     }
+    const std::uint64_t id = edit_.row_id;
     const int c = edit_.column;
     const std::string column = def_.column(c).name;
     const std::string text = edit_.text;
-    const long row = edit_.row;
 
     if (edit_.in_handler) {
         // Called by the itemchanged handler of this very edit: store it now, no second event.
@@ -84,7 +86,6 @@ int DataWindow::AcceptText() {
     if (events_.itemchanged) {
         // Remember the item as it was, to take back a value stored inside the handler.
         const Value old_value = r->items[static_cast<std::size_t>(c - 1)];
-        const bool had_changes = r->changes != nullptr;
         const bool old_modified = r->modified(c);
         edit_.in_handler = true;
         edit_.accepted_inside = false;
@@ -92,13 +93,11 @@ int DataWindow::AcceptText() {
         answer = events_.itemchanged(row, column, text);
         edit_.in_handler = false;
         // The handler may have deleted or moved rows: find the row again by identity.
-        const bool row_alive = row_at(row, Buffer::Primary) == r;
+        const bool row_alive = row_number(id) > 0;
         if (answer != 0 && row_alive && edit_.accepted_inside && !edit_.handler_wrote) {
+            // Only this item goes back; what the handler wrote elsewhere in the row stays.
             r->items[static_cast<std::size_t>(c - 1)] = old_value;
-            if (!had_changes)
-                r->clear_changes();
-            else
-                r->changes->modified[static_cast<std::size_t>(c - 1)] = old_modified ? 1 : 0;
+            if (r->changes) r->changes->modified[static_cast<std::size_t>(c - 1)] = old_modified ? 1 : 0;
             touch();
         }
         if (!row_alive) {
@@ -111,7 +110,7 @@ int DataWindow::AcceptText() {
         case 1: {
             // Refused; the edit stays for the user to correct.
             if (events_.itemerror) {
-                const int action = events_.itemerror(row, column, text);
+                const int action = events_.itemerror(row_number(id), column, text);
                 if (action == 3) edit_ = Edit{};
             }
             return -1;
@@ -120,7 +119,7 @@ int DataWindow::AcceptText() {
         default: break;
     }
     // Accepted: the text is the item's value (also over a value the handler wrote).
-    if (detail::Row* rr = row_at(row, Buffer::Primary); rr == r) write_item(*r, c, std::move(*value));
+    if (row_number(id) > 0) write_item(*r, c, std::move(*value));
     edit_ = Edit{};
     return 1;
 }

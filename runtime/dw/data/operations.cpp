@@ -187,7 +187,6 @@ int DataWindow::Filter() {
     }
     const int rc = apply_filter();
     if (rc < 0) return rc;
-    edit_ = Edit{};
     touch();
     sync_current();
     return 1;
@@ -232,7 +231,6 @@ int DataWindow::Sort() {
     DefinitionSchema schema(def_);
     if (!SortSpec::parse(criteria(def_.table().sort), schema)) return -1;
     apply_sort();
-    edit_ = Edit{};
     touch();
     return 1;
 }

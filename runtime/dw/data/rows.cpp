@@ -1,10 +1,17 @@
 #include "runtime/dw/data/rows.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "runtime/value/strings.h"
 
 namespace rt::dw::detail {
+
+namespace {
+std::atomic<std::uint64_t> next_row_id{1};
+}
+
+Row::Row() : id(next_row_id.fetch_add(1, std::memory_order_relaxed)) {}
 
 bool Row::any_modified() const {
     if (!changes) return false;

@@ -20,6 +20,8 @@ struct RowChanges {
 };
 
 struct Row {
+    Row();
+    std::uint64_t id;  // unique for the life of the process: what a pending edit refers to
     std::vector<Value> items;
     std::unique_ptr<RowChanges> changes;
     bool is_new = false;

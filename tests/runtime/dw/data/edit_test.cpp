@@ -249,3 +249,58 @@ TEST(ItemChanged, HandlerThatDeletesTheRowEndsTheEdit) {
 }
 
 }  // namespace
+
+namespace {
+
+// The supplier look-up of the receiving form: the handler accepts the typed text, writes the code
+// it found into another column and answers 2.
+TEST(ItemChanged, WritesElsewhereInTheRowSurviveAnswerTwo) {
+    DataWindow dw(dwdata::library());
+    dwdata::open(dw, "d_goods");
+    dw.InsertRow(0);
+    dw.SetItem(1, "name", "old");
+    dw.SetItemStatus(1, 0, Buffer::Primary, RowStatus::NotModified);
+    dw.events().itemchanged = [&](long row, const std::string&, const std::string&) {
+        dw.AcceptText();
+        dw.SetItem(row, "cls", std::int32_t{7});
+        return 2;
+    };
+    dw.SetColumn("name");
+    dw.SetText("typed");
+    EXPECT_EQ(dw.AcceptText(), 1);
+    EXPECT_EQ(dw.GetItemString(1, "name"), rt::String("old"));
+    EXPECT_EQ(dw.GetItemStatus(1, "name"), RowStatus::NotModified);
+    EXPECT_EQ(dw.GetItemNumber(1, "cls"), 7.0);
+    EXPECT_EQ(dw.GetItemStatus(1, "cls"), RowStatus::DataModified);
+    EXPECT_EQ(dw.GetItemStatus(1, 0), RowStatus::DataModified);
+}
+
+// The edit belongs to the row it was typed into, whatever happens to the row numbers meanwhile.
+TEST(ItemChanged, PendingEditFollowsItsRow) {
+    DataWindow form(dwdata::library()), list(dwdata::library());
+    dwdata::open(form, "d_goods");
+    dwdata::open(list, "d_goods");
+    for (const char* code : {"a", "b"}) form.SetItem(form.InsertRow(0), "code", code);
+    form.ShareData(list);
+    form.SetRow(2);
+    form.SetColumn("name");
+    form.SetText("for b");
+    list.InsertRow(1);  // b is now row 3
+    list.SetSort("code D");
+    list.Sort();  // b, a, (empty)
+    EXPECT_EQ(form.AcceptText(), 1);
+    EXPECT_EQ(form.GetItemString(1, "code"), rt::String("b"));
+    EXPECT_EQ(form.GetItemString(1, "name"), rt::String("for b"));
+    EXPECT_TRUE(form.GetItem(2, "name").is_null());
+
+    // A row filtered away takes its edit with it.
+    form.SetRow(2);
+    form.SetText("for a");
+    list.SetFilter("code <> 'a'");
+    list.Filter();
+    EXPECT_EQ(form.AcceptText(), 1);
+    EXPECT_FALSE(form.edit_pending());
+    EXPECT_TRUE(form.GetItem(1, "name", Buffer::Filter).is_null());
+}
+
+}  // namespace
