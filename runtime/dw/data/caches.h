@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,17 @@ struct DataWindow::StatementCache {
             it = by_text.emplace(sql, std::move(st)).first;
         }
         return &it->second;
+    }
+
+    // Runs a cached statement. A statement of a connection that has since been closed fails
+    // without a database error code: it is prepared again on the open connection and run once more.
+    Statement* run(Transaction& t, const std::string& sql, std::span<const Value> params) {
+        Statement* st = get(t, sql);
+        if (st && st->execute(params) >= 0) return st;
+        if (!st || t.SQLDBCode != 0 || !t.connected()) return nullptr;
+        by_text.erase(sql);
+        st = get(t, sql);
+        return st && st->execute(params) >= 0 ? st : nullptr;
     }
 };
 

@@ -162,13 +162,7 @@ long DataWindow::Retrieve(std::span<const Value> args) {
     }
 
     if (!statements_) statements_ = std::make_unique<StatementCache>();
-    Statement* st = statements_->get(*txn_, bound.sql);
-    if (st && st->execute(params) < 0) {
-        // A statement of an earlier connection: prepare it again once.
-        statements_->by_text.erase(bound.sql);
-        st = statements_->get(*txn_, bound.sql);
-        if (st && st->execute(params) < 0) st = nullptr;
-    }
+    Statement* st = statements_->run(*txn_, bound.sql, params);
     if (!st) return raise_dberror(*txn_, table.retrieve, Buffer::Primary, 0);
 
     if (start != 2) {
@@ -241,8 +235,7 @@ int DataWindow::Update(bool accept, bool resetflags) {
     // changes none.
     auto run = [&](const std::string& sql, const std::vector<Value>& params, bool expect_row, Buffer b,
                    long row) -> bool {
-        Statement* st = statements_->get(t, sql);
-        if (!st || st->execute(params) < 0) {
+        if (!statements_->run(t, sql, params)) {
             raise_dberror(t, sql, b, row);
             return false;
         }

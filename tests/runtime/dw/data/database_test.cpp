@@ -1,6 +1,8 @@
 // Retrieve and Update against an in-memory database.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -370,6 +372,38 @@ TEST_F(Inspections, IdentityOfAFailedSaveIsNotKept) {
     ASSERT_EQ(dw.Update(), 1) << t.SQLErrText;
     EXPECT_EQ(dw.GetItemNumber(ok, "flow_id"), 1.0);
     EXPECT_EQ(dw.GetItemNumber(bad, "flow_id"), 2.0);
+}
+
+}  // namespace
+
+namespace {
+
+// Statements kept from an earlier connection are prepared again on the new one.
+TEST(Reconnect, RetrieveAndUpdateWorkOnTheNewConnection) {
+    const auto file =
+        std::filesystem::temp_directory_path() / ("quovane_dwdata_" + std::to_string(::getpid()) + ".db");
+    std::filesystem::remove(file);
+    rt::Transaction t;
+    ASSERT_EQ(t.connect("sqlite:" + file.string()), 0) << t.SQLErrText;
+    dwdata::create_goods(t);
+    ASSERT_EQ(t.execute("INSERT INTO goods (code, name) VALUES ('a', 'apple')", {}), 0);
+    ASSERT_EQ(t.commit(), 0);
+    DataWindow dw(dwdata::library());
+    dwdata::open(dw, "d_goods", &t);
+    ASSERT_EQ(dw.Retrieve(), 1);
+    dw.SetItem(1, "name", "first");
+    ASSERT_EQ(dw.Update(), 1);
+    ASSERT_EQ(t.commit(), 0);
+
+    ASSERT_EQ(t.disconnect(), 0);
+    ASSERT_EQ(t.connect("sqlite:" + file.string()), 0);
+    dw.SetItem(1, "name", "second");
+    EXPECT_EQ(dw.Update(), 1) << t.SQLErrText;
+    ASSERT_EQ(t.commit(), 0);
+    EXPECT_EQ(dw.Retrieve(), 1) << t.SQLErrText;
+    EXPECT_EQ(dw.GetItemString(1, "name"), rt::String("second"));
+    t.disconnect();
+    std::filesystem::remove(file);
 }
 
 }  // namespace
