@@ -214,17 +214,21 @@ std::optional<Decimal> Decimal::parse(std::string_view text) {
 }
 
 Decimal Decimal::from_double(double v) {
-    if (!std::isfinite(v)) return Decimal();
+    return try_from_double(v).value_or(Decimal());
+}
+
+std::optional<Decimal> Decimal::try_from_double(double v) {
+    if (!std::isfinite(v)) return std::nullopt;
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.14e", v);
     auto d = parse(buf);
-    if (!d) return Decimal();
+    if (!d) return std::nullopt;
     // Drop the trailing zeros the 15-digit rendering left behind.
     while (d->scale_ > 0 && d->mant_ % 10 == 0) {
         d->mant_ /= 10;
         --d->scale_;
     }
-    return *d;
+    return d;
 }
 
 double Decimal::to_double() const {

@@ -23,7 +23,11 @@ public:
 
     // "12", "-3.50", "+.5", "1e3"; surrounding blanks allowed. Anything else: nullopt.
     static std::optional<Decimal> parse(std::string_view text);
-    // Nearest decimal with up to 15 significant digits.
+    // Nearest decimal with up to 15 significant digits; nullopt for infinities, NaN and
+    // magnitudes beyond the 128-bit mantissa.
+    static std::optional<Decimal> try_from_double(double d);
+    // As try_from_double, with 0 for a double that has no decimal form. Use only where the value
+    // is known to be in range (a database numeric column).
     static Decimal from_double(double d);
 
     double to_double() const;

@@ -75,9 +75,7 @@ std::optional<Decimal> Value::to_decimal() const {
         case ValueType::Long: return Decimal(as_long());
         case ValueType::Integer: return Decimal(as_integer());
         case ValueType::Decimal: return as_decimal();
-        case ValueType::Double:
-            if (!std::isfinite(as_double())) return std::nullopt;
-            return Decimal::from_double(as_double());
+        case ValueType::Double: return Decimal::try_from_double(as_double());
         case ValueType::Boolean: return Decimal(as_bool() ? 1 : 0);
         default: return std::nullopt;
     }

@@ -1,4 +1,6 @@
+#include <limits>
 #include "runtime/value/decimal.h"
+#include "runtime/value/value.h"
 
 #include <gtest/gtest.h>
 
@@ -147,6 +149,10 @@ TEST(Decimal, ConversionsToAndFromBinary) {
     EXPECT_EQ(Decimal::from_double(1.0 / 3).to_string(), "0.333333333333333");
     EXPECT_EQ(Decimal::from_double(-1234.5).to_string(), "-1234.5");
     EXPECT_EQ(Decimal::from_double(1e20).to_string(), "100000000000000000000");
+    // A double beyond the 128-bit mantissa has no decimal form: no value, never a silent 0.
+    EXPECT_EQ(Decimal::try_from_double(1e300), std::nullopt);
+    EXPECT_EQ(Decimal::try_from_double(std::numeric_limits<double>::infinity()), std::nullopt);
+    EXPECT_EQ(rt::Value(1e300).to_decimal(), std::nullopt);
     EXPECT_DOUBLE_EQ(dec("12.3456").to_double(), 12.3456);
     EXPECT_EQ(dec("-12.99").to_int64(), -12);
     EXPECT_FALSE(dec("100000000000000000000").to_int64().has_value());
