@@ -1,9 +1,9 @@
-#include <limits>
 #include "runtime/value/decimal.h"
 #include "runtime/value/value.h"
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 namespace {
