@@ -1,0 +1,22 @@
+// Exporting a DataWindow to an Excel workbook (.xlsx): the columns shown, in their order on screen,
+// under their headings, with values as shown. Numbers stay numbers (with the column's number
+// picture as the cell format); every other value is written as the text the column shows.
+#pragma once
+
+#include <string>
+
+namespace rt::dw {
+class DataWindow;
+}
+
+// Asks the user for the file (the dialog service's save dialog) and writes the workbook. Answers 1
+// when written, 0 when the user cancelled and -1 when the file could not be written (said in a
+// message box titled gvar.apptitle).
+int f_export_excel(const rt::dw::DataWindow& dw);
+
+namespace host {
+
+// Writes the workbook to `path` without asking. 1, or -1 when the file cannot be written.
+int export_excel(const rt::dw::DataWindow& dw, const std::string& path);
+
+}  // namespace host

@@ -1,0 +1,89 @@
+// Exporting a DataWindow to .xlsx: the file is read back and compared with what the list shows.
+#include "host/f_export_excel.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "host_fixture.h"
+#include "runtime/dw/data/datawindow.h"
+#include "xlsx_reader.h"
+
+namespace {
+
+class ExportExcel : public HostFixture {
+protected:
+    QTemporaryDir dir_;
+    rt::dw::DataWindow dw_;
+
+    void SetUp() override {
+        HostFixture::SetUp();
+        QFile f(QStringLiteral(QUOVANE_FIXTURES "/host/export_goods.srd"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        auto loaded = rt::dw::Definition::parse(f.readAll().toStdString(), {}, "export_goods");
+        ASSERT_TRUE(loaded.ok());
+        dw_.SetDefinition(std::move(loaded.definition));
+        add("G001", "纯牛奶", "1234.5", rt::DateTime{rt::Date{2024, 3, 5}, rt::Time{}}, "1", "x");
+        add("G002", "面包 \"全麦\"", "-2", rt::DateTime{rt::Date{2024, 12, 31}, rt::Time{}}, "2", "y");
+        const long r = dw_.InsertRow(0);  // a row of nulls
+        dw_.SetItem(r, "code", rt::Value("G003"));
+    }
+    void add(const char* code, const char* name, const char* qty, rt::DateTime made, const char* kind,
+             const char* secret) {
+        const long r = dw_.InsertRow(0);
+        dw_.SetItem(r, "code", rt::Value(code));
+        dw_.SetItem(r, "name", rt::Value(name));
+        dw_.SetItem(r, "qty", rt::Value(*rt::Decimal::parse(qty)));
+        dw_.SetItem(r, "made", rt::Value(made));
+        dw_.SetItem(r, "kind", rt::Value(kind));
+        dw_.SetItem(r, "secret", rt::Value(secret));
+    }
+    std::string path(const char* name) const { return dir_.filePath(QString::fromUtf8(name)).toStdString(); }
+};
+
+TEST_F(ExportExcel, WritesTheShownColumnsInScreenOrderWithTheirHeadingsAndValues) {
+    ASSERT_EQ(host::export_excel(dw_, path("goods.xlsx")), 1);
+    const auto sheet = xlsx::read(QString::fromStdString(path("goods.xlsx")));
+    ASSERT_TRUE(sheet);
+
+    // Columns by x: code, name, made (927), qty (1236), kind (1545); the hidden and the
+    // undisplayed columns are left out.
+    const std::vector<std::vector<std::string>> expected = {
+        {"商品编码", "商品名称", "生产日期", "数量", "付款"},
+        {"G001", "纯牛奶", "2024/03/05", "1234.5", "现金"},
+        {"G002", "面包 \"全麦\"", "2024/12/31", "-2", "转账"},
+        {"G003", "", "", "", ""},
+    };
+    for (int r = 0; r < static_cast<int>(expected.size()); ++r)
+        for (int c = 0; c < static_cast<int>(expected[static_cast<size_t>(r)].size()); ++c) {
+            auto it = sheet->find({r, c});
+            const std::string got = it == sheet->end() ? std::string() : it->second.text;
+            EXPECT_EQ(got, expected[static_cast<size_t>(r)][static_cast<size_t>(c)]) << "row " << r << " col " << c;
+        }
+    for (const auto& [at, cell] : *sheet) EXPECT_LT(at.second, 5) << cell.text;
+
+    const xlsx::Cell qty = sheet->at({1, 3});
+    EXPECT_TRUE(qty.number);
+    EXPECT_EQ(xlsx::number_format(QString::fromStdString(path("goods.xlsx")), qty.style), "#,##0.00");
+    EXPECT_FALSE(sheet->at({1, 0}).number);
+}
+
+TEST_F(ExportExcel, TheUserChoosesTheFile) {
+    const std::string chosen = path("台账");  // no extension typed
+    dialogs_.file_answers.push_back(rt::FileChoice{chosen, "台账"});
+    EXPECT_EQ(f_export_excel(dw_), 1);
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(chosen + ".xlsx")));
+    ASSERT_EQ(dialogs_.calls().size(), 1u);
+    EXPECT_EQ(dialogs_.calls()[0].kind, "save");
+
+    dialogs_.file_answers.push_back(std::nullopt);  // cancelled
+    EXPECT_EQ(f_export_excel(dw_), 0);
+    EXPECT_EQ(dialogs_.calls().size(), 2u);
+
+    dialogs_.file_answers.push_back(rt::FileChoice{path("no/such/folder/x.xlsx"), "x.xlsx"});
+    EXPECT_EQ(f_export_excel(dw_), -1);
+    ASSERT_EQ(dialogs_.calls().size(), 4u);
+    EXPECT_EQ(dialogs_.calls()[3].kind, "messagebox");
+}
+
+}  // namespace
