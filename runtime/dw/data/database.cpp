@@ -230,6 +230,12 @@ int DataWindow::Update(bool accept, bool resetflags) {
 
     Transaction& t = *txn_;
     if (!statements_) statements_ = std::make_unique<StatementCache>();
+    // Callers judge the save by the status left in the transaction: an update with nothing to
+    // write must not leave the status of whatever ran before it.
+    t.SQLCode = 0;
+    t.SQLNRows = 0;
+    t.SQLDBCode = 0;
+    t.SQLErrText.clear();
 
     // Runs one statement; false (error event raised) when it fails or, where a row was expected,
     // changes none.

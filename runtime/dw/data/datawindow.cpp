@@ -108,6 +108,10 @@ long DataWindow::row_number(std::uint64_t id) const {
 
 void DataWindow::touch() {
     ++store_->generation;
+    // By index: a handler that leaves the share must not invalidate the loop.
+    const std::shared_ptr<Store> keep = store_;
+    for (std::size_t i = 0; i < keep->members.size(); ++i)
+        if (keep->members[i]->events_.data_changed) keep->members[i]->events_.data_changed();
 }
 
 std::uint64_t DataWindow::generation() const {

@@ -49,6 +49,7 @@ public:
     ColumnRef(const char* name) : name_(name ? name : "") {}
     ColumnRef(std::string_view name) : name_(name) {}
     ColumnRef(const std::string& name) : name_(name) {}
+    ColumnRef(const String& name) : name_(name.str()) {}
     int number() const { return number_; }
     std::string_view name() const { return name_; }
     bool by_name() const { return number_ < 0; }
@@ -83,6 +84,9 @@ struct DataWindowEvents {
     // with the criteria in force; nullopt: the user cancelled.
     std::function<std::optional<std::string>(const std::string& current)> ask_filter;
     std::function<std::optional<std::string>(const std::string& current)> ask_sort;
+    // Rows or items of the (shared) row set changed, through this instance or a sharing one: the
+    // control repaints. Called often (every SetItem); it must not change the rows itself.
+    std::function<void()> data_changed;
     // Shows an error text to the user (the default of dberror); set by the control.
     std::function<void(const std::string& title, const std::string& text)> show_error;
 };

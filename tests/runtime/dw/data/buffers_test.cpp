@@ -240,3 +240,20 @@ TEST(EmptyDataWindow, CallsWithoutDataObjectDoNoHarm) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Columns, ScriptsNameColumnsByNumberOrAnyText) {
+    DataWindow dw(dwdata::library());
+    dwdata::open(dw, "d_goods");
+    dw.InsertRow(0);
+    const rt::String script_name("NAME");  // names are not case-sensitive
+    EXPECT_EQ(dw.SetItem(1, script_name, "x"), 1);
+    EXPECT_EQ(dw.GetItemString(1, 2), rt::String("x"));
+    EXPECT_EQ(dw.GetItemString(1, std::string("name")), rt::String("x"));
+    EXPECT_EQ(dw.column_number(rt::String()), 0);
+    EXPECT_EQ(dw.column_number(0), 0);
+    EXPECT_EQ(dw.column_number(6), 0);
+}
+
+}  // namespace

@@ -352,11 +352,15 @@ TEST_F(Inspections, NewIdentityIsReadBackAndJoinedColumnsAreNeverWritten) {
     EXPECT_EQ(dwdata::column_texts(again, "sp_t_item_info_item_name"),
               (std::vector<std::string>{"酱油", "酱油"}));
 
-    // Only a joined display column changed: nothing to write.
+    // Only a joined display column changed: nothing to write, and the status says success even
+    // when the statement before failed.
     again.SetItem(1, "sp_t_item_info_item_size", "1L");
+    EXPECT_EQ(t.execute_immediate("SELECT nothing FROM nowhere"), -1);
     log.clear();
     EXPECT_EQ(again.Update(), 1);
     EXPECT_TRUE(log.empty());
+    EXPECT_EQ(t.SQLCode, 0);
+    EXPECT_EQ(again.ModifiedCount(), 0);
 }
 
 TEST_F(Inspections, IdentityOfAFailedSaveIsNotKept) {

@@ -142,3 +142,24 @@ TEST(ShareData, DefinitionsWithOtherColumnsAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DataChanged, EverySharingInstanceHearsOfChanges) {
+    DataWindow form(dwdata::library()), list(dwdata::library());
+    dwdata::open(form, "d_goods");
+    dwdata::open(list, "d_goods");
+    form.ShareData(list);
+    int form_heard = 0, list_heard = 0;
+    form.events().data_changed = [&] { ++form_heard; };
+    list.events().data_changed = [&] { ++list_heard; };
+    list.InsertRow(0);
+    form.SetItem(1, "name", "x");
+    list.DeleteRow(1);
+    EXPECT_EQ(form_heard, 3);
+    EXPECT_EQ(list_heard, 3);
+    EXPECT_EQ(form.SetItem(1, "name", "y"), -1);  // no row: nothing changed, nothing heard
+    EXPECT_EQ(form_heard, 3);
+}
+
+}  // namespace
