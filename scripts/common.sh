@@ -8,7 +8,7 @@ QUOVANE_PACKAGES=(
   cmake g++ make pkg-config
   qt6-base-dev
   libsqlite3-dev unixodbc-dev odbcinst tdsodbc libsqliteodbc
-  libxlsxwriter-dev
+  libxlsxwriter-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wqy-microhei
   xvfb xauth
