@@ -187,3 +187,22 @@ TEST(GroupCalc, GroupAggregatesFollowTheRowsOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Modify, ExpressionsAreCheckedAgainstTheColumns) {
+    DataWindow dw(dwdata::library());
+    dwdata::open(dw, "d_goods");
+    dw.InsertRow(0);
+    dw.SetItem(1, "qty", "4");
+    EXPECT_EQ(dw.Modify("qty.color='0~tif(qty > 3, 255, 0)'"), "");
+    EXPECT_NE(dw.Modify("qty.color='0~tif(qty >, 255, 0)'"), "");
+    EXPECT_NE(dw.Modify("qty.color='0~tif(no_such_column > 3, 255, 0)'"), "");
+    EXPECT_EQ(dw.Modify("create compute(band=detail x='0' y='0' height='10' width='10' expression='qty * 3' "
+                        "name=triple)"),
+              "");
+    EXPECT_EQ(dw.Describe("evaluate('triple', 1)"), "12");
+    EXPECT_EQ(dw.Find("triple = 12", 1, 1), 1);
+}
+
+}  // namespace
