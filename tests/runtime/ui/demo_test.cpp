@@ -186,7 +186,9 @@ TEST_F(UiTest, DemoWindowsRenderToPng) {
 
     QPointer<w_pageset_demo> dlg;
     dialogs.response_drivers.push_back([&](Window& w) {
-        // Render while the dialog is open, as a person would see it.
+        // Render while the dialog is open, as a person would see it once the event loop has
+        // laid the windows out.
+        flush();
         const QImage frame_img = frame->grab().toImage();
         const QImage dlg_img = w.grab().toImage();
         QImage out(std::max(frame_img.width(), dlg_img.width()), frame_img.height() + dlg_img.height() + 10,
