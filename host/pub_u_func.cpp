@@ -3,12 +3,14 @@
 #include <QApplication>
 #include <QString>
 #include <cmath>
+#include <cstdlib>
 
 #include "host/default_paper.h"
 #include "host/host_context.h"
 #include "host/pub_w_choose_code.h"
 #include "host/pub_w_getdate.h"
 #include "host/progress_display.h"
+#include "runtime/dw/data/datawindow.h"
 #include "runtime/sql/transaction.h"
 #include "runtime/ui/open.h"
 
@@ -61,4 +63,25 @@ std::optional<rt::Date> pub_u_func::pub_f_getdate(const std::optional<rt::Date>&
 
 int pub_u_func::pub_f_set_pagesize(int code, int width, int length) {
     return host::set_default_paper(code, width, length);
+}
+
+rt::String pub_u_func::pub_f_datasort(rt::dw::DataWindow& dw, int x, int ascending) {
+    const rt::dw::Definition& def = dw.definition();
+    std::string best;
+    long best_distance = -1;
+    for (int c = 1; c <= def.column_count(); ++c) {
+        const std::string& name = def.column(c).name;
+        const rt::dw::Object* o = def.object(name);
+        if (!o || o->kind != rt::dw::ObjectKind::Column) continue;
+        const long left = o->number("x"), width = o->number("width");
+        const long distance = x >= left && x < left + width ? 0 : std::labs(x - left);
+        if (best_distance < 0 || distance < best_distance) {
+            best = name;
+            best_distance = distance;
+        }
+    }
+    if (best.empty()) return rt::String("");
+    dw.SetSort(rt::String(best + (ascending == 1 ? " A" : " D")));
+    dw.Sort();
+    return rt::String(best);
 }

@@ -8,6 +8,10 @@
 #include "host/text_funcs.h"
 #include "runtime/value/value.h"
 
+namespace rt::dw {
+class DataWindow;
+}
+
 namespace host {
 class Context;
 class ProgressDisplay;
@@ -36,6 +40,12 @@ public:
     // The goods-name dictionary: the stand-in keeps none, so every value answers "" (no entry) and
     // a goods-name condition is searched as ordinary text.
     static rt::String pub_f_dict_search(const rt::String&) { return rt::String(""); }
+
+    // Sorts `dw` by the column under a heading at `x` (layout units; the column whose detail object
+    // spans x, else the one whose left edge is nearest), ascending when `ascending` is 1, descending
+    // otherwise, and answers the column's name. A DataWindow without column objects is left as it is
+    // and answers "".
+    static rt::String pub_f_datasort(rt::dw::DataWindow& dw, int x, int ascending);
 
     // The value of a host system variable: sys_var_value of the sys_t_system row whose sys_var_id is
     // `id`. A missing row, a null value or a failed read answers "".

@@ -87,3 +87,34 @@ TEST_F(ExportExcel, TheUserChoosesTheFile) {
 }
 
 }  // namespace
+
+namespace {
+
+using DataSort = ExportExcel;
+
+TEST_F(DataSort, SortsByTheColumnUnderTheHeading) {
+    struct Case {
+        int x, ascending;
+        const char* column;
+        std::vector<std::string> codes;  // rows after the sort
+    };
+    const Case cases[] = {
+        {927 + 10, 0, "made", {"G002", "G001", "G003"}},   // inside the date column, descending
+        {927, 1, "made", {"G003", "G001", "G002"}},        // its left edge, ascending (null first)
+        {1240, 1, "qty", {"G003", "G002", "G001"}},
+        {9, 0, "code", {"G003", "G002", "G001"}},
+        {1600, 1, "kind", {"G003", "G001", "G002"}},
+        {1230, 0, "qty", {"G001", "G002", "G003"}},        // in no column: the nearest left edge
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(pub_u_func::pub_f_datasort(dw_, c.x, c.ascending), c.column) << c.x;
+        EXPECT_EQ(dw_.Describe("datawindow.table.sort"), std::string(c.column) + (c.ascending ? " A" : " D"));
+        std::vector<std::string> codes;
+        for (long r = 1; r <= dw_.RowCount(); ++r) codes.push_back(dw_.GetItemString(r, "code").str());
+        EXPECT_EQ(codes, c.codes) << c.x;
+    }
+    rt::dw::DataWindow empty;
+    EXPECT_EQ(pub_u_func::pub_f_datasort(empty, 10, 1), "");
+}
+
+}  // namespace
