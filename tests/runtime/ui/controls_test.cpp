@@ -127,6 +127,8 @@ TEST_F(UiTest, EscClicksTheCancelButtonAndEnterTheDefaultButton) {
         Log keys;
         long key(KeyCode k, unsigned) override {
             keys.push_back(std::to_string(static_cast<int>(k)));
+            // The scripts test the key state, not the argument: it is current here.
+            if (KeyDown(k)) keys.push_back("down");
             return 0;
         }
     };
@@ -144,11 +146,11 @@ TEST_F(UiTest, EscClicksTheCancelButtonAndEnterTheDefaultButton) {
     QCoreApplication::sendEvent(w, &enter);
     QCoreApplication::sendEvent(w, &f1);
     EXPECT_EQ(clicks, (Log{"exit", "ok"}));
-    EXPECT_EQ(w->keys, Log{"112"});
+    EXPECT_EQ(w->keys, (Log{"112", "down"}));
     // A hidden cancel button is not clicked: Esc reaches the key event.
     w->pb_exit->Visible = false;
     QCoreApplication::sendEvent(w, &esc);
-    EXPECT_EQ(w->keys, (Log{"112", "27"}));
+    EXPECT_EQ(w->keys, (Log{"112", "down", "27", "down"}));
 }
 
 TEST_F(UiTest, KeyStateFollowsPressAndRelease) {

@@ -1,6 +1,7 @@
 // Opening windows: parameters and answers in the message object, sheets in a frame, the window
 // list, the active sheet, opening by class name and global-instance windows.
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -158,6 +159,29 @@ TEST_F(UiTest, WindowListGoesToTheDropDownOfAPositiveMenuPosition) {
     OpenSheetWithParm(sheet, String("B"), frame, 1);
     EXPECT_EQ(drop_down_texts(frame->menu_bar(), 0), (QStringList{QStringLiteral("leaf"), QStringLiteral("商品档案B")}));
     EXPECT_EQ(drop_down_texts(frame->menu_bar(), 1), QStringList{QStringLiteral("leaf")});
+}
+
+TEST_F(UiTest, UserClosingASheetGoesThroughClosequery) {
+    struct w_guarded : Sheet {
+        long answer = 1;
+        int asked = 0;
+        long closequery() override { return ++asked, answer; }
+    };
+    QPointer<w_frame> frame;
+    Open(frame);
+    QPointer<w_guarded> sheet;
+    OpenSheet(sheet, frame);
+    QMdiSubWindow* sub = frame->mdi_client()->subWindowList().first();
+    sub->close();  // the sub-window's close box
+    EXPECT_EQ(sheet->asked, 1);
+    EXPECT_TRUE(IsValid(sheet));
+    EXPECT_EQ(frame->GetActiveSheet(), sheet.data());
+    sheet->answer = 0;
+    sub->close();
+    EXPECT_FALSE(IsValid(sheet));
+    EXPECT_TRUE(frame->sheets().empty());
+    flush();
+    EXPECT_TRUE(sheet.isNull());
 }
 
 TEST_F(UiTest, ClosingTheFrameClosesItsSheets) {
