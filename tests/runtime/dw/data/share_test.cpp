@@ -163,3 +163,49 @@ TEST(DataChanged, EverySharingInstanceHearsOfChanges) {
 }
 
 }  // namespace
+
+namespace {
+
+// The receiving sheet: lines for one sheet number shown through a filter, approved through the
+// form; approved lines are no longer read.
+TEST(Receiving, ApprovalThroughTheFormWritesTheLine) {
+    rt::Transaction t;
+    ASSERT_EQ(t.connect("sqlite::memory:"), 0);
+    dwdata::create_module_tables(t);
+    ASSERT_EQ(t.execute("INSERT INTO sp_t_item_info (item_no, item_name) VALUES ('6901', '酱油')", {}), 0);
+    for (const char* sheet : {"PI001", "PI001", "PI002"})
+        ASSERT_EQ(t.execute("INSERT INTO sp_t_yw_purchase_detail (sheet_no, item_no, item_qty, approve_flag) "
+                            "VALUES (?, '6901', 2.5, NULL)",
+                            {Value(sheet)}),
+                  0)
+            << t.SQLErrText;
+    ASSERT_EQ(t.commit(), 0);
+
+    DataWindow form(dwdata::library()), list(dwdata::library());
+    dwdata::open(form, "dw_in_freeform", &t);
+    dwdata::open(list, "dw_in_grid", &t);
+    form.Reset();
+    form.InsertRow(0);
+    list.InsertRow(0);
+    ASSERT_EQ(form.ShareData(list), 1);
+    ASSERT_EQ(list.Retrieve(), 3);
+    ASSERT_EQ(list.SetFilter("sheet_no='PI001'"), 1);
+    ASSERT_EQ(list.Filter(), 1);
+    EXPECT_EQ(list.RowCount(), 2);
+    EXPECT_EQ(form.GetItemDecimal(1, "item_qty"), rt::Decimal::parse("2.5"));
+
+    form.ScrollToRow(2);
+    ASSERT_EQ(form.SetItem(form.GetRow(), "approve_flag", "1"), 1);
+    ASSERT_EQ(form.AcceptText(), 1);
+    ASSERT_EQ(form.Update(), 1) << t.SQLErrText;
+    ASSERT_EQ(t.commit(), 0);
+
+    // The filter stays in force for the next retrieve; cleared, every unapproved line shows.
+    EXPECT_EQ(list.Retrieve(), 1);
+    EXPECT_EQ(dwdata::column_texts(list, "flow_id"), (std::vector<std::string>{"1"}));
+    list.SetFilter("");
+    list.Filter();
+    EXPECT_EQ(dwdata::column_texts(list, "flow_id"), (std::vector<std::string>{"1", "3"}));
+}
+
+}  // namespace
