@@ -33,6 +33,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <QAbstractScrollArea>
 
@@ -117,15 +118,19 @@ public:
     virtual long doubleclicked(long xpos, long ypos, long row, const DwObject& dwo);
     virtual long rbuttondown(long xpos, long ypos, long row, const DwObject& dwo);
     virtual long buttonclicked(long row, long actionreturncode, const DwObject& dwo);
-    virtual long itemchanged(long row, const DwObject& dwo, const std::string& data);
-    virtual long itemerror(long row, const DwObject& dwo, const std::string& data);
+    virtual long itemchanged(long row, const DwObject& dwo, const std::string& text);
+    virtual long itemerror(long row, const DwObject& dwo, const std::string& text);
     virtual long itemfocuschanged(long row, const DwObject& dwo);
     virtual long rowfocuschanged(long currentrow);
-    virtual long editchanged(long row, const DwObject& dwo, const std::string& data);
+    virtual long editchanged(long row, const DwObject& dwo, const std::string& text);
     virtual long scrollhorizontal(long scrollpos, int pane);
     virtual long dberror(long sqldbcode, const std::string& sqlerrtext, const std::string& sqlsyntax,
                          dw::Buffer buffer, long row);
-    const DwEventArgs& event_args() const { return args_; }
+    const DwEventArgs& event_args() const;
+
+    // Where SetDataObject finds definitions unless the control was given a library: the launcher
+    // fills it with the module's and the host's data objects before windows are created.
+    static dw::Library& default_library();
 
     // ---- for the window runtime, print preview and tests ------------------------------------------
     const dw::ScreenLayout& screen_layout() const;
@@ -150,6 +155,7 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     bool viewportEvent(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    bool event(QEvent* e) override;
     void wheelEvent(QWheelEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -167,7 +173,9 @@ private:
     void mouse_double(QMouseEvent* e);
     DwObject dwobject(int index) const;
     DwObject column_dwobject(int column) const;
-    long fire(std::string_view name);
+    long fire(std::string_view name, DwEventArgs args);
+    bool readonly() const;
+    bool handle_key(int key, Qt::KeyboardModifiers mods);
     // Current cell and editing.
     bool editable(int object, long row) const;
     std::vector<int> tab_order(long row) const;
@@ -176,18 +184,18 @@ private:
     void end_edit();
     void place_editor();
     void refresh_editor();
-    void editor_text_changed(const std::string& data);
+    void editor_text_changed(const std::string& text);
     // Accepts the pending edit before focus moves; false when the edit is refused.
     bool leave_cell();
     bool move_to(long row, int object);
     bool tab(bool back);
     void toggle_checkbox(long row, int object);
-    void show_item_error(const std::string& data);
+    void show_item_error(const std::string& text);
 
     Units units_;
     mutable dw::ScreenLayout layout_;
     std::unique_ptr<dw::RowValues> values_;
-    DwEventArgs args_;
+    std::vector<DwEventArgs> arg_stack_;  // arguments of the running events, innermost last
     std::unique_ptr<DwEditor> editor_;
     int edit_object_ = -1;
     long edit_row_ = 0;
@@ -195,6 +203,7 @@ private:
     bool constructed_ = false;
     bool in_accept_ = false;
     bool moving_ = false;
+    bool syncing_ = false;
     int border_ = 5;
     QTimer* poll_timer_ = nullptr;
     std::uint64_t seen_generation_ = 0;

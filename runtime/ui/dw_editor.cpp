@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QValidator>
 
+#include "runtime/dw/render/painter.h"
 #include "runtime/ui/dw_control.h"
 #include "runtime/value/gbk.h"
 

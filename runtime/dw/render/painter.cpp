@@ -1,0 +1,331 @@
+#include "runtime/dw/render/painter.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QFontDatabase>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "runtime/dw/model/edit_style.h"
+#include "runtime/value/color.h"
+
+namespace rt::dw {
+
+namespace {
+
+const QColor kHighlight(0, 0, 128);
+const QColor kHighlightText(255, 255, 255);
+const QColor kGridLine(192, 192, 192);
+const QColor kShadow(128, 128, 128);
+const QColor kLight(255, 255, 255);
+const QColor kDark(64, 64, 64);
+
+QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+// The CJK face that stands in for the Chinese faces of the definitions, looked up once.
+const QString& cjk_family() {
+    static const QString family = [] {
+        const QStringList installed = QFontDatabase::families();
+        for (const char* f : {"WenQuanYi Micro Hei", "Noto Sans CJK SC", "Noto Serif CJK SC", "WenQuanYi Zen Hei",
+                              "Droid Sans Fallback", "AR PL UMing CN"}) {
+            const QString name = QString::fromLatin1(f);
+            if (installed.contains(name, Qt::CaseInsensitive)) return name;
+        }
+        return QString();
+    }();
+    return family;
+}
+
+bool non_ascii(const QString& s) {
+    return std::any_of(s.begin(), s.end(), [](QChar c) { return c.unicode() > 127; });
+}
+
+}  // namespace
+
+QFont dw_font(const QString& face, int height, int weight, int charset, bool italic, bool underline,
+              const Units& units) {
+    QFont f;
+    const bool cjk = non_ascii(face) || charset == 134 || charset == 136;
+    QStringList families;
+    if (cjk && !cjk_family().isEmpty()) {
+        families << cjk_family();
+    } else if (face.compare(QStringLiteral("Wingdings"), Qt::CaseInsensitive) == 0 || face.isEmpty()) {
+        families << QStringLiteral("DejaVu Sans");
+    } else {
+        families << face;
+    }
+    if (!cjk_family().isEmpty() && !families.contains(cjk_family())) families << cjk_family();
+    f.setFamilies(families);
+    // Points are 1/72 inch on any device; positive heights are layout units.
+    const double px = height < 0 ? -height * units.dpi_y() / 72.0 : units.px_y(height == 0 ? 40 : height);
+    f.setPixelSize(std::max(1, static_cast<int>(std::lround(px))));
+    f.setWeight(static_cast<QFont::Weight>(std::clamp(weight <= 0 ? 400 : weight, 100, 900)));
+    f.setItalic(italic);
+    f.setUnderline(underline);
+    return f;
+}
+
+QFont object_font(const Object& o, const RowValues& values, long row, const Units& units) {
+    return dw_font(qs(values.prop(o, "font.face", row, "Arial")),
+                   static_cast<int>(values.prop_number(o, "font.height", row, -9)),
+                   static_cast<int>(values.prop_number(o, "font.weight", row, 400)),
+                   static_cast<int>(values.prop_number(o, "font.charset", row, 0)),
+                   values.prop_number(o, "font.italic", row, 0) != 0,
+                   values.prop_number(o, "font.underline", row, 0) != 0, units);
+}
+
+QColor dw_color(std::int64_t number) {
+    const Rgba c = color::from_number(number);
+    return QColor(c.r, c.g, c.b, c.a);
+}
+
+QString symbol_text(const QString& text) {
+    QString out = text;
+    for (QChar& c : out) {
+        if (c.unicode() == 0xF1) c = QChar(0x2191);  // up arrow
+        if (c.unicode() == 0xF2) c = QChar(0x2193);  // down arrow
+    }
+    return out;
+}
+
+QRectF Painter::px(const URect& r) const {
+    const double x = units_.px_x(r.x), y = units_.px_y(r.y);
+    return QRectF(x, y, units_.px_x(r.right()) - x, units_.px_y(r.bottom()) - y);
+}
+
+void Painter::paint(QPainter& p, const ScreenLayout& layout, const PaintOptions& options) const {
+    const DataWindow& dw = values_.datawindow();
+    const Definition& def = dw.definition();
+    p.save();
+    const QRectF all = px({0, 0, layout.viewport_width(), layout.viewport_height()});
+    const std::string back_number(def.properties().value("color", "16777215"));
+    QColor back = dw_color(back_number.empty() ? 16777215 : std::strtoll(back_number.c_str(), nullptr, 10));
+    if (back.alpha() == 0) back = Qt::white;
+    p.fillRect(all, back);
+
+    const long lines = std::strtol(std::string(def.properties().value("grid.lines", "0")).c_str(), nullptr, 10);
+    const bool grid_lines = layout.grid() && (lines == 0 || lines == (options.screen ? 2 : 3));
+
+    for (const BandSlice& s : layout.slices()) {
+        const URect band_rect{0, s.y, layout.viewport_width(), s.height};
+        const QRectF br = px(band_rect);
+        p.save();
+        p.setClipRect(br.intersected(all));
+        if (const Band* band = def.band(band_name(s.band))) {
+            const std::string c(band->props.value("color", "536870912"));
+            const QColor bc = dw_color(std::strtoll(c.c_str(), nullptr, 10));
+            if (bc.alpha() != 0) p.fillRect(br, bc);
+        }
+        const bool selected = options.show_selection && s.band == BandKind::Detail && dw.IsSelected(s.row);
+        if (selected) p.fillRect(br, kHighlight);
+        const long row = s.band == BandKind::Detail ? s.row : 0;
+        for (const Placed& placed : layout.objects_of(s.band)) {
+            if (placed.index == options.skip_object && row == options.skip_row) continue;
+            const Object& o = def.objects()[static_cast<std::size_t>(placed.index)];
+            if (!values_.visible(o, row)) continue;
+            URect r = placed.rect;
+            r.x -= layout.x_offset();
+            r.y += s.y;
+            paint_object(p, o, r, placed, row, selected);
+        }
+        if (grid_lines && (s.band == BandKind::Header || s.band == BandKind::Detail)) {
+            p.setPen(QPen(kGridLine, 1));
+            const double bottom = br.bottom() - 0.5;
+            p.drawLine(QPointF(br.left(), bottom), QPointF(br.right(), bottom));
+            const auto& cols = layout.grid_columns();
+            for (std::size_t i = 0; i < cols.size(); ++i) {
+                // The line stands in the middle of the gap to the next column.
+                int edge = cols[i].x + cols[i].width;
+                if (i + 1 < cols.size() && cols[i + 1].x > edge) edge += (cols[i + 1].x - edge) / 2;
+                const double x = std::floor(units_.px_x(edge - layout.x_offset())) + 0.5;
+                p.drawLine(QPointF(x, br.top()), QPointF(x, br.bottom()));
+            }
+        }
+        p.restore();
+    }
+    p.restore();
+}
+
+void Painter::paint_border(QPainter& p, const QRectF& r, int border) const {
+    const QRectF b = r.adjusted(0.5, 0.5, -0.5, -0.5);
+    switch (border) {
+    case 1:  // shadow box
+        p.setPen(QPen(Qt::black, 1));
+        p.drawRect(b);
+        p.setPen(QPen(kShadow, 2));
+        p.drawLine(QPointF(b.left() + 2, b.bottom() + 1.5), QPointF(b.right() + 1.5, b.bottom() + 1.5));
+        p.drawLine(QPointF(b.right() + 1.5, b.top() + 2), QPointF(b.right() + 1.5, b.bottom() + 1.5));
+        break;
+    case 2:  // box
+        p.setPen(QPen(Qt::black, 1));
+        p.drawRect(b);
+        break;
+    case 3:  // resize frame: a thick, clearly visible box
+        p.setPen(QPen(Qt::black, 2));
+        p.drawRect(r.adjusted(1, 1, -1, -1));
+        break;
+    case 4:  // underline
+        p.setPen(QPen(Qt::black, 1));
+        p.drawLine(QPointF(b.left(), b.bottom()), QPointF(b.right(), b.bottom()));
+        break;
+    case 5:    // 3D lowered
+    case 6: {  // 3D raised
+        const QColor tl = border == 5 ? kShadow : kLight;
+        const QColor br = border == 5 ? kLight : kShadow;
+        p.setPen(QPen(tl, 1));
+        p.drawLine(b.topLeft(), b.topRight());
+        p.drawLine(b.topLeft(), b.bottomLeft());
+        p.setPen(QPen(br, 1));
+        p.drawLine(b.bottomLeft(), b.bottomRight());
+        p.drawLine(b.topRight(), b.bottomRight());
+        if (border == 5) {
+            p.setPen(QPen(kDark, 1));
+            p.drawLine(b.topLeft() + QPointF(1, 1), b.topRight() + QPointF(-1, 1));
+            p.drawLine(b.topLeft() + QPointF(1, 1), b.bottomLeft() + QPointF(1, -1));
+        }
+        break;
+    }
+    default: break;
+    }
+}
+
+void Painter::paint_text(QPainter& p, const Object& o, const QRectF& r, const QString& text, long row,
+                         bool selected) const {
+    QFont f = object_font(o, values_, row, units_);
+    QString t = text;
+    if (values_.prop(o, "font.face", row).find("Wingdings") != std::string::npos) t = symbol_text(t);
+    p.setFont(f);
+    p.setPen(selected ? kHighlightText : dw_color(values_.prop_number(o, "color", row, 0)));
+    int flags = Qt::AlignVCenter;
+    switch (values_.prop_number(o, "alignment", row, 0)) {
+    case 1: flags |= Qt::AlignRight; break;
+    case 2: flags |= Qt::AlignHCenter; break;
+    default: flags |= Qt::AlignLeft; break;
+    }
+    if (!t.contains(QLatin1Char('\n'))) flags |= Qt::TextSingleLine;
+    const QRectF inner = r.adjusted(2, 0, -2, 0);
+    p.save();
+    p.setClipRect(r, Qt::IntersectClip);
+    p.drawText(inner, flags, t);
+    p.restore();
+}
+
+void Painter::paint_object(QPainter& p, const Object& o, const URect& ur, const Placed& placed, long row,
+                           bool selected) const {
+    const QRectF r = px(ur);
+    auto background = [&] {
+        if (values_.prop_number(o, "background.mode", row, 1) == 1) return;
+        const QColor c = dw_color(values_.prop_number(o, "background.color", row, 16777215));
+        if (c.alpha() != 0 && !selected) p.fillRect(r, c);
+    };
+    const int border = static_cast<int>(values_.prop_number(o, "border", row, 0));
+    switch (o.kind) {
+    case ObjectKind::Text:
+    case ObjectKind::Compute:
+        background();
+        paint_text(p, o, r, qs(values_.display_text(o, row)), row, selected);
+        paint_border(p, r, border);
+        break;
+    case ObjectKind::Column: {
+        background();
+        const EditStyle style = edit_style(o);
+        if (style.kind == EditKind::CheckBox) {
+            const Value v = values_.datawindow().GetItem(row, o.column);
+            const bool on = !v.is_null() && v.to_string().str() == style.on_value;
+            const double side = std::min(13.0, r.height() - 2);
+            const QRectF box(r.left() + 2, r.center().y() - side / 2, side, side);
+            p.fillRect(box, Qt::white);
+            paint_border(p, box, 5);
+            if (on) {
+                p.setPen(QPen(selected ? kHighlightText : QColor(Qt::black), 2));
+                p.drawLine(QPointF(box.left() + 3, box.center().y()), QPointF(box.center().x() - 1, box.bottom() - 3));
+                p.drawLine(QPointF(box.center().x() - 1, box.bottom() - 3), QPointF(box.right() - 3, box.top() + 3));
+            }
+            const QRectF text_rect = r.adjusted(side + 6, 0, 0, 0);
+            paint_text(p, o, text_rect, qs(style.checkbox_text), row, selected);
+        } else {
+            paint_text(p, o, r, qs(values_.display_text(o, row)), row, selected);
+        }
+        paint_border(p, r, border);
+        break;
+    }
+    case ObjectKind::Button: {
+        p.fillRect(r, dw_color(values_.prop_number(o, "background.color", row, color::kButtonFace)));
+        paint_border(p, r, 6);
+        QFont f = object_font(o, values_, row, units_);
+        p.setFont(f);
+        p.setPen(dw_color(values_.prop_number(o, "color", row, 0)));
+        p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, qs(values_.prop(o, "text", row)));
+        break;
+    }
+    case ObjectKind::GroupBox: {
+        QFont f = object_font(o, values_, row, units_);
+        p.setFont(f);
+        const QString text = qs(values_.prop(o, "text", row));
+        const double half = QFontMetricsF(f).height() / 2;
+        const QRectF frame = r.adjusted(0.5, half, -0.5, -0.5);
+        p.setPen(QPen(kShadow, 1));
+        p.drawRect(frame);
+        if (!text.isEmpty()) {
+            const double w = QFontMetricsF(f).horizontalAdvance(text) + 6;
+            const QRectF label(r.left() + 8, r.top(), w, 2 * half);
+            QColor bg = dw_color(values_.prop_number(o, "background.color", row, color::kButtonFace));
+            if (bg.alpha() == 0) bg = Qt::white;
+            p.fillRect(label, bg);
+            p.setPen(dw_color(values_.prop_number(o, "color", row, 0)));
+            p.drawText(label, Qt::AlignCenter | Qt::TextSingleLine, text);
+        }
+        break;
+    }
+    case ObjectKind::Line: {
+        QPen pen(dw_color(values_.prop_number(o, "pen.color", row, 0)),
+                 std::max(1.0, units_.px_x(static_cast<double>(values_.prop_number(o, "pen.width", row, 5)))));
+        p.setPen(pen);
+        const int dx = ur.x - placed.rect.x, dy = ur.y - placed.rect.y;
+        p.drawLine(QPointF(units_.px_x(placed.line.x + dx), units_.px_y(placed.line.y + dy)),
+                   QPointF(units_.px_x(placed.line.w + dx), units_.px_y(placed.line.h + dy)));
+        break;
+    }
+    case ObjectKind::Rectangle:
+    case ObjectKind::RoundRectangle:
+    case ObjectKind::Ellipse: {
+        QPen pen(dw_color(values_.prop_number(o, "pen.color", row, 0)),
+                 std::max(1.0, units_.px_x(static_cast<double>(values_.prop_number(o, "pen.width", row, 5)))));
+        if (values_.prop_number(o, "pen.style", row, 0) == 5) pen.setStyle(Qt::NoPen);
+        p.setPen(pen);
+        const long long hatch = values_.prop_number(o, "brush.hatch", row, 6);
+        const QColor bc = dw_color(values_.prop_number(o, "brush.color", row, 16777215));
+        p.setBrush(hatch == 7 || bc.alpha() == 0 ? QBrush(Qt::NoBrush) : QBrush(bc));
+        const QRectF rr = r.adjusted(0.5, 0.5, -0.5, -0.5);
+        if (o.kind == ObjectKind::Rectangle) {
+            p.drawRect(rr);
+        } else if (o.kind == ObjectKind::Ellipse) {
+            p.drawEllipse(rr);
+        } else {
+            const double rx = units_.px_x(static_cast<double>(values_.prop_number(o, "ellipsewidth", row, 36)));
+            const double ry = units_.px_y(static_cast<double>(values_.prop_number(o, "ellipseheight", row, 32)));
+            p.drawRoundedRect(rr, rx, ry);
+        }
+        p.setBrush(Qt::NoBrush);
+        break;
+    }
+    case ObjectKind::Bitmap: {
+        QString file = qs(values_.prop(o, "filename", row));
+        file.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        const QImage img(file);
+        if (!img.isNull()) {
+            p.drawImage(r, img);
+        } else {
+            p.setPen(QPen(kShadow, 1, Qt::DotLine));
+            p.drawRect(r.adjusted(0.5, 0.5, -0.5, -0.5));
+        }
+        paint_border(p, r, border);
+        break;
+    }
+    case ObjectKind::Report: break;  // nested reports are painted by the print engine
+    }
+}
+
+}  // namespace rt::dw

@@ -1,0 +1,441 @@
+// The DataWindow control over an in-memory SQLite database: editing through the item-changed
+// protocol, edit styles, events with the object under the pointer, scrolling a long list,
+// the engine's dialogs, and screenshots of a form and a grid.
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTemporaryDir>
+
+#include <fstream>
+#include <sstream>
+
+#include "runtime/sql/transaction.h"
+#include "runtime/ui/dw_control.h"
+#include "runtime/ui/dw_dialogs.h"
+#include "runtime/ui/window.h"
+#include "ui_fixture.h"
+
+namespace rt::test {
+namespace {
+
+std::optional<std::string> fixture(std::string_view name) {
+    for (char c : name)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return std::nullopt;
+    std::ifstream in(std::string(QUOVANE_FIXTURES) + "/dw/control/" + std::string(name) + ".srd", std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class w_host : public Window {
+public:
+    w_host() {
+        Width = 2600;
+        Height = 1400;
+        dw_1 = new DataWindowControl(this, "dw_1");
+        dw_1->place(0, 0, 2500, 1200);
+    }
+    DataWindowControl* dw_1;
+};
+
+class DwControlTest : public UiTest {
+protected:
+    Transaction sqlca;
+    w_host* w = nullptr;
+    DataWindowControl* dw = nullptr;
+    Log log;
+
+    void SetUp() override {
+        static const bool library_ready = [] {
+            DataWindowControl::default_library().add(fixture);
+            return true;
+        }();
+        (void)library_ready;
+        ASSERT_EQ(sqlca.connect("sqlite::memory:"), 0) << sqlca.SQLErrText;
+        for (const char* sql : {
+                 "CREATE TABLE supplier (code varchar(10) NOT NULL PRIMARY KEY, name varchar(40) NULL)",
+                 "INSERT INTO supplier VALUES ('S1', '第一供应商')",
+                 "INSERT INTO supplier VALUES ('S2', '第二供应商')",
+                 "CREATE TABLE goods (code varchar(10) NOT NULL PRIMARY KEY, name varchar(8) NULL, supplier varchar(10) "
+                 "NULL, checked char(1) NULL, made datetime NULL, qty numeric(10, 2) NULL)",
+                 "INSERT INTO goods VALUES ('A1', '大米', 'S1', '0', '2024-03-01 00:00:00', 12.5)",
+                 "INSERT INTO goods VALUES ('A2', '面粉', 'S2', '1', NULL, 3)",
+                 "INSERT INTO goods VALUES ('A3', 'oil', NULL, NULL, NULL, NULL)",
+             })
+            ASSERT_EQ(sqlca.execute_immediate(sql), 0) << sql << ": " << sqlca.SQLErrText;
+        w = new w_host;
+        ASSERT_EQ(open_window(w, nullptr, nullptr, 0), 1);
+        dw = w->dw_1;
+    }
+
+    void load(const char* dataobject) {
+        dw->DataObject = dataobject;
+        ASSERT_EQ(dw->DataObject().str(), dataobject);
+        dw->SetTransObject(sqlca);
+        ASSERT_EQ(dw->Retrieve(), 3);
+        flush();
+    }
+
+    void mouse(QEvent::Type type, QPoint p, Qt::MouseButton button = Qt::LeftButton) {
+        QWidget* vp = dw->viewport();
+        QMouseEvent e(type, QPointF(p), QPointF(vp->mapToGlobal(p)), button,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button), Qt::NoModifier);
+        QCoreApplication::sendEvent(vp, &e);
+    }
+    void click(std::string_view object, long row, Qt::MouseButton button = Qt::LeftButton) {
+        const auto p = dw->object_point(object, row);
+        ASSERT_TRUE(p.has_value()) << object;
+        mouse(QEvent::MouseButtonPress, *p, button);
+        mouse(QEvent::MouseButtonRelease, *p, button);
+    }
+    void key(int k, const QString& text = QString()) {
+        QWidget* target = dw->edit_widget() ? dw->edit_widget() : static_cast<QWidget*>(dw);
+        if (auto* combo = qobject_cast<QComboBox*>(target); combo && combo->lineEdit()) target = combo->lineEdit();
+        QKeyEvent press(QEvent::KeyPress, k, k == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier, text);
+        QCoreApplication::sendEvent(target, &press);
+    }
+    void type(const QString& text) {
+        for (QChar c : text) key(c.isDigit() ? Qt::Key_0 + c.digitValue() : Qt::Key_A, QString(c));
+    }
+    QLineEdit* line_edit() const { return qobject_cast<QLineEdit*>(dw->edit_widget()); }
+    QImage render() {
+        QImage img(dw->viewport()->size(), QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        dw->paint_region(p);
+        return img;
+    }
+};
+
+TEST_F(DwControlTest, TypingIntoAFormCellAndTabbingStoresTheValueThroughItemChanged) {
+    load("ctl_goods_form");
+    dw->extend_event("itemchanged", [this] {
+        const DwEventArgs& a = dw->event_args();
+        log.push_back("itemchanged " + std::to_string(a.row) + " " + a.dwo.name + " " + a.data);
+    });
+    dw->extend_event("editchanged", [this] { log.push_back("editchanged " + dw->event_args().data); });
+    dw->extend_event("itemfocuschanged", [this] { log.push_back("itemfocuschanged " + dw->event_args().dwo.name); });
+
+    click("name", 1);
+    ASSERT_NE(line_edit(), nullptr);
+    EXPECT_EQ(dw->GetColumnName(), "name");
+    EXPECT_EQ(line_edit()->text().toStdString(), "大米");
+    line_edit()->selectAll();
+    type(QStringLiteral("米2"));
+    key(Qt::Key_Tab);
+
+    EXPECT_EQ(dw->GetItemString(1, "name").str(), "米2");
+    EXPECT_EQ(dw->GetColumnName(), "supplier");  // next in tab order
+    EXPECT_EQ(log, (Log{"itemfocuschanged name", "editchanged 米", "editchanged 米2", "itemchanged 1 name 米2",
+                        "itemfocuschanged supplier"}));
+    // Back-tab returns to the stored value.
+    key(Qt::Key_Backtab);
+    EXPECT_EQ(dw->GetColumnName(), "name");
+    EXPECT_EQ(line_edit()->text().toStdString(), "米2");
+}
+
+TEST_F(DwControlTest, ARefusedEditKeepsOrRestoresTheOldValue) {
+    struct Case {
+        const char* what;
+        int answer;
+        bool keeps_focus;
+        const char* editor_text;
+        bool message;
+    } cases[] = {
+        {"answer 1 refuses, keeps the cell and shows the item error", 1, true, "bad", true},
+        {"answer 2 refuses and lets focus move", 2, false, "大米", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        load("ctl_goods_form");
+        dialogs.clear();
+        int answer = c.answer;
+        dw->extend_event("itemchanged", [&answer] { return static_cast<long>(answer); });
+        click("name", 1);
+        line_edit()->selectAll();
+        type(QStringLiteral("bad"));
+        key(Qt::Key_Tab);
+        EXPECT_EQ(dw->GetItemString(1, "name").str(), "大米");
+        EXPECT_EQ(dw->GetColumnName(), c.keeps_focus ? "name" : "supplier");
+        EXPECT_EQ(dw->edit_pending(), c.keeps_focus);
+        bool shown = false;
+        for (const auto& call : dialogs.calls())
+            if (call.kind == "messagebox" && call.text.find("bad") != std::string::npos) shown = true;
+        EXPECT_EQ(shown, c.message);
+        if (!c.keeps_focus) key(Qt::Key_Backtab);
+        EXPECT_EQ(line_edit()->text().toStdString(), c.editor_text);
+        dw->extend_event("itemchanged", [] { return 0L; });
+    }
+}
+
+TEST_F(DwControlTest, ScriptAcceptTextAfterAnswerTwoShowsTheItemNotTheRefusedText) {
+    load("ctl_goods_form");
+    dw->extend_event("itemchanged", [] { return 2L; });
+    click("name", 1);
+    line_edit()->selectAll();
+    type(QStringLiteral("xyz"));
+    EXPECT_EQ(dw->AcceptText(), 1);
+    EXPECT_EQ(line_edit()->text().toStdString(), "大米");
+}
+
+TEST_F(DwControlTest, EditStopsAtTheColumnWidthInGbkBytes) {
+    load("ctl_goods_form");
+    click("name", 1);
+    line_edit()->selectAll();
+    type(QStringLiteral("一二三四五"));  // char(8): four Chinese characters fit
+    EXPECT_EQ(line_edit()->text().toStdString(), "一二三四");
+    key(Qt::Key_Backspace);
+    type(QStringLiteral("ab"));
+    EXPECT_EQ(line_edit()->text().toStdString(), "一二三ab");
+}
+
+TEST_F(DwControlTest, DropDownDataWindowShowsSupplierNamesAndStoresTheCode) {
+    load("ctl_goods_form");
+    click("supplier", 1);
+    auto* combo = qobject_cast<QComboBox*>(dw->edit_widget());
+    ASSERT_NE(combo, nullptr);
+    ASSERT_EQ(combo->count(), 2);
+    EXPECT_EQ(combo->itemText(0).toStdString(), "第一供应商");
+    EXPECT_EQ(combo->itemText(1).toStdString(), "第二供应商");
+    EXPECT_EQ(combo->currentText().toStdString(), "第一供应商");
+    combo->setCurrentIndex(1);
+    emit combo->activated(1);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(dw->GetItemString(1, "supplier").str(), "S2");
+    // Not being edited, the cell shows the supplier's name.
+    dw::RowValues values(*dw);
+    EXPECT_EQ(values.display_text(*dw->definition().object("supplier"), 1), "第二供应商");
+}
+
+TEST_F(DwControlTest, CheckBoxTogglesBetweenItsOnAndOffValues) {
+    load("ctl_goods_form");
+    dw->extend_event("itemchanged", [this] { log.push_back(dw->event_args().data); });
+    click("checked", 1);
+    EXPECT_EQ(dw->GetItemString(1, "checked").str(), "1");
+    click("checked", 1);
+    EXPECT_EQ(dw->GetItemString(1, "checked").str(), "0");
+    key(Qt::Key_Space);
+    EXPECT_EQ(dw->GetItemString(1, "checked").str(), "1");
+    EXPECT_EQ(log, (Log{"1", "0", "1"}));
+}
+
+TEST_F(DwControlTest, EditMaskTakesDigitsIntoTheDateTemplate) {
+    load("ctl_goods_form");
+    click("made", 3);
+    ASSERT_NE(line_edit(), nullptr);
+    type(QStringLiteral("20240515"));
+    EXPECT_EQ(line_edit()->text().toStdString(), "2024-05-15");
+    key(Qt::Key_Tab);
+    EXPECT_EQ(dw->GetItemString(3, "made").str(), "2024-05-15 00:00:00");
+    EXPECT_EQ(dw->GetColumnName(), "qty");
+}
+
+TEST_F(DwControlTest, MouseEventsNameTheObjectAndRowUnderThePointer) {
+    load("ctl_goods_grid");
+    dw->extend_event("doubleclicked", [this] {
+        const DwEventArgs& a = dw->event_args();
+        log.push_back("dbl " + a.dwo.name + " " + a.dwo.type + " " + std::to_string(a.row));
+    });
+    dw->extend_event("rbuttondown", [this] {
+        const DwEventArgs& a = dw->event_args();
+        log.push_back("rbutton " + a.dwo.name + " " + std::to_string(a.row));
+    });
+    const QPoint heading = *dw->object_point("code_t", 0);
+    mouse(QEvent::MouseButtonDblClick, heading);
+    mouse(QEvent::MouseButtonDblClick, *dw->object_point("name", 2));
+    mouse(QEvent::MouseButtonDblClick, QPoint(dw->viewport()->width() - 5, dw->viewport()->height() - 5));
+    mouse(QEvent::MouseButtonPress, *dw->object_point("qty", 3), Qt::RightButton);
+    EXPECT_EQ(log, (Log{"dbl code_t text 0", "dbl name column 2", "dbl datawindow datawindow 0", "rbutton qty 3"}));
+    EXPECT_EQ(dw->GetRow(), 1);  // the right button does not move the current row
+
+    QCursor::setPos(dw->viewport()->mapToGlobal(heading));
+    if (dw->viewport()->mapFromGlobal(QCursor::pos()) != heading) GTEST_SKIP() << "the platform cannot place the pointer";
+    EXPECT_EQ(dw->GetObjectAtPointer(), "code_t\t0");
+    QCursor::setPos(dw->viewport()->mapToGlobal(*dw->object_point("seq", 2)));
+    EXPECT_EQ(dw->GetObjectAtPointer(), "seq\t2");
+}
+
+TEST_F(DwControlTest, ReadOnlyGridStillRaisesClicksAndMovesTheRow) {
+    load("ctl_goods_form");
+    EXPECT_EQ(dw->Modify("datawindow.readonly=yes"), "");
+    dw->extend_event("clicked", [this] { log.push_back("clicked " + dw->event_args().dwo.name); });
+    dw->extend_event("rowfocuschanged", [this] { log.push_back("row " + std::to_string(dw->event_args().row)); });
+    click("code", 2);
+    EXPECT_EQ(dw->edit_widget(), nullptr);
+    EXPECT_EQ(dw->GetRow(), 2);
+    click("checked", 2);
+    EXPECT_EQ(dw->GetItemString(2, "checked").str(), "1");  // unchanged
+    EXPECT_EQ(log, (Log{"clicked code", "row 2", "clicked checked"}));
+}
+
+TEST_F(DwControlTest, ClickedAnsweringOneKeepsTheCurrentRow) {
+    load("ctl_goods_grid");
+    dw->extend_event("clicked", [] { return 1L; });
+    click("code", 3);
+    EXPECT_EQ(dw->GetRow(), 1);
+}
+
+TEST_F(DwControlTest, ButtonObjectRaisesButtonClickedWithItsName) {
+    load("ctl_goods_form");
+    dw->extend_event("buttonclicked", [this] {
+        const DwEventArgs& a = dw->event_args();
+        log.push_back(a.dwo.name + " " + std::to_string(a.row));
+    });
+    click("b_pic", 1);
+    EXPECT_EQ(log, (Log{"b_pic 1"}));
+}
+
+TEST_F(DwControlTest, ScrollToRowMovesTheRowAndRaisesRowFocusChanged) {
+    load("ctl_goods_grid");
+    dw->extend_event("rowfocuschanged", [this] { log.push_back(std::to_string(dw->event_args().row)); });
+    EXPECT_EQ(dw->ScrollToRow(3), 1);
+    EXPECT_EQ(dw->ScrollToRow(99), 1);  // clamped, the row does not change
+    EXPECT_EQ(dw->GetRow(), 3);
+    EXPECT_EQ(log, (Log{"3"}));
+}
+
+TEST_F(DwControlTest, HundredThousandRowsScrollToTheEndAndBack) {
+    ASSERT_EQ(sqlca.execute_immediate("DELETE FROM goods"), 0);
+    Statement ins = sqlca.prepare("INSERT INTO goods (code, name, qty) VALUES (?, ?, ?)");
+    ASSERT_TRUE(ins.valid()) << sqlca.SQLErrText;
+    for (int i = 1; i <= 100000; ++i) {
+        const Value params[] = {Value("G" + std::to_string(i)), Value("n" + std::to_string(i % 97)), Value(i)};
+        ASSERT_EQ(ins.execute(params), 0) << sqlca.SQLErrText;
+    }
+    dw->DataObject = "ctl_goods_grid";
+    dw->SetTransObject(sqlca);
+    ASSERT_EQ(dw->Retrieve(), 100000);
+    const long page = dw->bottom_row();
+    ASSERT_GT(page, 5);
+
+    QElapsedTimer t;
+    t.start();
+    render();
+    const qint64 first = t.nsecsElapsed();
+    EXPECT_EQ(dw->ScrollToRow(100000), 1);
+    EXPECT_EQ(dw->bottom_row(), 100000);
+    EXPECT_EQ(dw->verticalScrollBar()->value(), dw->verticalScrollBar()->maximum());
+    t.restart();
+    const QImage end = render();
+    const qint64 last = t.nsecsElapsed();
+    EXPECT_EQ(dw->ScrollToRow(1), 1);
+    EXPECT_EQ(dw->top_row(), 1);
+    EXPECT_EQ(dw->bottom_row(), page);
+    // Scrolling with the bar moves the rows shown without moving the current row.
+    dw->verticalScrollBar()->setValue(50000);
+    EXPECT_EQ(dw->top_row(), 50001);
+    EXPECT_EQ(dw->GetRow(), 1);
+    // A paint at the end costs what one at the start does (generous bound: no per-row work).
+    EXPECT_LT(last, first * 20 + 50'000'000);
+    (void)end;
+}
+
+TEST_F(DwControlTest, SelectedRowsAndHorizontalScrollPosition) {
+    load("ctl_goods_grid");
+    dw->SelectRow(2, true);
+    const QImage img = render();
+    const QPoint in_row2 = *dw->object_point("qty", 2) + QPoint(-40, 0);
+    EXPECT_EQ(img.pixelColor(in_row2), QColor(0, 0, 128));
+    const QPoint in_row3 = *dw->object_point("qty", 3) + QPoint(-40, 0);
+    EXPECT_NE(img.pixelColor(in_row3), QColor(0, 0, 128));
+
+    w->dw_1->place(0, 0, 1000, 600);
+    flush();
+    dw->extend_event("scrollhorizontal", [this] { log.push_back(std::to_string(dw->event_args().scrollpos)); });
+    EXPECT_EQ(dw->Modify("DataWindow.HorizontalScrollPosition='300'"), "");
+    EXPECT_EQ(dw->Describe("DataWindow.HorizontalScrollPosition"), "300");
+    EXPECT_EQ(long(dw->HorizontalScrollPosition), 300);
+    EXPECT_TRUE(log.empty());  // set by code: no event
+    dw->HScrollBar = true;
+    dw->horizontalScrollBar()->setValue(0);
+    EXPECT_EQ(dw->Describe("DataWindow.HorizontalScrollPosition"), "0");
+    EXPECT_EQ(log, (Log{"0"}));
+}
+
+TEST_F(DwControlTest, NullFilterAndSortAskTheUserThroughTheDialogService) {
+    load("ctl_goods_grid");
+    dialogs.response_drivers.push_back([](Window& win) {
+        auto& d = dynamic_cast<DwFilterDialog&>(win);
+        d.sle_expression->Text = String("code <> 'A2'");
+        d.cb_ok->click();
+    });
+    EXPECT_EQ(dw->SetFilter(String()), 1);
+    EXPECT_EQ(dw->Filter(), 1);
+    EXPECT_EQ(dw->RowCount(), 2);
+
+    dialogs.response_drivers.push_back([](Window& win) {
+        auto& d = dynamic_cast<DwSortDialog&>(win);
+        d.ddlb_column->SelectItem(String("code"));
+        d.cbx_ascending->Checked = false;
+        d.cb_add->click();
+        d.cb_ok->click();
+    });
+    // A null sort text asks when the rows are sorted.
+    EXPECT_EQ(dw->SetSort(String()), 1);
+    EXPECT_EQ(dw->Sort(), 1);
+    EXPECT_EQ(dw->Describe("datawindow.table.sort"), "code D");
+    EXPECT_EQ(dw->GetItemString(1, "code").str(), "A3");
+
+    // Cancelled: the criteria stay.
+    dialogs.response_drivers.push_back([](Window& win) { dynamic_cast<DwSortDialog&>(win).cb_cancel->click(); });
+    dw->SetSort(String());
+    EXPECT_EQ(dw->Sort(), -1);
+    EXPECT_EQ(dw->Describe("datawindow.table.sort"), "code D");
+}
+
+TEST_F(DwControlTest, SaveAsWritesTheFormatOfTheChosenFile) {
+    load("ctl_goods_grid");
+    QTemporaryDir dir;
+    const std::string path = dir.filePath(QStringLiteral("goods.csv")).toStdString();
+    dialogs.file_answers.push_back(FileChoice{path, "goods.csv"});
+    EXPECT_EQ(dw->SaveAs(), 1);
+    QFile f(QString::fromStdString(path));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const std::string text = f.readAll().toStdString();
+    EXPECT_NE(text.find("A1,"), std::string::npos) << text;
+    dialogs.file_answers.push_back(std::nullopt);
+    EXPECT_EQ(dw->SaveAs(), -1);
+}
+
+TEST_F(DwControlTest, ConstructorRunsOnceWhenTheControlIsFirstShown) {
+    int runs = 0;
+    auto* w2 = new w_host;
+    w2->dw_1->extend_event("constructor", [&runs] { ++runs; });
+    ASSERT_EQ(open_window(w2, nullptr, nullptr, 0), 1);
+    w2->dw_1->hide();
+    w2->dw_1->show();
+    EXPECT_EQ(runs, 1);
+}
+
+TEST_F(DwControlTest, ScreenshotsOfAFormAndAGrid) {
+    const QString dir = QCoreApplication::applicationDirPath();
+    load("ctl_goods_form");
+    const QImage form = render();
+    ASSERT_TRUE(form.save(dir + QStringLiteral("/dw_form.png")));
+    load("ctl_goods_grid");
+    dw->SelectRow(3, true);
+    const QImage grid = render();
+    ASSERT_TRUE(grid.save(dir + QStringLiteral("/dw_grid.png")));
+    // Labels and headings are drawn: dark pixels inside the label and the heading.
+    auto dark_pixels = [](const QImage& img, QRect r) {
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                if (qGray(img.pixel(x, y)) < 100) ++n;
+        return n;
+    };
+    const QPoint heading = *dw->object_point("name_t", 0);
+    EXPECT_GT(dark_pixels(grid, QRect(heading - QPoint(30, 5), QSize(60, 10))), 10);
+}
+
+}  // namespace
+}  // namespace rt::test
