@@ -18,7 +18,8 @@ rt::Frame* module_frame() {
     const std::vector<rt::Window*> open = ctx.open_windows();
     for (auto it = open.rbegin(); it != open.rend(); ++it) {
         auto* f = dynamic_cast<rt::Frame*>(*it);
-        if (f && (f->ClassName() == kFrameClass || ctx.registry().is_a(f->ClassName(), kFrameClass))) return f;
+        if (f && (f->ClassName() == kFrameClass || ctx.registry().is_a(f->ClassName(), kFrameClass)))
+            return f;
     }
     return nullptr;
 }
@@ -55,8 +56,8 @@ const std::array<Command, 19> kCommands = {{
 constexpr long kCtrl = 256;
 
 template <class Item>
-Item* add_item(rt::MenuItem* parent, const char* name, const char* caption, const char* shortcut_label = nullptr,
-               long shortcut = 0, const char* microhelp = nullptr) {
+Item* add_item(rt::MenuItem* parent, const char* name, const char* caption,
+               const char* shortcut_label = nullptr, long shortcut = 0, const char* microhelp = nullptr) {
     auto* item = new Item(parent, name);
     std::string text = caption;
     if (shortcut_label) text += std::string("\t") + shortcut_label;
@@ -73,11 +74,13 @@ long pub_m_sheet_command_quov::command_item::clicked() {
     return 0;
 }
 
-pub_m_sheet_command_quov::pub_m_sheet_command_quov(const char* class_name, bool edit_items, bool layout_items) {
+pub_m_sheet_command_quov::pub_m_sheet_command_quov(const char* class_name, bool edit_items,
+                                                   bool layout_items) {
     Text = rt::String(class_name);
     m_edit = add_item<rt::MenuItem>(this, "m_edit", "编辑(&E)", nullptr, 0, "插入一新行(insert)");
 
-    m_insert = add_item<command_item>(m_edit, "m_insert", "增加(&A)", "Ctrl+Ins", kCtrl + 45, "增加一新行(insert)");
+    m_insert =
+        add_item<command_item>(m_edit, "m_insert", "增加(&A)", "Ctrl+Ins", kCtrl + 45, "增加一新行(insert)");
     m_delete = add_item<command_item>(m_edit, "m_delete", "删除(&D)", "Ctrl+Del", kCtrl + 46, "删除一行");
     m_update = add_item<command_item>(m_edit, "m_update", "修改(&M)", nullptr, 0, "修改");
     m_e1 = add_item<rt::MenuItem>(m_edit, "m_e1", "-");

@@ -1,3 +1,4 @@
 #include "commands/pub_m_sheet_edit_quov.h"
 
-pub_m_sheet_edit_quov::pub_m_sheet_edit_quov() : pub_m_sheet_command_quov("pub_m_sheet_edit_quov", true, false) {}
+pub_m_sheet_edit_quov::pub_m_sheet_edit_quov()
+    : pub_m_sheet_command_quov("pub_m_sheet_edit_quov", true, false) {}

@@ -10,6 +10,7 @@
 #include "framework/oper_grant.h"
 #include "host/uo_cb.h"
 #include "runtime/ui/app_context.h"
+#include "runtime/ui/open.h"
 #include "runtime/ui/window.h"
 #include "runtime/value/color.h"
 #include "runtime/value/strings.h"
@@ -47,6 +48,7 @@ constexpr bool kShown = true;
 constexpr bool kHidden = false;
 
 // In creation order.
+// clang-format off
 const std::array<PictureButtonDesign, 16> kPictureButtons = {{
     {&uo_toolbar_quov::pb_refresh, "pb_refresh", "bitmap\\refresh_rp.bmp", "", 140, "刷新", "ue_refresh", nullptr,
      {562, kShown}, {5, kShown, false, true, false}},
@@ -81,6 +83,7 @@ const std::array<PictureButtonDesign, 16> kPictureButtons = {{
     {&uo_toolbar_quov::cb_add, "cb_add", "bitmap\\add.bmp", "bitmap\\add1.bmp", 10, "新增", "ue_new", nullptr,
      {0, kShown, true}, {1943, kHidden, true}},
 }};
+// clang-format on
 
 // The command table of the dispatcher, in the order the codes are tried. Right 0: none asked.
 struct Command {
@@ -210,29 +213,58 @@ long uo_toolbar_quov::constructor() {
     return 0;
 }
 
-void uo_toolbar_quov::ue_new() { uf_triggerevent(rt::String("NEW")); }
-void uo_toolbar_quov::ue_save() { uf_triggerevent(rt::String("SAVE")); }
-void uo_toolbar_quov::ue_exit() { uf_triggerevent(rt::String("EXIT")); }
-void uo_toolbar_quov::ue_preview() { uf_triggerevent(rt::String("PREVIEW")); }
+void uo_toolbar_quov::ue_new() {
+    uf_triggerevent(rt::String("NEW"));
+}
+void uo_toolbar_quov::ue_save() {
+    uf_triggerevent(rt::String("SAVE"));
+}
+void uo_toolbar_quov::ue_exit() {
+    uf_triggerevent(rt::String("EXIT"));
+}
+void uo_toolbar_quov::ue_preview() {
+    uf_triggerevent(rt::String("PREVIEW"));
+}
 void uo_toolbar_quov::ue_confirm(bool ab_question) {
     (void)ab_question;
     uf_triggerevent(rt::String("CONFIRM"));
 }
-void uo_toolbar_quov::ue_browse() { uf_triggerevent(rt::String("BROWSE")); }
-void uo_toolbar_quov::ue_select() { uf_triggerevent(rt::String("SELECT")); }
-void uo_toolbar_quov::ue_sheet() { uf_triggerevent(rt::String("SHEET")); }
-void uo_toolbar_quov::ue_formula() { uf_triggerevent(rt::String("FORMULA")); }
-void uo_toolbar_quov::ue_print() { uf_triggerevent(rt::String("PRINT")); }
-void uo_toolbar_quov::ue_addcolumn() { uf_triggerevent(rt::String("ADDCOLUMN")); }
-void uo_toolbar_quov::ue_detail() { uf_triggerevent(rt::String("UE_DETAIL")); }
-void uo_toolbar_quov::ue_delsheet() { uf_triggerevent(rt::String("DELSHEET")); }
-void uo_toolbar_quov::ue_refresh() { uf_triggerevent(rt::String("ue_refresh")); }
-void uo_toolbar_quov::ue_setup() { uf_triggerevent(rt::String(variant_ == Variant::Sheet ? "setup" : "SETUP")); }
+void uo_toolbar_quov::ue_browse() {
+    uf_triggerevent(rt::String("BROWSE"));
+}
+void uo_toolbar_quov::ue_select() {
+    uf_triggerevent(rt::String("SELECT"));
+}
+void uo_toolbar_quov::ue_sheet() {
+    uf_triggerevent(rt::String("SHEET"));
+}
+void uo_toolbar_quov::ue_formula() {
+    uf_triggerevent(rt::String("FORMULA"));
+}
+void uo_toolbar_quov::ue_print() {
+    uf_triggerevent(rt::String("PRINT"));
+}
+void uo_toolbar_quov::ue_addcolumn() {
+    uf_triggerevent(rt::String("ADDCOLUMN"));
+}
+void uo_toolbar_quov::ue_detail() {
+    uf_triggerevent(rt::String("UE_DETAIL"));
+}
+void uo_toolbar_quov::ue_delsheet() {
+    uf_triggerevent(rt::String("DELSHEET"));
+}
+void uo_toolbar_quov::ue_refresh() {
+    uf_triggerevent(rt::String("ue_refresh"));
+}
+void uo_toolbar_quov::ue_setup() {
+    uf_triggerevent(rt::String(variant_ == Variant::Sheet ? "setup" : "SETUP"));
+}
 
 void uo_toolbar_quov::uf_triggerevent(const rt::String& ls_buttonname) {
-    // The strip triggers on whatever window it is on; the sheets that carry it declare the events.
+    // The strip triggers on whatever window it is on, while that window is open; the sheets that
+    // carry it declare the events.
     rt::Window* lw_parentwin = parent_window();
-    if (!lw_parentwin || ls_buttonname.is_null()) return;
+    if (!rt::IsValid(lw_parentwin) || ls_buttonname.is_null()) return;
     const std::string key = rt::fn::Upper(ls_buttonname).str();
     for (const Command& c : kCommands) {
         if (key != c.key) continue;
@@ -254,44 +286,46 @@ void uo_toolbar_quov::uf_isenabled1(bool is_add, bool is_save, bool is_select) {
 }
 
 int uo_toolbar_quov::uf_buttom_label(std::optional<int> ai_data, const rt::String& as_label) {
-    if (ai_data == 2) cb_other2->Text = as_label;
-    else if (ai_data == 3) cb_other3->Text = as_label;
+    if (ai_data == 2)
+        cb_other2->Text = as_label;
+    else if (ai_data == 3)
+        cb_other3->Text = as_label;
     return 1;
 }
 
 int uo_toolbar_quov::uf_cb_enabled(long al_cb, bool ab_enabled) {
     switch (al_cb) {
-    case 1: cb_add->Enabled = ab_enabled; break;
-    case 2: cb_save->Enabled = ab_enabled; break;
-    case 3: cb_confirm->Enabled = ab_enabled; break;
-    case 4: cb_exit->Enabled = ab_enabled; break;
-    case 5: cb_preview->Enabled = ab_enabled; break;
-    case 6: cb_setup->Enabled = ab_enabled; break;
-    case 7: cb_browse->Enabled = ab_enabled; break;
-    case 8: cb_select->Enabled = ab_enabled; break;
-    case 9: cb_sheet->Enabled = ab_enabled; break;
-    case 10: cb_help->Enabled = true; break;  // the help button is never switched off
-    case 11: cb_formula->Enabled = ab_enabled; break;
-    case 12: cb_other2->Enabled = ab_enabled; break;
-    case 13: cb_other3->Enabled = ab_enabled; break;
-    default: break;
+        case 1: cb_add->Enabled = ab_enabled; break;
+        case 2: cb_save->Enabled = ab_enabled; break;
+        case 3: cb_confirm->Enabled = ab_enabled; break;
+        case 4: cb_exit->Enabled = ab_enabled; break;
+        case 5: cb_preview->Enabled = ab_enabled; break;
+        case 6: cb_setup->Enabled = ab_enabled; break;
+        case 7: cb_browse->Enabled = ab_enabled; break;
+        case 8: cb_select->Enabled = ab_enabled; break;
+        case 9: cb_sheet->Enabled = ab_enabled; break;
+        case 10: cb_help->Enabled = true; break;  // the help button is never switched off
+        case 11: cb_formula->Enabled = ab_enabled; break;
+        case 12: cb_other2->Enabled = ab_enabled; break;
+        case 13: cb_other3->Enabled = ab_enabled; break;
+        default: break;
     }
     return 1;
 }
 
 int uo_toolbar_quov::uf_cb_visible(int ai_cb, bool ab_visible) {
     switch (ai_cb) {
-    case 1: cb_add->Visible = ab_visible; break;
-    case 2: cb_save->Visible = ab_visible; break;
-    case 3: cb_confirm->Visible = ab_visible; break;
-    case 4: cb_exit->Visible = ab_visible; break;
-    case 5: cb_preview->Visible = ab_visible; break;
-    case 6: cb_setup->Visible = ab_visible; break;
-    case 7: cb_help->Visible = true; break;  // the help button is never hidden this way
-    case 11: cb_formula->Visible = ab_visible; break;
-    case 12: cb_other2->Visible = ab_visible; break;
-    case 13: cb_other3->Visible = ab_visible; break;
-    default: break;
+        case 1: cb_add->Visible = ab_visible; break;
+        case 2: cb_save->Visible = ab_visible; break;
+        case 3: cb_confirm->Visible = ab_visible; break;
+        case 4: cb_exit->Visible = ab_visible; break;
+        case 5: cb_preview->Visible = ab_visible; break;
+        case 6: cb_setup->Visible = ab_visible; break;
+        case 7: cb_help->Visible = true; break;  // the help button is never hidden this way
+        case 11: cb_formula->Visible = ab_visible; break;
+        case 12: cb_other2->Visible = ab_visible; break;
+        case 13: cb_other3->Visible = ab_visible; break;
+        default: break;
     }
     return 1;
 }

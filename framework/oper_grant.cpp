@@ -19,7 +19,8 @@ namespace {
 rt::String grant_string_of(const rt::String& oper_id, const rt::String& func_id) {
     rt::String grant = rt::String("");
     sqlca().select_into(
-        "SELECT LTRIM ( grant_string ) FROM sa_t_oper_grant WHERE oper_id = ? AND func_id = LTRIM ( RTRIM ( ? ) )",
+        "SELECT LTRIM ( grant_string ) FROM sa_t_oper_grant WHERE oper_id = ? AND func_id = LTRIM ( RTRIM ( "
+        "? ) )",
         {rt::Value(oper_id), rt::Value(func_id)}, {grant});
     return grant;
 }
@@ -28,7 +29,8 @@ rt::String grant_string_of(const rt::String& oper_id, const rt::String& func_id)
 // fails.
 rt::String fallback_operator_of(const rt::String& oper_id) {
     rt::String other = rt::String("");
-    sqlca().select_into("SELECT other1 FROM sa_t_operator_i WHERE oper_id = ?", {rt::Value(oper_id)}, {other});
+    sqlca().select_into("SELECT other1 FROM sa_t_operator_i WHERE oper_id = ?", {rt::Value(oper_id)},
+                        {other});
     return other;
 }
 
@@ -39,7 +41,7 @@ bool grants(const rt::String& grant, int ai_grant) {
 }  // namespace
 
 rt::String oper_right_name(int ai_grant) {
-    static constexpr std::array<const char*, 10> kNames = {"打开", "新增", "删除", "修改", "审核",
+    static constexpr std::array<const char*, 10> kNames = {"打开",   "新增", "删除", "修改", "审核",
                                                            "反审核", "设置", "打印", "导出", ""};
     if (ai_grant < 1 || ai_grant > 10) return rt::String("");
     return rt::String(kNames[static_cast<std::size_t>(ai_grant - 1)]);
@@ -84,8 +86,8 @@ bool oper_grant(rt::Window* aw_check, int ai_grant, const OperGrantHooks& hooks)
         if (grants(grant, ai_grant)) return granted();
     }
 
-    const rt::String text =
-        rt::String("对不起，你没有[") + ls_name + rt::String("]") + oper_right_name(ai_grant) + rt::String("的权限!");
+    const rt::String text = rt::String("对不起，你没有[") + ls_name + rt::String("]") +
+                            oper_right_name(ai_grant) + rt::String("的权限!");
     rt::MessageBox(g.apptitle.str(), text.str(), rt::Icon::Information, rt::Buttons::OK);
     if (ai_grant == kRightOpen && aw_check) rt::Close(aw_check);
     return false;

@@ -118,11 +118,17 @@ TEST_F(ToolbarDispatchTest, OwnEventsHandTheirCodesOn) {
     }
 }
 
-TEST_F(ToolbarDispatchTest, ATriggerOnAToolbarWithoutWindowDoesNothing) {
-    // A strip on a user object that is on no window has no parent to trigger on.
+TEST_F(ToolbarDispatchTest, ATriggerWithoutAnOpenWindowDoesNothing) {
+    // A strip that is on no window has no parent to trigger on.
     uo_sheet_toolbar_quov strip(nullptr, "uo_1");
     strip.uf_triggerevent(rt::String("EXIT"));
     strip.uf_triggerevent(rt::String("NEW"));
+    // A strip whose window has closed (a script still holding the strip).
+    spy_sheet* w = open_spy(toolbar_of<uo_sheet_toolbar_quov>());
+    ASSERT_EQ(rt::Close(w), 1);
+    w->uo_1->uf_triggerevent(rt::String("EXIT"));
+    w->uo_1->TriggerEvent("ue_new");
+    EXPECT_TRUE(w->log.empty());
     EXPECT_TRUE(dialogs_.calls().empty());
 }
 
