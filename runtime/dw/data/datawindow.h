@@ -29,6 +29,7 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/dw/expr/expression.h"
 #include "runtime/dw/model/definition.h"
 #include "runtime/value/value.h"
 
@@ -248,6 +249,15 @@ public:
 
     // Counter that changes with every change of rows or items of the shared set.
     std::uint64_t generation() const;
+
+    // ---- for the layout and the renderer ---------------------------------------------------------
+    // The item without a copy; a typeless null outside the primary buffer's rows and columns.
+    const Value& item(long row, int column) const;
+    // The primary buffer as expressions see it (property expressions, computed fields): valid
+    // until the instance's rows are shared, unshared or its data object changes.
+    std::unique_ptr<EvalContext> context() const;
+    // The rows of the group of `level` (1 = outermost) that holds `row`, after GroupCalc.
+    RowRange group_range(int level, long row) const;
 
 private:
     friend class detail::RowsContext;

@@ -123,6 +123,18 @@ RowRange RowsContext::group_range(int level, long row) const {
 
 }  // namespace detail
 
+const Value& DataWindow::item(long row, int column) const {
+    return RowsContext(*this, store_->primary, true).item(row, column);
+}
+
+std::unique_ptr<EvalContext> DataWindow::context() const {
+    return std::make_unique<RowsContext>(*this, store_->primary, true);
+}
+
+RowRange DataWindow::group_range(int level, long row) const {
+    return RowsContext(*this, store_->primary, true).group_range(level, row);
+}
+
 // ---- filter and sort ------------------------------------------------------------------------------
 
 int DataWindow::SetFilter(const String& expression) {

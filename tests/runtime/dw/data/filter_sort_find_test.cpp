@@ -158,6 +158,15 @@ TEST_F(Rows, DescribeEvaluatesExpressionsOnARow) {
     EXPECT_EQ(dw.Describe("evaluate('getrow()', 2)"), "2");
     EXPECT_EQ(dw.Describe("evaluate('currentrow()', 2)"), "4");
     EXPECT_EQ(dw.Evaluate("qty +", 1), std::nullopt);
+
+    // The same rows through the renderer's view.
+    const auto ctx = dw.context();
+    EXPECT_EQ(ctx->row_count(), 5);
+    EXPECT_EQ(ctx->current_row(), 4);
+    EXPECT_EQ(&ctx->item(3, 2), &dw.item(3, 2));
+    EXPECT_EQ(dw.item(3, 2), Value("cherry"));
+    EXPECT_TRUE(dw.item(6, 2).is_null());
+    EXPECT_TRUE(dw.item(1, 9).is_null());
 }
 
 TEST(GroupCalc, GroupAggregatesFollowTheRowsOrder) {
@@ -177,6 +186,10 @@ TEST(GroupCalc, GroupAggregatesFollowTheRowsOrder) {
     ASSERT_EQ(dw.Sort(), 1);  // the definition's "cls A, code A"
     EXPECT_EQ(dwdata::column_texts(dw, "code"), (std::vector<std::string>{"b", "d", "a", "c"}));
     ASSERT_EQ(dw.GroupCalc(), 1);
+    EXPECT_EQ(dw.group_range(1, 2).first, 1);
+    EXPECT_EQ(dw.group_range(1, 2).last, 2);
+    EXPECT_EQ(dw.group_range(1, 3).first, 3);
+    EXPECT_EQ(dw.group_range(1, 3).last, 4);
     EXPECT_EQ(dw.Describe("evaluate('sum(qty for group 1)', 1)"), "30");
     EXPECT_EQ(dw.Describe("evaluate('group_qty', 4)"), "4");
     // A changed value moves a row to another group once recalculated.
