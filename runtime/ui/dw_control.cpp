@@ -36,15 +36,30 @@ constexpr std::string_view kHScrollProperty = "datawindow.horizontalscrollpositi
 
 }  // namespace
 
-dw::Library& DataWindowControl::default_library() {
-    static dw::Library library;
-    return library;
+namespace {
+
+std::vector<dw::Library>& libraries() {
+    static std::vector<dw::Library> all;
+    return all;
 }
+
+// Looks a data object up in the libraries added so far, at the time it is asked for.
+dw::Library control_library() {
+    return dw::Library([](std::string_view name) -> std::optional<std::string> {
+        for (const dw::Library& l : libraries())
+            if (auto text = l.find(name)) return text;
+        return std::nullopt;
+    });
+}
+
+}  // namespace
+
+void DataWindowControl::add_library(dw::Library library) { libraries().push_back(std::move(library)); }
 
 DataWindowControl::DataWindowControl(Container* parent, std::string name)
     : QAbstractScrollArea(nullptr),
       Control(this, parent, std::move(name)),
-      dw::DataWindow(default_library()),
+      dw::DataWindow(control_library()),
       DataObject([this] { return String(dw::DataWindow::DataObject()); },
                  [this](const String& s) { SetDataObject(s.str()); }),
       HorizontalScrollPosition([this] { return static_cast<long>(layout_.x_offset()); },

@@ -128,9 +128,9 @@ public:
                          dw::Buffer buffer, long row);
     const DwEventArgs& event_args() const;
 
-    // Where SetDataObject finds definitions unless the control was given a library: the launcher
-    // fills it with the module's and the host's data objects before windows are created.
-    static dw::Library& default_library();
+    // Where SetDataObject of every control finds definitions: the libraries added here, asked in
+    // the order they were added (the launcher adds the module's and the host's data objects).
+    static void add_library(dw::Library library);
 
     // ---- for the window runtime, print preview and tests ------------------------------------------
     const dw::ScreenLayout& screen_layout() const;

@@ -243,7 +243,7 @@ void Painter::paint_object(QPainter& p, const Object& o, const URect& ur, const 
                 p.drawLine(QPointF(box.left() + 3, box.center().y()), QPointF(box.center().x() - 1, box.bottom() - 3));
                 p.drawLine(QPointF(box.center().x() - 1, box.bottom() - 3), QPointF(box.right() - 3, box.top() + 3));
             }
-            const QRectF text_rect = r.adjusted(side + 6, 0, 0, 0);
+            const QRectF text_rect = r.adjusted(side + 3, 0, 2, 0);
             paint_text(p, o, text_rect, qs(style.checkbox_text), row, selected);
         } else {
             paint_text(p, o, r, qs(values_.display_text(o, row)), row, selected);

@@ -56,7 +56,7 @@ protected:
 
     void SetUp() override {
         static const bool library_ready = [] {
-            DataWindowControl::default_library().add(fixture);
+            DataWindowControl::add_library(dw::Library(fixture));
             return true;
         }();
         (void)library_ready;
@@ -146,30 +146,35 @@ TEST_F(DwControlTest, TypingIntoAFormCellAndTabbingStoresTheValueThroughItemChan
 TEST_F(DwControlTest, ARefusedEditKeepsOrRestoresTheOldValue) {
     struct Case {
         const char* what;
-        int answer;
+        const char* column;
+        const char* typed;
+        int answer;  // of itemchanged
         bool keeps_focus;
         const char* editor_text;
         bool message;
     } cases[] = {
-        {"answer 1 refuses, keeps the cell and shows the item error", 1, true, "bad", true},
-        {"answer 2 refuses and lets focus move", 2, false, "大米", false},
+        {"answer 1 refuses, keeps the cell and shows the item error", "name", "bad", 1, true, "bad", true},
+        {"answer 2 refuses and lets focus move", "name", "bad", 2, false, "大米", false},
+        {"a text that is no number is refused before itemchanged", "qty", "x", 0, true, "x", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         load("ctl_goods_form");
         dialogs.clear();
+        const std::string old = dw->GetItemString(1, c.column).str();
         int answer = c.answer;
         dw->extend_event("itemchanged", [&answer] { return static_cast<long>(answer); });
-        click("name", 1);
+        click(c.column, 1);
+        const std::string column_after = dw->GetColumnName() == "name" ? "supplier" : "checked";
         line_edit()->selectAll();
-        type(QStringLiteral("bad"));
+        type(QString::fromUtf8(c.typed));
         key(Qt::Key_Tab);
-        EXPECT_EQ(dw->GetItemString(1, "name").str(), "大米");
-        EXPECT_EQ(dw->GetColumnName(), c.keeps_focus ? "name" : "supplier");
+        EXPECT_EQ(dw->GetItemString(1, c.column).str(), old);
+        EXPECT_EQ(dw->GetColumnName(), c.keeps_focus ? std::string(c.column) : column_after);
         EXPECT_EQ(dw->edit_pending(), c.keeps_focus);
         bool shown = false;
         for (const auto& call : dialogs.calls())
-            if (call.kind == "messagebox" && call.text.find("bad") != std::string::npos) shown = true;
+            if (call.kind == "messagebox" && call.text.find(c.typed) != std::string::npos) shown = true;
         EXPECT_EQ(shown, c.message);
         if (!c.keeps_focus) key(Qt::Key_Backtab);
         EXPECT_EQ(line_edit()->text().toStdString(), c.editor_text);
@@ -435,6 +440,81 @@ TEST_F(DwControlTest, ScreenshotsOfAFormAndAGrid) {
     };
     const QPoint heading = *dw->object_point("name_t", 0);
     EXPECT_GT(dark_pixels(grid, QRect(heading - QPoint(30, 5), QSize(60, 10))), 10);
+}
+
+TEST_F(DwControlTest, ColumnsWithoutTabOrderAreNotEntered) {
+    load("ctl_goods_form");
+    EXPECT_EQ(dw->Modify("checked.tabsequence=0 name.tabsequence=0"), "");
+    click("name", 2);
+    EXPECT_EQ(dw->edit_widget(), nullptr);
+    EXPECT_EQ(dw->GetRow(), 2);
+    click("checked", 2);
+    EXPECT_EQ(dw->GetItemString(2, "checked").str(), "1");  // not toggled
+    click("code", 2);
+    ASSERT_NE(line_edit(), nullptr);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(dw->GetColumnName(), "supplier");  // name is skipped
+}
+
+TEST_F(DwControlTest, ArrowKeysMoveTheCurrentRowOfAList) {
+    load("ctl_goods_grid");
+    dw->extend_event("rowfocuschanged", [this] { log.push_back(std::to_string(dw->event_args().row)); });
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);  // past the last row: stays
+    key(Qt::Key_Up);
+    EXPECT_EQ(dw->GetRow(), 2);
+    EXPECT_EQ(log, (Log{"2", "3", "2"}));
+}
+
+TEST_F(DwControlTest, DraggingAHeadingEdgeResizesTheGridColumn) {
+    load("ctl_goods_grid");
+    const QPoint heading = *dw->object_point("code_t", 0);
+    // The right edge of code_t: x 178 + 300 units.
+    const Units u;
+    const QPoint edge(u.px_x_round(478), heading.y());
+    mouse(QEvent::MouseButtonPress, edge);
+    mouse(QEvent::MouseMove, edge + QPoint(20, 0));
+    mouse(QEvent::MouseButtonRelease, edge + QPoint(20, 0));
+    const int wider = 300 + u.units_x_round(20);
+    EXPECT_EQ(dw->Describe("code.width"), std::to_string(wider));
+    EXPECT_EQ(dw->Describe("code_t.width"), std::to_string(wider));
+    EXPECT_EQ(dw->Describe("name.x"), std::to_string(487 + wider - 300));
+    EXPECT_EQ(dw->Describe("name_t.x"), std::to_string(487 + wider - 300));
+    EXPECT_EQ(dw->Describe("seq.x"), "9");
+}
+
+TEST_F(DwControlTest, MoveableObjectsAreDraggedByTheMouse) {
+    load("ctl_goods_form");
+    EXPECT_EQ(dw->Modify("code_t.moveable=1"), "");
+    const QPoint p = *dw->object_point("code_t", 1);
+    mouse(QEvent::MouseButtonPress, p);
+    mouse(QEvent::MouseMove, p + QPoint(7, 5));
+    mouse(QEvent::MouseButtonRelease, p + QPoint(7, 5));
+    EXPECT_EQ(dw->Describe("code_t.x"), std::to_string(9 + Units().units_x_round(7)));
+    EXPECT_EQ(dw->Describe("code_t.y"), "42");
+    // Not moveable: stays.
+    const QPoint q = *dw->object_point("name_t", 1);
+    mouse(QEvent::MouseButtonPress, q);
+    mouse(QEvent::MouseButtonRelease, q + QPoint(7, 5));
+    EXPECT_EQ(dw->Describe("name_t.x"), "814");
+}
+
+TEST_F(DwControlTest, NothingIsPaintedWhileRedrawIsOff) {
+    load("ctl_goods_grid");
+    const QPoint cell = *dw->object_point("name_t", 0);
+    auto dark_in_heading = [&] {
+        const QImage img = dw->viewport()->grab().toImage();
+        int n = 0;
+        for (int x = cell.x() - 30; x < cell.x() + 30; ++x)
+            if (qGray(img.pixel(x, cell.y())) < 100) ++n;
+        return n;
+    };
+    dw->SetRedraw(false);
+    dw->Modify("name_t.text='新标题'");
+    EXPECT_EQ(dark_in_heading(), 0);
+    dw->SetRedraw(true);
+    EXPECT_GT(dark_in_heading(), 0);
 }
 
 }  // namespace
