@@ -4,11 +4,17 @@
 #include <QFileInfo>
 #include <QString>
 #include <cctype>
+#include <vector>
 
+#include "host/host_context.h"
 #include "host/host_schema.h"
+#include "host/operator_sign_in.h"
+#include "host/sys_w_login.h"
 #include "host/pub_u_global.h"
 #include "runtime/sql/transaction.h"
+#include "runtime/ui/app_context.h"
 #include "runtime/ui/ini/ini.h"
+#include "runtime/ui/open.h"
 
 namespace host {
 namespace {
@@ -44,24 +50,32 @@ std::optional<LaunchError> complete_options(LaunchOptions& o, const std::string&
     return std::nullopt;
 }
 
-std::string redact_connection(std::string_view connection) {
-    // Keys and values of an ODBC connection string are separated by ';'; a value in braces may
-    // hold ';' itself.
-    std::string out;
+namespace {
+
+// The key/value pairs of a connection string: keys and values are separated by ';', a value in
+// braces may hold ';' itself. `visit` gets the text before each value (key and '=') and the value.
+struct ConnectionPart {
+    std::string_view lead;   // up to and including '=' (or a piece without '=')
+    std::string_view value;  // empty for a piece without '='
+    bool secret = false;     // a PWD or PASSWORD value
+};
+
+std::vector<ConnectionPart> connection_parts(std::string_view connection) {
+    std::vector<ConnectionPart> parts;
     size_t i = 0;
     while (i < connection.size()) {
-        size_t eq = connection.find('=', i);
-        size_t semi = connection.find(';', i);
+        const size_t eq = connection.find('=', i);
+        const size_t semi = connection.find(';', i);
         if (eq == std::string_view::npos || (semi != std::string_view::npos && semi < eq)) {
             const size_t end = semi == std::string_view::npos ? connection.size() : semi + 1;
-            out.append(connection.substr(i, end - i));
+            parts.push_back({connection.substr(i, end - i), {}, false});
             i = end;
             continue;
         }
         std::string key = trimmed(connection.substr(i, eq - i));
-        // A "sqlite:" or "odbc:" scheme stays in front of the first key.
-        const size_t colon = key.find(':');
-        const std::string bare = colon == std::string::npos ? key : trimmed(key.substr(colon + 1));
+        const size_t colon = key.find(':');  // "odbc:" stays in front of the first key
+        if (colon != std::string::npos) key = trimmed(std::string_view(key).substr(colon + 1));
+        for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         size_t value_end;
         if (eq + 1 < connection.size() && connection[eq + 1] == '{') {
             const size_t close = connection.find('}', eq + 2);
@@ -69,14 +83,37 @@ std::string redact_connection(std::string_view connection) {
         } else {
             value_end = semi == std::string_view::npos ? connection.size() : semi;
         }
-        std::string upper;
-        for (char c : bare) upper.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
-        out.append(connection.substr(i, eq + 1 - i));
-        if (upper == "PWD" || upper == "PASSWORD") out += "***";
-        else out.append(connection.substr(eq + 1, value_end - eq - 1));
+        parts.push_back({connection.substr(i, eq + 1 - i), connection.substr(eq + 1, value_end - eq - 1),
+                         key == "PWD" || key == "PASSWORD"});
         i = value_end;
     }
+    return parts;
+}
+
+}  // namespace
+
+std::string redact_connection(std::string_view connection) {
+    std::string out;
+    for (const ConnectionPart& p : connection_parts(connection)) {
+        out.append(p.lead);
+        if (p.secret) out += "***";
+        else out.append(p.value);
+    }
     return out;
+}
+
+std::string scrub_secrets(std::string text, std::string_view connection) {
+    for (const ConnectionPart& p : connection_parts(connection)) {
+        if (!p.secret) continue;
+        std::string_view v = p.value;
+        if (v.size() >= 2 && v.front() == '{' && v.back() == '}') v = v.substr(1, v.size() - 2);
+        for (std::string_view secret : {p.value, v}) {
+            if (secret.empty()) continue;
+            for (size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at + 3))
+                text.replace(at, secret.size(), "***");
+        }
+    }
+    return text;
 }
 
 std::optional<LaunchError> open_database(const LaunchOptions& o, rt::Transaction& sqlca) {
@@ -84,7 +121,7 @@ std::optional<LaunchError> open_database(const LaunchOptions& o, rt::Transaction
         return LaunchError{kExitDatabase, "无法创建数据目录 " + o.data_dir};
     const std::string shown = redact_connection(o.db);
     if (sqlca.connect(o.db) != 0)
-        return LaunchError{kExitDatabase, "无法打开数据库 " + shown + "：\n" + sqlca.SQLErrText};
+        return LaunchError{kExitDatabase, scrub_secrets("无法打开数据库 " + shown + "：\n" + sqlca.SQLErrText, o.db)};
     if (!starts_with_ci(o.db, "sqlite:")) return std::nullopt;  // a server keeps its own host tables
 
     // The existence test is the first statement: a file that is not a database fails here.
@@ -95,7 +132,7 @@ std::optional<LaunchError> open_database(const LaunchOptions& o, rt::Transaction
             const std::string why = sqlca.SQLErrText;
             sqlca.rollback();
             sqlca.disconnect();
-            return LaunchError{kExitDatabase, "无法打开数据库 " + shown + "：\n" + why};
+            return LaunchError{kExitDatabase, scrub_secrets("无法打开数据库 " + shown + "：\n" + why, o.db)};
         }
         if (!count.is_null() && count.as_long() > 0) continue;
         if (sqlca.execute_immediate(t.ddl) != 0 || sqlca.commit() != 0) {
@@ -134,6 +171,44 @@ void fill_globals(const LaunchOptions& o, const std::string& app_dir, pub_u_glob
     gvar.operinfo.operid = rt::String("0000");
     gvar.operinfo.opername = rt::String("系统管理员");
     gvar.operinfo.operrole = rt::String(kAdministratorRole);
+}
+
+std::optional<LaunchError> launch(const LaunchOptions& o, const std::string& app_dir, rt::Transaction& sqlca,
+                                  rt::AppContext& app, std::unique_ptr<Context>& host, rt::Window*& frame) {
+    frame = nullptr;
+    if (auto e = open_database(o, sqlca)) return e;
+    app.make_current();
+    app.app_dir = qs(app_dir);
+    host = std::make_unique<Context>(sqlca, app);
+    fill_globals(o, app_dir, host->gvar);
+
+    if (!o.oper.empty()) {
+        const std::optional<OperatorRecord> oper = find_operator(sqlca, o.oper);
+        if (!oper) return LaunchError{kExitOperator, "没有这个操作员：" + o.oper};
+        if (oper->has_password) {
+            host->gvar.operinfo.operid = rt::String(o.oper);  // the sign-in window starts with it
+            auto* login = new sys_w_login();
+            bool signed_in = false;
+            login->on_signed_in = [&](const pub_s_operinfo&) { signed_in = true; };
+            rt::open_window(login, nullptr, nullptr, 0);
+            if (!signed_in) return LaunchError{kExitOperator, "操作员没有登录。"};
+        } else {
+            host->gvar.operinfo = oper->info;
+        }
+    }
+
+    rt::Window* w = nullptr;
+    if (const rt::ClassDefinition* def = app.registry().find("w_main_quov"); def && def->create_window)
+        w = def->create_window();
+    if (!w) {
+        auto* placeholder = new rt::Frame();
+        placeholder->Title = host->gvar.apptitle;
+        placeholder->WindowState = rt::WindowState::Maximized;
+        w = placeholder;
+    }
+    if (rt::open_window(w, nullptr, nullptr, 0) != 1) return LaunchError{kExitFrame, "主窗口无法打开。"};
+    frame = w;
+    return std::nullopt;
 }
 
 }  // namespace host

@@ -7,11 +7,15 @@
 #include <string_view>
 #include <vector>
 
+#include <memory>
+
 struct pub_u_global;
 
 namespace rt {
+class AppContext;
 class Transaction;
-}
+class Window;
+}  // namespace rt
 
 namespace host {
 
@@ -28,6 +32,7 @@ enum ExitCode : int {
     kExitDatabase = 3,      // the database cannot be opened or is not a database
     kExitHostTables = 4,    // the host tables cannot be created on the embedded database
     kExitOperator = 5,      // the operator is unknown or the sign-in was cancelled
+    kExitFrame = 6,         // the main window could not be opened
 };
 
 struct LaunchError {
@@ -44,6 +49,10 @@ std::optional<LaunchError> complete_options(LaunchOptions& options, const std::s
 // "***": the only form in which a connection may appear in a message or a log.
 std::string redact_connection(std::string_view connection);
 
+// `text` with every password value of `connection` replaced by "***": for messages that come
+// back from a driver, which may repeat what it was given.
+std::string scrub_secrets(std::string text, std::string_view connection);
+
 // Creates the data folder, connects `sqlca`, proves that the database answers, and on the
 // embedded database creates the host tables that are missing (committed). Against an ODBC
 // server it creates nothing.
@@ -54,5 +63,15 @@ std::optional<LaunchError> open_database(const LaunchOptions& options, rt::Trans
 // customername, customerlogo, helpfile, datemask, numbermask, moneymask, gridline, fullscreen),
 // and the default administrator as operator.
 void fill_globals(const LaunchOptions& options, const std::string& app_dir, pub_u_global& gvar);
+
+class Context;
+
+// The whole start after the options: the database (open_database), the host context made current
+// and its globals (fill_globals), the operator of --oper, then the module's frame `w_main_quov` when
+// that class is registered, else a plain frame in its place. An operator whose row holds a password
+// signs in through sys_w_login first; a cancelled sign-in ends the start. On success `host` holds
+// the context and `frame` the opened frame.
+std::optional<LaunchError> launch(const LaunchOptions& options, const std::string& app_dir, rt::Transaction& sqlca,
+                                  rt::AppContext& app, std::unique_ptr<Context>& host, rt::Window*& frame);
 
 }  // namespace host

@@ -1,15 +1,24 @@
-// The launcher's steps before the frame opens: options, database, host tables, globals.
+// The launcher's steps: options, database, host tables, globals, the operator and the frame.
 #include "host/launcher.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "host/host_context.h"
 #include "host/host_schema.h"
+#include "host/password.h"
 #include "host/pub_u_global.h"
+#include "host/sys_w_login.h"
+#include "host/uo_cb.h"
 #include "runtime/sql/transaction.h"
+#include "runtime/ui/app_context.h"
+#include "runtime/ui/controls.h"
+#include "runtime/ui/dialogs.h"
+#include "runtime/ui/open.h"
 
 namespace {
 
@@ -57,6 +66,22 @@ TEST(RedactConnection, HidesEveryPasswordValue) {
         {"odbc:DSN=ledger", "odbc:DSN=ledger"},
     };
     for (const Case& c : cases) EXPECT_EQ(host::redact_connection(c.connection), c.shown) << c.connection;
+}
+
+TEST(RedactConnection, DriverMessagesLoseThePasswordsTheyRepeat) {
+    struct Case {
+        const char* message;
+        const char* connection;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"login failed for sa with s3cret", "odbc:DSN=x;UID=sa;PWD=s3cret", "login failed for sa with ***"},
+        {"bad {a;b} and a;b", "odbc:PWD={a;b};UID=sa", "bad *** and ***"},
+        {"s3cret s3cret", "odbc:Password=s3cret", "*** ***"},
+        {"nothing secret", "odbc:DSN=x;PWD=", "nothing secret"},
+        {"sqlite says no", "sqlite:/tmp/x.db", "sqlite says no"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(host::scrub_secrets(c.message, c.connection), c.shown) << c.message;
 }
 
 class OpenDatabase : public testing::Test {
@@ -179,6 +204,137 @@ TEST(FillGlobals, ReadsTheIniSection) {
     EXPECT_EQ(gvar.moneymask, "￥#,##0.00");
     EXPECT_TRUE(gvar.fullscreen);
     EXPECT_FALSE(gvar.gridline);
+}
+
+}  // namespace
+
+
+namespace {
+
+// A stand-in for the module's frame, registered only in the test's own class registry.
+class w_main_quov : public rt::Frame {
+public:
+    static constexpr std::string_view rt_class = "w_main_quov";
+    std::string_view ClassName() const override { return rt_class; }
+    long open() override {
+        opened_with_apptitle = gvar().apptitle.str();
+        return 0;
+    }
+    std::string opened_with_apptitle;
+};
+
+class Launch : public testing::Test {
+protected:
+    QTemporaryDir dir_;
+    rt::ScriptedDialogs dialogs_;
+    rt::ClassRegistry registry_;
+    rt::AppContext app_{dialogs_, registry_};
+    host::LaunchOptions options_;
+    rt::Transaction sqlca_;
+    std::unique_ptr<host::Context> host_;
+    rt::Window* frame_ = nullptr;
+
+    void SetUp() override { ASSERT_FALSE(host::complete_options(options_, path_in(dir_, "data"))); }
+    ~Launch() override {
+        for (rt::Window* w : app_.open_windows()) rt::Close(w);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    std::optional<host::LaunchError> launch() {
+        return host::launch(options_, "/opt/quovane", sqlca_, app_, host_, frame_);
+    }
+    void add_operator(const char* id, const char* password) {
+        ASSERT_EQ(sqlca_.execute("insert into sa_t_operator_i (oper_id, oper_name, oper_type, oper_pw) values (?, ?, ?, ?)",
+                                 {rt::Value(id), rt::Value("张三"), rt::Value("操作员"),
+                                  *password ? rt::Value(host::hash_password(password))
+                                            : rt::Value::null(rt::ValueType::String)}),
+                  0);
+        ASSERT_EQ(sqlca_.commit(), 0);
+    }
+};
+
+TEST_F(Launch, FreshFolderOpensAFrameForTheAdministrator) {
+    ASSERT_FALSE(launch());
+    ASSERT_NE(frame_, nullptr);
+    EXPECT_TRUE(frame_->is_open());
+    EXPECT_NE(dynamic_cast<rt::Frame*>(frame_), nullptr);
+    EXPECT_EQ(frame_->Title(), gvar().apptitle);
+    EXPECT_EQ(gvar().operinfo.operrole, "管理员");
+    EXPECT_EQ(&sqlca(), &sqlca_);
+    rt::Value n = rt::Value::null(rt::ValueType::Long);
+    EXPECT_EQ(sqlca_.select_into("select count(*) from sys_t_system", {}, {n}), 0);
+}
+
+TEST_F(Launch, OpensTheModulesFrameWhenItIsRegistered) {
+    registry_.add({"w_main_quov", "window", [] { return static_cast<rt::Window*>(new w_main_quov()); }});
+    QFile ini(QString::fromStdString(options_.ini));
+    QDir().mkpath(QString::fromStdString(options_.data_dir));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[app_env]\napptitle=食品安全台账\n");
+    ini.close();
+    ASSERT_FALSE(launch());
+    auto* frame = dynamic_cast<w_main_quov*>(frame_);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->opened_with_apptitle, "食品安全台账");  // globals are filled before it opens
+}
+
+TEST_F(Launch, SecondStartOnAnExistingFolderKeepsItsData) {
+    ASSERT_FALSE(launch());
+    add_operator("1002", "");
+    rt::Close(frame_);
+    host_.reset();
+    sqlca_.disconnect();
+
+    options_.oper = "1002";
+    ASSERT_FALSE(launch());
+    EXPECT_EQ(gvar().operinfo.operid, "1002");
+    EXPECT_EQ(gvar().operinfo.opername, "张三");
+    EXPECT_EQ(gvar().operinfo.operrole, "");
+    EXPECT_TRUE(dialogs_.calls().empty());  // no password: no sign-in window
+}
+
+TEST_F(Launch, AnOperatorWithAPasswordSignsInFirst) {
+    ASSERT_FALSE(host::open_database(options_, sqlca_));
+    add_operator("1001", "zs-pw");
+    options_.oper = "1001";
+
+    dialogs_.response_drivers.push_back([](rt::Window& w) {
+        auto& login = dynamic_cast<sys_w_login&>(w);
+        EXPECT_EQ(login.sle_oper->Text(), "1001");
+        login.sle_password->setText(QStringLiteral("zs-pw"));
+        login.cb_ok->click();
+    });
+    ASSERT_FALSE(launch());
+    EXPECT_EQ(gvar().operinfo.operid, "1001");
+    EXPECT_NE(frame_, nullptr);
+
+    rt::Close(frame_);
+    host_.reset();
+    dialogs_.response_drivers.push_back([](rt::Window& w) { dynamic_cast<sys_w_login&>(w).cb_cancel->click(); });
+    const auto err = launch();
+    ASSERT_TRUE(err);
+    EXPECT_EQ(err->exit_code, host::kExitOperator);
+    EXPECT_EQ(frame_, nullptr);
+}
+
+TEST_F(Launch, RefusesAnUnknownOperatorAndAnUnreadableDatabase) {
+    options_.oper = "9999";
+    auto err = launch();
+    ASSERT_TRUE(err);
+    EXPECT_EQ(err->exit_code, host::kExitOperator);
+    EXPECT_NE(err->message.find("9999"), std::string::npos);
+    host_.reset();
+    sqlca_.disconnect();
+
+    QFile junk(QString::fromStdString(path_in(dir_, "junk.db")));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(2048, '\x7f'));
+    junk.close();
+    options_.db = "sqlite:" + path_in(dir_, "junk.db");
+    options_.oper.clear();
+    err = launch();
+    ASSERT_TRUE(err);
+    EXPECT_EQ(err->exit_code, host::kExitDatabase);
+    EXPECT_EQ(frame_, nullptr);
 }
 
 }  // namespace
