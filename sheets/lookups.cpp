@@ -21,11 +21,18 @@ void tell(host::Context& host, const std::string& text) {
 
 // Receiving line: the goods record's certificates, unit, size, supplier, manufacturer, origin and
 // name, in the order of the select list. A code the goods table does not hold empties all ten.
-void receiving_goods_lookup(host::Context& host, rt::dw::DataWindow& form, long row, const std::string& data) {
-    static constexpr std::array<std::string_view, 10> kFields = {
-        "item_hg_no",   "item_jyjyhg_no",           "item_sjzm_no", "item_jcbg_no",
-        "item_unit",    "sp_t_item_info_item_size", "supcust_no",   "other3",
-        "sp_t_item_info_item_product_area", "sp_t_item_info_item_name"};
+void receiving_goods_lookup(host::Context& host, rt::dw::DataWindow& form, long row,
+                            const std::string& data) {
+    static constexpr std::array<std::string_view, 10> kFields = {"item_hg_no",
+                                                                 "item_jyjyhg_no",
+                                                                 "item_sjzm_no",
+                                                                 "item_jcbg_no",
+                                                                 "item_unit",
+                                                                 "sp_t_item_info_item_size",
+                                                                 "supcust_no",
+                                                                 "other3",
+                                                                 "sp_t_item_info_item_product_area",
+                                                                 "sp_t_item_info_item_name"};
     std::array<rt::String, 10> v;
     v.fill(rt::String(""));
     host.sqlca.select_into(
@@ -37,7 +44,8 @@ void receiving_goods_lookup(host::Context& host, rt::dw::DataWindow& form, long 
 
 // Receiving line, supplier field: the host's chooser over the suppliers whose name contains the
 // typed text; a pick replaces the typed text with the chosen code.
-long receiving_supplier_chooser(host::Context& host, rt::dw::DataWindow& form, long row, const std::string& data) {
+long receiving_supplier_chooser(host::Context& host, rt::dw::DataWindow& form, long row,
+                                const std::string& data) {
     host.gfunc.pub_f_choose_code(rt::String("相同供应商/客户信息"), rt::String("grid"),
                                  rt::String(supplier_chooser_select(data)), rt::String("supc_no"),
                                  rt::String("supc_no"), rt::String("N"), rt::String(""), rt::String(""));
@@ -49,22 +57,25 @@ long receiving_supplier_chooser(host::Context& host, rt::dw::DataWindow& form, l
 
 long goods_duplicate(host::Context& host, const std::string& data) {
     rt::String hgzm;
-    host.sqlca.select_into("select item_hgzm_no from sp_t_item_info where item_no = ?", {rt::Value(data)}, {hgzm});
+    host.sqlca.select_into("select item_hgzm_no from sp_t_item_info where item_no = ?", {rt::Value(data)},
+                           {hgzm});
     if (host.sqlca.SQLCode != 0) return kAccept;
     tell(host, "输入商品编码重复,请重新输入");
     return kReject;
 }
 
-long supplier_duplicate_or_fill(host::Context& host, rt::dw::DataWindow& form, long row, const std::string& data) {
+long supplier_duplicate_or_fill(host::Context& host, rt::dw::DataWindow& form, long row,
+                                const std::string& data) {
     rt::String found;
-    host.sqlca.select_into("select supc_no from sp_t_supcust_info where supc_no = ?", {rt::Value(data)}, {found});
+    host.sqlca.select_into("select supc_no from sp_t_supcust_info where supc_no = ?", {rt::Value(data)},
+                           {found});
     if (host.sqlca.SQLCode == 0) {
         tell(host, "输入供应商编码重复,请重新输入");
         form.SetItem(row, "supc_no", rt::Value(""));
         return kReject;
     }
-    static constexpr std::array<std::string_view, 7> kFields = {"supc_name", "supc_man",    "supc_addr",    "zip",
-                                                                "supcust_tel", "supcust_fax", "supcust_email"};
+    static constexpr std::array<std::string_view, 7> kFields = {
+        "supc_name", "supc_man", "supc_addr", "zip", "supcust_tel", "supcust_fax", "supcust_email"};
     std::array<rt::String, 7> v;
     host.sqlca.select_into(
         "select sup_name, sup_man, sup_addr, zip, sup_tel, sup_fax, sup_email from bi_t_supcust_info "
@@ -75,7 +86,8 @@ long supplier_duplicate_or_fill(host::Context& host, rt::dw::DataWindow& form, l
     return kAccept;
 }
 
-void inspection_goods_lookup(host::Context& host, rt::dw::DataWindow& form, long row, const std::string& data) {
+void inspection_goods_lookup(host::Context& host, rt::dw::DataWindow& form, long row,
+                             const std::string& data) {
     static constexpr std::array<std::string_view, 5> kFields = {
         "sp_t_item_info_item_name", "sp_t_item_info_item_size", "sp_t_item_info_item_product_area",
         "sp_t_item_info_item_unit", "sp_t_item_info_item_grade"};
@@ -98,8 +110,7 @@ long manufacturer_duplicate(host::Context& host, rt::dw::DataWindow& form, rt::d
                            {rt::Value(data)}, {found});
     bool duplicate = host.sqlca.SQLCode == 0;
     if (!duplicate) {
-        const long match =
-            grid.Find("fac_yyzz='" + rt::dw::escape_text(data) + "'", 1, grid.RowCount());
+        const long match = grid.Find("fac_yyzz='" + rt::dw::escape_text(data) + "'", 1, grid.RowCount());
         // No match, or a search that could not run, means no other row holds the number.
         duplicate = match > 0 && match != form.GetRow();
     }

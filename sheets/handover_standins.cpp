@@ -1,0 +1,47 @@
+#include "sheets/handover_standins.h"
+
+#include <memory>
+#include <string>
+
+#include "runtime/ui/app_context.h"
+
+namespace sheets {
+namespace {
+
+template <class W>
+void add(rt::ClassRegistry& registry) {
+    registry.add({std::string(W::rt_class), std::string(rt::Window::rt_class),
+                  [] { return static_cast<rt::Window*>(new W()); }});
+}
+
+}  // namespace
+
+pic_window_standin::pic_window_standin() {
+    Title = rt::String("图片编辑");
+}
+
+long pic_window_standin::open() {
+    is_parm = rt::message().StringParm;
+    return 0;
+}
+
+long report_preview_standin::open() {
+    if (auto record = rt::message().PowerObjectParm.structure<pub_s_report_quov>()) {
+        str_report = *record;
+        Title = str_report->rep_name + rt::String("[打印预览]");
+    }
+    return 0;
+}
+
+long page_setup_standin::open() {
+    is_parm = rt::message().StringParm;
+    return 0;
+}
+
+void register_handover_standins(rt::ClassRegistry& registry) {
+    add<pic_window_standin>(registry);
+    add<report_preview_standin>(registry);
+    add<page_setup_standin>(registry);
+}
+
+}  // namespace sheets

@@ -1,0 +1,183 @@
+// The certificate picture buttons of the forms and the approval lock of receiving lines.
+#include "sheets/picture_buttons.h"
+
+#include <gmock/gmock.h>
+
+#include "commands/uo_sheet_toolbar_quov.h"
+#include "sheet_checks_fixture.h"
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+namespace {
+
+constexpr const char* kBadNumber = "提示: 请输入正确的证件编码";
+
+class PictureButtonsTest : public SheetChecksTest {
+protected:
+    // Clicks `button` on the form and answers the parameters of the picture windows that opened
+    // (and closes them).
+    std::vector<std::string> click(std::string_view button) {
+        sheets::picture_button_clicked(form_, button, nullptr);
+        std::vector<std::string> opened;
+        for (auto* w : open_of<sheets::pic_window_standin>()) {
+            opened.push_back(w->is_parm.str());
+            rt::Close(w);
+        }
+        flush();
+        return opened;
+    }
+};
+
+TEST_F(PictureButtonsTest, EachButtonOpensThePicturesOfItsCertificate) {
+    struct Case {
+        const char* form;
+        const char* grid;
+        const char* button;
+        const char* column;
+        const char* parameter;
+    } cases[] = {
+        {"dw_item_info_freeform", "dw_item_info_grid", "b_hg", "item_hgzm_no", "A-12,item_hgzm"},
+        {"dw_item_info_freeform", "dw_item_info_grid", "b_jy", "item_jyzm_no", "A-12,item_jyzm"},
+        {"dw_item_info_freeform", "dw_item_info_grid", "b_sj", "item_sjzm_no", "A-12,item_sjzm"},
+        {"dw_item_info_freeform", "dw_item_info_grid", "b_check", "item_check_report",
+         "A-12,item_check_report"},
+        {"dw_fac_info_freeform", "dw_fac_info_grid", "b_fac_yyzz", "fac_yyzz", "A-12,fac_yyzz"},
+        {"dw_fac_info_freeform", "dw_fac_info_grid", "b_fac_wsxkz", "fac_wsxkz", "A-12,fac_wsxkz"},
+        {"dw_fac_info_freeform", "dw_fac_info_grid", "b_fac_scxkz", "fac_scxkz", "A-12,fac_scxkz"},
+        {"dw_fac_info_freeform", "dw_fac_info_grid", "b_factory_zlrzzs", "factory_zlrzzs",
+         "A-12,factory_zlrzzs"},
+        {"dw_sup_info_freeform", "dw_sup_info_grid", "b_supc_yyzz", "supc_yyzz", "A-12,supc_yyzz"},
+        {"dw_sup_info_freeform", "dw_sup_info_grid", "b_supc_wsxkz", "supc_wsxkz", "A-12,supc_wsxkz"},
+        {"dw_sup_info_freeform", "dw_sup_info_grid", "b_supc_scxkz", "supc_scxkz", "A-12,supc_scxkz"},
+        {"dw_sup_info_freeform", "dw_sup_info_grid", "b_supc_zlrzzs", "supc_zlrzzs", "A-12,supc_zlrzzs"},
+        {"dw_sup_info_freeform", "dw_sup_info_grid", "b_supc_swdjz", "supc_swdjz", "A-12,supc_swdjz"},
+        // Receiving lines reach the pictures of the goods certificate with the same number.
+        {"dw_in_freeform", "dw_in_grid", "b_item_hg_no_in", "item_hg_no", "A-12,item_hgzm"},
+        {"dw_in_freeform", "dw_in_grid", "b_item_jcbg_no_in", "item_jcbg_no", "A-12,item_check_report"},
+        {"dw_in_freeform", "dw_in_grid", "b_item_sjzm_no_in", "item_sjzm_no", "A-12,item_sjzm"},
+        {"dw_in_freeform", "dw_in_grid", "b_item_jyjyhg_no_in", "item_jyjyhg_no", "A-12,item_jyzm"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        open_form(c.form, c.grid);
+        form_.InsertRow(0);
+        // The number of the form's current row is read, not of another row.
+        form_.SetItem(1, c.column, rt::Value("other"));
+        form_.SetItem(2, c.column, rt::Value("A-12"));
+        form_.SetRow(2);
+        EXPECT_THAT(click(c.button), ElementsAre(c.parameter));
+    }
+    EXPECT_THAT(messages(), IsEmpty());
+}
+
+TEST_F(PictureButtonsTest, NumbersThatCannotNameAPictureGiveTheMessage) {
+    struct Case {
+        const char* name;
+        rt::Value number;
+        const char* button;
+        std::vector<std::string> opened;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"empty", rt::Value(""), "b_hg", {}, {kBadNumber}},
+        {"null", rt::Value::null(rt::ValueType::String), "b_hg", {}, {kBadNumber}},
+        {"holding a comma", rt::Value("A,12"), "b_hg", {}, {kBadNumber}},
+        {"31 characters", rt::Value(std::string(31, '9')), "b_hg", {}, {kBadNumber}},
+        {"a name that is no picture button", rt::Value("A-12"), "b_other", {}, {kBadNumber}},
+        {"two blanks are a number", rt::Value("  "), "b_hg", {"  ,item_hgzm"}, {}},
+        {"30 characters",
+         rt::Value("合格证明第" + std::string(25, '7')),
+         "b_hg",
+         {"合格证明第" + std::string(25, '7') + ",item_hgzm"},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs_.clear();
+        open_form("dw_item_info_freeform", "dw_item_info_grid");
+        form_.SetItem(1, "item_hgzm_no", c.number);
+        EXPECT_EQ(click(c.button), c.opened);
+        EXPECT_EQ(messages(), c.messages);
+    }
+}
+
+TEST_F(PictureButtonsTest, TheClickTakesTheNumberBeingTyped) {
+    open_form("dw_sup_info_freeform", "dw_sup_info_grid");
+    form_.SetItem(1, "supc_swdjz", rt::Value("OLD"));
+    form_.SetColumn("supc_swdjz");
+    form_.SetText("SW-7");  // not yet confirmed by leaving the field
+    EXPECT_THAT(click("b_supc_swdjz"), ElementsAre("SW-7,supc_swdjz"));
+    EXPECT_EQ(item(1, "supc_swdjz"), "SW-7");
+}
+
+TEST_F(PictureButtonsTest, ARefusedTypedNumberLeavesThePreviousOne) {
+    // The manufacturer's licence number is checked for duplicates when the click accepts it.
+    exec("insert into sp_t_factory_info (fac_yyzz, fac_name) values ('L001', '乙厂')");
+    open_form("dw_fac_info_freeform", "dw_fac_info_grid");
+    form_.SetItem(1, "fac_yyzz", rt::Value("L002"));
+    form_.SetItem(1, "fac_wsxkz", rt::Value("W-1"));
+    form_.SetColumn("fac_yyzz");
+    form_.SetText("L001");
+    EXPECT_THAT(click("b_fac_wsxkz"), ElementsAre("W-1,fac_wsxkz"));
+    EXPECT_EQ(item(1, "fac_yyzz"), "");
+    EXPECT_THAT(messages(), ElementsAre("提示: 录入营业执照重复,请重新录入"));
+}
+
+// A sheet carrying the toolbar, for the approval lock.
+class ApprovalLockTest : public SheetChecksTest {
+protected:
+    rt::Sheet* sheet_ = nullptr;
+    uo_sheet_toolbar_quov* uo_1_ = nullptr;
+
+    void SetUp() override {
+        SheetChecksTest::SetUp();
+        sheet_ = new rt::Sheet();
+        uo_1_ = new uo_sheet_toolbar_quov(sheet_, "uo_1");
+        rt::open_window(sheet_, nullptr, nullptr, 0);
+    }
+
+    // Moves the form to `row` as a row change does and answers (cb_confirm, cb_save) enabled.
+    std::pair<bool, bool> move_to(long row) {
+        sheets::apply_approval_lock(form_, row, *uo_1_);
+        return {uo_1_->cb_confirm->Enabled, uo_1_->cb_save->Enabled};
+    }
+};
+
+TEST_F(ApprovalLockTest, ReceivingLinesLockApproveAndSaveWhileApproved) {
+    open_form("dw_in_freeform", "dw_in_grid");
+    form_.InsertRow(0);
+    form_.InsertRow(0);
+    form_.InsertRow(0);
+    form_.SetItem(1, "approve_flag", rt::Value("1"));
+    form_.SetItem(2, "approve_flag", rt::Value("0"));
+    form_.SetItem(3, "approve_flag", rt::Value(""));
+    // Row 4 keeps its flag null.
+    using P = std::pair<bool, bool>;
+    EXPECT_EQ(move_to(1), P(false, false));
+    EXPECT_EQ(move_to(2), P(true, true));
+    EXPECT_EQ(move_to(1), P(false, false));
+    EXPECT_EQ(move_to(3), P(true, true));
+    EXPECT_EQ(move_to(1), P(false, false));
+    EXPECT_EQ(move_to(4), P(true, true));
+    EXPECT_EQ(move_to(1), P(false, false));
+    EXPECT_EQ(move_to(0), P(false, false));  // no row: the buttons stay as they are
+}
+
+TEST_F(ApprovalLockTest, OtherFormsNeverTouchTheButtons) {
+    for (const auto& [form, grid] :
+         std::vector<std::pair<const char*, const char*>>{{"dw_item_info_freeform", "dw_item_info_grid"},
+                                                          {"dw_sup_info_freeform", "dw_sup_info_grid"},
+                                                          {"dw_fac_info_freeform", "dw_fac_info_grid"},
+                                                          {"dw_jianyan_freeform", "dw_jianyan_grid"}}) {
+        SCOPED_TRACE(form);
+        open_form(form, grid);
+        uo_1_->cb_confirm->Enabled = false;
+        uo_1_->cb_save->Enabled = false;
+        EXPECT_EQ(move_to(1), std::make_pair(false, false));
+        uo_1_->cb_confirm->Enabled = true;
+        uo_1_->cb_save->Enabled = true;
+        EXPECT_EQ(move_to(1), std::make_pair(true, true));
+    }
+}
+
+}  // namespace
