@@ -23,11 +23,11 @@ protected:
         SheetsTest::SetUp();
         sheets::register_classes(registry_);
         static const bool library_ready = [] {
-            rt::DataWindowControl::default_library().add([](std::string_view name) -> std::optional<std::string> {
+            rt::DataWindowControl::add_library(rt::dw::Library([](std::string_view name) -> std::optional<std::string> {
                 const std::string_view text = dataobjects::find(name);
                 if (text.empty()) return std::nullopt;
                 return std::string(text);
-            });
+            }));
             return true;
         }();
         (void)library_ready;
@@ -49,7 +49,9 @@ protected:
         dw->SetColumn(column);
         if (auto* line = qobject_cast<QLineEdit*>(dw->edit_widget())) {
             line->selectAll();
-            QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString::fromUtf8(text));
+            // Typing over the selection; an empty text is the selection deleted.
+            QKeyEvent key(QEvent::KeyPress, text.empty() ? Qt::Key_Backspace : Qt::Key_unknown, Qt::NoModifier,
+                          QString::fromUtf8(text));
             QApplication::sendEvent(line, &key);
         } else {
             dw->SetText(text);
