@@ -610,6 +610,12 @@ void DataWindowControl::end_edit() {
 
 void DataWindowControl::begin_edit() {
     const long row = GetRow();
+    if (row >= 1 && row <= RowCount() && !editable(object_of_column(GetColumn()), row)) {
+        // Without a current column of its own the first column in tab order is current.
+        const auto order = tab_order(row);
+        if (!order.empty() && GetColumn() == 0)
+            dw::DataWindow::SetColumn(definition().objects()[static_cast<std::size_t>(order.front())].column);
+    }
     const int obj = object_of_column(GetColumn());
     if (editor_ && editor_->row() == row && editor_->object() == obj && row <= RowCount()) {
         place_editor();

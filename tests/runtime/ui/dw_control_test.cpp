@@ -72,6 +72,7 @@ protected:
                  "INSERT INTO goods VALUES ('A3', 'oil', NULL, NULL, NULL, NULL)",
              })
             ASSERT_EQ(sqlca.execute_immediate(sql), 0) << sql << ": " << sqlca.SQLErrText;
+        ASSERT_EQ(sqlca.commit(), 0);
         w = new w_host;
         ASSERT_EQ(open_window(w, nullptr, nullptr, 0), 1);
         dw = w->dw_1;
@@ -81,7 +82,7 @@ protected:
         dw->DataObject = dataobject;
         ASSERT_EQ(dw->DataObject().str(), dataobject);
         dw->SetTransObject(sqlca);
-        ASSERT_EQ(dw->Retrieve(), 3);
+        ASSERT_EQ(dw->Retrieve(), 3) << sqlca.SQLErrText;
         flush();
     }
 
@@ -446,8 +447,8 @@ TEST_F(DwControlTest, ColumnsWithoutTabOrderAreNotEntered) {
     load("ctl_goods_form");
     EXPECT_EQ(dw->Modify("checked.tabsequence=0 name.tabsequence=0"), "");
     click("name", 2);
-    EXPECT_EQ(dw->edit_widget(), nullptr);
     EXPECT_EQ(dw->GetRow(), 2);
+    EXPECT_EQ(dw->GetColumnName(), "code");  // the row moves, the column stays
     click("checked", 2);
     EXPECT_EQ(dw->GetItemString(2, "checked").str(), "1");  // not toggled
     click("code", 2);
@@ -515,6 +516,60 @@ TEST_F(DwControlTest, NothingIsPaintedWhileRedrawIsOff) {
     EXPECT_EQ(dark_in_heading(), 0);
     dw->SetRedraw(true);
     EXPECT_GT(dark_in_heading(), 0);
+}
+
+TEST_F(DwControlTest, ConditionGridWithCodeTablesTabOrderAndRowButtons) {
+    dw->DataObject = "ctl_condition";
+    for (const char* name : {"商品编码", "商品名称"}) dw->SetItem(dw->InsertRow(0), "name", Value(name));
+    dw->SetRow(1);
+    flush();
+    // The first column in tab order is current: the operator's list over its code table.
+    EXPECT_EQ(dw->GetColumnName(), "operator");
+    auto* combo = qobject_cast<QComboBox*>(dw->edit_widget());
+    ASSERT_NE(combo, nullptr);
+    ASSERT_EQ(combo->count(), 3);
+    EXPECT_EQ(combo->currentText().toStdString(), "=");
+    combo->setCurrentIndex(2);
+    emit combo->activated(2);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(dw->GetItemString(1, "operator").str(), "not like");
+    EXPECT_EQ(dw->GetColumnName(), "values");
+    type(QStringLiteral("12"));
+    key(Qt::Key_Tab);
+    EXPECT_EQ(dw->GetColumnName(), "logic");
+    key(Qt::Key_Tab);  // past the last column: the next row's first
+    EXPECT_EQ(dw->GetRow(), 2);
+    EXPECT_EQ(dw->GetColumnName(), "operator");
+    EXPECT_EQ(dw->GetItemString(1, "values").str(), "12");
+
+    dw->extend_event("buttonclicked", [this] {
+        log.push_back(dw->event_args().dwo.name + " " + std::to_string(dw->event_args().row));
+    });
+    click("cb_select", 1);
+    EXPECT_EQ(log, (Log{"cb_select 1"}));
+}
+
+TEST_F(DwControlTest, DatabaseErrorOfAnUpdateRaisesDbErrorAndShowsItUnlessSuppressed) {
+    load("ctl_goods_form");
+    long answer = 1;
+    dw->extend_event("dberror", [this, &answer] {
+        log.push_back(dw->event_args().sqlerrtext.empty() ? "no text" : "dberror");
+        return answer;
+    });
+    auto messages = [this] {
+        int n = 0;
+        for (const auto& call : dialogs.calls()) n += call.kind == "messagebox";
+        return n;
+    };
+    dw->SetItem(2, "code", Value("A1"));  // a key that exists already
+    EXPECT_EQ(dw->Update(), -1);
+    EXPECT_EQ(log, (Log{"dberror"}));
+    EXPECT_EQ(messages(), 0);  // suppressed by the script
+    sqlca.rollback();
+    answer = 0;
+    EXPECT_EQ(dw->Update(), -1);  // still pending
+    EXPECT_EQ(log, (Log{"dberror", "dberror"}));
+    EXPECT_EQ(messages(), 1);
 }
 
 }  // namespace
