@@ -8,8 +8,10 @@
 namespace sheets {
 namespace {
 
+// Only where no window of that name is registered yet.
 template <class W>
 void add(rt::ClassRegistry& registry) {
+    if (registry.find(W::rt_class)) return;
     registry.add({std::string(W::rt_class), std::string(rt::Window::rt_class),
                   [] { return static_cast<rt::Window*>(new W()); }});
 }

@@ -1,7 +1,8 @@
 // Stand-ins for the windows the maintenance sheets hand work over to, until those windows are
 // built: the certificate picture window, the report preview and the column set-up dialog. Each is
 // an empty window of the right kind that keeps what it was opened with. They are registered under
-// the real windows' class names; a class registered later under the same name takes their place.
+// the real windows' class names, each only where that name is not registered yet, and a class
+// registered later under the same name takes their place.
 #pragma once
 
 #include <optional>
