@@ -104,13 +104,18 @@ int OpenSheetWithParm(QPointer<W>& var, const Parm& parm, std::string_view class
 
 // Registers a window class under its name with its ancestor's name, so that it can be found
 // and opened by name. In the class: `static constexpr std::string_view rt_class = "w_x";` and
-// `std::string_view ClassName() const override { return rt_class; }`; in its .cpp:
-// `RT_REGISTER_WINDOW(w_x, w_base);`.
+// `std::string_view ClassName() const override { return rt_class; }`.
+template <class W, class Base>
+void register_window(ClassRegistry& registry = classes()) {
+    registry.add({std::string(W::rt_class), std::string(Base::rt_class), [] { return static_cast<Window*>(new W()); }});
+}
+
+// The same at start-up, from the class's .cpp: `RT_REGISTER_WINDOW(w_x, w_base);`. The linker
+// keeps such a file of a static library only when something else in it is used; a class that
+// is opened by name alone is registered with register_window() from code that runs.
 template <class W, class Base>
 struct WindowRegistration {
-    WindowRegistration() {
-        classes().add({std::string(W::rt_class), std::string(Base::rt_class), [] { return static_cast<Window*>(new W()); }});
-    }
+    WindowRegistration() { register_window<W, Base>(); }
 };
 
 }  // namespace rt

@@ -220,9 +220,9 @@ public:
 };
 
 TEST_F(UiTest, OpenByClassNameChecksTheAncestorAndReportsUnknownNames) {
-    registry.add({"w_interface_quov", "window", [] { return static_cast<Window*>(new w_interface); }});
-    registry.add({"w_interface_quov_adv", "w_interface_quov", [] { return static_cast<Window*>(new w_interface_adv); }});
-    registry.add({"w_ask", "window", [] { return static_cast<Window*>(new w_ask); }});
+    register_window<w_interface, Window>(registry);
+    register_window<w_interface_adv, w_interface>(registry);
+    register_window<w_ask, Window>(registry);
 
     EXPECT_NE(FindClassDefinition("W_Interface_Quov_Adv"), nullptr);
     EXPECT_EQ(FindClassDefinition("w_interface_quov_std"), nullptr);
