@@ -119,6 +119,10 @@ DataWindowControl::DataWindowControl(Container* parent, std::string name)
         const DwEventArgs a = event_args();
         return scrollhorizontal(a.scrollpos, a.pane);
     });
+    declare_event("dwnkey", [this] {
+        const DwEventArgs a = event_args();
+        return dwnkey(a.key, a.keyflags);
+    });
     declare_event("dberror", [this] {
         const DwEventArgs a = event_args();
         return dberror(a.sqldbcode, a.sqlerrtext, a.sqlsyntax, a.buffer, a.row);
@@ -235,6 +239,7 @@ long DataWindowControl::itemfocuschanged(long, const DwObject&) { return 0; }
 long DataWindowControl::rowfocuschanged(long) { return 0; }
 long DataWindowControl::editchanged(long, const DwObject&, const std::string&) { return 0; }
 long DataWindowControl::scrollhorizontal(long, int) { return 0; }
+long DataWindowControl::dwnkey(KeyCode, unsigned) { return 0; }
 long DataWindowControl::dberror(long, const std::string&, const std::string&, dw::Buffer, long) { return 0; }
 
 // ---- layout and painting ------------------------------------------------------------------------
@@ -780,13 +785,22 @@ bool DataWindowControl::handle_key(int key, Qt::KeyboardModifiers mods) {
     }
 }
 
+bool DataWindowControl::raise_key(const QKeyEvent& e) {
+    DwEventArgs a;
+    a.key = key_from_qt(e.key());
+    a.keyflags = ((e.modifiers() & Qt::ShiftModifier) ? 1u : 0u) | ((e.modifiers() & Qt::ControlModifier) ? 2u : 0u);
+    return fire("dwnkey", a) == 1;
+}
+
 void DataWindowControl::keyPressEvent(QKeyEvent* e) {
+    if (raise_key(*e)) return;
     if (!handle_key(e->key(), e->modifiers())) QAbstractScrollArea::keyPressEvent(e);
 }
 
 bool DataWindowControl::eventFilter(QObject* watched, QEvent* e) {
     if (editor_ && e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
+        if (raise_key(*k)) return true;
         const int key = k->key();
         if (editor_->wants_key(key)) return false;
         switch (key) {
@@ -808,7 +822,10 @@ bool DataWindowControl::event(QEvent* e) {
     // Tab and Backtab move between the columns while there is a current cell.
     if (e->type() == QEvent::KeyPress && edit_object_ >= 0) {
         auto* k = static_cast<QKeyEvent*>(e);
-        if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) return handle_key(k->key(), k->modifiers());
+        if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) {
+            if (!raise_key(*k)) handle_key(k->key(), k->modifiers());
+            return true;
+        }
     }
     return QAbstractScrollArea::event(e);
 }

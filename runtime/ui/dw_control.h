@@ -25,7 +25,8 @@
 //   itemfocuschanged (row, dwo); rowfocuschanged (currentrow), also for ScrollToRow and SetRow;
 //   editchanged (row, dwo, data); scrollhorizontal (scrollpos, pane); constructor, once, when the
 //   control is first shown (before its window's open); dberror (sqldbcode, sqlerrtext, sqlsyntax,
-//   buffer, row) 0 shows the error, 1 suppresses it.
+//   buffer, row) 0 shows the error, 1 suppresses it; dwnkey (key, keyflags) for every key pressed in
+//   the control or its edit, before the control acts on it (1 keeps the control from acting).
 #pragma once
 
 #include <cstdint>
@@ -40,9 +41,11 @@
 #include "runtime/dw/data/datawindow.h"
 #include "runtime/dw/layout/row_values.h"
 #include "runtime/dw/layout/screen_layout.h"
+#include "runtime/ui/app_context.h"
 #include "runtime/ui/control.h"
 #include "runtime/value/units.h"
 
+class QKeyEvent;
 class QTimer;
 
 namespace rt {
@@ -67,6 +70,8 @@ struct DwEventArgs {
     long sqldbcode = 0;
     std::string sqlerrtext, sqlsyntax;
     dw::Buffer buffer = dw::Buffer::Primary;
+    KeyCode key = KeyCode::None;
+    unsigned keyflags = 0;  // 1 Shift, 2 Ctrl
 };
 
 class DwEditor;
@@ -124,6 +129,7 @@ public:
     virtual long rowfocuschanged(long currentrow);
     virtual long editchanged(long row, const DwObject& dwo, const std::string& text);
     virtual long scrollhorizontal(long scrollpos, int pane);
+    virtual long dwnkey(KeyCode key, unsigned keyflags);
     virtual long dberror(long sqldbcode, const std::string& sqlerrtext, const std::string& sqlsyntax,
                          dw::Buffer buffer, long row);
     const DwEventArgs& event_args() const;
@@ -176,6 +182,8 @@ private:
     long fire(std::string_view name, DwEventArgs args);
     bool readonly() const;
     bool handle_key(int key, Qt::KeyboardModifiers mods);
+    // Raises dwnkey; true when the script answered 1.
+    bool raise_key(const QKeyEvent& e);
     // Current cell and editing.
     bool editable(int object, long row) const;
     std::vector<int> tab_order(long row) const;

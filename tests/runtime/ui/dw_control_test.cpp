@@ -460,12 +460,20 @@ TEST_F(DwControlTest, ColumnsWithoutTabOrderAreNotEntered) {
 TEST_F(DwControlTest, ArrowKeysMoveTheCurrentRowOfAList) {
     load("ctl_goods_grid");
     dw->extend_event("rowfocuschanged", [this] { log.push_back(std::to_string(dw->event_args().row)); });
+    dw->extend_event("dwnkey", [this] {
+        log.push_back("key " + std::to_string(static_cast<int>(dw->event_args().key)));
+        return 0L;
+    });
     key(Qt::Key_Down);
     key(Qt::Key_Down);
     key(Qt::Key_Down);  // past the last row: stays
     key(Qt::Key_Up);
     EXPECT_EQ(dw->GetRow(), 2);
-    EXPECT_EQ(log, (Log{"2", "3", "2"}));
+    EXPECT_EQ(log, (Log{"key 40", "2", "key 40", "3", "key 40", "key 38", "2"}));
+    // A script that answers 1 keeps the key from the control.
+    dw->extend_event("dwnkey", [] { return 1L; });
+    key(Qt::Key_Down);
+    EXPECT_EQ(dw->GetRow(), 2);
 }
 
 TEST_F(DwControlTest, DraggingAHeadingEdgeResizesTheGridColumn) {
