@@ -106,6 +106,7 @@ QAction* MenuItem::action() {
         Window* w = r ? r->window() : nullptr;
         Frame* f = w ? (w->is_sheet() ? w->sheet_frame() : dynamic_cast<Frame*>(w)) : nullptr;
         if (f) f->SetMicroHelp(s_.microhelp);
+        TriggerEvent("selected");
     });
     if (!items_.empty()) submenu();
     update();

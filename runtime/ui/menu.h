@@ -54,7 +54,9 @@ public:
     // window (the frame for sheets). Returns after the chosen item's clicked has run.
     int PopMenu(long x, long y);
 
+    // Chosen from the menu bar, a pop-up or the toolbar (only while enabled).
     virtual long clicked() { return 0; }
+    // Highlighted in a menu; the micro-help has gone to the frame's status line.
     virtual long selected() { return 0; }
 
     // The item's entry in menu bars and pop-ups, and its toolbar button (separate so that

@@ -344,6 +344,17 @@ TEST_F(UiTest, GetFocusAnswersTheControlOwningTheFocusedWidget) {
     EXPECT_EQ(GetFocus(), em);
 }
 
+TEST_F(UiTest, PointerPositionIsInLayoutUnitsOfTheWindow) {
+    QPointer<Sheet> w;
+    w = new Sheet;
+    w->X = 0;
+    w->Y = 0;
+    open_window(w, nullptr, nullptr, 0);
+    QCursor::setPos(w->mapToGlobal(QPoint(70, 25)));
+    EXPECT_EQ(w->PointerX(), 320);
+    EXPECT_EQ(w->PointerY(), 100);
+}
+
 TEST_F(UiTest, ChildWindowLiesInItsParentsClientArea) {
     QPointer<Sheet> parent;
     Open(parent);
