@@ -48,7 +48,7 @@ long w_base_browse_quov::open() {
     is_sheetname = Title();
     is_tempname = "默认";
     wf_dwini("show");
-    // The window was laid out when it was shown, before the mode gave the form its height.
+    // Laid out again now that the mode has given the form its height.
     resize(0, Width, Height);
     return 0;
 }

@@ -121,6 +121,9 @@ void w_master_quov::bind_controls() {
 long w_master_quov::open() {
     is_show_head = "0";
     bind_controls();
+    // The window was shown, and laid out, before the controls' constructors ran (the toolbar
+    // takes its height there): lay it out again with the heights now in force.
+    resize(0, Width, Height);
     return 0;
 }
 

@@ -47,13 +47,13 @@ protected:
     static void type(rt::DataWindowControl* dw, long row, const char* column, const std::string& text) {
         dw->SetRow(row);
         dw->SetColumn(column);
-        if (auto* line = qobject_cast<QLineEdit*>(dw->edit_widget())) {
+        auto* line = qobject_cast<QLineEdit*>(dw->edit_widget());
+        if (line && !text.empty()) {
             line->selectAll();
-            // Typing over the selection; an empty text is the selection deleted.
-            QKeyEvent key(QEvent::KeyPress, text.empty() ? Qt::Key_Backspace : Qt::Key_unknown, Qt::NoModifier,
-                          QString::fromUtf8(text));
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString::fromUtf8(text));
             QApplication::sendEvent(line, &key);
         } else {
+            // A cell emptied, or one without an edit control: the text handed over as typed.
             dw->SetText(text);
         }
     }
