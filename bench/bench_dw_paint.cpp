@@ -5,7 +5,6 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -90,9 +89,11 @@ int main(int argc, char** argv) {
 
     const double small_top = paint_seconds(small, false, 30), large_top = paint_seconds(large, false, 30);
     const double small_end = paint_seconds(small, true, 30), large_end = paint_seconds(large, true, 30);
-    std::printf("paint grid, first rows:  1,000 rows %.3f ms, 100,000 rows %.3f ms, ratio %.2f (target <= 2)\n",
-                small_top * 1e3, large_top * 1e3, large_top / small_top);
-    std::printf("paint grid, last rows:   1,000 rows %.3f ms, 100,000 rows %.3f ms, ratio %.2f (target <= 2)\n",
-                small_end * 1e3, large_end * 1e3, large_end / small_end);
+    std::printf(
+        "paint grid, first rows:  1,000 rows %.3f ms, 100,000 rows %.3f ms, ratio %.2f (target <= 2)\n",
+        small_top * 1e3, large_top * 1e3, large_top / small_top);
+    std::printf(
+        "paint grid, last rows:   1,000 rows %.3f ms, 100,000 rows %.3f ms, ratio %.2f (target <= 2)\n",
+        small_end * 1e3, large_end * 1e3, large_end / small_end);
     return 0;
 }

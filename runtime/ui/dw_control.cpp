@@ -1,8 +1,5 @@
 #include "runtime/ui/dw_control.h"
 
-#include <algorithm>
-#include <cctype>
-
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -10,6 +7,8 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QWheelEvent>
+#include <algorithm>
+#include <cctype>
 
 #include "runtime/dw/render/painter.h"
 #include "runtime/ui/dialogs.h"
@@ -54,7 +53,9 @@ dw::Library control_library() {
 
 }  // namespace
 
-void DataWindowControl::add_library(dw::Library library) { libraries().push_back(std::move(library)); }
+void DataWindowControl::add_library(dw::Library library) {
+    libraries().push_back(std::move(library));
+}
 
 DataWindowControl::DataWindowControl(Container* parent, std::string name)
     : QAbstractScrollArea(nullptr),
@@ -71,9 +72,13 @@ DataWindowControl::DataWindowControl(Container* parent, std::string name)
                                    viewport()->update();
                                }),
       HScrollBar([this] { return horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff; },
-                 [this](const bool& b) { setHorizontalScrollBarPolicy(b ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff); }),
+                 [this](const bool& b) {
+                     setHorizontalScrollBarPolicy(b ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+                 }),
       VScrollBar([this] { return verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff; },
-                 [this](const bool& b) { setVerticalScrollBarPolicy(b ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff); }),
+                 [this](const bool& b) {
+                     setVerticalScrollBarPolicy(b ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+                 }),
       values_(std::make_unique<dw::RowValues>(static_cast<const dw::DataWindow&>(*this))) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -229,24 +234,49 @@ void DataWindowControl::show_item_error(const std::string& text) {
 
 // ---- default handlers --------------------------------------------------------------------------
 
-long DataWindowControl::clicked(long, long, long, const DwObject&) { return 0; }
-long DataWindowControl::doubleclicked(long, long, long, const DwObject&) { return 0; }
-long DataWindowControl::rbuttondown(long, long, long, const DwObject&) { return 0; }
-long DataWindowControl::buttonclicked(long, long, const DwObject&) { return 0; }
-long DataWindowControl::itemchanged(long, const DwObject&, const std::string&) { return 0; }
-long DataWindowControl::itemerror(long, const DwObject&, const std::string&) { return 0; }
-long DataWindowControl::itemfocuschanged(long, const DwObject&) { return 0; }
-long DataWindowControl::rowfocuschanged(long) { return 0; }
-long DataWindowControl::editchanged(long, const DwObject&, const std::string&) { return 0; }
-long DataWindowControl::scrollhorizontal(long, int) { return 0; }
-long DataWindowControl::dwnkey(KeyCode, unsigned) { return 0; }
-long DataWindowControl::dberror(long, const std::string&, const std::string&, dw::Buffer, long) { return 0; }
+long DataWindowControl::clicked(long, long, long, const DwObject&) {
+    return 0;
+}
+long DataWindowControl::doubleclicked(long, long, long, const DwObject&) {
+    return 0;
+}
+long DataWindowControl::rbuttondown(long, long, long, const DwObject&) {
+    return 0;
+}
+long DataWindowControl::buttonclicked(long, long, const DwObject&) {
+    return 0;
+}
+long DataWindowControl::itemchanged(long, const DwObject&, const std::string&) {
+    return 0;
+}
+long DataWindowControl::itemerror(long, const DwObject&, const std::string&) {
+    return 0;
+}
+long DataWindowControl::itemfocuschanged(long, const DwObject&) {
+    return 0;
+}
+long DataWindowControl::rowfocuschanged(long) {
+    return 0;
+}
+long DataWindowControl::editchanged(long, const DwObject&, const std::string&) {
+    return 0;
+}
+long DataWindowControl::scrollhorizontal(long, int) {
+    return 0;
+}
+long DataWindowControl::dwnkey(KeyCode, unsigned) {
+    return 0;
+}
+long DataWindowControl::dberror(long, const std::string&, const std::string&, dw::Buffer, long) {
+    return 0;
+}
 
 // ---- layout and painting ------------------------------------------------------------------------
 
 void DataWindowControl::relayout() const {
     layout_.reset(definition());
-    layout_.set_viewport(units_.units_x_round(viewport()->width()), units_.units_y_round(viewport()->height()));
+    layout_.set_viewport(units_.units_x_round(viewport()->width()),
+                         units_.units_y_round(viewport()->height()));
     layout_.set_row_count(RowCount());
 }
 
@@ -329,8 +359,10 @@ void DataWindowControl::poll() {
     seen_serial_ = definition().serial();
     relayout();
     sync_scrollbars();
-    if (editor_ && (editor_->row() != GetRow() || editor_->row() > RowCount())) begin_edit();
-    else if (editor_ && rows_changed && !edit_pending()) editor_->load();
+    if (editor_ && (editor_->row() != GetRow() || editor_->row() > RowCount()))
+        begin_edit();
+    else if (editor_ && rows_changed && !edit_pending())
+        editor_->load();
     viewport()->update();
 }
 
@@ -384,9 +416,10 @@ DwObject DataWindowControl::column_dwobject(int column) const {
 
 DwObject DataWindowControl::object_at(QPoint p, long* row) const {
     relayout();
-    const dw::Hit h = layout_.hit(units_.units_x_round(p.x()), units_.units_y_round(p.y()), [this](int obj, long r) {
-        return values_->visible(definition().objects()[static_cast<std::size_t>(obj)], r);
-    });
+    const dw::Hit h =
+        layout_.hit(units_.units_x_round(p.x()), units_.units_y_round(p.y()), [this](int obj, long r) {
+            return values_->visible(definition().objects()[static_cast<std::size_t>(obj)], r);
+        });
     if (row) *row = h.row;
     DwObject d = dwobject(h.object);
     if (h.object < 0) d.band = std::string(dw::band_name(h.band));
@@ -417,20 +450,21 @@ std::optional<QPoint> DataWindowControl::object_point(std::string_view object, l
 
 bool DataWindowControl::viewportEvent(QEvent* e) {
     switch (e->type()) {
-    case QEvent::MouseButtonPress: mouse_press(static_cast<QMouseEvent*>(e)); return true;
-    case QEvent::MouseButtonRelease: mouse_release(static_cast<QMouseEvent*>(e)); return true;
-    case QEvent::MouseButtonDblClick: mouse_double(static_cast<QMouseEvent*>(e)); return true;
-    case QEvent::MouseMove: mouse_move(static_cast<QMouseEvent*>(e)); return true;
-    default: return QAbstractScrollArea::viewportEvent(e);
+        case QEvent::MouseButtonPress: mouse_press(static_cast<QMouseEvent*>(e)); return true;
+        case QEvent::MouseButtonRelease: mouse_release(static_cast<QMouseEvent*>(e)); return true;
+        case QEvent::MouseButtonDblClick: mouse_double(static_cast<QMouseEvent*>(e)); return true;
+        case QEvent::MouseMove: mouse_move(static_cast<QMouseEvent*>(e)); return true;
+        default: return QAbstractScrollArea::viewportEvent(e);
     }
 }
 
 void DataWindowControl::mouse_press(QMouseEvent* e) {
     const QPoint p = e->position().toPoint();
     relayout();
-    const dw::Hit hit = layout_.hit(units_.units_x_round(p.x()), units_.units_y_round(p.y()), [this](int obj, long r) {
-        return values_->visible(definition().objects()[static_cast<std::size_t>(obj)], r);
-    });
+    const dw::Hit hit =
+        layout_.hit(units_.units_x_round(p.x()), units_.units_y_round(p.y()), [this](int obj, long r) {
+            return values_->visible(definition().objects()[static_cast<std::size_t>(obj)], r);
+        });
     DwEventArgs a;
     a.xpos = units_.units_x_round(p.x());
     a.ypos = units_.units_y_round(p.y());
@@ -469,15 +503,17 @@ void DataWindowControl::mouse_press(QMouseEvent* e) {
     }
 
     if (fire("clicked", a) == 1) return;
-    if (hit.object >= 0 && definition().objects()[static_cast<std::size_t>(hit.object)].kind == dw::ObjectKind::Button) {
+    if (hit.object >= 0 &&
+        definition().objects()[static_cast<std::size_t>(hit.object)].kind == dw::ObjectKind::Button) {
         pressed_button_ = hit.object;
         pressed_row_ = hit.row;
     }
     if (hit.band == dw::BandKind::Detail && hit.row > 0) {
         const bool column_hit = hit.object >= 0 && editable(hit.object, hit.row);
         if (!move_to(hit.row, column_hit ? hit.object : edit_object_)) return;
-        if (column_hit && editor_ == nullptr && dw::edit_style(definition().objects()[static_cast<std::size_t>(hit.object)]).kind ==
-                                                    dw::EditKind::CheckBox)
+        if (column_hit && editor_ == nullptr &&
+            dw::edit_style(definition().objects()[static_cast<std::size_t>(hit.object)]).kind ==
+                dw::EditKind::CheckBox)
             toggle_checkbox(hit.row, hit.object);
     }
     if (editor_) editor_->widget()->setFocus();
@@ -510,7 +546,8 @@ void DataWindowControl::mouse_release(QMouseEvent* e) {
         std::string mod;
         const auto& objs = definition().objects();
         const int edge = c.x + c.width;
-        for (const auto& kind : {dw::BandKind::Header, dw::BandKind::Detail, dw::BandKind::Summary, dw::BandKind::Footer}) {
+        for (const auto& kind :
+             {dw::BandKind::Header, dw::BandKind::Detail, dw::BandKind::Summary, dw::BandKind::Footer}) {
             for (const dw::Placed& pl : layout_.objects_of(kind)) {
                 const dw::Object& o = objs[static_cast<std::size_t>(pl.index)];
                 if (o.name.empty()) continue;
@@ -529,7 +566,8 @@ void DataWindowControl::mouse_release(QMouseEvent* e) {
         drag_object_ = -1;
         if ((dx != 0 || dy != 0) && !o.name.empty()) {
             if (drag_resize_)
-                Modify(o.name + ".width=" + std::to_string(std::max(1, dw::unit_value(o, "width") + dx)) + " " + o.name +
+                Modify(o.name + ".width=" + std::to_string(std::max(1, dw::unit_value(o, "width") + dx)) +
+                       " " + o.name +
                        ".height=" + std::to_string(std::max(1, dw::unit_value(o, "height") + dy)));
             else
                 Modify(o.name + ".x=" + std::to_string(dw::unit_value(o, "x") + dx) + " " + o.name +
@@ -576,7 +614,8 @@ bool DataWindowControl::readonly() const {
 bool DataWindowControl::editable(int object, long row) const {
     if (object < 0 || object >= static_cast<int>(definition().objects().size()) || readonly()) return false;
     const dw::Object& o = definition().objects()[static_cast<std::size_t>(object)];
-    if (o.kind != dw::ObjectKind::Column || o.column < 1 || o.column > definition().column_count()) return false;
+    if (o.kind != dw::ObjectKind::Column || o.column < 1 || o.column > definition().column_count())
+        return false;
     if (dw::object_band(o) != dw::BandKind::Detail) return false;
     if (o.number("tabsequence", 0) <= 0) return false;
     return values_->visible(o, row) && values_->prop_number(o, "protect", row, 0) == 0;
@@ -588,7 +627,8 @@ std::vector<int> DataWindowControl::tab_order(long row) const {
     for (std::size_t i = 0; i < objs.size(); ++i)
         if (editable(static_cast<int>(i), row)) order.push_back(static_cast<int>(i));
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        return objs[static_cast<std::size_t>(a)].number("tabsequence", 0) < objs[static_cast<std::size_t>(b)].number("tabsequence", 0);
+        return objs[static_cast<std::size_t>(a)].number("tabsequence", 0) <
+               objs[static_cast<std::size_t>(b)].number("tabsequence", 0);
     });
     return order;
 }
@@ -605,7 +645,9 @@ int DataWindowControl::object_of_column(int column) const {
     return fallback;
 }
 
-QWidget* DataWindowControl::edit_widget() const { return editor_ ? editor_->widget() : nullptr; }
+QWidget* DataWindowControl::edit_widget() const {
+    return editor_ ? editor_->widget() : nullptr;
+}
 
 void DataWindowControl::end_edit() {
     // The focus stays with the control, not with the next widget of the window.
@@ -631,7 +673,8 @@ void DataWindowControl::begin_edit() {
     edit_object_ = obj;
     edit_row_ = row;
     if (row < 1 || row > RowCount() || !editable(obj, row)) return;
-    if (dw::edit_style(definition().objects()[static_cast<std::size_t>(obj)]).kind == dw::EditKind::CheckBox) return;
+    if (dw::edit_style(definition().objects()[static_cast<std::size_t>(obj)]).kind == dw::EditKind::CheckBox)
+        return;
     editor_ = std::make_unique<DwEditor>(*this, obj, row);
     if (edit_pending()) editor_->show_text(GetText());
     place_editor();
@@ -685,7 +728,8 @@ bool DataWindowControl::leave_cell() {
 
 bool DataWindowControl::move_to(long row, int object) {
     if (row < 1 || row > RowCount()) return false;
-    const int column = object >= 0 ? definition().objects()[static_cast<std::size_t>(object)].column : GetColumn();
+    const int column =
+        object >= 0 ? definition().objects()[static_cast<std::size_t>(object)].column : GetColumn();
     if (row == GetRow() && column == GetColumn()) {
         begin_edit();
         return true;
@@ -747,48 +791,50 @@ void DataWindowControl::toggle_checkbox(long row, int object) {
 bool DataWindowControl::handle_key(int key, Qt::KeyboardModifiers mods) {
     const long row = GetRow();
     switch (key) {
-    case Qt::Key_Tab: tab(false); return true;
-    case Qt::Key_Backtab: tab(true); return true;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (!leave_cell()) return true;
-        if (row < RowCount()) move_to(row + 1, edit_object_);
-        return true;
-    case Qt::Key_Up:
-        if (row > 1) move_to(row - 1, edit_object_);
-        return true;
-    case Qt::Key_Down:
-        if (row < RowCount()) move_to(row + 1, edit_object_);
-        return true;
-    case Qt::Key_PageUp:
-        relayout();
-        move_to(std::max(1L, row - layout_.rows_per_page()), edit_object_);
-        return true;
-    case Qt::Key_PageDown:
-        relayout();
-        move_to(std::min(RowCount(), row + layout_.rows_per_page()), edit_object_);
-        return true;
-    case Qt::Key_Home:
-        if (mods & Qt::ControlModifier) move_to(1, edit_object_);
-        return (mods & Qt::ControlModifier) != 0;
-    case Qt::Key_End:
-        if (mods & Qt::ControlModifier) move_to(RowCount(), edit_object_);
-        return (mods & Qt::ControlModifier) != 0;
-    case Qt::Key_Space:
-        if (!editor_ && edit_object_ >= 0 && row > 0 &&
-            dw::edit_style(definition().objects()[static_cast<std::size_t>(edit_object_)]).kind == dw::EditKind::CheckBox) {
-            toggle_checkbox(row, edit_object_);
+        case Qt::Key_Tab: tab(false); return true;
+        case Qt::Key_Backtab: tab(true); return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (!leave_cell()) return true;
+            if (row < RowCount()) move_to(row + 1, edit_object_);
             return true;
-        }
-        return false;
-    default: return false;
+        case Qt::Key_Up:
+            if (row > 1) move_to(row - 1, edit_object_);
+            return true;
+        case Qt::Key_Down:
+            if (row < RowCount()) move_to(row + 1, edit_object_);
+            return true;
+        case Qt::Key_PageUp:
+            relayout();
+            move_to(std::max(1L, row - layout_.rows_per_page()), edit_object_);
+            return true;
+        case Qt::Key_PageDown:
+            relayout();
+            move_to(std::min(RowCount(), row + layout_.rows_per_page()), edit_object_);
+            return true;
+        case Qt::Key_Home:
+            if (mods & Qt::ControlModifier) move_to(1, edit_object_);
+            return (mods & Qt::ControlModifier) != 0;
+        case Qt::Key_End:
+            if (mods & Qt::ControlModifier) move_to(RowCount(), edit_object_);
+            return (mods & Qt::ControlModifier) != 0;
+        case Qt::Key_Space:
+            if (!editor_ && edit_object_ >= 0 && row > 0 &&
+                dw::edit_style(definition().objects()[static_cast<std::size_t>(edit_object_)]).kind ==
+                    dw::EditKind::CheckBox) {
+                toggle_checkbox(row, edit_object_);
+                return true;
+            }
+            return false;
+        default: return false;
     }
 }
 
 bool DataWindowControl::raise_key(const QKeyEvent& e) {
     DwEventArgs a;
     a.key = key_from_qt(e.key());
-    a.keyflags = ((e.modifiers() & Qt::ShiftModifier) ? 1u : 0u) | ((e.modifiers() & Qt::ControlModifier) ? 2u : 0u);
+    a.keyflags =
+        ((e.modifiers() & Qt::ShiftModifier) ? 1u : 0u) | ((e.modifiers() & Qt::ControlModifier) ? 2u : 0u);
     return fire("dwnkey", a) == 1;
 }
 
@@ -804,15 +850,15 @@ bool DataWindowControl::eventFilter(QObject* watched, QEvent* e) {
         const int key = k->key();
         if (editor_->wants_key(key)) return false;
         switch (key) {
-        case Qt::Key_Tab:
-        case Qt::Key_Backtab:
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-        case Qt::Key_Up:
-        case Qt::Key_Down:
-        case Qt::Key_PageUp:
-        case Qt::Key_PageDown: return handle_key(key, k->modifiers());
-        default: break;
+            case Qt::Key_Tab:
+            case Qt::Key_Backtab:
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+            case Qt::Key_Up:
+            case Qt::Key_Down:
+            case Qt::Key_PageUp:
+            case Qt::Key_PageDown: return handle_key(key, k->modifiers());
+            default: break;
         }
     }
     return QAbstractScrollArea::eventFilter(watched, e);
@@ -866,7 +912,9 @@ std::string DataWindowControl::Modify(std::string_view text) {
             const char q = quoted ? rest[i] : ' ';
             if (quoted) ++i;
             std::size_t end = i;
-            while (end < rest.size() && (std::isdigit(static_cast<unsigned char>(rest[end])) || rest[end] == '-')) ++end;
+            while (end < rest.size() &&
+                   (std::isdigit(static_cast<unsigned char>(rest[end])) || rest[end] == '-'))
+                ++end;
             const long v = std::strtol(rest.substr(i, end - i).c_str(), nullptr, 10);
             if (quoted && end < rest.size() && rest[end] == q) ++end;
             rest.erase(at, end - at);

@@ -29,14 +29,13 @@
 //   the control or its edit, before the control acts on it (1 keeps the control from acting).
 #pragma once
 
+#include <QAbstractScrollArea>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <QAbstractScrollArea>
 
 #include "runtime/dw/data/datawindow.h"
 #include "runtime/dw/layout/row_values.h"

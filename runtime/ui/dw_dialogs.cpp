@@ -1,10 +1,9 @@
 #include "runtime/ui/dw_dialogs.h"
 
+#include <QPointer>
 #include <algorithm>
 #include <cctype>
 #include <memory>
-
-#include <QPointer>
 
 #include "runtime/ui/controls.h"
 #include "runtime/ui/dialogs.h"
@@ -23,7 +22,7 @@ std::string lower(std::string s) {
 }  // namespace
 
 DwFilterDialog::DwFilterDialog(const dw::Definition& def, const std::string& current,
-               std::shared_ptr<std::optional<std::string>> answer)
+                               std::shared_ptr<std::optional<std::string>> answer)
     : answer_(std::move(answer)) {
     Title = String("过滤");
     Width = 1600;
@@ -55,7 +54,7 @@ DwFilterDialog::DwFilterDialog(const dw::Definition& def, const std::string& cur
 }
 
 DwSortDialog::DwSortDialog(const dw::Definition& def, const std::string& current,
-             std::shared_ptr<std::optional<std::string>> answer)
+                           std::shared_ptr<std::optional<std::string>> answer)
     : answer_(std::move(answer)) {
     Title = String("排序");
     Width = 1600;
@@ -82,7 +81,8 @@ DwSortDialog::DwSortDialog(const dw::Definition& def, const std::string& current
     for (char ch : current + ",") {
         if (ch == ',') {
             const auto b = item.find_first_not_of(' ');
-            if (b != std::string::npos) lb_sort->AddItem(String(item.substr(b, item.find_last_not_of(' ') - b + 1)));
+            if (b != std::string::npos)
+                lb_sort->AddItem(String(item.substr(b, item.find_last_not_of(' ') - b + 1)));
             item.clear();
         } else {
             item += ch;
@@ -138,16 +138,21 @@ std::optional<std::string> ask_sort(DataWindowControl& control, const std::strin
 
 std::optional<std::pair<std::string, dw::SaveAsType>> save_as_choice(DataWindowControl&) {
     const auto choice = app().dialogs().GetFileSaveName(
-        "另存为", "文本文件 (*.txt),*.txt,CSV (*.csv),*.csv,HTML (*.htm;*.html),*.htm;*.html,Excel (*.xlsx),*.xlsx", "");
+        "另存为",
+        "文本文件 (*.txt),*.txt,CSV (*.csv),*.csv,HTML (*.htm;*.html),*.htm;*.html,Excel (*.xlsx),*.xlsx",
+        "");
     if (!choice || choice->path.empty()) return std::nullopt;
     const std::string path = lower(choice->path);
     auto ends = [&](std::string_view ext) {
         return path.size() >= ext.size() && path.compare(path.size() - ext.size(), ext.size(), ext) == 0;
     };
     dw::SaveAsType type = dw::SaveAsType::Text;
-    if (ends(".csv")) type = dw::SaveAsType::CSV;
-    else if (ends(".htm") || ends(".html")) type = dw::SaveAsType::HTMLTable;
-    else if (ends(".xls") || ends(".xlsx")) type = dw::SaveAsType::XLSX;
+    if (ends(".csv"))
+        type = dw::SaveAsType::CSV;
+    else if (ends(".htm") || ends(".html"))
+        type = dw::SaveAsType::HTMLTable;
+    else if (ends(".xls") || ends(".xlsx"))
+        type = dw::SaveAsType::XLSX;
     return std::make_pair(choice->path, type);
 }
 

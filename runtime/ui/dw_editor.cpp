@@ -14,8 +14,12 @@ namespace rt {
 
 namespace {
 
-QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-std::string us(const QString& s) { return s.toUtf8().toStdString(); }
+QString qs(const std::string& s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+std::string us(const QString& s) {
+    return s.toUtf8().toStdString();
+}
 
 // Typing stops at a number of GBK bytes (the database column's width).
 class ByteLimit final : public QValidator {
@@ -46,60 +50,62 @@ private:
     DwEditor& e_;
 };
 
-DwEditor::DwEditor(DataWindowControl& control, int object, long row) : control_(control), object_(object), row_(row) {
+DwEditor::DwEditor(DataWindowControl& control, int object, long row)
+    : control_(control), object_(object), row_(row) {
     const dw::Object& o = control.definition().objects()[static_cast<std::size_t>(object)];
     column_ = o.column;
     style_ = dw::edit_style(o);
     QWidget* parent = control.viewport();
     switch (style_.kind) {
-    case dw::EditKind::DropDownDataWindow:
-    case dw::EditKind::DropDownList:
-    case dw::EditKind::RadioButtons: {
-        combo_ = new QComboBox(parent);
-        combo_->setEditable(style_.allow_edit);
-        if (style_.kind == dw::EditKind::DropDownDataWindow) {
-            if (dw::DataWindow* child = control.dropdown(column_)) {
-                const int data = child->column_number(style_.data_column);
-                const int display = child->column_number(style_.display_column);
-                for (long i = 1; data > 0 && display > 0 && i <= child->RowCount(); ++i)
-                    combo_->addItem(qs(child->GetItemString(i, display).str()), qs(child->GetItemString(i, data).str()));
-            }
-        } else {
-            for (const dw::CodeValue& c : style_.code_table) combo_->addItem(qs(c.display), qs(c.data));
-        }
-        QObject::connect(combo_, &QComboBox::activated, [this](int) { typed(); });
-        if (combo_->isEditable())
-            QObject::connect(combo_, &QComboBox::editTextChanged, [this](const QString&) { typed(); });
-        break;
-    }
-    default: {
-        line_ = new QLineEdit(parent);
-        line_->setFrame(false);
-        if (style_.kind == dw::EditKind::EditMask) {
-            if (auto type = dw::EditMask::type_of(style_.mask))
-                if (auto m = dw::EditMask::parse(style_.mask, *type)) {
-                    if (style_.spin) m->set_spin(dw::EditMask::parse_range(style_.spin_range));
-                    mask_.emplace(std::move(*m));
+        case dw::EditKind::DropDownDataWindow:
+        case dw::EditKind::DropDownList:
+        case dw::EditKind::RadioButtons: {
+            combo_ = new QComboBox(parent);
+            combo_->setEditable(style_.allow_edit);
+            if (style_.kind == dw::EditKind::DropDownDataWindow) {
+                if (dw::DataWindow* child = control.dropdown(column_)) {
+                    const int data = child->column_number(style_.data_column);
+                    const int display = child->column_number(style_.display_column);
+                    for (long i = 1; data > 0 && display > 0 && i <= child->RowCount(); ++i)
+                        combo_->addItem(qs(child->GetItemString(i, display).str()),
+                                        qs(child->GetItemString(i, data).str()));
                 }
-            filter_ = std::make_unique<Filter>(*this);
-            line_->installEventFilter(filter_.get());
-        } else {
-            int limit = style_.limit;
-            const dw::Column& c = control.definition().column(column_);
-            if (limit <= 0 && c.kind == dw::ColumnType::Char) limit = c.size;
-            if (limit > 0) line_->setValidator(new ByteLimit(limit, line_));
+            } else {
+                for (const dw::CodeValue& c : style_.code_table) combo_->addItem(qs(c.display), qs(c.data));
+            }
+            QObject::connect(combo_, &QComboBox::activated, [this](int) { typed(); });
+            if (combo_->isEditable())
+                QObject::connect(combo_, &QComboBox::editTextChanged, [this](const QString&) { typed(); });
+            break;
         }
-        QObject::connect(line_, &QLineEdit::textEdited, [this](const QString&) { typed(); });
-        break;
-    }
+        default: {
+            line_ = new QLineEdit(parent);
+            line_->setFrame(false);
+            if (style_.kind == dw::EditKind::EditMask) {
+                if (auto type = dw::EditMask::type_of(style_.mask))
+                    if (auto m = dw::EditMask::parse(style_.mask, *type)) {
+                        if (style_.spin) m->set_spin(dw::EditMask::parse_range(style_.spin_range));
+                        mask_.emplace(std::move(*m));
+                    }
+                filter_ = std::make_unique<Filter>(*this);
+                line_->installEventFilter(filter_.get());
+            } else {
+                int limit = style_.limit;
+                const dw::Column& c = control.definition().column(column_);
+                if (limit <= 0 && c.kind == dw::ColumnType::Char) limit = c.size;
+                if (limit > 0) line_->setValidator(new ByteLimit(limit, line_));
+            }
+            QObject::connect(line_, &QLineEdit::textEdited, [this](const QString&) { typed(); });
+            break;
+        }
     }
     QWidget* w = widget();
     w->setFont(dw::object_font(o, *control.values_, row, control.units_));
     w->installEventFilter(&control);
     if (combo_ && combo_->lineEdit()) combo_->lineEdit()->installEventFilter(&control);
     if (combo_ && style_.kind == dw::EditKind::DropDownDataWindow && style_.percent_width > 100)
-        combo_->view()->setMinimumWidth(control.units_.px_x_round(static_cast<double>(o.number("width")) *
-                                                                   style_.percent_width / 100.0));
+        combo_->view()->setMinimumWidth(
+            control.units_.px_x_round(static_cast<double>(o.number("width")) * style_.percent_width / 100.0));
     load();
 }
 
@@ -110,7 +116,9 @@ DwEditor::~DwEditor() {
     w->deleteLater();
 }
 
-QWidget* DwEditor::widget() const { return line_ ? static_cast<QWidget*>(line_) : static_cast<QWidget*>(combo_); }
+QWidget* DwEditor::widget() const {
+    return line_ ? static_cast<QWidget*>(line_) : static_cast<QWidget*>(combo_);
+}
 
 void DwEditor::load() {
     loading_ = true;
@@ -176,25 +184,25 @@ bool DwEditor::mask_key(int key, const std::string& text) {
     bool changed = false;
     mask_->set_cursor(line_->cursorPosition());
     switch (key) {
-    case Qt::Key_Backspace: changed = mask_->backspace(); break;
-    case Qt::Key_Delete: changed = mask_->del(); break;
-    case Qt::Key_Up: changed = mask_->spin(1); break;
-    case Qt::Key_Down: changed = mask_->spin(-1); break;
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-    case Qt::Key_Home:
-    case Qt::Key_End:
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Escape: return false;  // cursor moves in the line edit; the rest goes to the control
-    default: {
-        const QString t = qs(text);
-        if (t.isEmpty() || !t.at(0).isPrint()) return false;
-        changed = mask_->key(t.at(0).unicode());
-        break;
-    }
+        case Qt::Key_Backspace: changed = mask_->backspace(); break;
+        case Qt::Key_Delete: changed = mask_->del(); break;
+        case Qt::Key_Up: changed = mask_->spin(1); break;
+        case Qt::Key_Down: changed = mask_->spin(-1); break;
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Escape: return false;  // cursor moves in the line edit; the rest goes to the control
+        default: {
+            const QString t = qs(text);
+            if (t.isEmpty() || !t.at(0).isPrint()) return false;
+            changed = mask_->key(t.at(0).unicode());
+            break;
+        }
     }
     if (changed) {
         line_->setText(qs(mask_->text()));

@@ -34,7 +34,8 @@ std::string value_text(const Value& v) {
     if (v.type() == ValueType::Double) {
         // Colour numbers and sizes come back as doubles from arithmetic: whole ones as integers.
         const double d = v.as_double();
-        if (d == static_cast<double>(static_cast<long long>(d))) return std::to_string(static_cast<long long>(d));
+        if (d == static_cast<double>(static_cast<long long>(d)))
+            return std::to_string(static_cast<long long>(d));
     }
     return v.to_string().str();
 }
@@ -42,7 +43,9 @@ std::string value_text(const Value& v) {
 RowValues::RowValues(const DataWindow& dw) : dw_(dw), ctx_(std::make_unique<Context>(dw)) {}
 RowValues::~RowValues() = default;
 
-void RowValues::clear() { cache_.clear(); }
+void RowValues::clear() {
+    cache_.clear();
+}
 
 const Expression* RowValues::compiled(std::string_view text) const {
     if (serial_ != dw_.definition().serial()) {
@@ -67,7 +70,8 @@ std::optional<Value> RowValues::evaluate(std::string_view expression, long row) 
     return v;
 }
 
-std::string RowValues::prop(const Object& o, std::string_view name, long row, std::string_view fallback) const {
+std::string RowValues::prop(const Object& o, std::string_view name, long row,
+                            std::string_view fallback) const {
     const Property* p = o.get(name);
     if (!p) return std::string(fallback);
     if (p->expression) {
@@ -103,27 +107,28 @@ Value RowValues::value(const Object& o, long row) const {
 
 std::string RowValues::display_text(const Object& o, long row) const {
     switch (o.kind) {
-    case ObjectKind::Text:
-    case ObjectKind::Button:
-    case ObjectKind::GroupBox: return prop(o, "text", row);
-    case ObjectKind::Column: {
-        const EditStyle style = edit_style(o);
-        Value v = dw_.GetItem(row, o.column);
-        if (style.kind == EditKind::DropDownDataWindow || !style.code_table.empty()) v = dw_.lookup_display(row, o.column);
-        const std::string picture = prop(o, "format", row);
-        if (style.kind == EditKind::EditMask && (picture.empty() || picture == "[general]")) {
-            if (auto type = EditMask::type_of(style.mask))
-                if (auto m = EditMask::parse(style.mask, *type))
-                    if (auto t = m->text_of(v)) return v.is_null() ? std::string() : *t;
+        case ObjectKind::Text:
+        case ObjectKind::Button:
+        case ObjectKind::GroupBox: return prop(o, "text", row);
+        case ObjectKind::Column: {
+            const EditStyle style = edit_style(o);
+            Value v = dw_.GetItem(row, o.column);
+            if (style.kind == EditKind::DropDownDataWindow || !style.code_table.empty())
+                v = dw_.lookup_display(row, o.column);
+            const std::string picture = prop(o, "format", row);
+            if (style.kind == EditKind::EditMask && (picture.empty() || picture == "[general]")) {
+                if (auto type = EditMask::type_of(style.mask))
+                    if (auto m = EditMask::parse(style.mask, *type))
+                        if (auto t = m->text_of(v)) return v.is_null() ? std::string() : *t;
+            }
+            return format(v, picture.empty() ? std::string_view("[general]") : std::string_view(picture));
         }
-        return format(v, picture.empty() ? std::string_view("[general]") : std::string_view(picture));
-    }
-    case ObjectKind::Compute: {
-        const Value v = value(o, row);
-        const std::string picture = prop(o, "format", row);
-        return format(v, picture.empty() ? std::string_view("[general]") : std::string_view(picture));
-    }
-    default: return {};
+        case ObjectKind::Compute: {
+            const Value v = value(o, row);
+            const std::string picture = prop(o, "format", row);
+            return format(v, picture.empty() ? std::string_view("[general]") : std::string_view(picture));
+        }
+        default: return {};
     }
 }
 

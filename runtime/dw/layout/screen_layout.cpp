@@ -34,10 +34,10 @@ bool plainly_hidden(const Object& o) {
 
 std::string_view band_name(BandKind b) {
     switch (b) {
-    case BandKind::Header: return "header";
-    case BandKind::Detail: return "detail";
-    case BandKind::Summary: return "summary";
-    case BandKind::Footer: return "footer";
+        case BandKind::Header: return "header";
+        case BandKind::Detail: return "detail";
+        case BandKind::Summary: return "summary";
+        case BandKind::Footer: return "footer";
     }
     return "detail";
 }
@@ -74,11 +74,13 @@ void ScreenLayout::reset(const Definition& def) {
         std::vector<int> slots;
         for (std::size_t i = 0; i < objs.size(); ++i) {
             const Object& o = objs[i];
-            if (object_band(o) == BandKind::Detail && (o.kind == ObjectKind::Column || o.kind == ObjectKind::Compute))
+            if (object_band(o) == BandKind::Detail &&
+                (o.kind == ObjectKind::Column || o.kind == ObjectKind::Compute))
                 slots.push_back(static_cast<int>(i));
         }
         std::stable_sort(slots.begin(), slots.end(), [&](int a, int b) {
-            return unit_value(objs[static_cast<std::size_t>(a)], "x") < unit_value(objs[static_cast<std::size_t>(b)], "x");
+            return unit_value(objs[static_cast<std::size_t>(a)], "x") <
+                   unit_value(objs[static_cast<std::size_t>(b)], "x");
         });
         auto heading_of = [&](const Object& col) -> int {
             if (!col.name.empty()) {
@@ -93,11 +95,13 @@ void ScreenLayout::reset(const Definition& def) {
             // A hidden column gives its place to the columns right of it.
             const int x = unit_value(col, "x");
             const int w = unit_value(col, "width");
-            const int gap = s + 1 < slots.size() ? unit_value(objs[static_cast<std::size_t>(slots[s + 1])], "x") - x : w;
+            const int gap =
+                s + 1 < slots.size() ? unit_value(objs[static_cast<std::size_t>(slots[s + 1])], "x") - x : w;
             dropped[static_cast<std::size_t>(slots[s])] = true;
             if (int h = heading_of(col); h >= 0) dropped[static_cast<std::size_t>(h)] = true;
             for (std::size_t i = 0; i < objs.size(); ++i)
-                if (unit_value(objs[i], objs[i].kind == ObjectKind::Line ? "x1" : "x") >= x + w) shift[i] -= std::max(0, gap);
+                if (unit_value(objs[i], objs[i].kind == ObjectKind::Line ? "x1" : "x") >= x + w)
+                    shift[i] -= std::max(0, gap);
         }
         for (int slot : slots) {
             if (dropped[static_cast<std::size_t>(slot)]) continue;
@@ -158,7 +162,9 @@ long ScreenLayout::max_top_row() const {
     return std::max(1L, rows_ - rows_per_page() + 1);
 }
 
-void ScreenLayout::set_top_row(long row) { top_ = std::clamp(row, 1L, max_top_row()); }
+void ScreenLayout::set_top_row(long row) {
+    top_ = std::clamp(row, 1L, max_top_row());
+}
 
 long ScreenLayout::last_visible_row() const {
     if (rows_ <= 0) return 0;
@@ -178,9 +184,13 @@ bool ScreenLayout::make_visible(long row) {
     return top_ != old;
 }
 
-int ScreenLayout::max_x_offset() const { return std::max(0, content_width_ - vw_); }
+int ScreenLayout::max_x_offset() const {
+    return std::max(0, content_width_ - vw_);
+}
 
-void ScreenLayout::set_x_offset(int x) { x_offset_ = std::clamp(x, 0, max_x_offset()); }
+void ScreenLayout::set_x_offset(int x) {
+    x_offset_ = std::clamp(x, 0, max_x_offset());
+}
 
 std::vector<BandSlice> ScreenLayout::slices() const {
     std::vector<BandSlice> out;
@@ -204,7 +214,8 @@ std::optional<BandSlice> ScreenLayout::slice_at(int y) const {
     const auto all = slices();
     // Footer and header sit over the rows; look at them first.
     for (auto it = all.rbegin(); it != all.rend(); ++it)
-        if ((it->band == BandKind::Footer || it->band == BandKind::Header) && y >= it->y && y < it->y + it->height)
+        if ((it->band == BandKind::Footer || it->band == BandKind::Header) && y >= it->y &&
+            y < it->y + it->height)
             return *it;
     for (const BandSlice& s : all)
         if (y >= s.y && y < s.y + s.height) return s;

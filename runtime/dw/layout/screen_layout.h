@@ -53,16 +53,16 @@ struct Placed {
 // What lies under a point.
 struct Hit {
     BandKind band = BandKind::Detail;
-    long row = 0;        // detail: the row under the point; other bands and below the rows: 0
-    int object = -1;     // index in Definition::objects(), -1 on empty space
-    std::string name;    // the object's name ("" for an unnamed object or empty space)
+    long row = 0;              // detail: the row under the point; other bands and below the rows: 0
+    int object = -1;           // index in Definition::objects(), -1 on empty space
+    std::string name;          // the object's name ("" for an unnamed object or empty space)
     bool column_edge = false;  // grid: on the right edge of a heading (a column resize grip)
 };
 
 // A column of a grid, in display order.
 struct GridColumn {
-    int object = 0;   // the detail object (column or compute)
-    int heading = -1; // its heading text object, -1 when it has none
+    int object = 0;        // the detail object (column or compute)
+    int heading = -1;      // its heading text object, -1 when it has none
     int x = 0, width = 0;  // after gaps of hidden columns are closed
 };
 
@@ -156,8 +156,14 @@ Hit ScreenLayout::hit(int x, int y, VisibleFn&& visible) const {
     for (auto it = objs.rbegin(); it != objs.rend(); ++it) {
         URect r = it->rect;
         // Thin objects (lines) get a few units of grace so they can be hit at all.
-        if (r.w < 10) { r.x -= 5; r.w += 10; }
-        if (r.h < 8) { r.y -= 4; r.h += 8; }
+        if (r.w < 10) {
+            r.x -= 5;
+            r.w += 10;
+        }
+        if (r.h < 8) {
+            r.y -= 4;
+            r.h += 8;
+        }
         if (!r.contains(bx, by) || !visible(it->index, h.row)) continue;
         h.object = it->index;
         h.name = def_->objects()[static_cast<std::size_t>(it->index)].name;

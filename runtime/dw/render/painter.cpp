@@ -1,12 +1,11 @@
 #include "runtime/dw/render/painter.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include <QFontDatabase>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
+#include <cmath>
 
 #include "runtime/dw/model/edit_style.h"
 #include "runtime/value/color.h"
@@ -22,14 +21,16 @@ const QColor kShadow(128, 128, 128);
 const QColor kLight(255, 255, 255);
 const QColor kDark(64, 64, 64);
 
-QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+QString qs(const std::string& s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
 
 // The CJK face that stands in for the Chinese faces of the definitions, looked up once.
 const QString& cjk_family() {
     static const QString family = [] {
         const QStringList installed = QFontDatabase::families();
-        for (const char* f : {"WenQuanYi Micro Hei", "Noto Sans CJK SC", "Noto Serif CJK SC", "WenQuanYi Zen Hei",
-                              "Droid Sans Fallback", "AR PL UMing CN"}) {
+        for (const char* f : {"WenQuanYi Micro Hei", "Noto Sans CJK SC", "Noto Serif CJK SC",
+                              "WenQuanYi Zen Hei", "Droid Sans Fallback", "AR PL UMing CN"}) {
             const QString name = QString::fromLatin1(f);
             if (installed.contains(name, Qt::CaseInsensitive)) return name;
         }
@@ -105,7 +106,8 @@ void Painter::paint(QPainter& p, const ScreenLayout& layout, const PaintOptions&
     if (back.alpha() == 0) back = Qt::white;
     p.fillRect(all, back);
 
-    const long lines = std::strtol(std::string(def.properties().value("grid.lines", "0")).c_str(), nullptr, 10);
+    const long lines =
+        std::strtol(std::string(def.properties().value("grid.lines", "0")).c_str(), nullptr, 10);
     const bool grid_lines = layout.grid() && (lines == 0 || lines == (options.screen ? 2 : 3));
 
     for (const BandSlice& s : layout.slices()) {
@@ -151,43 +153,43 @@ void Painter::paint(QPainter& p, const ScreenLayout& layout, const PaintOptions&
 void Painter::paint_border(QPainter& p, const QRectF& r, int border) const {
     const QRectF b = r.adjusted(0.5, 0.5, -0.5, -0.5);
     switch (border) {
-    case 1:  // shadow box
-        p.setPen(QPen(Qt::black, 1));
-        p.drawRect(b);
-        p.setPen(QPen(kShadow, 2));
-        p.drawLine(QPointF(b.left() + 2, b.bottom() + 1.5), QPointF(b.right() + 1.5, b.bottom() + 1.5));
-        p.drawLine(QPointF(b.right() + 1.5, b.top() + 2), QPointF(b.right() + 1.5, b.bottom() + 1.5));
-        break;
-    case 2:  // box
-        p.setPen(QPen(Qt::black, 1));
-        p.drawRect(b);
-        break;
-    case 3:  // resize frame: a thick, clearly visible box
-        p.setPen(QPen(Qt::black, 2));
-        p.drawRect(r.adjusted(1, 1, -1, -1));
-        break;
-    case 4:  // underline
-        p.setPen(QPen(Qt::black, 1));
-        p.drawLine(QPointF(b.left(), b.bottom()), QPointF(b.right(), b.bottom()));
-        break;
-    case 5:    // 3D lowered
-    case 6: {  // 3D raised
-        const QColor tl = border == 5 ? kShadow : kLight;
-        const QColor br = border == 5 ? kLight : kShadow;
-        p.setPen(QPen(tl, 1));
-        p.drawLine(b.topLeft(), b.topRight());
-        p.drawLine(b.topLeft(), b.bottomLeft());
-        p.setPen(QPen(br, 1));
-        p.drawLine(b.bottomLeft(), b.bottomRight());
-        p.drawLine(b.topRight(), b.bottomRight());
-        if (border == 5) {
-            p.setPen(QPen(kDark, 1));
-            p.drawLine(b.topLeft() + QPointF(1, 1), b.topRight() + QPointF(-1, 1));
-            p.drawLine(b.topLeft() + QPointF(1, 1), b.bottomLeft() + QPointF(1, -1));
+        case 1:  // shadow box
+            p.setPen(QPen(Qt::black, 1));
+            p.drawRect(b);
+            p.setPen(QPen(kShadow, 2));
+            p.drawLine(QPointF(b.left() + 2, b.bottom() + 1.5), QPointF(b.right() + 1.5, b.bottom() + 1.5));
+            p.drawLine(QPointF(b.right() + 1.5, b.top() + 2), QPointF(b.right() + 1.5, b.bottom() + 1.5));
+            break;
+        case 2:  // box
+            p.setPen(QPen(Qt::black, 1));
+            p.drawRect(b);
+            break;
+        case 3:  // resize frame: a thick, clearly visible box
+            p.setPen(QPen(Qt::black, 2));
+            p.drawRect(r.adjusted(1, 1, -1, -1));
+            break;
+        case 4:  // underline
+            p.setPen(QPen(Qt::black, 1));
+            p.drawLine(QPointF(b.left(), b.bottom()), QPointF(b.right(), b.bottom()));
+            break;
+        case 5:    // 3D lowered
+        case 6: {  // 3D raised
+            const QColor tl = border == 5 ? kShadow : kLight;
+            const QColor br = border == 5 ? kLight : kShadow;
+            p.setPen(QPen(tl, 1));
+            p.drawLine(b.topLeft(), b.topRight());
+            p.drawLine(b.topLeft(), b.bottomLeft());
+            p.setPen(QPen(br, 1));
+            p.drawLine(b.bottomLeft(), b.bottomRight());
+            p.drawLine(b.topRight(), b.bottomRight());
+            if (border == 5) {
+                p.setPen(QPen(kDark, 1));
+                p.drawLine(b.topLeft() + QPointF(1, 1), b.topRight() + QPointF(-1, 1));
+                p.drawLine(b.topLeft() + QPointF(1, 1), b.bottomLeft() + QPointF(1, -1));
+            }
+            break;
         }
-        break;
-    }
-    default: break;
+        default: break;
     }
 }
 
@@ -200,9 +202,9 @@ void Painter::paint_text(QPainter& p, const Object& o, const QRectF& r, const QS
     p.setPen(selected ? kHighlightText : dw_color(values_.prop_number(o, "color", row, 0)));
     int flags = Qt::AlignVCenter;
     switch (values_.prop_number(o, "alignment", row, 0)) {
-    case 1: flags |= Qt::AlignRight; break;
-    case 2: flags |= Qt::AlignHCenter; break;
-    default: flags |= Qt::AlignLeft; break;
+        case 1: flags |= Qt::AlignRight; break;
+        case 2: flags |= Qt::AlignHCenter; break;
+        default: flags |= Qt::AlignLeft; break;
     }
     if (!t.contains(QLatin1Char('\n'))) flags |= Qt::TextSingleLine;
     const QRectF inner = r.adjusted(2, 0, -2, 0);
@@ -222,109 +224,115 @@ void Painter::paint_object(QPainter& p, const Object& o, const URect& ur, const 
     };
     const int border = static_cast<int>(values_.prop_number(o, "border", row, 0));
     switch (o.kind) {
-    case ObjectKind::Text:
-    case ObjectKind::Compute:
-        background();
-        paint_text(p, o, r, qs(values_.display_text(o, row)), row, selected);
-        paint_border(p, r, border);
-        break;
-    case ObjectKind::Column: {
-        background();
-        const EditStyle style = edit_style(o);
-        if (style.kind == EditKind::CheckBox) {
-            const Value v = values_.datawindow().GetItem(row, o.column);
-            const bool on = !v.is_null() && v.to_string().str() == style.on_value;
-            const double side = std::min(13.0, r.height() - 2);
-            const QRectF box(r.left() + 2, r.center().y() - side / 2, side, side);
-            p.fillRect(box, Qt::white);
-            paint_border(p, box, 5);
-            if (on) {
-                p.setPen(QPen(selected ? kHighlightText : QColor(Qt::black), 2));
-                p.drawLine(QPointF(box.left() + 3, box.center().y()), QPointF(box.center().x() - 1, box.bottom() - 3));
-                p.drawLine(QPointF(box.center().x() - 1, box.bottom() - 3), QPointF(box.right() - 3, box.top() + 3));
-            }
-            const QRectF text_rect = r.adjusted(side + 3, 0, 2, 0);
-            paint_text(p, o, text_rect, qs(style.checkbox_text), row, selected);
-        } else {
+        case ObjectKind::Text:
+        case ObjectKind::Compute:
+            background();
             paint_text(p, o, r, qs(values_.display_text(o, row)), row, selected);
+            paint_border(p, r, border);
+            break;
+        case ObjectKind::Column: {
+            background();
+            const EditStyle style = edit_style(o);
+            if (style.kind == EditKind::CheckBox) {
+                const Value v = values_.datawindow().GetItem(row, o.column);
+                const bool on = !v.is_null() && v.to_string().str() == style.on_value;
+                const double side = std::min(13.0, r.height() - 2);
+                const QRectF box(r.left() + 2, r.center().y() - side / 2, side, side);
+                p.fillRect(box, Qt::white);
+                paint_border(p, box, 5);
+                if (on) {
+                    p.setPen(QPen(selected ? kHighlightText : QColor(Qt::black), 2));
+                    p.drawLine(QPointF(box.left() + 3, box.center().y()),
+                               QPointF(box.center().x() - 1, box.bottom() - 3));
+                    p.drawLine(QPointF(box.center().x() - 1, box.bottom() - 3),
+                               QPointF(box.right() - 3, box.top() + 3));
+                }
+                const QRectF text_rect = r.adjusted(side + 3, 0, 2, 0);
+                paint_text(p, o, text_rect, qs(style.checkbox_text), row, selected);
+            } else {
+                paint_text(p, o, r, qs(values_.display_text(o, row)), row, selected);
+            }
+            paint_border(p, r, border);
+            break;
         }
-        paint_border(p, r, border);
-        break;
-    }
-    case ObjectKind::Button: {
-        p.fillRect(r, dw_color(values_.prop_number(o, "background.color", row, color::kButtonFace)));
-        paint_border(p, r, 6);
-        QFont f = object_font(o, values_, row, units_);
-        p.setFont(f);
-        p.setPen(dw_color(values_.prop_number(o, "color", row, 0)));
-        p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, qs(values_.prop(o, "text", row)));
-        break;
-    }
-    case ObjectKind::GroupBox: {
-        QFont f = object_font(o, values_, row, units_);
-        p.setFont(f);
-        const QString text = qs(values_.prop(o, "text", row));
-        const double half = QFontMetricsF(f).height() / 2;
-        const QRectF frame = r.adjusted(0.5, half, -0.5, -0.5);
-        p.setPen(QPen(kShadow, 1));
-        p.drawRect(frame);
-        if (!text.isEmpty()) {
-            const double w = QFontMetricsF(f).horizontalAdvance(text) + 6;
-            const QRectF label(r.left() + 8, r.top(), w, 2 * half);
-            QColor bg = dw_color(values_.prop_number(o, "background.color", row, color::kButtonFace));
-            if (bg.alpha() == 0) bg = Qt::white;
-            p.fillRect(label, bg);
+        case ObjectKind::Button: {
+            p.fillRect(r, dw_color(values_.prop_number(o, "background.color", row, color::kButtonFace)));
+            paint_border(p, r, 6);
+            QFont f = object_font(o, values_, row, units_);
+            p.setFont(f);
             p.setPen(dw_color(values_.prop_number(o, "color", row, 0)));
-            p.drawText(label, Qt::AlignCenter | Qt::TextSingleLine, text);
+            p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, qs(values_.prop(o, "text", row)));
+            break;
         }
-        break;
-    }
-    case ObjectKind::Line: {
-        QPen pen(dw_color(values_.prop_number(o, "pen.color", row, 0)),
-                 std::max(1.0, units_.px_x(static_cast<double>(values_.prop_number(o, "pen.width", row, 5)))));
-        p.setPen(pen);
-        const int dx = ur.x - placed.rect.x, dy = ur.y - placed.rect.y;
-        p.drawLine(QPointF(units_.px_x(placed.line.x + dx), units_.px_y(placed.line.y + dy)),
-                   QPointF(units_.px_x(placed.line.w + dx), units_.px_y(placed.line.h + dy)));
-        break;
-    }
-    case ObjectKind::Rectangle:
-    case ObjectKind::RoundRectangle:
-    case ObjectKind::Ellipse: {
-        QPen pen(dw_color(values_.prop_number(o, "pen.color", row, 0)),
-                 std::max(1.0, units_.px_x(static_cast<double>(values_.prop_number(o, "pen.width", row, 5)))));
-        if (values_.prop_number(o, "pen.style", row, 0) == 5) pen.setStyle(Qt::NoPen);
-        p.setPen(pen);
-        const long long hatch = values_.prop_number(o, "brush.hatch", row, 6);
-        const QColor bc = dw_color(values_.prop_number(o, "brush.color", row, 16777215));
-        p.setBrush(hatch == 7 || bc.alpha() == 0 ? QBrush(Qt::NoBrush) : QBrush(bc));
-        const QRectF rr = r.adjusted(0.5, 0.5, -0.5, -0.5);
-        if (o.kind == ObjectKind::Rectangle) {
-            p.drawRect(rr);
-        } else if (o.kind == ObjectKind::Ellipse) {
-            p.drawEllipse(rr);
-        } else {
-            const double rx = units_.px_x(static_cast<double>(values_.prop_number(o, "ellipsewidth", row, 36)));
-            const double ry = units_.px_y(static_cast<double>(values_.prop_number(o, "ellipseheight", row, 32)));
-            p.drawRoundedRect(rr, rx, ry);
+        case ObjectKind::GroupBox: {
+            QFont f = object_font(o, values_, row, units_);
+            p.setFont(f);
+            const QString text = qs(values_.prop(o, "text", row));
+            const double half = QFontMetricsF(f).height() / 2;
+            const QRectF frame = r.adjusted(0.5, half, -0.5, -0.5);
+            p.setPen(QPen(kShadow, 1));
+            p.drawRect(frame);
+            if (!text.isEmpty()) {
+                const double w = QFontMetricsF(f).horizontalAdvance(text) + 6;
+                const QRectF label(r.left() + 8, r.top(), w, 2 * half);
+                QColor bg = dw_color(values_.prop_number(o, "background.color", row, color::kButtonFace));
+                if (bg.alpha() == 0) bg = Qt::white;
+                p.fillRect(label, bg);
+                p.setPen(dw_color(values_.prop_number(o, "color", row, 0)));
+                p.drawText(label, Qt::AlignCenter | Qt::TextSingleLine, text);
+            }
+            break;
         }
-        p.setBrush(Qt::NoBrush);
-        break;
-    }
-    case ObjectKind::Bitmap: {
-        QString file = qs(values_.prop(o, "filename", row));
-        file.replace(QLatin1Char('\\'), QLatin1Char('/'));
-        const QImage img(file);
-        if (!img.isNull()) {
-            p.drawImage(r, img);
-        } else {
-            p.setPen(QPen(kShadow, 1, Qt::DotLine));
-            p.drawRect(r.adjusted(0.5, 0.5, -0.5, -0.5));
+        case ObjectKind::Line: {
+            QPen pen(
+                dw_color(values_.prop_number(o, "pen.color", row, 0)),
+                std::max(1.0, units_.px_x(static_cast<double>(values_.prop_number(o, "pen.width", row, 5)))));
+            p.setPen(pen);
+            const int dx = ur.x - placed.rect.x, dy = ur.y - placed.rect.y;
+            p.drawLine(QPointF(units_.px_x(placed.line.x + dx), units_.px_y(placed.line.y + dy)),
+                       QPointF(units_.px_x(placed.line.w + dx), units_.px_y(placed.line.h + dy)));
+            break;
         }
-        paint_border(p, r, border);
-        break;
-    }
-    case ObjectKind::Report: break;  // nested reports are painted by the print engine
+        case ObjectKind::Rectangle:
+        case ObjectKind::RoundRectangle:
+        case ObjectKind::Ellipse: {
+            QPen pen(
+                dw_color(values_.prop_number(o, "pen.color", row, 0)),
+                std::max(1.0, units_.px_x(static_cast<double>(values_.prop_number(o, "pen.width", row, 5)))));
+            if (values_.prop_number(o, "pen.style", row, 0) == 5) pen.setStyle(Qt::NoPen);
+            p.setPen(pen);
+            const long long hatch = values_.prop_number(o, "brush.hatch", row, 6);
+            const QColor bc = dw_color(values_.prop_number(o, "brush.color", row, 16777215));
+            p.setBrush(hatch == 7 || bc.alpha() == 0 ? QBrush(Qt::NoBrush) : QBrush(bc));
+            const QRectF rr = r.adjusted(0.5, 0.5, -0.5, -0.5);
+            if (o.kind == ObjectKind::Rectangle) {
+                p.drawRect(rr);
+            } else if (o.kind == ObjectKind::Ellipse) {
+                p.drawEllipse(rr);
+            } else {
+                const double rx =
+                    units_.px_x(static_cast<double>(values_.prop_number(o, "ellipsewidth", row, 36)));
+                const double ry =
+                    units_.px_y(static_cast<double>(values_.prop_number(o, "ellipseheight", row, 32)));
+                p.drawRoundedRect(rr, rx, ry);
+            }
+            p.setBrush(Qt::NoBrush);
+            break;
+        }
+        case ObjectKind::Bitmap: {
+            QString file = qs(values_.prop(o, "filename", row));
+            file.replace(QLatin1Char('\\'), QLatin1Char('/'));
+            const QImage img(file);
+            if (!img.isNull()) {
+                p.drawImage(r, img);
+            } else {
+                p.setPen(QPen(kShadow, 1, Qt::DotLine));
+                p.drawRect(r.adjusted(0.5, 0.5, -0.5, -0.5));
+            }
+            paint_border(p, r, border);
+            break;
+        }
+        case ObjectKind::Report: break;  // nested reports are painted by the print engine
     }
 }
 

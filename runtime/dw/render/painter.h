@@ -4,11 +4,10 @@
 // paint through paint(); the device's dpi (in `units`) scales layout units to its pixels.
 #pragma once
 
-#include <cstdint>
-
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <cstdint>
 
 #include "runtime/dw/layout/row_values.h"
 #include "runtime/dw/layout/screen_layout.h"
@@ -19,10 +18,10 @@ class QPainter;
 namespace rt::dw {
 
 struct PaintOptions {
-    bool screen = true;           // grid lines "display" settings apply; else the print ones
-    int skip_object = -1;         // an object covered by an edit control on `skip_row`
+    bool screen = true;    // grid lines "display" settings apply; else the print ones
+    int skip_object = -1;  // an object covered by an edit control on `skip_row`
     long skip_row = 0;
-    bool show_selection = true;   // selected rows in the highlight colours
+    bool show_selection = true;  // selected rows in the highlight colours
 };
 
 // A font from the definition's attributes: face, height (negative: points, else layout units),
@@ -47,9 +46,11 @@ public:
     QRectF px(const URect& r) const;
 
 private:
-    void paint_object(QPainter& p, const Object& o, const URect& r, const Placed& placed, long row, bool selected) const;
+    void paint_object(QPainter& p, const Object& o, const URect& r, const Placed& placed, long row,
+                      bool selected) const;
     void paint_border(QPainter& p, const QRectF& r, int border) const;
-    void paint_text(QPainter& p, const Object& o, const QRectF& r, const QString& text, long row, bool selected) const;
+    void paint_text(QPainter& p, const Object& o, const QRectF& r, const QString& text, long row,
+                    bool selected) const;
 
     const RowValues& values_;
     Units units_;

@@ -1,6 +1,8 @@
 // The DataWindow control over an in-memory SQLite database: editing through the item-changed
 // protocol, edit styles, events with the object under the pointer, scrolling a long list,
 // the engine's dialogs, and screenshots of a form and a grid.
+#include "runtime/ui/dw_control.h"
+
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QCursor>
@@ -13,12 +15,10 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTemporaryDir>
-
 #include <fstream>
 #include <sstream>
 
 #include "runtime/sql/transaction.h"
-#include "runtime/ui/dw_control.h"
 #include "runtime/ui/dw_dialogs.h"
 #include "runtime/ui/window.h"
 #include "ui_fixture.h"
@@ -29,7 +29,8 @@ namespace {
 std::optional<std::string> fixture(std::string_view name) {
     for (char c : name)
         if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return std::nullopt;
-    std::ifstream in(std::string(QUOVANE_FIXTURES) + "/dw/control/" + std::string(name) + ".srd", std::ios::binary);
+    std::ifstream in(std::string(QUOVANE_FIXTURES) + "/dw/control/" + std::string(name) + ".srd",
+                     std::ios::binary);
     if (!in) return std::nullopt;
     std::ostringstream s;
     s << in.rdbuf();
@@ -65,7 +66,8 @@ protected:
                  "CREATE TABLE supplier (code varchar(10) NOT NULL PRIMARY KEY, name varchar(40) NULL)",
                  "INSERT INTO supplier VALUES ('S1', '第一供应商')",
                  "INSERT INTO supplier VALUES ('S2', '第二供应商')",
-                 "CREATE TABLE goods (code varchar(10) NOT NULL PRIMARY KEY, name varchar(8) NULL, supplier varchar(10) "
+                 "CREATE TABLE goods (code varchar(10) NOT NULL PRIMARY KEY, name varchar(8) NULL, supplier "
+                 "varchar(10) "
                  "NULL, checked char(1) NULL, made datetime NULL, qty numeric(10, 2) NULL)",
                  "INSERT INTO goods VALUES ('A1', '大米', 'S1', '0', '2024-03-01 00:00:00', 12.5)",
                  "INSERT INTO goods VALUES ('A2', '面粉', 'S2', '1', NULL, 3)",
@@ -89,7 +91,8 @@ protected:
     void mouse(QEvent::Type type, QPoint p, Qt::MouseButton button = Qt::LeftButton) {
         QWidget* vp = dw->viewport();
         QMouseEvent e(type, QPointF(p), QPointF(vp->mapToGlobal(p)), button,
-                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button), Qt::NoModifier);
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button),
+                      Qt::NoModifier);
         QCoreApplication::sendEvent(vp, &e);
     }
     void click(std::string_view object, long row, Qt::MouseButton button = Qt::LeftButton) {
@@ -100,7 +103,8 @@ protected:
     }
     void key(int k, const QString& text = QString()) {
         QWidget* target = dw->edit_widget() ? dw->edit_widget() : static_cast<QWidget*>(dw);
-        if (auto* combo = qobject_cast<QComboBox*>(target); combo && combo->lineEdit()) target = combo->lineEdit();
+        if (auto* combo = qobject_cast<QComboBox*>(target); combo && combo->lineEdit())
+            target = combo->lineEdit();
         QKeyEvent press(QEvent::KeyPress, k, k == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier, text);
         QCoreApplication::sendEvent(target, &press);
     }
@@ -124,7 +128,8 @@ TEST_F(DwControlTest, TypingIntoAFormCellAndTabbingStoresTheValueThroughItemChan
         log.push_back("itemchanged " + std::to_string(a.row) + " " + a.dwo.name + " " + a.data);
     });
     dw->extend_event("editchanged", [this] { log.push_back("editchanged " + dw->event_args().data); });
-    dw->extend_event("itemfocuschanged", [this] { log.push_back("itemfocuschanged " + dw->event_args().dwo.name); });
+    dw->extend_event("itemfocuschanged",
+                     [this] { log.push_back("itemfocuschanged " + dw->event_args().dwo.name); });
 
     click("name", 1);
     ASSERT_NE(line_edit(), nullptr);
@@ -136,8 +141,8 @@ TEST_F(DwControlTest, TypingIntoAFormCellAndTabbingStoresTheValueThroughItemChan
 
     EXPECT_EQ(dw->GetItemString(1, "name").str(), "米2");
     EXPECT_EQ(dw->GetColumnName(), "supplier");  // next in tab order
-    EXPECT_EQ(log, (Log{"itemfocuschanged name", "editchanged 米", "editchanged 米2", "itemchanged 1 name 米2",
-                        "itemfocuschanged supplier"}));
+    EXPECT_EQ(log, (Log{"itemfocuschanged name", "editchanged 米", "editchanged 米2",
+                        "itemchanged 1 name 米2", "itemfocuschanged supplier"}));
     // Back-tab returns to the stored value.
     key(Qt::Key_Backtab);
     EXPECT_EQ(dw->GetColumnName(), "name");
@@ -260,11 +265,13 @@ TEST_F(DwControlTest, MouseEventsNameTheObjectAndRowUnderThePointer) {
     mouse(QEvent::MouseButtonDblClick, *dw->object_point("name", 2));
     mouse(QEvent::MouseButtonDblClick, QPoint(dw->viewport()->width() - 5, dw->viewport()->height() - 5));
     mouse(QEvent::MouseButtonPress, *dw->object_point("qty", 3), Qt::RightButton);
-    EXPECT_EQ(log, (Log{"dbl code_t text 0", "dbl name column 2", "dbl datawindow datawindow 0", "rbutton qty 3"}));
+    EXPECT_EQ(
+        log, (Log{"dbl code_t text 0", "dbl name column 2", "dbl datawindow datawindow 0", "rbutton qty 3"}));
     EXPECT_EQ(dw->GetRow(), 1);  // the right button does not move the current row
 
     QCursor::setPos(dw->viewport()->mapToGlobal(heading));
-    if (dw->viewport()->mapFromGlobal(QCursor::pos()) != heading) GTEST_SKIP() << "the platform cannot place the pointer";
+    if (dw->viewport()->mapFromGlobal(QCursor::pos()) != heading)
+        GTEST_SKIP() << "the platform cannot place the pointer";
     EXPECT_EQ(dw->GetObjectAtPointer(), "code_t\t0");
     QCursor::setPos(dw->viewport()->mapToGlobal(*dw->object_point("seq", 2)));
     EXPECT_EQ(dw->GetObjectAtPointer(), "seq\t2");
@@ -274,7 +281,8 @@ TEST_F(DwControlTest, ReadOnlyGridStillRaisesClicksAndMovesTheRow) {
     load("ctl_goods_form");
     EXPECT_EQ(dw->Modify("datawindow.readonly=yes"), "");
     dw->extend_event("clicked", [this] { log.push_back("clicked " + dw->event_args().dwo.name); });
-    dw->extend_event("rowfocuschanged", [this] { log.push_back("row " + std::to_string(dw->event_args().row)); });
+    dw->extend_event("rowfocuschanged",
+                     [this] { log.push_back("row " + std::to_string(dw->event_args().row)); });
     click("code", 2);
     EXPECT_EQ(dw->edit_widget(), nullptr);
     EXPECT_EQ(dw->GetRow(), 2);
@@ -314,7 +322,8 @@ TEST_F(DwControlTest, HundredThousandRowsScrollToTheEndAndBack) {
     Statement ins = sqlca.prepare("INSERT INTO goods (code, name, qty) VALUES (?, ?, ?)");
     ASSERT_TRUE(ins.valid()) << sqlca.SQLErrText;
     for (int i = 1; i <= 100000; ++i) {
-        const Value params[] = {Value("G" + std::to_string(i)), Value("n" + std::to_string(i % 97)), Value(i)};
+        const Value params[] = {Value("G" + std::to_string(i)), Value("n" + std::to_string(i % 97)),
+                                Value(i)};
         ASSERT_EQ(ins.execute(params), 0) << sqlca.SQLErrText;
     }
     dw->DataObject = "ctl_goods_grid";
@@ -356,7 +365,8 @@ TEST_F(DwControlTest, SelectedRowsAndHorizontalScrollPosition) {
 
     w->dw_1->place(0, 0, 1000, 600);
     flush();
-    dw->extend_event("scrollhorizontal", [this] { log.push_back(std::to_string(dw->event_args().scrollpos)); });
+    dw->extend_event("scrollhorizontal",
+                     [this] { log.push_back(std::to_string(dw->event_args().scrollpos)); });
     EXPECT_EQ(dw->Modify("DataWindow.HorizontalScrollPosition='300'"), "");
     EXPECT_EQ(dw->Describe("DataWindow.HorizontalScrollPosition"), "300");
     EXPECT_EQ(long(dw->HorizontalScrollPosition), 300);
@@ -392,7 +402,8 @@ TEST_F(DwControlTest, NullFilterAndSortAskTheUserThroughTheDialogService) {
     EXPECT_EQ(dw->GetItemString(1, "code").str(), "A3");
 
     // Cancelled: the criteria stay.
-    dialogs.response_drivers.push_back([](Window& win) { dynamic_cast<DwSortDialog&>(win).cb_cancel->click(); });
+    dialogs.response_drivers.push_back(
+        [](Window& win) { dynamic_cast<DwSortDialog&>(win).cb_cancel->click(); });
     dw->SetSort(String());
     EXPECT_EQ(dw->Sort(), -1);
     EXPECT_EQ(dw->Describe("datawindow.table.sort"), "code D");

@@ -1,9 +1,10 @@
+#include "runtime/dw/layout/row_values.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "runtime/dw/data/datawindow.h"
-#include "runtime/dw/layout/row_values.h"
 
 namespace rt::dw {
 namespace {
@@ -52,16 +53,17 @@ TEST_F(RowValuesTest, DisplayTextFollowsCodeTableFormatAndMask) {
         long row;
         const char* text;
     } cases[] = {
-        {"op", 1, "不含有"},           // code table: the display value
-        {"op", 2, "?"},                // a value missing from the table shows as it is
-        {"qty", 1, "1,234.56"},        // display format
-        {"qty", 2, ""},                // null
-        {"made", 1, "2024-05-01"},     // mask lays out the value when there is no format
+        {"op", 1, "不含有"},        // code table: the display value
+        {"op", 2, "?"},             // a value missing from the table shows as it is
+        {"qty", 1, "1,234.56"},     // display format
+        {"qty", 2, ""},             // null
+        {"made", 1, "2024-05-01"},  // mask lays out the value when there is no format
         {"made", 2, ""},
-        {"twice", 1, "2469.12 kg"},    // computed field
-        {"count_t", 0, "row 2"},       // text given by an expression
+        {"twice", 1, "2469.12 kg"},  // computed field
+        {"count_t", 0, "row 2"},     // text given by an expression
     };
-    for (const Case& c : cases) EXPECT_EQ(v.display_text(obj(c.object), c.row), c.text) << c.object << " row " << c.row;
+    for (const Case& c : cases)
+        EXPECT_EQ(v.display_text(obj(c.object), c.row), c.text) << c.object << " row " << c.row;
 }
 
 TEST_F(RowValuesTest, ExpressionPropertiesAreEvaluatedPerRow) {

@@ -1,8 +1,8 @@
+#include "runtime/dw/layout/screen_layout.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "runtime/dw/layout/screen_layout.h"
 
 namespace rt::dw {
 namespace {
