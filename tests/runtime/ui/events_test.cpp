@@ -173,3 +173,55 @@ TEST_F(EventsTest, LifecycleEventsRunInOrderAndClosequeryCanRefuse) {
 
 }  // namespace
 }  // namespace rt::test
+
+namespace rt::test {
+namespace {
+
+// A button strip in the manner of the sheet toolbars: a button fires the strip's user event,
+// which triggers a named event on the window the strip sits on.
+class uo_strip : public UserObject {
+public:
+    explicit uo_strip(Container* parent) : UserObject(parent, "uo_1") {
+        declare_event("ue_save", [this] { ue_save(); });
+        cb_save = new PictureButton(this, "cb_save");
+        cb_save->extend_event("clicked", [this] { TriggerEvent("ue_save"); });
+    }
+    long constructor() override {
+        ++constructed;
+        Height = 164;
+        return 0;
+    }
+    void ue_save() {
+        if (auto* parent = dynamic_cast<EventTarget*>(Parent())) parent->TriggerEvent("ue_save");
+    }
+    PictureButton* cb_save;
+    int constructed = 0;
+};
+
+TEST_F(EventsTest, UserObjectForwardsItsButtonToANamedEventOfItsWindow) {
+    struct w_sheet : Sheet {
+        Log log;
+        uo_strip* uo_1 = new uo_strip(this);
+        w_sheet() { declare_event("ue_save", [this] { log.push_back("sheet.ue_save"); }); }
+    };
+    QPointer<w_sheet> w = new w_sheet;
+    EXPECT_EQ(w->uo_1->constructed, 0);
+    open_window(w, nullptr, nullptr, 0);
+    EXPECT_EQ(w->uo_1->constructed, 1);
+    EXPECT_EQ(w->uo_1->Height(), 164);
+    EXPECT_EQ(w->uo_1->parent_window(), w.data());
+    EXPECT_EQ(w->controls(), std::vector<Control*>{w->uo_1});
+    EXPECT_EQ(w->uo_1->controls(), std::vector<Control*>{w->uo_1->cb_save});
+    w->uo_1->cb_save->click();
+    EXPECT_EQ(w->log, Log{"sheet.ue_save"});
+    // A window that does not declare the event ignores it.
+    Sheet other;
+    auto* strip = new uo_strip(&other);
+    strip->cb_save->click();
+    w->uo_1->cb_save->Enabled = false;
+    w->uo_1->cb_save->click();
+    EXPECT_EQ(w->log, Log{"sheet.ue_save"});
+}
+
+}  // namespace
+}  // namespace rt::test
