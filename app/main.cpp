@@ -1,15 +1,33 @@
-// quovane launcher: parses the options, prepares the data folder and opens the main window.
+// quovane launcher: plays the part of the retail application around the module. It reads the
+// options, opens the database (creating the host's tables on the embedded one), fills the host's
+// globals, signs the operator in and opens the module's frame w_main_quov.
 //
 //   --data-dir DIR   data folder (created when missing); default: the user's application data folder
 //   --db DB          sqlite:PATH (default: sqlite:DIR/quovane.db) or odbc:CONNECTION-STRING
 //   --ini PATH       the host INI file (default: DIR/quovane.ini)
+//   --oper ID        the operator; default: the administrator
+//
+// When it cannot start it says why (on stderr, and in a message box when there is a screen) and
+// exits with the code of host/launcher.h. A connection's password never appears in either.
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
-#include <QLabel>
-#include <QMainWindow>
 #include <QStandardPaths>
 #include <cstdio>
+#include <memory>
+
+#include "dataobjects/dataobjects.h"
+#include "host/host_context.h"
+#include "host/host_dataobjects.h"
+#include "host/launcher.h"
+#include "runtime/sql/transaction.h"
+#include "runtime/ui/app_context.h"
+#include "runtime/ui/dialogs.h"
+#include "runtime/ui/dw_control.h"
+#include "runtime/ui/window.h"
+#ifdef QUOVANE_HAS_SHELL
+#include "shell/shell.h"
+#endif
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -18,46 +36,52 @@ int main(int argc, char** argv) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Food-safety ledger for retail stores"));
     parser.addHelpOption();
-    const QCommandLineOption dataDir(QStringLiteral("data-dir"), QStringLiteral("Data folder."),
-                                     QStringLiteral("DIR"));
+    const QCommandLineOption data_dir(QStringLiteral("data-dir"), QStringLiteral("Data folder."),
+                                      QStringLiteral("DIR"));
     const QCommandLineOption db(QStringLiteral("db"),
                                 QStringLiteral("Database: sqlite:PATH or odbc:CONNECTION-STRING."),
                                 QStringLiteral("DB"));
-    const QCommandLineOption ini(QStringLiteral("ini"), QStringLiteral("Host INI file."),
-                                 QStringLiteral("PATH"));
-    parser.addOptions({dataDir, db, ini});
+    const QCommandLineOption ini(QStringLiteral("ini"), QStringLiteral("Host INI file."), QStringLiteral("PATH"));
+    const QCommandLineOption oper(QStringLiteral("oper"), QStringLiteral("Operator code."), QStringLiteral("ID"));
+    parser.addOptions({data_dir, db, ini, oper});
     parser.process(app);
 
-    QString dir = parser.value(dataDir);
-    if (dir.isEmpty()) dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    dir = QDir(dir).absolutePath();
-    if (!QDir().mkpath(dir)) {
-        std::fprintf(stderr, "quovane: cannot create the data folder %s\n", qPrintable(dir));
-        return 1;
-    }
+    host::LaunchOptions options;
+    if (parser.isSet(data_dir)) options.data_dir = QDir(parser.value(data_dir)).absolutePath().toStdString();
+    options.db = parser.value(db).toStdString();
+    options.ini = parser.value(ini).toStdString();
+    options.oper = parser.value(oper).toStdString();
+    const std::string default_dir =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).absolutePath().toStdString();
 
-    QString database = parser.value(db);
-    if (database.isEmpty())
-        database = QStringLiteral("sqlite:") + QDir(dir).filePath(QStringLiteral("quovane.db"));
-    if (!database.startsWith(QStringLiteral("sqlite:")) && !database.startsWith(QStringLiteral("odbc:"))) {
-        std::fprintf(stderr, "quovane: --db must be sqlite:PATH or odbc:CONNECTION-STRING\n");
-        return 2;
-    }
-    QString iniFile = parser.value(ini);
-    if (iniFile.isEmpty()) iniFile = QDir(dir).filePath(QStringLiteral("quovane.ini"));
+    // DataWindow controls find the module's data objects first, then the host's.
+    rt::DataWindowControl::add_library(rt::dw::Library([](std::string_view name) -> std::optional<std::string> {
+        const std::string_view text = dataobjects::find(name);
+        if (text.empty()) return std::nullopt;
+        return std::string(text);
+    }));
+    rt::DataWindowControl::add_library(host::dataobjects_library());
 
-    // Placeholder until the frame window exists. The connection string may hold a password, so
-    // only the kind of database is shown.
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("quovane"));
-    const QString kind = database.startsWith(QStringLiteral("odbc:"))
-                             ? QStringLiteral("ODBC")
-                             : database.mid(static_cast<int>(sizeof("sqlite:") - 1));
-    auto* label =
-        new QLabel(QStringLiteral("quovane\n\nDatabase: %1\nINI file: %2").arg(kind, iniFile), &window);
-    label->setAlignment(Qt::AlignCenter);
-    window.setCentralWidget(label);
-    window.resize(800, 600);
-    window.show();
+    rt::QtDialogs dialogs;
+    rt::AppContext context(dialogs);
+#ifdef QUOVANE_HAS_SHELL
+    shell::register_classes(context.registry());
+#endif
+
+    const auto fail = [&](const host::LaunchError& e) {
+        std::fprintf(stderr, "quovane: %s\n", e.message.c_str());
+        const QString platform = QGuiApplication::platformName();
+        if (platform != QStringLiteral("offscreen") && platform != QStringLiteral("minimal"))
+            dialogs.MessageBox("quovane", e.message, rt::Icon::StopSign, rt::Buttons::OK, 1);
+        return e.exit_code;
+    };
+    if (auto e = host::complete_options(options, default_dir)) return fail(*e);
+
+    rt::Transaction sqlca;
+    std::unique_ptr<host::Context> host_context;
+    rt::Window* frame = nullptr;
+    if (auto e = host::launch(options, QCoreApplication::applicationDirPath().toStdString(), sqlca, context,
+                              host_context, frame))
+        return fail(*e);
     return app.exec();
 }
