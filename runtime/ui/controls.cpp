@@ -224,7 +224,8 @@ int DropDownListBox::AddItem(const String& item) {
     const int keep = currentIndex();
     addItem(qs(item));
     if (Sorted) model()->sort(0);
-    setCurrentIndex(keep < 0 ? -1 : currentIndex());
+    // The first item added to an empty list would become selected; a list shows no selection
+    // until one is made.
     if (keep < 0) setCurrentIndex(-1);
     return findText(qs(item)) + 1;
 }
