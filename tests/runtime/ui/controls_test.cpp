@@ -94,6 +94,8 @@ TEST_F(UiTest, DropDownListChangedByCodeFiresNothingAndByTheUserFiresSelectionch
     auto* ddlb = new ddlb_grid_t(&w, "ddlb_grid");
     for (const char* t : {"显示和打印都有", "显示和打印都没有", "只有显示有", "只有打印有"}) ddlb->AddItem(t);
     EXPECT_EQ(ddlb->TotalItems(), 4);
+    EXPECT_EQ(ddlb->currentIndex(), -1);  // adding selects nothing
+    EXPECT_EQ(ddlb->Text(), String(""));
 
     EXPECT_EQ(ddlb->SelectItem(3), 3);
     EXPECT_EQ(ddlb->Text(), String("只有显示有"));
