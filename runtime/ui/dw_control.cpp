@@ -1,6 +1,8 @@
 #include "runtime/ui/dw_control.h"
 
+#include <QApplication>
 #include <QCursor>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -844,6 +846,16 @@ void DataWindowControl::keyPressEvent(QKeyEvent* e) {
 }
 
 bool DataWindowControl::eventFilter(QObject* watched, QEvent* e) {
+    if (editor_ && e->type() == QEvent::FocusOut && !in_accept_) {
+        // Focus leaving the control (a click on a toolbar button, Tab out of the window) accepts
+        // the edit first, so that what the user typed is in the rows when the button's script
+        // runs. A message box or a drop-down list taking focus does not.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
+        QWidget* next = QApplication::focusWidget();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+            (!next || (next != this && !isAncestorOf(next))) && edit_pending())
+            AcceptText();
+    }
     if (editor_ && e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
         if (raise_key(*k)) return true;

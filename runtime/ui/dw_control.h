@@ -9,7 +9,7 @@
 // (the child's display column shown, its data column stored), a drop-down list over the code
 // table, or a check box (a click or the space bar toggles between its on and off values).
 // Every change of the edit text is the instance's pending edit (SetText) and raises editchanged;
-// leaving the cell accepts it through the item-changed protocol. A refused edit (itemchanged
+// leaving the cell, or focus leaving the control, accepts it through the item-changed protocol. A refused edit (itemchanged
 // answered 1, or a text that is no value of the column) raises itemerror, shows the item error
 // when the script leaves itemerror at 0, and keeps the cell; after itemchanged answered 2 the
 // cell shows the item's value again.

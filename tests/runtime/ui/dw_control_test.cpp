@@ -8,6 +8,7 @@
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFocusEvent>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -19,6 +20,7 @@
 #include <sstream>
 
 #include "runtime/sql/transaction.h"
+#include "runtime/ui/controls.h"
 #include "runtime/ui/dw_dialogs.h"
 #include "runtime/ui/window.h"
 #include "ui_fixture.h"
@@ -44,8 +46,11 @@ public:
         Height = 1400;
         dw_1 = new DataWindowControl(this, "dw_1");
         dw_1->place(0, 0, 2500, 1200);
+        sle_other = new SingleLineEdit(this, "sle_other");
+        sle_other->place(0, 1250, 500, 88);
     }
     DataWindowControl* dw_1;
+    SingleLineEdit* sle_other;
 };
 
 class DwControlTest : public UiTest {
@@ -589,6 +594,23 @@ TEST_F(DwControlTest, DatabaseErrorOfAnUpdateRaisesDbErrorAndShowsItUnlessSuppre
     EXPECT_EQ(dw->Update(), -1);  // still pending
     EXPECT_EQ(log, (Log{"dberror", "dberror"}));
     EXPECT_EQ(messages(), 1);
+}
+
+TEST_F(DwControlTest, FocusLeavingTheControlAcceptsTheEdit) {
+    load("ctl_goods_form");
+    click("name", 1);
+    line_edit()->selectAll();
+    type(QStringLiteral("盐"));
+    QFocusEvent popup(QEvent::FocusOut, Qt::PopupFocusReason);
+    QCoreApplication::sendEvent(line_edit(), &popup);
+    EXPECT_TRUE(dw->edit_pending());  // a list or message box taking focus leaves the edit alone
+    // A click on another control of the window.
+    w->activateWindow();
+    line_edit()->setFocus(Qt::MouseFocusReason);
+    if (!line_edit()->hasFocus()) GTEST_SKIP() << "the platform gives no keyboard focus";
+    w->sle_other->setFocus(Qt::MouseFocusReason);
+    EXPECT_FALSE(dw->edit_pending());
+    EXPECT_EQ(dw->GetItemString(1, "name").str(), "盐");
 }
 
 }  // namespace
