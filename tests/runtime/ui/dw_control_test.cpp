@@ -445,6 +445,17 @@ TEST_F(DwControlTest, ScreenshotsOfAFormAndAGrid) {
     ASSERT_TRUE(form.save(dir + QStringLiteral("/dw_form.png")));
     load("ctl_goods_grid");
     dw->SelectRow(3, true);
+    // The sort mark of a heading: a Wingdings arrow chosen by the sort in force.
+    EXPECT_EQ(
+        dw->Modify("create compute(band=header alignment=\"1\" expression=\"Case ( "
+                   "lower(describe('datawindow.table.sort')) when 'code a' then '\u00f1'  when 'code d' then "
+                   "'\u00f2' else '')\" border=\"0\" color=\"16711935\" x=\"178\" y=\"10\" height=\"56\" "
+                   "width=\"300\" name= zelmo_sort_a font.face=\"Wingdings\" font.height=\"-9\" "
+                   "font.weight=\"400\"  font.family=\"0\" font.pitch=\"2\" font.charset=\"2\" "
+                   "background.mode=\"1\" background.color=\"553648127\" )"),
+        "");
+    dw->SetSort(String("code A"));
+    dw->Sort();
     const QImage grid = render();
     ASSERT_TRUE(grid.save(dir + QStringLiteral("/dw_grid.png")));
     // Labels and headings are drawn: dark pixels inside the label and the heading.
@@ -457,6 +468,15 @@ TEST_F(DwControlTest, ScreenshotsOfAFormAndAGrid) {
     };
     const QPoint heading = *dw->object_point("name_t", 0);
     EXPECT_GT(dark_pixels(grid, QRect(heading - QPoint(30, 5), QSize(60, 10))), 10);
+    // The arrow stands at the right end of the code heading, in magenta.
+    const QPoint mark = *dw->object_point("zelmo_sort_a", 0);
+    int magenta = 0;
+    for (int y = mark.y() - 8; y <= mark.y() + 8; ++y)
+        for (int x = mark.x(); x < mark.x() + 34; ++x) {
+            const QColor c = grid.pixelColor(x, y);
+            if (c.red() > 150 && c.blue() > 150 && c.green() < 120) ++magenta;
+        }
+    EXPECT_GT(magenta, 3);
 }
 
 TEST_F(DwControlTest, ColumnsWithoutTabOrderAreNotEntered) {
