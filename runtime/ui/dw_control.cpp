@@ -693,7 +693,7 @@ void DataWindowControl::place_editor() {
         return;
     }
     dw::Painter painter(*values_, units_);
-    w->setGeometry(painter.px(*r).toAlignedRect().adjusted(1, 1, -1, -1));
+    w->setGeometry(painter.px(*r).toAlignedRect().adjusted(2, 2, -1, -1));
     w->show();
 }
 

@@ -124,12 +124,16 @@ void Painter::paint(QPainter& p, const ScreenLayout& layout, const PaintOptions&
         if (selected) p.fillRect(br, kHighlight);
         const long row = s.band == BandKind::Detail ? s.row : 0;
         for (const Placed& placed : layout.objects_of(s.band)) {
-            if (placed.index == options.skip_object && row == options.skip_row) continue;
             const Object& o = def.objects()[static_cast<std::size_t>(placed.index)];
             if (!values_.visible(o, row)) continue;
             URect r = placed.rect;
             r.x -= layout.x_offset();
             r.y += s.y;
+            if (placed.index == options.skip_object && row == options.skip_row) {
+                // The edit control stands inside the border.
+                paint_border(p, px(r), static_cast<int>(values_.prop_number(o, "border", row, 0)));
+                continue;
+            }
             paint_object(p, o, r, placed, row, selected);
         }
         if (grid_lines && (s.band == BandKind::Header || s.band == BandKind::Detail)) {

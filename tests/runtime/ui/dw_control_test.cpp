@@ -117,13 +117,8 @@ protected:
         for (QChar c : text) key(c.isDigit() ? Qt::Key_0 + c.digitValue() : Qt::Key_A, QString(c));
     }
     QLineEdit* line_edit() const { return qobject_cast<QLineEdit*>(dw->edit_widget()); }
-    QImage render() {
-        QImage img(dw->viewport()->size(), QImage::Format_RGB32);
-        img.fill(Qt::white);
-        QPainter p(&img);
-        dw->paint_region(p);
-        return img;
-    }
+    // The viewport as the screen shows it, the edit control of the current cell included.
+    QImage render() { return dw->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
 };
 
 TEST_F(DwControlTest, TypingIntoAFormCellAndTabbingStoresTheValueThroughItemChanged) {
