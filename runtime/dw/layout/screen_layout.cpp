@@ -184,6 +184,17 @@ bool ScreenLayout::make_visible(long row) {
     return top_ != old;
 }
 
+long ScreenLayout::page_count() const {
+    if (rows_ <= 0) return 1;
+    const long per = rows_per_page();
+    return (rows_ + per - 1) / per;
+}
+
+void ScreenLayout::set_page(long page) {
+    page = std::clamp(page, 1L, page_count());
+    top_ = 1 + (page - 1) * rows_per_page();
+}
+
 int ScreenLayout::max_x_offset() const {
     return std::max(0, content_width_ - vw_);
 }

@@ -95,6 +95,13 @@ public:
     // Scrolls so that `row` is shown whole; true when the top row changed.
     bool make_visible(long row);
 
+    // Pages: the viewport as a page body (a printed page, a preview sheet). Page n shows the
+    // header, rows_per_page() rows from its first row on, the summary after the last row when it
+    // fits, and the footer; the last page may hold fewer rows. Call set_page after set_viewport
+    // and set_row_count, which clamp the top row as scrolling does.
+    long page_count() const;
+    void set_page(long page);
+
     // Horizontal scroll position, layout units, clamped to 0..max_x_offset().
     void set_x_offset(int x);
     int x_offset() const { return x_offset_; }

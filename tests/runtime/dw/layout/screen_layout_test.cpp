@@ -105,6 +105,25 @@ TEST(ScreenLayout, SummaryFollowsTheLastRowWhenItIsShown) {
     EXPECT_EQ(s[4].y, 960);
 }
 
+TEST(ScreenLayout, PagesStartAfterThePreviousPageAndTheLastHoldsTheSummary) {
+    const Definition def = parse(kGrid);
+    ScreenLayout l(def);
+    l.set_viewport(2000, 72 + 80 * 10 + 40);
+    l.set_row_count(25);
+    ASSERT_EQ(l.page_count(), 3);
+    l.set_page(2);
+    EXPECT_EQ(l.slices()[1].row, 11);
+    EXPECT_EQ(l.slices().size(), 12u);  // header, 10 rows, footer
+    l.set_page(3);
+    const auto s = l.slices();
+    ASSERT_EQ(s.size(), 8u);  // header, rows 21..25, summary, footer
+    EXPECT_EQ(s[1].row, 21);
+    EXPECT_EQ(s[6].band, BandKind::Summary);
+    EXPECT_EQ(s[7].band, BandKind::Footer);
+    l.set_row_count(0);
+    EXPECT_EQ(l.page_count(), 1);
+}
+
 TEST(ScreenLayout, HitTestingNamesTheObjectAndRow) {
     const Definition def = parse(kGrid);
     ScreenLayout l(def);
