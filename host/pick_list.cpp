@@ -1,94 +1,48 @@
 #include "host/pick_list.h"
 
+#include <algorithm>
 #include <cctype>
 
-#include "runtime/dw/expr/expression.h"
+#include "host/text_funcs.h"
+#include "runtime/dw/data/datawindow.h"
 #include "runtime/sql/transaction.h"
 
 namespace host {
 namespace {
 
-bool same_name(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
+bool plain_name(std::string_view s) {
+    if (s.empty() || s.size() > 40 || !(std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_')) return false;
+    return std::all_of(s.begin(), s.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
 }
 
-class ListSchema : public rt::dw::Schema {
-public:
-    explicit ListSchema(const PickList& list) : list_(list) {}
-    rt::dw::NameInfo resolve(std::string_view name) const override {
-        return resolve_number(list_.column_index(name) + 1);
+// A text between double quotes of the definition syntax.
+std::string quoted(std::string_view s) {
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '"' || c == '~') out.push_back('~');
+        out.push_back(c);
     }
-    rt::dw::NameInfo resolve_number(int n) const override {
-        rt::dw::NameInfo info;
-        if (n < 1 || n > static_cast<int>(list_.columns().size())) return info;
-        info.kind = rt::dw::NameInfo::Kind::Column;
-        info.column = n;
-        info.type = list_.columns()[static_cast<size_t>(n - 1)].type;
-        return info;
-    }
-
-private:
-    const PickList& list_;
-};
-
-// All loaded rows, before filtering.
-class AllRows : public rt::dw::EvalContext {
-public:
-    explicit AllRows(const std::vector<std::vector<rt::Value>>& rows) : rows_(rows) {}
-    long row_count() const override { return static_cast<long>(rows_.size()); }
-    const rt::Value& item(long row, int column) const override {
-        return rows_[static_cast<size_t>(row - 1)][static_cast<size_t>(column - 1)];
-    }
-
-private:
-    const std::vector<std::vector<rt::Value>>& rows_;
-};
-
-// One assignment "name.property=value" of a Modify text; the value quoted with ' or " (with ~
-// escapes) or bare up to the next blank. Answers false at the end of the text.
-bool next_assignment(std::string_view text, size_t& i, std::string& target, std::string& value) {
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-    if (i >= text.size()) return false;
-    const size_t eq = text.find('=', i);
-    if (eq == std::string_view::npos) {
-        i = text.size();
-        return false;
-    }
-    target.assign(text.substr(i, eq - i));
-    while (!target.empty() && std::isspace(static_cast<unsigned char>(target.back()))) target.pop_back();
-    i = eq + 1;
-    while (i < text.size() && text[i] == ' ') ++i;
-    value.clear();
-    if (i < text.size() && (text[i] == '\'' || text[i] == '"')) {
-        const char quote = text[i++];
-        while (i < text.size() && text[i] != quote) {
-            if (text[i] == '~' && i + 1 < text.size()) ++i;
-            value.push_back(text[i++]);
-        }
-        ++i;  // the closing quote
-    } else {
-        while (i < text.size() && !std::isspace(static_cast<unsigned char>(text[i]))) value.push_back(text[i++]);
-    }
-    return true;
+    return out + "\"";
 }
+
+const char* const kFont =
+    "font.face=\"宋体\" font.height=\"-9\" font.weight=\"400\" font.family=\"2\" font.pitch=\"2\" font.charset=\"134\"";
 
 }  // namespace
 
 int PickList::load(rt::Transaction& sqlca, std::string_view select) {
     columns_.clear();
-    headings_.clear();
+    names_.clear();
     rows_.clear();
-    visible_.clear();
     rt::Statement st = sqlca.prepare(select);
     if (!st.valid()) return static_cast<int>(sqlca.SQLCode);
     if (st.execute() != 0) return static_cast<int>(sqlca.SQLCode);
     for (int c = 0; c < st.column_count(); ++c) {
         columns_.push_back(st.column(c));
-        headings_.push_back(st.column(c).name);
+        std::string n = st.column(c).name;
+        for (char& ch : n) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        const bool taken = std::find(names_.begin(), names_.end(), n) != names_.end();
+        names_.push_back(plain_name(n) && !taken ? n : "column_" + std::to_string(c + 1));
     }
     while (st.next()) {
         std::vector<rt::Value> row;
@@ -97,59 +51,81 @@ int PickList::load(rt::Transaction& sqlca, std::string_view select) {
         rows_.push_back(std::move(row));
     }
     if (sqlca.SQLCode == -1) return -1;
-    for (size_t r = 0; r < rows_.size(); ++r) visible_.push_back(r);
     sqlca.SQLCode = 0;
     return 0;
 }
 
-bool PickList::apply_filter(std::string_view filter) {
-    visible_.clear();
-    for (size_t r = 0; r < rows_.size(); ++r) visible_.push_back(r);
-    size_t first = filter.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) return true;
-    const ListSchema schema(*this);
-    const auto compiled = rt::dw::Expression::compile(filter, schema);
-    if (!compiled) return false;
-    const AllRows all(rows_);
-    visible_.clear();
-    for (size_t r = 0; r < rows_.size(); ++r)
-        if (compiled->test(all, static_cast<long>(r + 1)) == rt::Tri::True) visible_.push_back(r);
-    return true;
-}
-
-void PickList::apply_modify(std::string_view modify) {
-    size_t i = 0;
-    std::string target, value;
-    while (next_assignment(modify, i, target, value)) {
-        const size_t dot = target.rfind('.');
-        if (dot == std::string::npos || !same_name(target.substr(dot + 1), "text")) continue;
-        const std::string object = target.substr(0, dot);
-        if (object.size() < 3 || !same_name(object.substr(object.size() - 2), "_t")) continue;
-        const int c = column_index(object.substr(0, object.size() - 2));
-        if (c >= 0) headings_[static_cast<size_t>(c)] = value;
+std::string PickList::definition_text() const {
+    std::string table, objects;
+    long x = 9;
+    for (size_t c = 0; c < columns_.size(); ++c) {
+        // The type of the values, as the result gives them.
+        int width_chars = std::max(text_columns(names_[c]), 4);
+        int scale = 0;
+        rt::ValueType type = columns_[c].type;
+        for (const auto& row : rows_) {
+            const rt::Value& v = row[c];
+            if (v.is_null()) continue;
+            if (type == rt::ValueType::Any || type == rt::ValueType::String) type = v.type();
+            if (v.type() == rt::ValueType::Decimal) scale = std::max(scale, v.as_decimal().scale());
+            width_chars = std::max(width_chars, text_columns(v.to_string().str()));
+        }
+        std::string dwtype;
+        switch (type) {
+        case rt::ValueType::Long:
+        case rt::ValueType::Integer: dwtype = "long"; break;
+        case rt::ValueType::Decimal: dwtype = "decimal(" + std::to_string(scale) + ")"; break;
+        case rt::ValueType::Double: dwtype = "number"; break;
+        case rt::ValueType::Date: dwtype = "date"; break;
+        case rt::ValueType::DateTime: dwtype = "datetime"; break;
+        case rt::ValueType::Time: dwtype = "time"; break;
+        default: dwtype = "char(" + std::to_string(std::max(width_chars, 1)) + ")"; break;
+        }
+        const long width = std::min(40L * std::min(width_chars, 60) + 40, 2400L);
+        const std::string& n = names_[c];
+        table += (c == 0 ? "table(" : " ") + std::string("column=(type=") + dwtype + " updatewhereclause=no name=" + n +
+                 " dbname=" + quoted(n) + " )\n";
+        objects += "text(band=header alignment=\"2\" text=" + quoted(columns_[c].name) +
+                   " border=\"6\" color=\"33554432\" x=\"" + std::to_string(x) + "\" y=\"8\" height=\"56\" width=\"" +
+                   std::to_string(width) + "\" name=" + n + "_t " + kFont + " background.mode=\"1\" background.color=\"536870912\" )\n";
+        objects += "column(band=detail id=" + std::to_string(c + 1) +
+                   " alignment=\"0\" tabsequence=0 border=\"0\" color=\"33554432\" x=\"" + std::to_string(x) +
+                   "\" y=\"4\" height=\"64\" width=\"" + std::to_string(width) + "\" format=\"[general]\" name=" + n +
+                   " " + kFont + " background.mode=\"1\" background.color=\"536870912\" )\n";
+        x += width + 9;
     }
+    if (columns_.empty()) table = "table(column=(type=char(1) updatewhereclause=no name=column_1 dbname=\"column_1\" )\n";
+    return "release 10;\n"
+           "datawindow(units=0 color=1073741824 processing=1 grid.lines=0 selected.mouse=no )\n"
+           "header(height=72 color=\"536870912\" )\n"
+           "summary(height=0 color=\"536870912\" )\n"
+           "footer(height=0 color=\"536870912\" )\n"
+           "detail(height=72 color=\"536870912\" )\n" +
+           table + " )\n" + objects;
 }
 
-const rt::Value& PickList::item(long r, int c) const {
-    return rows_[visible_[static_cast<size_t>(r - 1)]][static_cast<size_t>(c)];
+int PickList::fill(rt::dw::DataWindow& dw) const {
+    auto loaded = rt::dw::Definition::parse(definition_text(), {}, "pub_d_choose_code");
+    if (!loaded.ok()) return -1;
+    dw.SetDefinition(std::move(loaded.definition));
+    for (const auto& row : rows_) {
+        const long r = dw.InsertRow(0);
+        for (size_t c = 0; c < row.size(); ++c)
+            if (!row[c].is_null() && row[c].type() != rt::ValueType::Blob)
+                dw.SetItem(r, static_cast<int>(c + 1), row[c]);
+    }
+    dw.ResetUpdate();
+    return 1;
 }
 
-std::string PickList::item_text(long r, int c) const {
-    const rt::String s = item(r, c).to_string();
-    return s.is_null() ? std::string() : s.str();
-}
-
-int PickList::column_index(std::string_view name) const {
-    for (size_t c = 0; c < columns_.size(); ++c)
-        if (same_name(columns_[c].name, name)) return static_cast<int>(c);
-    return -1;
-}
-
-std::string PickList::answer(long r, std::string_view code_column, std::string_view name_column) const {
-    if (r < 1 || r > row_count()) return {};
-    const int code = column_index(code_column);
-    const int name = name_column.empty() ? -1 : column_index(name_column);
-    return (code >= 0 ? item_text(r, code) : std::string()) + "^" + (name >= 0 ? item_text(r, name) : std::string());
+std::string pick_answer(const rt::dw::DataWindow& dw, long r, std::string_view code_column,
+                        std::string_view name_column) {
+    auto text = [&](std::string_view column) -> std::string {
+        if (column.empty() || dw.column_number(column) == 0) return {};
+        const rt::String s = dw.GetItem(r, column).to_string();
+        return s.is_null() ? std::string() : s.str();
+    };
+    return text(code_column) + "^" + text(name_column);
 }
 
 }  // namespace host

@@ -1,6 +1,7 @@
-// The rows behind the pick list window: the result of a SELECT on the host's transaction, narrowed
-// by a filter expression of the DataWindow language, with column headings that a Modify text of
-// heading assignments ("item_flag1_t.text='标志'") can rename.
+// The rows behind the pick list window: the result of a SELECT on the host's transaction, and a
+// grid DataWindow definition over its columns (a heading "<column>_t" and a column object per
+// result column, in the SELECT's order), so that the list's filter and Modify texts act on it as
+// on any DataWindow.
 #pragma once
 
 #include <string>
@@ -12,7 +13,10 @@
 
 namespace rt {
 class Transaction;
+namespace dw {
+class DataWindow;
 }
+}  // namespace rt
 
 namespace host {
 
@@ -21,33 +25,28 @@ public:
     // Runs `select` and keeps every row. Returns the SQLCode (0, or -1 with SQLErrText set).
     int load(rt::Transaction& sqlca, std::string_view select);
 
-    // Keeps only the rows for which `filter` is true. An empty filter keeps all rows; a filter that
-    // does not compile keeps all rows and answers false.
-    bool apply_filter(std::string_view filter);
-
-    // Applies the heading assignments of a Modify text: "<column>_t.text='…'" renames the heading of
-    // that column; every other assignment is ignored (the list has no other objects).
-    void apply_modify(std::string_view modify);
-
     const std::vector<rt::ColumnInfo>& columns() const { return columns_; }
-    const std::vector<std::string>& headings() const { return headings_; }
-    long row_count() const { return static_cast<long>(visible_.size()); }
-    // Row r (1-based) of the visible rows, column c (0-based).
-    const rt::Value& item(long r, int c) const;
-    // Text of an item as the list shows it ("" for null).
-    std::string item_text(long r, int c) const;
-    // The column of that name (case-insensitive), or -1.
-    int column_index(std::string_view name) const;
+    long row_count() const { return static_cast<long>(rows_.size()); }
 
-    // The answer for row r: the code column's text, "^", the name column's text. A name column
-    // that is empty or not in the result gives an empty second piece.
-    std::string answer(long r, std::string_view code_column, std::string_view name_column) const;
+    // The name of result column c (0-based) in the definition: the result's own name when it is a
+    // plain name, else "column_<c+1>".
+    const std::string& name(int c) const { return names_[static_cast<size_t>(c)]; }
+
+    // The grid definition text over the loaded columns.
+    std::string definition_text() const;
+
+    // Gives `dw` the grid definition and the loaded rows (as retrieved: nothing to save). 1 or -1.
+    int fill(rt::dw::DataWindow& dw) const;
 
 private:
     std::vector<rt::ColumnInfo> columns_;
-    std::vector<std::string> headings_;
+    std::vector<std::string> names_;
     std::vector<std::vector<rt::Value>> rows_;
-    std::vector<size_t> visible_;  // indexes into rows_, in order
 };
+
+// The answer of row r of `dw`: the code column's text, "^", the name column's text. A name column
+// that is empty or not in `dw` gives an empty second piece; a null item gives an empty piece.
+std::string pick_answer(const rt::dw::DataWindow& dw, long r, std::string_view code_column,
+                        std::string_view name_column);
 
 }  // namespace host

@@ -1,20 +1,32 @@
 #include "host/pub_w_choose_code.h"
 
-#include <QHeaderView>
-#include <QTableWidget>
-
 #include "host/host_context.h"
 #include "host/uo_cb.h"
 #include "runtime/sql/transaction.h"
 #include "runtime/ui/dialogs.h"
+#include "runtime/ui/dw_control.h"
 #include "runtime/ui/open.h"
-#include "runtime/value/units.h"
 
 namespace {
-
 QPointer<pub_w_choose_code> g_open;
 
-QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+// The grid: a double-click on a row picks it; the current row is shown selected.
+class ChooseGrid : public rt::DataWindowControl {
+public:
+    ChooseGrid(pub_w_choose_code* w, std::string name) : rt::DataWindowControl(w, std::move(name)), w_(w) {}
+    long doubleclicked(long, long, long row, const rt::DwObject&) override {
+        if (row > 0) w_->wf_pick(row);
+        return 0;
+    }
+    long rowfocuschanged(long currentrow) override {
+        SelectRow(0, false);
+        if (currentrow > 0) SelectRow(currentrow, true);
+        return 0;
+    }
+
+private:
+    pub_w_choose_code* w_;
+};
 
 }  // namespace
 
@@ -25,19 +37,14 @@ pub_w_choose_code::pub_w_choose_code(ChooseCodeArgs args) : args_(std::move(args
     Center = true;
     Resizable = true;
 
-    dw_1 = new QTableWidget(client_area());
-    dw_1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    dw_1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    dw_1->setSelectionMode(QAbstractItemView::SingleSelection);
-    dw_1->verticalHeader()->setVisible(false);
-    dw_1->setGeometry(rt::Units().px_x_round(18), rt::Units().px_y_round(16), rt::Units().px_x_round(2340),
-                      rt::Units().px_y_round(1220));
-    QObject::connect(dw_1, &QTableWidget::cellDoubleClicked, [this](int row, int) { wf_pick(row + 1); });
+    dw_1 = new ChooseGrid(this, "dw_1");
+    dw_1->place(18, 16, 2340, 1220);
+    dw_1->set_border(5);
 
     cb_ok = new uo_cb_ok(this, "cb_ok");
     cb_ok->place(1500, 1270, 265, 96);
     cb_ok->Default = true;
-    cb_ok->extend_event("clicked", [this] { wf_pick(dw_1->currentRow() + 1); });
+    cb_ok->extend_event("clicked", [this] { wf_pick(dw_1->GetRow()); });
 
     cb_cancel = new uo_cb_cancel(this, "cb_cancel");
     cb_cancel->place(1820, 1270, 265, 96);
@@ -53,15 +60,23 @@ pub_w_choose_code* pub_w_choose_code::instance() {
 long pub_w_choose_code::open() {
     g_open = this;
     host::Context& h = host::Context::current();
-    if (list_.load(h.sqlca, args_.select) != 0) {
+    host::PickList list;
+    if (list.load(h.sqlca, args_.select) != 0) {
         const std::string why = h.sqlca.SQLErrText;
         h.sqlca.rollback();
         h.app.dialogs().MessageBox(h.gvar.apptitle.str(), "无法列出可选的内容：\n" + why, rt::Icon::StopSign,
                                    rt::Buttons::OK, 1);
     }
-    list_.apply_filter(args_.filter);
-    list_.apply_modify(args_.modify);
-    fill_grid();
+    list.fill(*dw_1);
+    if (args_.filter.find_first_not_of(" \t\r\n") != std::string::npos) {
+        dw_1->SetFilter(rt::String(args_.filter));
+        dw_1->Filter();
+    }
+    if (!args_.modify.empty()) dw_1->Modify(args_.modify);
+    if (dw_1->RowCount() > 0) {
+        dw_1->SetRow(1);
+        dw_1->SelectRow(1, true);
+    }
     return 0;
 }
 
@@ -72,21 +87,7 @@ long pub_w_choose_code::closequery() {
 }
 
 void pub_w_choose_code::wf_pick(long r) {
-    if (r < 1 || r > list_.row_count()) return;
+    if (r < 1 || r > dw_1->RowCount()) return;
     answered_ = true;
-    rt::CloseWithReturn(this, rt::String(list_.answer(r, args_.code_column, args_.name_column)));
-}
-
-void pub_w_choose_code::fill_grid() {
-    const auto& heads = list_.headings();
-    dw_1->setColumnCount(static_cast<int>(heads.size()));
-    QStringList labels;
-    for (const std::string& h : heads) labels << qs(h);
-    dw_1->setHorizontalHeaderLabels(labels);
-    dw_1->setRowCount(static_cast<int>(list_.row_count()));
-    for (long r = 1; r <= list_.row_count(); ++r)
-        for (int c = 0; c < static_cast<int>(heads.size()); ++c)
-            dw_1->setItem(static_cast<int>(r - 1), c, new QTableWidgetItem(qs(list_.item_text(r, c))));
-    dw_1->resizeColumnsToContents();
-    if (list_.row_count() > 0) dw_1->setCurrentCell(0, 0);
+    rt::CloseWithReturn(this, rt::String(host::pick_answer(*dw_1, r, args_.code_column, args_.name_column)));
 }

@@ -1,4 +1,5 @@
-// The host's generic pick list: a modal window over the rows of a SELECT. A double-click, Enter or
+// The host's generic pick list: a modal window with a grid DataWindow over the rows of a SELECT,
+// narrowed by a filter expression and changed by a Modify text. A double-click on a row, Enter or
 // OK picks the current row and leaves "code^name" in Message.StringParm; Esc, Cancel or closing
 // the window leaves "" there, so a cancelled pick never reads as an earlier answer.
 #pragma once
@@ -9,7 +10,10 @@
 #include "host/pick_list.h"
 #include "runtime/ui/window.h"
 
-class QTableWidget;
+namespace rt {
+class DataWindowControl;
+}
+
 class uo_cb_ok;
 class uo_cb_cancel;
 
@@ -40,16 +44,12 @@ public:
 
     // Picks row r (1-based, of the rows shown) and closes.
     void wf_pick(long r);
-    const host::PickList& list() const { return list_; }
 
-    QTableWidget* dw_1;
+    rt::DataWindowControl* dw_1;  // the grid over the rows
     uo_cb_ok* cb_ok;
     uo_cb_cancel* cb_cancel;
 
 private:
-    void fill_grid();
-
     ChooseCodeArgs args_;
-    host::PickList list_;
     bool answered_ = false;
 };

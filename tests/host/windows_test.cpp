@@ -1,6 +1,6 @@
 // The host's modal windows: pick list, date picker, print options, sign-in; and the progress display.
 #include <QCalendarWidget>
-#include <QTableWidget>
+#include <QMouseEvent>
 
 #include "host/operator_sign_in.h"
 #include "host/password.h"
@@ -12,6 +12,7 @@
 #include "host/uo_cb.h"
 #include "host_fixture.h"
 #include "runtime/ui/controls.h"
+#include "runtime/ui/dw_control.h"
 
 namespace {
 
@@ -37,14 +38,36 @@ TEST_F(PickListWindow, APickAnswersCodeThenName) {
     std::vector<std::string> shown;
     const rt::String answer = choose("select supcust_no, sup_name from bi_t_supcust_info order by supcust_no",
                                      "supcust_no", "sup_name", "", "", [&](pub_w_choose_code& w) {
-                                         for (int r = 0; r < w.dw_1->rowCount(); ++r)
-                                             shown.push_back(w.dw_1->item(r, 0)->text().toStdString());
-                                         w.dw_1->setCurrentCell(1, 0);
+                                         for (long r = 1; r <= w.dw_1->RowCount(); ++r)
+                                             shown.push_back(w.dw_1->GetItemString(r, "supcust_no").str());
+                                         w.dw_1->SetRow(2);
                                          w.cb_ok->click();
                                      });
     EXPECT_EQ(answer, "S002^乙副食店");
     EXPECT_EQ(shown, (std::vector<std::string>{"S001", "S002", "S003"}));
     EXPECT_EQ(pub_w_choose_code::instance(), nullptr);
+}
+
+TEST_F(PickListWindow, ADoubleClickOnARowPicksIt) {
+    const rt::String answer = choose("select supcust_no, sup_name from bi_t_supcust_info order by supcust_no",
+                                     "supcust_no", "sup_name", "", "", [](pub_w_choose_code& w) {
+                                         w.dw_1->resize(800, 400);
+                                         const auto at = w.dw_1->object_point("sup_name", 3);
+                                         ASSERT_TRUE(at);
+                                         for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                                                QEvent::MouseButtonDblClick}) {
+                                             QMouseEvent e(t, QPointF(*at), w.dw_1->viewport()->mapToGlobal(QPointF(*at)),
+                                                           Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+                                             QCoreApplication::sendEvent(w.dw_1->viewport(), &e);
+                                         }
+                                     });
+    EXPECT_EQ(answer, "S003^丙蔬菜批发");
+}
+
+TEST_F(PickListWindow, NumbersAndNullsAnswerAsText) {
+    const rt::String answer = choose("select 12 as n, cast(null as varchar(10)) as nm", "n", "nm", "", "",
+                                     [](pub_w_choose_code& w) { w.cb_ok->click(); });
+    EXPECT_EQ(answer, "12^");
 }
 
 TEST_F(PickListWindow, EveryWayOfCancellingAnswersEmpty) {
@@ -68,9 +91,9 @@ TEST_F(PickListWindow, FilterAndHeadingModifyApply) {
         "from bi_t_supcust_info order by supcust_no",
         "supcust_no", "", "flag1 = '显示'", "flag1_t.text='显示状态' sup_name_t.text='名称~'s'",
         [&](pub_w_choose_code& w) {
-            for (int r = 0; r < w.dw_1->rowCount(); ++r) codes.push_back(w.dw_1->item(r, 0)->text().toStdString());
-            for (int c = 0; c < w.dw_1->columnCount(); ++c)
-                headings.push_back(w.dw_1->horizontalHeaderItem(c)->text().toStdString());
+            for (long r = 1; r <= w.dw_1->RowCount(); ++r) codes.push_back(w.dw_1->GetItemString(r, "supcust_no").str());
+            for (const char* heading : {"supcust_no_t", "sup_name_t", "flag1_t"})
+                headings.push_back(w.dw_1->Describe(std::string(heading) + ".text"));
             w.wf_pick(2);
         });
     EXPECT_EQ(codes, (std::vector<std::string>{"S001", "S003"}));
