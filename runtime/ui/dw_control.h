@@ -107,8 +107,9 @@ public:
     bool redraw() const { return redraw_; }
     // The object under the mouse pointer and its row, "name<TAB>row"; "" where no object lies.
     std::string GetObjectAtPointer() const;
-    // The filter and sort criteria: a null text asks the user (expression editor over the
-    // columns; list of sort columns with ascending/descending). See dw_dialogs.h.
+    // The filter and sort criteria. After a null text the next Filter() or Sort() asks the user
+    // (an expression editor over the columns; a list of sort columns with ascending/descending,
+    // see dw_dialogs.h); cancelling leaves the criteria as they were and answers -1.
     int SetFilter(const String& expression);
     int SetSort(const String& criteria);
     // Save As with the file and format chosen by the user (text, CSV, HTML, Excel); 1, or -1 when
