@@ -8,6 +8,7 @@
 #include "host/uo_cb.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/dialogs.h"
+#include "runtime/ui/dw_control.h"
 #include "runtime/ui/open.h"
 
 namespace {
@@ -112,6 +113,16 @@ void pub_w_print_options::wf_print() {
     page_range = range;
     const std::string chosen = ddlb_printer->Text().str();
     printer = chosen == kDefaultPrinter ? std::string() : chosen;
+    // The report prints on the printer chosen here. Copies and pages stay in this window's choice
+    // (printer, copies, page_range): the report's print settings have no place for them yet.
+    if (auto* report = report_.object<rt::DataWindowControl>(); report && !printer.empty()) {
+        std::string escaped;
+        for (char c : printer) {
+            if (c == '~' || c == '\'') escaped.push_back('~');
+            escaped.push_back(c);
+        }
+        report->Modify("DataWindow.Printer='" + escaped + "'");
+    }
     answered_ = true;
     rt::CloseWithReturn(this, 1.0);
 }

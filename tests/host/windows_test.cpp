@@ -2,6 +2,7 @@
 #include <QCalendarWidget>
 #include <QMouseEvent>
 
+#include "host/host_dataobjects.h"
 #include "host/operator_sign_in.h"
 #include "host/password.h"
 #include "host/progress_display.h"
@@ -218,6 +219,22 @@ TEST_F(PrintOptions, AnswersOneOnlyWhenThePersonChoosesToPrint) {
         rt::OpenWithParm(w, rt::PowerObjectRef(&report));
         EXPECT_EQ(app_.message().DoubleParm, c.answer) << c.name;
     }
+}
+
+TEST_F(PrintOptions, TheChosenPrinterGoesToTheReport) {
+    rt::Response holder;
+    auto* report = new rt::DataWindowControl(&holder, "dw_report");
+    report->SetDefinition(rt::dw::Definition::parse(host::find_dataobject("pub_dw_dummy")).definition);
+    dialogs_.response_drivers.push_back([](rt::Window& w) {
+        auto& d = dynamic_cast<pub_w_print_options&>(w);
+        d.ddlb_printer->AddItem(rt::String("财务室'打印机"));
+        d.ddlb_printer->SelectItem(rt::String("财务室'打印机"));
+        d.cb_ok->click();
+    });
+    QPointer<pub_w_print_options> w;
+    rt::OpenWithParm(w, rt::PowerObjectRef(static_cast<QObject*>(report)));
+    EXPECT_EQ(app_.message().DoubleParm, 1);
+    EXPECT_EQ(report->Describe("DataWindow.Printer"), "财务室'打印机");
 }
 
 TEST(PrintOptionsRange, AcceptsPagesAndAscendingRanges) {
