@@ -327,7 +327,6 @@ void DataWindowControl::paint_region(QPainter& p) {
         options.skip_row = edit_row_;
     }
     painter.paint(p, layout_, options);
-    seen_generation_ = generation();
 }
 
 void DataWindowControl::paintEvent(QPaintEvent*) {
@@ -357,6 +356,7 @@ void DataWindowControl::poll() {
     if (!isVisible()) return;
     const bool rows_changed = generation() != seen_generation_;
     if (!rows_changed && GetRow() == seen_row_ && definition().serial() == seen_serial_) return;
+    seen_generation_ = generation();
     seen_row_ = GetRow();
     seen_serial_ = definition().serial();
     relayout();

@@ -628,5 +628,26 @@ TEST_F(DwControlTest, FocusLeavingTheControlAcceptsTheEdit) {
     EXPECT_EQ(dw->GetItemString(1, "name").str(), "盐");
 }
 
+TEST_F(DwControlTest, AFormSharingItsRowsWithAListShowsTheListsChanges) {
+    load("ctl_goods_form");
+    auto* list = new DataWindowControl(w, "dw_list");
+    list->place(0, 1300, 2500, 100);
+    list->show();
+    list->DataObject = "ctl_goods_grid";
+    ASSERT_EQ(dw->ShareData(*list), 1);
+    click("name", 1);
+    ASSERT_EQ(line_edit()->text().toStdString(), "大米");
+    list->SetItem(1, "name", Value("糖"));
+    list->ScrollToRow(2);
+    // The form looks at the shared rows again within a moment.
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 1000 && line_edit()->text().toStdString() != "糖")
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(line_edit()->text().toStdString(), "糖");
+    EXPECT_EQ(dw->GetRow(), 1);  // each control keeps its own current row
+    EXPECT_EQ(list->GetRow(), 2);
+}
+
 }  // namespace
 }  // namespace rt::test
