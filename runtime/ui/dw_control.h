@@ -9,10 +9,10 @@
 // (the child's display column shown, its data column stored), a drop-down list over the code
 // table, or a check box (a click or the space bar toggles between its on and off values).
 // Every change of the edit text is the instance's pending edit (SetText) and raises editchanged;
-// leaving the cell, or focus leaving the control, accepts it through the item-changed protocol. A refused edit (itemchanged
-// answered 1, or a text that is no value of the column) raises itemerror, shows the item error
-// when the script leaves itemerror at 0, and keeps the cell; after itemchanged answered 2 the
-// cell shows the item's value again.
+// leaving the cell, or focus leaving the control, accepts it through the item-changed protocol. A refused
+// edit (itemchanged answered 1, or a text that is no value of the column) raises itemerror, shows the item
+// error when the script leaves itemerror at 0, and keeps the cell; after itemchanged answered 2 the cell
+// shows the item's value again.
 //
 // Events, declared by name; their arguments are the virtual members' parameters and, for scripts
 // added with extend_event, event_args():
@@ -87,7 +87,7 @@ public:
     // The first layout unit shown at the left edge; raises nothing when set by code.
     Prop<long> HorizontalScrollPosition;
     Prop<bool> HScrollBar, VScrollBar;
-    bool LiveScroll = true;
+    bool LiveScroll = true;  // designed property; rows always follow the scroll bar at once
     // The control's border style: 0 none, 5 lowered (as designed), others a plain frame.
     void set_border(int style);
 
@@ -212,7 +212,6 @@ private:
     bool in_accept_ = false;
     bool moving_ = false;
     bool syncing_ = false;
-    int border_ = 5;
     QTimer* poll_timer_ = nullptr;
     std::uint64_t seen_generation_ = 0;
     long seen_row_ = -1;
@@ -223,6 +222,7 @@ private:
     int resizing_column_ = -1;
     int drag_object_ = -1;
     bool drag_resize_ = false;
+    long drag_row_ = 0;
     QPoint drag_start_;
     QPoint drag_last_;
 };

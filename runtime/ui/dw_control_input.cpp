@@ -1,0 +1,278 @@
+// Mouse, keys and focus of the DataWindow control.
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cstdlib>
+
+#include "runtime/dw/render/painter.h"
+#include "runtime/ui/dw_control.h"
+#include "runtime/ui/dw_editor.h"
+
+namespace rt {
+
+// ---- mouse --------------------------------------------------------------------------------------
+
+bool DataWindowControl::viewportEvent(QEvent* e) {
+    switch (e->type()) {
+        case QEvent::MouseButtonPress: mouse_press(static_cast<QMouseEvent*>(e)); return true;
+        case QEvent::MouseButtonRelease: mouse_release(static_cast<QMouseEvent*>(e)); return true;
+        case QEvent::MouseButtonDblClick: mouse_double(static_cast<QMouseEvent*>(e)); return true;
+        case QEvent::MouseMove: mouse_move(static_cast<QMouseEvent*>(e)); return true;
+        default: return QAbstractScrollArea::viewportEvent(e);
+    }
+}
+
+void DataWindowControl::mouse_press(QMouseEvent* e) {
+    const QPoint p = e->position().toPoint();
+    relayout();
+    const dw::Hit hit =
+        layout_.hit(units_.units_x_round(p.x()), units_.units_y_round(p.y()), [this](int obj, long r) {
+            return values_->visible(definition().objects()[static_cast<std::size_t>(obj)], r);
+        });
+    DwEventArgs a;
+    a.xpos = units_.units_x_round(p.x());
+    a.ypos = units_.units_y_round(p.y());
+    a.row = hit.row;
+    a.dwo = dwobject(hit.object);
+    if (hit.object < 0) a.dwo.band = std::string(dw::band_name(hit.band));
+
+    if (e->button() == Qt::RightButton) {
+        fire("rbuttondown", a);
+        return;
+    }
+    if (e->button() != Qt::LeftButton) return;
+
+    if (hit.column_edge) {
+        // The nearest column edge of the grid starts a resize.
+        const auto& cols = layout_.grid_columns();
+        int best = -1, best_d = 1 << 30;
+        for (std::size_t i = 0; i < cols.size(); ++i) {
+            const int d = std::abs(cols[i].x + cols[i].width - (a.xpos + layout_.x_offset()));
+            if (d < best_d) best = static_cast<int>(i), best_d = d;
+        }
+        resizing_column_ = best;
+        drag_start_ = drag_last_ = p;
+        return;
+    }
+    if (hit.object >= 0) {
+        const dw::Object& o = definition().objects()[static_cast<std::size_t>(hit.object)];
+        const auto rect = layout_.object_rect(hit.object, hit.row);
+        const bool corner = rect && a.xpos >= rect->right() - 10 && a.ypos >= rect->bottom() - 10;
+        if ((corner && values_->prop_number(o, "resizeable", hit.row, 0) == 1) ||
+            values_->prop_number(o, "moveable", hit.row, 0) == 1) {
+            drag_object_ = hit.object;
+            drag_resize_ = corner && values_->prop_number(o, "resizeable", hit.row, 0) == 1;
+            drag_row_ = hit.row;
+            drag_start_ = drag_last_ = p;
+        }
+    }
+
+    if (fire("clicked", a) == 1) return;
+    if (hit.object >= 0 &&
+        definition().objects()[static_cast<std::size_t>(hit.object)].kind == dw::ObjectKind::Button) {
+        pressed_button_ = hit.object;
+        pressed_row_ = hit.row;
+    }
+    if (hit.band == dw::BandKind::Detail && hit.row > 0) {
+        const bool column_hit = hit.object >= 0 && editable(hit.object, hit.row);
+        if (!move_to(hit.row, column_hit ? hit.object : edit_object_)) return;
+        if (column_hit && editor_ == nullptr &&
+            dw::edit_style(definition().objects()[static_cast<std::size_t>(hit.object)]).kind ==
+                dw::EditKind::CheckBox)
+            toggle_checkbox(hit.row, hit.object);
+    }
+    if (editor_) editor_->widget()->setFocus();
+}
+
+void DataWindowControl::mouse_move(QMouseEvent* e) {
+    const QPoint p = e->position().toPoint();
+    if (resizing_column_ >= 0 || drag_object_ >= 0) {
+        drag_last_ = p;
+        viewport()->update();
+        return;
+    }
+    relayout();
+    const dw::Hit hit = layout_.hit(units_.units_x_round(p.x()), units_.units_y_round(p.y()));
+    viewport()->setCursor(hit.column_edge ? Qt::SplitHCursor : Qt::ArrowCursor);
+}
+
+void DataWindowControl::mouse_release(QMouseEvent* e) {
+    const QPoint p = e->position().toPoint();
+    const int dx = units_.units_x_round(p.x() - drag_start_.x());
+    const int dy = units_.units_y_round(p.y() - drag_start_.y());
+    if (resizing_column_ >= 0) {
+        const auto cols = layout_.grid_columns();
+        const dw::GridColumn c = cols[static_cast<std::size_t>(resizing_column_)];
+        resizing_column_ = -1;
+        const int width = std::max(20, c.width + dx);
+        const int delta = width - c.width;
+        if (delta == 0) return;
+        // The column and its heading take the new width; everything right of it moves along.
+        std::string mod;
+        const auto& objs = definition().objects();
+        const int edge = c.x + c.width;
+        for (const auto& kind :
+             {dw::BandKind::Header, dw::BandKind::Detail, dw::BandKind::Summary, dw::BandKind::Footer}) {
+            for (const dw::Placed& pl : layout_.objects_of(kind)) {
+                const dw::Object& o = objs[static_cast<std::size_t>(pl.index)];
+                if (o.name.empty()) continue;
+                if (pl.index == c.object || pl.index == c.heading)
+                    mod += o.name + ".width=" + std::to_string(dw::unit_value(o, "width") + delta) + " ";
+                else if (pl.rect.x >= edge && o.kind != dw::ObjectKind::Line)
+                    mod += o.name + ".x=" + std::to_string(dw::unit_value(o, "x") + delta) + " ";
+            }
+        }
+        Modify(mod);
+        return;
+    }
+    if (drag_object_ >= 0) {
+        const dw::Object& o = definition().objects()[static_cast<std::size_t>(drag_object_)];
+        drag_object_ = -1;
+        if ((dx != 0 || dy != 0) && !o.name.empty()) {
+            if (drag_resize_)
+                Modify(o.name + ".width=" + std::to_string(std::max(1, dw::unit_value(o, "width") + dx)) +
+                       " " + o.name +
+                       ".height=" + std::to_string(std::max(1, dw::unit_value(o, "height") + dy)));
+            else
+                Modify(o.name + ".x=" + std::to_string(dw::unit_value(o, "x") + dx) + " " + o.name +
+                       ".y=" + std::to_string(dw::unit_value(o, "y") + dy));
+        }
+    }
+    if (pressed_button_ >= 0 && e->button() == Qt::LeftButton) {
+        const int button = pressed_button_;
+        pressed_button_ = -1;
+        long row = 0;
+        const DwObject d = object_at(p, &row);
+        if (d.name != dwobject(button).name || row != pressed_row_) return;
+        DwEventArgs a;
+        a.row = pressed_row_;
+        a.dwo = d;
+        a.actionreturncode = 0;
+        fire("buttonclicked", a);
+    }
+}
+
+void DataWindowControl::mouse_double(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton) return;
+    const QPoint p = e->position().toPoint();
+    DwEventArgs a;
+    a.xpos = units_.units_x_round(p.x());
+    a.ypos = units_.units_y_round(p.y());
+    a.dwo = object_at(p, &a.row);
+    fire("doubleclicked", a);
+}
+
+void DataWindowControl::wheelEvent(QWheelEvent* e) {
+    const int steps = e->angleDelta().y() / 120;
+    if (steps == 0) return;
+    verticalScrollBar()->setValue(verticalScrollBar()->value() - 3 * steps);
+}
+
+bool DataWindowControl::handle_key(int key, Qt::KeyboardModifiers mods) {
+    const long row = GetRow();
+    switch (key) {
+        case Qt::Key_Tab: tab(false); return true;
+        case Qt::Key_Backtab: tab(true); return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (!leave_cell()) return true;
+            if (row < RowCount()) move_to(row + 1, edit_object_);
+            return true;
+        case Qt::Key_Up:
+            if (row > 1) move_to(row - 1, edit_object_);
+            return true;
+        case Qt::Key_Down:
+            if (row < RowCount()) move_to(row + 1, edit_object_);
+            return true;
+        case Qt::Key_PageUp:
+            relayout();
+            move_to(std::max(1L, row - layout_.rows_per_page()), edit_object_);
+            return true;
+        case Qt::Key_PageDown:
+            relayout();
+            move_to(std::min(RowCount(), row + layout_.rows_per_page()), edit_object_);
+            return true;
+        case Qt::Key_Home:
+            if (mods & Qt::ControlModifier) move_to(1, edit_object_);
+            return (mods & Qt::ControlModifier) != 0;
+        case Qt::Key_End:
+            if (mods & Qt::ControlModifier) move_to(RowCount(), edit_object_);
+            return (mods & Qt::ControlModifier) != 0;
+        case Qt::Key_Space:
+            if (!editor_ && edit_object_ >= 0 && row > 0 &&
+                dw::edit_style(definition().objects()[static_cast<std::size_t>(edit_object_)]).kind ==
+                    dw::EditKind::CheckBox) {
+                toggle_checkbox(row, edit_object_);
+                return true;
+            }
+            return false;
+        default: return false;
+    }
+}
+
+bool DataWindowControl::raise_key(const QKeyEvent& e) {
+    DwEventArgs a;
+    a.key = key_from_qt(e.key());
+    a.keyflags =
+        ((e.modifiers() & Qt::ShiftModifier) ? 1u : 0u) | ((e.modifiers() & Qt::ControlModifier) ? 2u : 0u);
+    return fire("dwnkey", a) == 1;
+}
+
+void DataWindowControl::keyPressEvent(QKeyEvent* e) {
+    if (raise_key(*e)) return;
+    if (!handle_key(e->key(), e->modifiers())) QAbstractScrollArea::keyPressEvent(e);
+}
+
+bool DataWindowControl::eventFilter(QObject* watched, QEvent* e) {
+    if (editor_ && e->type() == QEvent::FocusOut && !in_accept_) {
+        // Focus leaving the control (a click on a toolbar button, Tab out of the window) accepts
+        // the edit first, so that what the user typed is in the rows when the button's script
+        // runs. A message box or a drop-down list taking focus does not.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
+        QWidget* next = QApplication::focusWidget();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+            (!next || (next != this && !isAncestorOf(next))) && edit_pending())
+            AcceptText();
+    }
+    if (editor_ && e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (raise_key(*k)) return true;
+        const int key = k->key();
+        if (editor_->wants_key(key)) return false;
+        switch (key) {
+            case Qt::Key_Tab:
+            case Qt::Key_Backtab:
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+            case Qt::Key_Up:
+            case Qt::Key_Down:
+            case Qt::Key_PageUp:
+            case Qt::Key_PageDown: return handle_key(key, k->modifiers());
+            default: break;
+        }
+    }
+    return QAbstractScrollArea::eventFilter(watched, e);
+}
+
+bool DataWindowControl::event(QEvent* e) {
+    // Tab and Backtab move between the columns while there is a current cell.
+    if (e->type() == QEvent::KeyPress && edit_object_ >= 0) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) {
+            if (!raise_key(*k)) handle_key(k->key(), k->modifiers());
+            return true;
+        }
+    }
+    return QAbstractScrollArea::event(e);
+}
+
+void DataWindowControl::focusInEvent(QFocusEvent* e) {
+    QAbstractScrollArea::focusInEvent(e);
+    if (editor_) editor_->widget()->setFocus();
+}
+
+}  // namespace rt
