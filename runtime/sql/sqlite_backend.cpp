@@ -24,15 +24,15 @@ void fill_error(sqlite3* db, DbError& err) {
 }
 
 // A stored REAL as the exact decimal it stands for: numeric(p, s) columns hold values with few
-// fraction digits, which scaling finds without going through text.
+// fraction digits, which scaling finds without going through text. A candidate counts only when it
+// is the decimal that was stored, that is when it reads back as the very same double: a tolerance
+// would drop small fractions of large amounts (123456.0001 is not 123456).
 Decimal decimal_of(double d) {
-    double scaled = d;
-    for (int scale = 0; scale <= 6; ++scale) {
-        if (std::fabs(scaled) >= 1e15) break;
-        double r = std::nearbyint(scaled);
-        if (std::fabs(scaled - r) <= 1e-9 * std::fmax(1.0, std::fabs(scaled)))
-            return Decimal::from_parts(static_cast<Int128>(static_cast<long long>(r)), scale);
-        scaled *= 10;
+    double power = 1;
+    for (int scale = 0; scale <= 6; ++scale, power *= 10) {
+        const double r = std::nearbyint(d * power);
+        if (!(std::fabs(r) < 1e15)) break;
+        if (r / power == d) return Decimal::from_parts(static_cast<Int128>(static_cast<long long>(r)), scale);
     }
     return Decimal::from_double(d);
 }
