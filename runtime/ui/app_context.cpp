@@ -8,17 +8,11 @@
 #include <cassert>
 
 #include "runtime/ui/dialogs.h"
+#include "runtime/value/strings.h"
 
 namespace rt {
 
 namespace {
-
-std::string lower(std::string_view s) {
-    std::string r(s);
-    for (char& c : r)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return r;
-}
 
 AppContext* g_current = nullptr;
 
@@ -96,23 +90,23 @@ bool KeyState::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void ClassRegistry::add(ClassDefinition def) {
-    def.name = lower(def.name);
-    def.ancestor = lower(def.ancestor);
+    def.name = ascii_lower(def.name);
+    def.ancestor = ascii_lower(def.ancestor);
     auto it = std::find_if(defs_.begin(), defs_.end(), [&](const auto& d) { return d.name == def.name; });
     if (it != defs_.end()) *it = std::move(def);
     else defs_.push_back(std::move(def));
 }
 
 const ClassDefinition* ClassRegistry::find(std::string_view name) const {
-    const std::string n = lower(name);
+    const std::string n = ascii_lower(name);
     for (const auto& d : defs_)
         if (d.name == n) return &d;
     return nullptr;
 }
 
 bool ClassRegistry::is_a(std::string_view name, std::string_view ancestor) const {
-    const std::string want = lower(ancestor);
-    std::string n = lower(name);
+    const std::string want = ascii_lower(ancestor);
+    std::string n = ascii_lower(name);
     // The chain is finite unless two classes name each other; the bound guards that mistake.
     for (int depth = 0; depth < 64 && !n.empty(); ++depth) {
         if (n == want) return true;

@@ -13,6 +13,7 @@
 
 #include "runtime/ui/app_context.h"
 #include "runtime/value/color.h"
+#include "runtime/value/strings.h"
 
 namespace rt {
 
@@ -268,18 +269,11 @@ QPixmap draw(const Draw& d, bool greyed) {
     return pm;
 }
 
-std::string lower(std::string_view s) {
-    std::string r(s);
-    for (char& c : r)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return r;
-}
-
 bool is_stock(std::string_view s) { return !s.empty() && s.back() == '!'; }
 
 // The fallback picture of a file's base name: "save" or its disabled forms "save1", "setup_d".
 const Draw* fallback_for(const QString& path, bool* greyed) {
-    std::string base = lower(QFileInfo(path).completeBaseName().toStdString());
+    std::string base = ascii_lower(QFileInfo(path).completeBaseName().toStdString());
     const auto& t = file_table();
     *greyed = false;
     auto try_name = [&](const std::string& n) -> const Draw* {
@@ -301,16 +295,16 @@ const Draw* fallback_for(const QString& path, bool* greyed) {
 
 }  // namespace
 
-bool is_known_stock_name(std::string_view name) { return stock_table().count(lower(name)) != 0; }
+bool is_known_stock_name(std::string_view name) { return stock_table().count(ascii_lower(name)) != 0; }
 
 QIcon stock_icon(std::string_view name) {
-    auto it = stock_table().find(lower(name));
+    auto it = stock_table().find(ascii_lower(name));
     return QIcon(it == stock_table().end() ? draw(neutral, false) : draw(it->second, false));
 }
 
 QPixmap picture_pixmap(std::string_view name, const AppContext& ctx) {
     if (is_stock(name)) {
-        auto it = stock_table().find(lower(name));
+        auto it = stock_table().find(ascii_lower(name));
         return draw(it == stock_table().end() ? Draw(neutral) : it->second, false);
     }
     const QString path = ctx.resolve_path(std::string(name));
@@ -340,7 +334,7 @@ QCursor pointer_cursor(std::string_view name, const AppContext& ctx) {
         {"size!", Qt::SizeAllCursor},
     };
     if (is_stock(name)) {
-        auto it = shapes.find(lower(name));
+        auto it = shapes.find(ascii_lower(name));
         return QCursor(it == shapes.end() ? Qt::ArrowCursor : it->second);
     }
     const QString path = ctx.resolve_path(std::string(name));

@@ -39,6 +39,25 @@ std::size_t utf8_length(std::string_view s) {
     return count;
 }
 
+namespace {
+char ascii_lower_char(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+}  // namespace
+
+std::string ascii_lower(std::string_view s) {
+    std::string r(s);
+    for (char& c : r) c = ascii_lower_char(c);
+    return r;
+}
+
+bool ascii_iequal(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (ascii_lower_char(a[i]) != ascii_lower_char(b[i])) return false;
+    return true;
+}
+
 namespace fn {
 
 namespace {

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "runtime/value/value.h"
@@ -23,6 +24,12 @@ namespace rt {
 std::size_t utf8_char_size(std::string_view s, std::size_t pos);
 // Number of characters in `s`.
 std::size_t utf8_length(std::string_view s);
+
+// Letters A-Z turned to a-z, every other byte kept: for names the program compares without case
+// (class names, INI sections and keys, picture names).
+std::string ascii_lower(std::string_view s);
+// Whether `a` and `b` are equal apart from the case of the letters A-Z.
+bool ascii_iequal(std::string_view a, std::string_view b);
 
 namespace fn {
 

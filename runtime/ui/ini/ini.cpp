@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "runtime/value/gbk.h"
+#include "runtime/value/strings.h"
 
 namespace rt {
 
@@ -34,17 +35,6 @@ std::string_view trim_blanks(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
     return s;
-}
-
-bool equal_ascii_ci(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
 }
 
 // The section name when the line is a header.
@@ -103,7 +93,7 @@ public:
     std::optional<std::size_t> find_section(std::string_view section) const {
         for (std::size_t i = 0; i < lines_.size(); ++i) {
             if (!lines_[i].text) continue;
-            if (auto name = header_name(*lines_[i].text); name && equal_ascii_ci(*name, section)) return i;
+            if (auto name = header_name(*lines_[i].text); name && ascii_iequal(*name, section)) return i;
         }
         return std::nullopt;
     }
@@ -119,7 +109,7 @@ public:
         const std::size_t end = section_end(header);
         for (std::size_t i = header + 1; i < end; ++i) {
             if (!lines_[i].text) continue;
-            if (auto kv = key_line(*lines_[i].text); kv && equal_ascii_ci(kv->key, key)) return i;
+            if (auto kv = key_line(*lines_[i].text); kv && ascii_iequal(kv->key, key)) return i;
         }
         return std::nullopt;
     }

@@ -204,3 +204,25 @@ TEST(StringFunctions, TodayAndNowFollowThePinnedClock) {
 }
 
 }  // namespace
+
+TEST(StringFunctions, AsciiCaseFoldingLeavesOtherCharactersAlone) {
+    EXPECT_EQ(rt::ascii_lower("W_Main_QUOV"), "w_main_quov");
+    EXPECT_EQ(rt::ascii_lower("VCRFirst!"), "vcrfirst!");
+    // Bytes of other characters are never changed (a UTF-8 "É" stays what it is).
+    EXPECT_EQ(rt::ascii_lower("\xC3\x89Z@[`{"), "\xC3\x89z@[`{");
+    struct Case {
+        const char* a;
+        const char* b;
+        bool equal;
+    };
+    const Case cases[] = {
+        {"Database", "DATABASE", true}, {"sqlca", "SQLCA", true}, {"", "", true},
+        {"key", "keys", false},         {"@", "`", false},        {"\xC3\xA9", "\xC3\x89", false},
+        {"[", "{", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+        EXPECT_EQ(rt::ascii_iequal(c.a, c.b), c.equal);
+        EXPECT_EQ(rt::ascii_iequal(c.b, c.a), c.equal);
+    }
+}
