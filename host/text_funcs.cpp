@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "runtime/value/gbk.h"
+
 namespace host {
 namespace {
 
@@ -51,9 +53,8 @@ rt::String str2str(const rt::String& text) { return text.is_null() ? rt::String(
 int text_columns(std::string_view utf8) {
     int columns = 0;
     for (size_t i = 0; i < utf8.size();) {
-        const size_t len = utf8_length(static_cast<unsigned char>(utf8[i]));
-        columns += len == 1 ? 1 : 2;
-        i += len;
+        columns += static_cast<int>(rt::gbk_char_bytes(utf8, i));
+        i += utf8_length(static_cast<unsigned char>(utf8[i]));
     }
     return columns;
 }
@@ -65,7 +66,7 @@ rt::String xlen_str(const rt::String& text, int width, int mode) {
     int used = 0;
     for (size_t i = 0; i < s.size();) {
         const size_t len = std::min(utf8_length(static_cast<unsigned char>(s[i])), s.size() - i);
-        const int cols = len == 1 ? 1 : 2;
+        const int cols = static_cast<int>(rt::gbk_char_bytes(s, i));
         if (used + cols > width) break;
         fitted.append(s, i, len);
         used += cols;

@@ -17,8 +17,9 @@ int xcnts(const rt::String& text, const rt::String& separator);
 // The text, with null turned into "".
 rt::String str2str(const rt::String& text);
 
-// The text fitted to exactly `width` character columns, as on a pin printer: a character takes
-// one column when it is ASCII and two otherwise (its width in GBK bytes). Mode 1 places the text at
+// The text fitted to exactly `width` character columns, as on a pin printer: a character takes as
+// many columns as it has bytes in GBK (ASCII one, Chinese two, a character that GBK cannot hold one,
+// as it prints as "?"). Mode 1 places the text at
 // the left, 2 in the middle (an odd spare column goes to the right), 3 at the right; any other
 // mode places it at the left. A text that is too wide keeps its beginning; a double-width character
 // that would be cut in two is left out and a blank takes its column. Null reads as "".
@@ -34,7 +35,7 @@ rt::String compress_str(const rt::String& text);
 // value, a card without balance, answers "0".
 rt::String str_xor2(const rt::String& stored);
 
-// Column width of a UTF-8 text as xlen_str counts it (ASCII 1, anything else 2).
+// Column width of a UTF-8 text as xlen_str counts it (its length in GBK bytes).
 int text_columns(std::string_view utf8);
 
 }  // namespace host

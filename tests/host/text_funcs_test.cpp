@@ -91,6 +91,7 @@ TEST(XlenStr, FitsExactlyTheWidthInColumns) {
         {"mixed width", "第1页", 8, 1, "第1页   "},
         {"split double width becomes blank", "商品名称", 5, 1, "商品 "},
         {"split double width right aligned", "商品名称", 5, 3, " 商品"},
+        {"character outside gbk takes one column", "a\xF0\x9F\x98\x80", 3, 1, "a\xF0\x9F\x98\x80 "},
         {"null reads as empty", kNull, 3, 1, "   "},
         {"unknown mode is left", "a", 3, 7, "a  "},
         {"zero width", "abc", 0, 1, ""},
