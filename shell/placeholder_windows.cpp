@@ -27,22 +27,12 @@ long shell_placeholder_sheet::open() {
     return 0;
 }
 
-w_interface_quov::w_interface_quov() {
+shell_placeholder_import::shell_placeholder_import() {
     Center = true;
     Icon = "AppIcon!";
 }
 
-long w_interface_quov::open() {
-    Title = rt::String("资料导入 ") + rt::String(ClassName());
-    return 0;
-}
-
-w_interface_quov_std_1::w_interface_quov_std_1() {
-    Center = true;
-    Icon = "AppIcon!";
-}
-
-long w_interface_quov_std_1::open() {
+long shell_placeholder_import::open() {
     Title = rt::String("资料导入 ") + rt::String(ClassName());
     return 0;
 }

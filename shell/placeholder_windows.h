@@ -32,14 +32,19 @@ public:
     std::string_view ClassName() const override { return rt_class; }
 };
 
-// The import window: a window of its own, centred, opened without a parameter and reading none.
-// Titled "资料导入" and its class name.
-class w_interface_quov : public rt::Window {
+// An import window stand-in: a window of its own, centred, opened without a parameter and reading
+// none, titled "资料导入" and its class name.
+class shell_placeholder_import : public rt::Window {
+public:
+    shell_placeholder_import();
+    long open() override;
+};
+
+// The import window.
+class w_interface_quov : public shell_placeholder_import {
 public:
     static constexpr std::string_view rt_class = "w_interface_quov";
-    w_interface_quov();
     std::string_view ClassName() const override { return rt_class; }
-    long open() override;
 };
 
 // The import windows of the editions "adv" and "std".
@@ -57,10 +62,8 @@ public:
 
 // A separate import window of its own, not a descendant of w_interface_quov; the main menu never
 // opens it.
-class w_interface_quov_std_1 : public rt::Window {
+class w_interface_quov_std_1 : public shell_placeholder_import {
 public:
     static constexpr std::string_view rt_class = "w_interface_quov_std_1";
-    w_interface_quov_std_1();
     std::string_view ClassName() const override { return rt_class; }
-    long open() override;
 };

@@ -1,7 +1,5 @@
 #include "shell/shell.h"
 
-#include <string>
-
 #include <QPointer>
 
 #include "runtime/ui/app_context.h"
@@ -11,23 +9,14 @@
 
 namespace shell {
 
-namespace {
-
-template <class W>
-void add(rt::ClassRegistry& registry, std::string_view ancestor) {
-    registry.add({std::string(W::rt_class), std::string(ancestor), [] { return static_cast<rt::Window*>(new W()); }});
-}
-
-}  // namespace
-
 void register_classes(rt::ClassRegistry& registry) {
-    add<w_main_quov>(registry, rt::Window::rt_class);
-    add<w_base_browse_quov>(registry, rt::Window::rt_class);
-    add<w_master_query_quov>(registry, rt::Window::rt_class);
-    add<w_interface_quov>(registry, rt::Window::rt_class);
-    add<w_interface_quov_adv>(registry, w_interface_quov::rt_class);
-    add<w_interface_quov_std>(registry, w_interface_quov::rt_class);
-    add<w_interface_quov_std_1>(registry, rt::Window::rt_class);
+    rt::register_window<w_main_quov, rt::Window>(registry);
+    rt::register_window<w_base_browse_quov, rt::Window>(registry);
+    rt::register_window<w_master_query_quov, rt::Window>(registry);
+    rt::register_window<w_interface_quov, rt::Window>(registry);
+    rt::register_window<w_interface_quov_adv, w_interface_quov>(registry);
+    rt::register_window<w_interface_quov_std, w_interface_quov>(registry);
+    rt::register_window<w_interface_quov_std_1, rt::Window>(registry);
 }
 
 w_main_quov* open_frame() {
