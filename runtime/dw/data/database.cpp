@@ -33,17 +33,6 @@ bool ident_char(char c) {
     return ident_start(c) || (c >= '0' && c <= '9') || c == '#' || c == '$';
 }
 
-bool iequal(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-
 // The SELECT with every ":name" of a known argument (outside quotes) replaced by "?", and for each
 // "?" the index of its argument.
 struct BoundSql {
@@ -78,7 +67,7 @@ BoundSql bind_arguments(std::string_view text, const std::vector<Argument>& argu
             while (j < text.size() && ident_char(text[j])) ++j;
             const std::string_view name = text.substr(i + 1, j - i - 1);
             auto it = std::find_if(arguments.begin(), arguments.end(),
-                                   [&](const Argument& a) { return iequal(a.name, name); });
+                                   [&](const Argument& a) { return ascii_iequal(a.name, name); });
             if (it != arguments.end()) {
                 out.sql.push_back('?');
                 out.args.push_back(static_cast<std::size_t>(it - arguments.begin()));
@@ -93,7 +82,7 @@ BoundSql bind_arguments(std::string_view text, const std::vector<Argument>& argu
 }
 
 ValueType argument_type(std::string_view type) {
-    const std::string t = fn::Lower(String(type)).str();
+    const std::string t = ascii_lower(type);
     if (t.starts_with("string")) return ValueType::String;
     if (t == "number" || t == "real" || t == "double") return ValueType::Double;
     if (t == "decimal") return ValueType::Decimal;
@@ -120,7 +109,7 @@ bool of_update_table(const Column& c, std::string_view table) {
     if (const auto d2 = t.rfind('.'); d2 != std::string_view::npos) t = t.substr(d2 + 1);  // owner prefix
     std::string_view u = table;
     if (const auto d3 = u.rfind('.'); d3 != std::string_view::npos) u = u.substr(d3 + 1);
-    return iequal(t, u);
+    return ascii_iequal(t, u);
 }
 
 }  // namespace

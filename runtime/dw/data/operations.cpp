@@ -20,10 +20,6 @@ std::string criteria(const std::optional<std::string>& t) {
     return *t;
 }
 
-std::string lower(std::string_view s) {
-    return fn::Lower(String(s)).str();
-}
-
 const Object* column_object(const Definition& d, int column) {
     for (const Object& o : d.objects())
         if (o.kind == ObjectKind::Column && o.column == column) return &o;
@@ -291,34 +287,36 @@ std::string DataWindow::Describe(std::string_view text) const {
     return def_.describe(text, hooks);
 }
 
-std::string DataWindow::Modify(std::string_view text) {
+namespace {
+
+// Modify stores an expression only when it compiles against the instance's columns.
+ModifyOptions checked_against(const Definition& def) {
     ModifyOptions options;
-    options.check_expression = [this](std::string_view expression) -> std::optional<std::string> {
-        DefinitionSchema schema(def_);
+    options.check_expression = [&def](std::string_view expression) -> std::optional<std::string> {
+        DefinitionSchema schema(def);
         auto e = Expression::compile(expression, schema);
         if (e) return std::nullopt;
         return e.error().text();
     };
-    std::string answer = def_.modify(text, options);
+    return options;
+}
+
+}  // namespace
+
+std::string DataWindow::Modify(std::string_view text) {
+    std::string answer = def_.modify(text, checked_against(def_));
     groups_.reset();
     return answer;
 }
 
 std::string DataWindow::ModifyLayout(std::string_view text) {
-    ModifyOptions options;
-    options.check_expression = [this](std::string_view expression) -> std::optional<std::string> {
-        DefinitionSchema schema(def_);
-        auto e = Expression::compile(expression, schema);
-        if (e) return std::nullopt;
-        return e.error().text();
-    };
-    return def_.modify_layout(text, options);
+    return def_.modify_layout(text, checked_against(def_));
 }
 
 // ---- children -----------------------------------------------------------------------------------
 
 DataWindow* DataWindow::child(std::string_view name) {
-    const std::string key = lower(name);
+    const std::string key = ascii_lower(name);
     const Object* o = def_.object(name);
     if (!o) return nullptr;
     std::string dddw;
@@ -358,7 +356,7 @@ DataWindow* DataWindow::dropdown(ColumnRef column) {
     const std::string name = o->name.empty() ? def_.column(c).name : o->name;
     DataWindow* ch = child(name);
     if (!ch) return nullptr;
-    const std::string key = lower(name);
+    const std::string key = ascii_lower(name);
     if (!child_auto_retrieved_[key] && txn_ && ch->RowCount() == 0 && !ch->def_.table().retrieve.empty()) {
         child_auto_retrieved_[key] = true;
         if (ch->transaction() == nullptr) ch->SetTransObject(*txn_);

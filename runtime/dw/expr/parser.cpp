@@ -6,16 +6,10 @@
 #include "runtime/dw/expr/functions.h"
 #include "runtime/dw/expr/lexer.h"
 #include "runtime/dw/expr/node.h"
+#include "runtime/value/strings.h"
 
 namespace rt::dw::detail {
 namespace {
-
-std::string lower(std::string_view s) {
-    std::string r(s);
-    for (char& c : r)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return r;
-}
 
 // Evaluation context of constant folding: no rows.
 class NoRows final : public EvalContext {
@@ -111,7 +105,7 @@ private:
         if (tok_.kind == Token::Error) fail_at(tok_, tok_.text);
     }
     bool at_op(std::string_view op) const { return tok_.kind == Token::Op && tok_.text == op; }
-    bool at_kw(std::string_view kw) const { return tok_.kind == Token::Name && lower(tok_.text) == kw; }
+    bool at_kw(std::string_view kw) const { return tok_.kind == Token::Name && ascii_lower(tok_.text) == kw; }
     bool accept_op(std::string_view op) {
         if (!at_op(op)) return false;
         advance();
@@ -448,7 +442,7 @@ private:
                 }
                 return unexpected();
             case Token::Name: {
-                const std::string lname = lower(t.text);
+                const std::string lname = ascii_lower(t.text);
                 advance();
                 if (at_op("(")) return call(t, lname);
                 if (is_keyword(lname)) {
@@ -479,7 +473,7 @@ private:
         switch (info.kind) {
             case NameInfo::Kind::Column: return std::make_unique<ColumnRef>(info.column, info.type);
             case NameInfo::Kind::Computed: {
-                const std::string lname = lower(t.text);
+                const std::string lname = ascii_lower(t.text);
                 if (std::find(computing_.begin(), computing_.end(), lname) != computing_.end())
                     return fail_at(t, "cyclic reference to computed field \"" + t.text + "\"");
                 computing_.push_back(lname);

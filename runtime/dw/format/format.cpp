@@ -8,17 +8,6 @@
 namespace rt::dw {
 namespace {
 
-bool iequals(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-
 std::string_view trim(std::string_view s) {
     while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
     while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
@@ -114,7 +103,7 @@ bool has_date_placeholder(std::string_view s) {
     for (std::size_t i = 0; i < s.size();) {
         word.clear();
         if (take_literal(s, i, lit, &word)) {
-            if (iequals(word, "shortdate") || iequals(word, "time") || iequals(word, "date")) return true;
+            if (ascii_iequal(word, "shortdate") || ascii_iequal(word, "time") || ascii_iequal(word, "date")) return true;
             continue;
         }
         const char c = static_cast<char>(s[i] | 0x20);
@@ -240,9 +229,9 @@ std::string format_datetime(const DateTime& dt, std::string_view s);
 
 // A bracketed word inside a date picture; other words (colours) show nothing.
 std::string expand_word(const DateTime& dt, const std::string& word) {
-    if (iequals(word, "shortdate") || iequals(word, "date")) return format_datetime(dt, "yyyy-mm-dd");
-    if (iequals(word, "time")) return format_datetime(dt, "hh:mm:ss");
-    if (iequals(word, "general")) return dt.time == Time{} ? dt.date.to_string() : dt.to_string();
+    if (ascii_iequal(word, "shortdate") || ascii_iequal(word, "date")) return format_datetime(dt, "yyyy-mm-dd");
+    if (ascii_iequal(word, "time")) return format_datetime(dt, "hh:mm:ss");
+    if (ascii_iequal(word, "general")) return dt.time == Time{} ? dt.date.to_string() : dt.to_string();
     return {};
 }
 
@@ -374,7 +363,7 @@ std::string format(const Value& v, std::string_view picture) {
     const std::vector<std::string_view> secs = sections(picture);
     if (v.is_null()) return secs.size() >= 4 ? literal_text(secs[3]) : std::string();
     const std::string_view first = trim(secs[0]);
-    if (first.empty() || iequals(first, "[general]")) return default_text(v);
+    if (first.empty() || ascii_iequal(first, "[general]")) return default_text(v);
     switch (v.type()) {
         case ValueType::Long:
         case ValueType::Integer:
