@@ -4,42 +4,11 @@
 #include <vector>
 
 #include "runtime/dw/model/definition.h"
+#include "runtime/dw/model/path.h"
 
 namespace rt::dw {
 
 namespace {
-
-std::vector<std::string_view> split_path(std::string_view path) {
-    std::vector<std::string_view> out;
-    std::size_t start = 0;
-    for (;;) {
-        std::size_t dot = path.find('.', start);
-        out.push_back(path.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
-        if (dot == std::string_view::npos) break;
-        start = dot + 1;
-    }
-    return out;
-}
-
-std::string join_lower(const std::vector<std::string_view>& segs, std::size_t from) {
-    std::string out;
-    for (std::size_t i = from; i < segs.size(); ++i) {
-        if (i > from) out += '.';
-        out += to_lower(segs[i]);
-    }
-    return out;
-}
-
-// "header.N.…" and "trailer.N.…" name the bands of group N: N, -1 when N is not a level, 0 when the
-// path is not a group band path.
-template <class Segs>
-int group_level(const Segs& segs) {
-    if (segs.size() < 3 || !(segs[0] == "header" || segs[0] == "trailer")) return 0;
-    if (segs[1].empty() || segs[1][0] < '0' || segs[1][0] > '9') return 0;
-    int level = 0;
-    for (char c : segs[1]) level = (c >= '0' && c <= '9' && level >= 0 && level < 10000) ? level * 10 + (c - '0') : -1;
-    return level == 0 ? -1 : level;
-}
 
 std::string yes_no(bool b) { return b ? "yes" : "no"; }
 
@@ -65,12 +34,12 @@ public:
 
     // nullopt: the path names nothing ("!").
     std::optional<std::string> path(std::string_view text) const {
-        std::vector<std::string_view> segs = split_path(text);
+        std::vector<std::string> segs = path_segments(text);
         if (segs.size() < 2) return std::nullopt;
-        if (iequals(segs[0], "datawindow")) return datawindow(join_lower(segs, 1));
+        if (segs[0] == "datawindow") return datawindow(join_segments(segs, 1));
         if (d_.empty()) return std::nullopt;
         if (const Object* o = d_.object(segs[0])) return object(*o, segs);
-        if (int n = d_.column_number(segs[0])) return table_column(d_.column(n), n, join_lower(segs, 1));
+        if (int n = d_.column_number(segs[0])) return table_column(d_.column(n), n, join_segments(segs, 1));
         return std::nullopt;
     }
 
@@ -102,14 +71,14 @@ private:
         if (p == "table.updatewhere") return t.updatewhere.empty() ? "0" : t.updatewhere;
         if (p == "table.updatekeyinplace") return yes_no(t.updatekeyinplace);
 
-        std::vector<std::string_view> segs = split_path(p);
+        std::vector<std::string> segs = path_segments(p);
         if (segs.size() >= 2) {
             if (int level = group_level(segs); level != 0) {
                 const Group* g = level > 0 ? d_.group(level) : nullptr;
                 if (!g) return std::nullopt;
-                return band_property(g->props, join_lower(segs, 2), std::string(segs[0]) + ".");
+                return band_property(g->props, join_segments(segs, 2), segs[0] + ".");
             }
-            if (const Band* b = d_.band(segs[0])) return band_property(b->props, join_lower(segs, 1), "");
+            if (const Band* b = d_.band(segs[0])) return band_property(b->props, join_segments(segs, 1), "");
         }
         if (const Property* prop = d_.dw_.find(p)) return prop->describe();
         if (const PropertyRule* rule = datawindow_rule(p)) return known_or_unset(rule);
@@ -123,17 +92,12 @@ private:
         return std::nullopt;
     }
 
-    std::optional<std::string> object(const Object& o, const std::vector<std::string_view>& segs) const {
-        if (o.kind == ObjectKind::Report && iequals(segs[1], "object")) {
+    std::optional<std::string> object(const Object& o, const std::vector<std::string>& segs) const {
+        if (o.kind == ObjectKind::Report && segs[1] == "object") {
             if (segs.size() < 3) return std::nullopt;
-            std::string rest;
-            for (std::size_t i = 2; i < segs.size(); ++i) {
-                if (i > 2) rest += '.';
-                rest += segs[i];
-            }
-            return Describer(*o.report(), hooks_).path(rest);
+            return Describer(*o.report(), hooks_).path(join_segments(segs, 2));
         }
-        const std::string p = join_lower(segs, 1);
+        const std::string p = join_segments(segs, 1);
         if (p == "type") return std::string(kind_name(o.kind));
         if (p == "name") return o.name;
         if (p == "band") return o.band;

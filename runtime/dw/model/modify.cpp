@@ -5,41 +5,11 @@
 
 #include "runtime/dw/model/build.h"
 #include "runtime/dw/model/definition.h"
+#include "runtime/dw/model/path.h"
 
 namespace rt::dw {
 
 namespace {
-
-std::vector<std::string> split_lower(std::string_view path) {
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    for (;;) {
-        std::size_t dot = path.find('.', start);
-        out.push_back(to_lower(path.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start)));
-        if (dot == std::string_view::npos) break;
-        start = dot + 1;
-    }
-    return out;
-}
-
-std::string join(const std::vector<std::string>& segs, std::size_t from) {
-    std::string out;
-    for (std::size_t i = from; i < segs.size(); ++i) {
-        if (i > from) out += '.';
-        out += segs[i];
-    }
-    return out;
-}
-
-// "header.N.…" and "trailer.N.…" name the bands of group N: N, -1 when N is not a level, 0 when the
-// path is not a group band path.
-int group_level(const std::vector<std::string>& segs) {
-    if (segs.size() < 3 || !(segs[0] == "header" || segs[0] == "trailer")) return 0;
-    if (segs[1].empty() || segs[1][0] < '0' || segs[1][0] > '9') return 0;
-    int level = 0;
-    for (char c : segs[1]) level = (c >= '0' && c <= '9' && level >= 0 && level < 10000) ? level * 10 + (c - '0') : -1;
-    return level == 0 ? -1 : level;
-}
 
 std::string quoted_name(std::string_view n) { return "\"" + std::string(n) + "\""; }
 
@@ -83,18 +53,16 @@ public:
 
     // nullopt on success, else the failure's message.
     std::optional<std::string> assign(std::string_view target, std::string_view value) {
-        std::vector<std::string> segs = split_lower(target);
+        std::vector<std::string> segs = path_segments(target);
         if (segs.size() < 2 || segs[0].empty()) return "unknown property " + quoted_name(target);
-        if (segs[0] == "datawindow") return datawindow(join(segs, 1), value, target);
+        if (segs[0] == "datawindow") return datawindow(join_segments(segs, 1), value, target);
         Object* o = d_.object(segs[0]);
         if (!o) return "unknown object " + quoted_name(segs[0]);
         if (o->kind == ObjectKind::Report && segs[1] == "object") {
             if (segs.size() < 3) return "unknown property " + quoted_name(target);
-            std::string rest;
-            for (std::size_t i = 2; i < segs.size(); ++i) rest += (i > 2 ? "." : "") + segs[i];
-            return Modifier(*o->report(), options_, layout_only_).assign(rest, value);
+            return Modifier(*o->report(), options_, layout_only_).assign(join_segments(segs, 2), value);
         }
-        return object_property(*o, join(segs, 1), value, target);
+        return object_property(*o, join_segments(segs, 1), value, target);
     }
 
 private:
@@ -149,12 +117,12 @@ private:
             return refuse(target);
         }
         if (p == "processing" || p == "units" || p == "syntax" || p == "objects") return refuse(target);
-        std::vector<std::string> segs = split_lower(p);
+        std::vector<std::string> segs = path_segments(p);
         if (segs.size() >= 2) {
             if (int level = group_level(segs); level != 0) {
                 for (Group& g : d_.groups_) {
                     if (g.level != level) continue;
-                    const std::string name = join(segs, 2);
+                    const std::string name = join_segments(segs, 2);
                     const std::string key = segs[0] + "." + name;
                     if (const PropertyRule* rule = band_rule(name)) return store(g.props, key, *rule, value, target);
                     return store_plain(g.props, key, value, target);
@@ -163,7 +131,7 @@ private:
             }
             for (Band& b : d_.bands_) {
                 if (b.name != segs[0]) continue;
-                const std::string name = join(segs, 1);
+                const std::string name = join_segments(segs, 1);
                 if (const PropertyRule* rule = band_rule(name)) return store(b.props, name, *rule, value, target);
                 return store_plain(b.props, name, value, target);
             }
