@@ -25,7 +25,7 @@ public:
         int column = 0;  // the column number when the key is a plain column, else 0
     };
     class Parsed;
-    // An empty or blank text gives a spec without keys (no sorting).
+    // An empty or blank text gives criteria without keys (no sorting).
     static Parsed parse(std::string_view text, const Schema& schema);
 
     const std::vector<Key>& keys() const { return keys_; }
