@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/sql/utf8.h"
 #include "runtime/value/datetime.h"
 #include "runtime/value/decimal.h"
 
@@ -16,20 +17,10 @@ namespace {
 
 // ---- UTF-8 ---------------------------------------------------------------------------------
 
-char32_t decode(std::string_view s, std::size_t& i) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    int extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
-    char32_t cp = extra == 0 ? c : extra == 1 ? (c & 0x1F) : extra == 2 ? (c & 0x0F) : (c & 0x07);
-    ++i;
-    for (int k = 0; k < extra && i < s.size(); ++k, ++i)
-        cp = (cp << 6) | (static_cast<unsigned char>(s[i]) & 0x3F);
-    return cp;
-}
-
 std::vector<char32_t> code_points(std::string_view s) {
     std::vector<char32_t> r;
     r.reserve(s.size());
-    for (std::size_t i = 0; i < s.size();) r.push_back(decode(s, i));
+    for (std::size_t i = 0; i < s.size();) r.push_back(decode_utf8(s, i));
     return r;
 }
 
@@ -37,7 +28,7 @@ std::vector<char32_t> code_points(std::string_view s) {
 std::size_t offset_of(std::string_view s, std::int64_t n) {
     std::size_t i = 0;
     while (n > 0 && i < s.size()) {
-        decode(s, i);
+        decode_utf8(s, i);
         --n;
     }
     return i;
@@ -46,7 +37,7 @@ std::size_t offset_of(std::string_view s, std::int64_t n) {
 std::int64_t char_count(std::string_view s) {
     std::int64_t n = 0;
     for (std::size_t i = 0; i < s.size();) {
-        decode(s, i);
+        decode_utf8(s, i);
         ++n;
     }
     return n;
@@ -463,7 +454,7 @@ void fn_like(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         std::string_view e = text_arg(argv[2]);
         if (e.empty()) return result_error(ctx, "ESCAPE expression must be a single character");
         std::size_t i = 0;
-        esc = decode(e, i);
+        esc = decode_utf8(e, i);
     }
     sqlite3_result_int(ctx, server_like(text_arg(argv[0]), text_arg(argv[1]), esc) ? 1 : 0);
 }
