@@ -30,6 +30,15 @@ bool bring_to_front(Window* w);
 // Creates a window of the class named `class_name` when it is registered with a factory and
 // descends from `expected`; otherwise reports the name through the dialog service.
 Window* create_by_name(std::string_view class_name, std::string_view expected);
+// The same, as the C++ class W of the window variable; nullptr (nothing left behind) when the
+// registered factory makes a window of another class.
+template <class W>
+W* create_as(std::string_view class_name) {
+    Window* w = create_by_name(class_name, W::rt_class);
+    auto* typed = dynamic_cast<W*>(w);
+    if (w && !typed) delete w;
+    return typed;
+}
 }  // namespace detail
 
 template <class W>
@@ -48,13 +57,9 @@ int OpenWithParm(QPointer<W>& var, const Parm& parm, Window* parent = nullptr) {
 // Opens the class named `class_name` (checked to descend from W) into `var`.
 template <class W>
 int Open(QPointer<W>& var, std::string_view class_name, Window* parent = nullptr) {
-    Window* w = detail::create_by_name(class_name, W::rt_class);
+    W* w = detail::create_as<W>(class_name);
     if (!w) return -1;
-    var = dynamic_cast<W*>(w);
-    if (!var) {
-        delete w;
-        return -1;
-    }
+    var = w;
     return open_window(w, parent, nullptr, 0);
 }
 
@@ -85,13 +90,9 @@ template <class W>
 int OpenSheet(QPointer<W>& var, std::string_view class_name, Frame* frame, int position = 0, int arrangement = 0) {
     (void)arrangement;
     if (!frame || !frame->is_open()) return -1;
-    Window* w = detail::create_by_name(class_name, W::rt_class);
+    W* w = detail::create_as<W>(class_name);
     if (!w) return -1;
-    var = dynamic_cast<W*>(w);
-    if (!var) {
-        delete w;
-        return -1;
-    }
+    var = w;
     return open_window(w, frame, frame, position);
 }
 

@@ -5,6 +5,8 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include <vector>
+
 #include "runtime/ui/controls.h"
 #include "runtime/ui/menu.h"
 #include "runtime/ui/window.h"
@@ -252,6 +254,21 @@ TEST_F(UiTest, OpenByClassNameChecksTheAncestorAndReportsUnknownNames) {
         EXPECT_EQ(dialogs.calls()[0].kind, "messagebox");
         EXPECT_EQ(dialogs.calls()[0].text, c.reported);
     }
+
+    // A name registered as an import window whose factory makes another kind of window: nothing
+    // opens, and the window made is not left behind.
+    std::vector<QPointer<Window>> made;
+    registry.add({"w_interface_quov_odd", "w_interface_quov", [&made] {
+                      auto* window = new Sheet();
+                      made.emplace_back(window);
+                      return static_cast<Window*>(window);
+                  }});
+    QPointer<w_interface> odd;
+    EXPECT_EQ(Open(odd, "w_interface_quov_odd"), -1);
+    EXPECT_EQ(OpenSheet(odd, "w_interface_quov_odd", frame), -1);
+    EXPECT_TRUE(odd.isNull());
+    ASSERT_EQ(made.size(), 2u);
+    for (const QPointer<Window>& m : made) EXPECT_TRUE(m.isNull());
 }
 
 }  // namespace
