@@ -161,25 +161,20 @@ int DataWindow::apply_filter() {
     auto e = Expression::compile(text, schema);
     if (!e) return -1;
     RowList keep, out;
-    {
-        RowsContext ctx(*this, primary, true);
-        for (long i = 1; i <= static_cast<long>(primary.size()); ++i) {
-            if (e->test(ctx, i) == Tri::True)
-                keep.push_back(std::move(primary[static_cast<std::size_t>(i - 1)]));
-            else
-                out.push_back(std::move(primary[static_cast<std::size_t>(i - 1)]));
+    // Every row is judged before any row moves: the expression may read other rows of the buffer
+    // (an aggregate such as avg(qty for all)).
+    const auto sort_out = [&](RowList& list, bool is_primary) {
+        std::vector<bool> pass(list.size());
+        {
+            RowsContext ctx(*this, list, is_primary);
+            for (std::size_t i = 0; i < list.size(); ++i)
+                pass[i] = e->test(ctx, static_cast<long>(i + 1)) == Tri::True;
         }
-    }
+        for (std::size_t i = 0; i < list.size(); ++i) (pass[i] ? keep : out).push_back(std::move(list[i]));
+    };
+    sort_out(primary, true);
     // Rows put aside earlier come back after the rows that stayed, in their own order.
-    {
-        RowsContext ctx(*this, filtered, false);
-        for (long i = 1; i <= static_cast<long>(filtered.size()); ++i) {
-            if (e->test(ctx, i) == Tri::True)
-                keep.push_back(std::move(filtered[static_cast<std::size_t>(i - 1)]));
-            else
-                out.push_back(std::move(filtered[static_cast<std::size_t>(i - 1)]));
-        }
-    }
+    sort_out(filtered, false);
     for (auto& r : out) r->selected = false;
     primary = std::move(keep);
     filtered = std::move(out);

@@ -84,6 +84,17 @@ TEST_F(Rows, FilterMovesRowsBetweenBuffersAndBack) {
     EXPECT_EQ(dw.FilteredCount(), 0);
 }
 
+TEST_F(Rows, FilterWithAnAggregateReadsEveryRowOfItsBuffer) {
+    // The aggregate reads the other rows of the buffer while each row is judged; a second Filter
+    // judges the rows of the filter buffer as well. qty: a 5, b 0, c 12, d 0, e 7 (average 4.8).
+    ASSERT_EQ(dw.SetFilter("qty > avg(qty for all)"), 1);
+    ASSERT_EQ(dw.Filter(), 1);
+    EXPECT_EQ(dwdata::column_texts(dw, "code"), (std::vector<std::string>{"a", "c", "e"}));
+    EXPECT_EQ(dwdata::column_texts(dw, "code", Buffer::Filter), (std::vector<std::string>{"b", "d"}));
+    ASSERT_EQ(dw.Filter(), 1);
+    EXPECT_EQ(dw.RowCount() + dw.FilteredCount(), 5);
+}
+
 TEST_F(Rows, NullCriteriaMakeTheNextFilterOrSortAskTheDialog) {
     std::vector<std::string> offered;
     std::optional<std::string> answer = "code = 'c'";
