@@ -511,24 +511,16 @@ int DataWindow::SetItemStatus(long row, ColumnRef column, Buffer b, RowStatus st
                 r->clear_changes();
                 break;
             case RowStatus::DataModified:
-                r->is_new = false;
-                {
-                    auto& ch = r->track();
-                    for (int c = 1; c <= def_.column_count(); ++c)
-                        if (def_.column(c).updatable) ch.modified[static_cast<std::size_t>(c - 1)] = 1;
-                }
+            case RowStatus::NewModified: {
+                r->is_new = status == RowStatus::NewModified;
+                auto& ch = r->track();
+                for (int c = 1; c <= def_.column_count(); ++c)
+                    if (def_.column(c).updatable) ch.modified[static_cast<std::size_t>(c - 1)] = 1;
                 break;
+            }
             case RowStatus::New:
                 r->is_new = true;
                 r->clear_changes();
-                break;
-            case RowStatus::NewModified:
-                r->is_new = true;
-                {
-                    auto& ch = r->track();
-                    for (int c = 1; c <= def_.column_count(); ++c)
-                        if (def_.column(c).updatable) ch.modified[static_cast<std::size_t>(c - 1)] = 1;
-                }
                 break;
         }
         touch();
