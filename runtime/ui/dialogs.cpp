@@ -33,11 +33,20 @@ std::vector<QMessageBox::StandardButton> buttons_of(Buttons b) {
     return {QMessageBox::Ok};
 }
 
-// "Text files (*.txt),*.txt,All (*.*),*.*" → "Text files (*.txt);;All (*.*)"
+// "Text files (*.txt),*.txt,HTML,*.htm;*.html" → "Text files (*.txt);;HTML (*.htm *.html)". The
+// pattern after each description is what filters, written the way the Qt dialog reads it (in
+// parentheses, blank-separated); a pattern already in the description is replaced by it.
 QString qt_filter(const std::string& filter) {
     const QStringList parts = qs(filter).split(QLatin1Char(','));
     QStringList out;
-    for (int i = 0; i + 1 < parts.size(); i += 2) out << parts[i].trimmed();
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString label = parts[i].trimmed();
+        if (label.endsWith(QLatin1Char(')')) && label.contains(QLatin1Char('(')))
+            label = label.left(label.lastIndexOf(QLatin1Char('('))).trimmed();
+        QString pattern = parts[i + 1].trimmed();
+        pattern.replace(QLatin1Char(';'), QLatin1Char(' '));
+        out << label + QStringLiteral(" (") + pattern + QLatin1Char(')');
+    }
     return out.join(QStringLiteral(";;"));
 }
 

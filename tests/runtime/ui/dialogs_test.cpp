@@ -1,4 +1,6 @@
 // The scripted dialog service records what a person would see and answers from its queues.
+#include <QApplication>
+#include <QFileDialog>
 #include <QPrinter>
 #include <QTimer>
 
@@ -87,6 +89,38 @@ TEST(QtDialogsTest, ResponseWindowRunsModallyUntilItClosesAndOpenReturnsAfterwar
     EXPECT_FALSE(IsValid(dlg));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(dlg.isNull());
+}
+
+// The file dialogs filter by the pattern that follows each description, several patterns of one
+// entry included; the dialog is cancelled by a timer.
+TEST(QtDialogsTest, FileDialogsFilterByThePatternsAfterEachDescription) {
+    QtDialogs qt;
+    ClassRegistry registry;
+    AppContext ctx(qt, registry);
+    struct Case {
+        const char* filter;
+        const char* shown;  // the dialog's filters, joined by ";;"
+    };
+    const Case cases[] = {
+        {"文本文件 (*.txt),*.txt,HTML (*.htm;*.html),*.htm;*.html",
+         "文本文件 (*.txt);;HTML (*.htm *.html)"},
+        {"图片,*.bmp;*.jpg,所有文件,*.*", "图片 (*.bmp *.jpg);;所有文件 (*.*)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.filter);
+        std::string seen;
+        bool asked = false;
+        QTimer::singleShot(0, [&] {
+            if (auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                asked = true;
+                seen = d->nameFilters().join(QStringLiteral(";;")).toStdString();
+                d->reject();
+            }
+        });
+        EXPECT_EQ(qt.GetFileOpenName("打开", c.filter), std::nullopt);
+        ASSERT_TRUE(asked);
+        EXPECT_EQ(seen, c.shown);
+    }
 }
 
 }  // namespace
