@@ -1,10 +1,9 @@
 #include "sheets/w_base_browse_quov.h"
 
+#include <QPointer>
 #include <memory>
 #include <optional>
 #include <string>
-
-#include <QPointer>
 
 #include "commands/pub_m_sheet_edit_quov.h"
 #include "commands/uo_sheet_toolbar_quov.h"
@@ -13,6 +12,8 @@
 #include "runtime/ui/message.h"
 #include "runtime/ui/open.h"
 #include "sheets/browse_mode.h"
+#include "sheets/lookups.h"
+#include "sheets/picture_buttons.h"
 #include "sheets/required_keys.h"
 
 namespace sheets {
@@ -65,8 +66,12 @@ int w_base_browse_quov::wf_checknull() {
     dw_freeform->AcceptText();
     const long ll_row = dw_freeform->GetRow();
     const auto keys = required_keys(dw_freeform->DataObject().str());
-    const auto form_item = [this](long row, std::string_view column) { return dw_freeform->GetItemString(row, column); };
-    const auto list_item = [this](long row, std::string_view column) { return dw_grid->GetItemString(row, column); };
+    const auto form_item = [this](long row, std::string_view column) {
+        return dw_freeform->GetItemString(row, column);
+    };
+    const auto list_item = [this](long row, std::string_view column) {
+        return dw_grid->GetItemString(row, column);
+    };
     // Without a current row (a receiving sheet whose number matched no line) the list decides.
     std::optional<std::string_view> empty;
     if (ll_row > 0) empty = first_empty_key(keys, ll_row, ll_row, form_item);
@@ -89,6 +94,21 @@ long w_base_browse_quov::dw_grid_rbuttondown(long, long, long, const rt::DwObjec
     const long x = frame ? frame->PointerX() : PointerX();
     const long y = frame ? frame->PointerY() : PointerY();
     lm_edit->m_edit->PopMenu(x, y);
+    return 0;
+}
+
+long w_base_browse_quov::dw_freeform_itemchanged(long row, const rt::DwObject& dwo, const std::string& text) {
+    return form_itemchanged(host::Context::current(), *dw_freeform, *dw_grid, row, dwo.name, text);
+}
+
+long w_base_browse_quov::dw_freeform_buttonclicked(long, long, const rt::DwObject& dwo) {
+    dw_freeform->AcceptText();  // the control's accept, which also shows the item's value again
+    picture_button_clicked(*dw_freeform, dwo.name, this);
+    return 0;
+}
+
+long w_base_browse_quov::dw_freeform_rowfocuschanged(long currentrow) {
+    apply_approval_lock(*dw_freeform, currentrow, *uo_1);
     return 0;
 }
 

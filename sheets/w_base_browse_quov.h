@@ -25,6 +25,11 @@ public:
 
     long dw_grid_rowfocuschanged(long currentrow) override;
     long dw_grid_rbuttondown(long xpos, long ypos, long row, const rt::DwObject& dwo) override;
+    // The form's item checks (look-ups and duplicate checks), certificate picture buttons and
+    // the approval lock of receiving lines.
+    long dw_freeform_itemchanged(long row, const rt::DwObject& dwo, const std::string& text) override;
+    long dw_freeform_buttonclicked(long row, long actionreturncode, const rt::DwObject& dwo) override;
+    long dw_freeform_rowfocuschanged(long currentrow) override;
 };
 
 }  // namespace sheets

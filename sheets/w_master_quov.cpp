@@ -1,9 +1,8 @@
 #include "sheets/w_master_quov.h"
 
-#include <memory>
-
 #include <QGuiApplication>
 #include <QScreen>
+#include <memory>
 
 #include "commands/uo_sheet_toolbar_quov.h"
 #include "host/host_context.h"
@@ -13,6 +12,8 @@
 #include "runtime/value/units.h"
 #include "sheets/column_layout.h"
 #include "sheets/delete_question.h"
+#include "sheets/header_sort.h"
+#include "sheets/report_handover.h"
 #include "sheets/sheet_geometry.h"
 #include "shell/sp_m_frame.h"
 
@@ -179,7 +180,8 @@ void w_master_quov::ue_delsheet() {
     const std::optional<DeleteQuestion> q = delete_question(dw_grid->DataObject().str());
     if (!q) return;
     const rt::String key = dw_grid->GetItemString(dw_grid->GetRow(), q->key_column);
-    if (rt::MessageBox("提示", delete_question_text(*q, key), rt::Icon::Question, rt::Buttons::YesNo) != 1) return;
+    if (rt::MessageBox("提示", delete_question_text(*q, key), rt::Icon::Question, rt::Buttons::YesNo) != 1)
+        return;
     dw_grid->DeleteRow(dw_grid->GetRow());
     if (dw_grid->RowCount() == 0) dw_grid->InsertRow(0);
 }
@@ -235,6 +237,18 @@ void w_master_quov::ue_browse() {
     dw_grid->Modify("datawindow.print.preview=true");
 }
 
+void w_master_quov::ue_option() {
+    column_setup(*this, dw_grid, is_sheetname, is_tempname, [this](const rt::String& t) { wf_dwini(t); });
+}
+
+void w_master_quov::ue_print() {
+    print_report(
+        *this, dw_freeform, dw_grid, str_report, [this](const rt::String& t) { wf_dwini(t); },
+        [this] {
+            return ReportTexts{is_master_mod_str, is_sheetname, is_tempname, is_create, is_destroy};
+        });
+}
+
 void w_master_quov::ue_close() {
     rt::Close(this);
 }
@@ -266,6 +280,11 @@ long w_master_quov::dw_grid_itemfocuschanged(long row, const rt::DwObject&) {
 
 long w_master_quov::dw_grid_doubleclicked(long, long, long row, const rt::DwObject& dwo) {
     return dw_grid_ue_dwsort(dwo, row);
+}
+
+long w_master_quov::dw_grid_ue_dwsort(const rt::DwObject& dwo, long row) {
+    header_dwsort(*dw_grid, dwo.name, row, is_pre_sort_name);
+    return 0;
 }
 
 }  // namespace sheets

@@ -8,15 +8,15 @@
 // live in the shared buffer until ue_save; ue_refresh and ue_close drop them without asking.
 #pragma once
 
+#include <QSize>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include <QSize>
-
 #include "runtime/ui/dw_control.h"
 #include "runtime/ui/window.h"
 #include "runtime/value/value.h"
+#include "sheets/pub_s_report_quov.h"
 
 class uo_sheet_toolbar_quov;
 
@@ -72,6 +72,8 @@ public:
     rt::String is_tempname = "";
     // Print Modify text built by wf_dwini; grows by one set of print assignments per call.
     rt::String is_master_mod_str = "";
+    // The report record ue_print fills and hands to the preview (which keeps a copy).
+    pub_s_report_quov str_report;
     rt::String is_create = "";
     rt::String is_destroy = "";
     rt::String is_pre_sort_name = "";  // direction of the last header sort
@@ -87,9 +89,9 @@ public:
     virtual void ue_refresh();
     virtual void ue_confirm();
     virtual void ue_retrieve();
-    virtual void ue_option() {}  // column set-up dialog hand-over
+    virtual void ue_option();  // column set-up dialog hand-over
     virtual void ue_browse();
-    virtual void ue_print() {}   // report preview hand-over
+    virtual void ue_print();  // report preview hand-over
     virtual void ue_close();
 
     // Applies the stored column layout of is_sheetname / is_tempname to the list: "print" the
@@ -106,7 +108,7 @@ public:
     virtual long dw_grid_doubleclicked(long xpos, long ypos, long row, const rt::DwObject& dwo);
     virtual long dw_grid_rbuttondown(long, long, long, const rt::DwObject&) { return 0; }
     // The list's header sort: a double-click on a column heading.
-    virtual long dw_grid_ue_dwsort(const rt::DwObject&, long) { return 0; }
+    virtual long dw_grid_ue_dwsort(const rt::DwObject& dwo, long row);
     virtual long dw_freeform_itemchanged(long, const rt::DwObject&, const std::string&) { return 0; }
     virtual long dw_freeform_editchanged(long, const rt::DwObject&, const std::string&) { return 0; }
     virtual long dw_freeform_buttonclicked(long, long, const rt::DwObject&) { return 0; }

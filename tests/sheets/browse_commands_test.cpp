@@ -114,7 +114,9 @@ TEST_F(BrowseTest, FailedSaveCommitsNothingAndKeepsTheRowsPending) {
     w->TriggerEvent("ue_refresh");
     enter(w->dw_freeform, 1, "item_name", "鲜牛奶");
     w->TriggerEvent("ue_new");
-    enter(w->dw_freeform, 2, "item_no", "0001");  // a duplicate key
+    // A duplicate key: typed, the form's duplicate check would refuse it, so it is put in place
+    // as a key stored by someone else after the check would be.
+    w->dw_freeform->SetItem(2, "item_no", rt::Value("0001"));
     enter(w->dw_freeform, 2, "item_name", "酸奶");
 
     w->TriggerEvent("ue_save");

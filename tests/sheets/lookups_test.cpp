@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "host/pub_w_choose_code.h"
+#include "runtime/ui/dw_control.h"
 #include "sheet_checks_fixture.h"
 
 using testing::ElementsAre;
@@ -103,7 +104,7 @@ TEST_F(LookupsTest, ChooserListsTheSuppliersWhoseNameHoldsTheText) {
     long listed = -1;
     dialogs_.response_drivers.push_back([&](rt::Window& w) {
         auto& chooser = dynamic_cast<pub_w_choose_code&>(w);
-        listed = chooser.list().row_count();
+        listed = chooser.dw_1->RowCount();
         chooser.wf_pick(1);
     });
     EXPECT_EQ(type(1, "supcust_no", "X"), 1);
