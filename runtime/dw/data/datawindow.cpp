@@ -107,7 +107,7 @@ long DataWindow::row_number(std::uint64_t id) const {
 }
 
 void DataWindow::touch() {
-    ++store_->generation;
+    store_->generation = detail::fresh_generation();
     // By index: a handler that leaves the share must not invalidate the loop.
     const std::shared_ptr<Store> keep = store_;
     for (std::size_t i = 0; i < keep->members.size(); ++i)

@@ -9,6 +9,11 @@ namespace rt::dw::detail {
 
 namespace {
 std::atomic<std::uint64_t> next_row_id{1};
+std::atomic<std::uint64_t> next_generation{1};
+}  // namespace
+
+std::uint64_t fresh_generation() {
+    return next_generation.fetch_add(1, std::memory_order_relaxed);
 }
 
 Row::Row() : id(next_row_id.fetch_add(1, std::memory_order_relaxed)) {}

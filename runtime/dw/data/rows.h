@@ -41,11 +41,16 @@ struct Row {
     std::unique_ptr<Row> clone() const;
 };
 
+// A generation number never handed out before, by any row set: caches keyed by it (aggregates,
+// group boundaries) cannot mistake one row set for another, even when an instance moves to another
+// set by ShareData.
+std::uint64_t fresh_generation();
+
 // One set of rows, shared by every instance of a share group.
 struct Store {
     std::vector<std::unique_ptr<Row>> primary, filter, deleted;
     std::vector<DataWindow*> members;  // members[0] is the primary of the share
-    std::uint64_t generation = 1;
+    std::uint64_t generation = fresh_generation();
 };
 
 // Names of a definition for the expression compiler: its columns and computed fields.

@@ -180,6 +180,23 @@ TEST_F(Rows, DescribeEvaluatesExpressionsOnARow) {
     EXPECT_TRUE(dw.item(1, 9).is_null());
 }
 
+TEST(GroupCalc, ASharingInstanceSeesTheGroupsOfTheSharedRows) {
+    // Two row sets changed equally often: boundaries worked out for the list's own rows must not
+    // stand for the rows it shares afterwards.
+    DataWindow form(dwdata::library()), list(dwdata::library());
+    dwdata::open(form, "d_goods_groups");
+    dwdata::open(list, "d_goods_groups");
+    const auto fill = [](DataWindow& dw, std::initializer_list<int> classes) {
+        for (int cls : classes) dw.SetItem(dw.InsertRow(0), "cls", std::int32_t{cls});
+    };
+    fill(form, {1, 1, 1, 2});
+    fill(list, {1, 2, 2, 2});
+    EXPECT_EQ(list.group_range(1, 1).last, 1);
+    ASSERT_EQ(form.ShareData(list), 1);
+    EXPECT_EQ(list.group_range(1, 1).last, 3);
+    EXPECT_EQ(list.Describe("evaluate('count(cls for group 1)', 1)"), "3");
+}
+
 TEST(GroupCalc, GroupAggregatesFollowTheRowsOrder) {
     DataWindow dw(dwdata::library());
     dwdata::open(dw, "d_goods_groups");
