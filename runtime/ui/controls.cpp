@@ -6,6 +6,7 @@
 #include <QTabBar>
 #include <algorithm>
 
+#include "runtime/ui/qt_text.h"
 #include "runtime/ui/stock.h"
 #include "runtime/value/units.h"
 
@@ -13,7 +14,6 @@ namespace rt {
 
 namespace {
 
-QString qs(const String& s) { return QString::fromUtf8(s.str().data(), static_cast<qsizetype>(s.str().size())); }
 String rs(const QString& s) { return String(s.toStdString()); }
 
 }  // namespace

@@ -13,13 +13,13 @@
 
 #include "runtime/ui/menu.h"
 #include "runtime/ui/open.h"
+#include "runtime/ui/qt_text.h"
 #include "runtime/ui/window.h"
 
 namespace rt {
 
 namespace {
 
-QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 std::vector<QMessageBox::StandardButton> buttons_of(Buttons b) {
     switch (b) {

@@ -10,6 +10,7 @@
 
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/open.h"
+#include "runtime/ui/qt_text.h"
 #include "runtime/ui/stock.h"
 #include "runtime/value/units.h"
 #include "runtime/ui/window.h"
@@ -17,8 +18,6 @@
 namespace rt {
 
 namespace {
-
-QString qs(const String& s) { return QString::fromUtf8(s.str().data(), static_cast<qsizetype>(s.str().size())); }
 
 QKeySequence key_sequence(long code) {
     if (code <= 0) return {};

@@ -19,14 +19,13 @@
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/menu.h"
 #include "runtime/ui/open.h"
+#include "runtime/ui/qt_text.h"
 #include "runtime/ui/stock.h"
 #include "runtime/value/units.h"
 
 namespace rt {
 
 namespace {
-
-QString qs(const String& s) { return QString::fromUtf8(s.str().data(), static_cast<qsizetype>(s.str().size())); }
 
 enum Geo { GX, GY, GW, GH };
 
