@@ -5,6 +5,7 @@
 #include "runtime/dw/data/datawindow.h"
 #include "runtime/dw/data/rows.h"
 #include "runtime/dw/expr/sort.h"
+#include "runtime/dw/model/edit_style.h"
 #include "runtime/value/strings.h"
 
 namespace rt::dw {
@@ -383,26 +384,8 @@ Value DataWindow::lookup_display(long row, int column) const {
     std::string_view values = o->props.value("values");
     if (values.empty() || v.is_null()) return v;
     const std::string item = v.to_string().str();
-    std::string table;
-    table.reserve(values.size());
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        if (values[i] == '~' && i + 1 < values.size() && values[i + 1] == 't') {
-            table.push_back('\t');
-            ++i;
-        } else {
-            table.push_back(values[i]);
-        }
-    }
-    std::size_t start = 0;
-    while (start < table.size()) {
-        std::size_t end = table.find('/', start);
-        if (end == std::string::npos) end = table.size();
-        std::string_view entry(table.data() + start, end - start);
-        const std::size_t tab = entry.find('\t');
-        if (tab != std::string_view::npos && entry.substr(tab + 1) == item)
-            return Value(std::string(entry.substr(0, tab)));
-        start = end + 1;
-    }
+    for (const CodeValue& entry : parse_code_table(values))
+        if (entry.data == item) return Value(entry.display);
     return v;
 }
 

@@ -99,3 +99,39 @@ TEST_F(Children, NestedReportRetrievesWithItsOwnArguments) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CodeTable, ItemsShowTheDisplayTextOfTheirData) {
+    // A drop-down list with a code table: "display<TAB>data/" entries; a value outside the table
+    // shows as it is.
+    auto def = rt::dw::Definition::parse(
+        "datawindow(processing=1)\n"
+        "table(column=(type=char(1) name=state) column=(type=long name=level))\n"
+        "column(band=detail id=1 name=state ddlb.limit=0 values=\"正常~t0/停用~t1/\")\n"
+        "column(band=detail id=2 name=level ddlb.limit=0 values=\"一级~t1/二级~t2/\")\n");
+    ASSERT_TRUE(def.ok()) << def.error->text();
+    DataWindow dw;
+    dw.SetDefinition(def.definition);
+    const struct {
+        const char* state;
+        std::int32_t level;
+        const char* state_shown;
+        Value level_shown;
+    } rows[] = {
+        {"0", 2, "正常", Value("二级")},
+        {"1", 1, "停用", Value("一级")},
+        {"9", 7, "9", Value(std::int32_t{7})},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.state);
+        const long n = dw.InsertRow(0);
+        dw.SetItem(n, "state", r.state);
+        dw.SetItem(n, "level", r.level);
+        EXPECT_EQ(dw.lookup_display(n, 1), Value(r.state_shown));
+        EXPECT_EQ(dw.lookup_display(n, 2), r.level_shown);
+    }
+    EXPECT_EQ(dw.Describe("evaluate('lookupdisplay(level)', 1)"), "二级");
+}
+
+}  // namespace
