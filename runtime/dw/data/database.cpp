@@ -177,14 +177,15 @@ long DataWindow::Retrieve(std::span<const Value> args) {
         primary.push_back(std::move(r));
         ++fetched;
     }
-    const bool failed = txn_->SQLCode < 0;
-    touch();
-    if (failed) {
+    if (txn_->SQLCode < 0) {
+        touch();
         sync_current();
         return raise_dberror(*txn_, table.retrieve, Buffer::Primary, 0);
     }
+    // The rows are announced in their final order: what looks at them then must see that order.
     apply_filter();
     apply_sort();
+    touch();
     txn_->SQLCode = 0;
     txn_->SQLNRows = fetched;
     for (DataWindow* dw : store_->members) dw->current_ = 0;

@@ -109,6 +109,30 @@ TEST_F(Goods, RetrieveBindsTypedArgumentsAndFiltersAfterwards) {
     EXPECT_EQ(args.GetItemString(1, "code", Buffer::Filter), rt::String("b"));
 }
 
+TEST_F(Goods, RetrieveSortsBeforeItTellsOfTheNewRows) {
+    // Whatever looks at the rows when they are announced sees them in their final order, and what
+    // it worked out then (the group boundaries) holds afterwards.
+    auto def = rt::dw::Definition::parse(
+        "datawindow(processing=0)\n"
+        "table(column=(type=char(10) key=yes name=code dbname=\"goods.code\")\n"
+        " column=(type=long name=cls dbname=\"goods.cls\")\n"
+        " retrieve=\"SELECT goods.code, goods.cls FROM goods ORDER BY goods.code\" sort=\"cls A, code A\")\n"
+        "group(level=1 by=(\"cls\"))\n");
+    ASSERT_TRUE(def.ok()) << def.error->text();
+    DataWindow grouped;
+    grouped.SetDefinition(def.definition);
+    grouped.SetTransObject(db.t);
+    std::vector<std::string> seen;
+    grouped.events().data_changed = [&] {
+        const auto g = grouped.group_range(1, 1);
+        seen.push_back(std::to_string(g.first) + "-" + std::to_string(g.last));
+    };
+    ASSERT_EQ(grouped.Retrieve(), 3);
+    EXPECT_EQ(dwdata::column_texts(grouped, "code"), (std::vector<std::string>{"a", "c", "b"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"1-2"}));
+    EXPECT_EQ(grouped.group_range(1, 1).last, 2);
+}
+
 TEST_F(Goods, RetrieveFailureAnswersMinusOne) {
     DataWindow bad(dwdata::library());
     dwdata::open(bad, "d_goods", &db.t);
