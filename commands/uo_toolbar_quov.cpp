@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/oper_grant.h"
+#include "host/pub_w_sheetno_input.h"
 #include "host/uo_cb.h"
 #include "runtime/ui/app_context.h"
 #include "runtime/ui/open.h"
@@ -336,6 +337,9 @@ bool uo_toolbar_quov::uf_oper_grant(int ai_grant) {
 }
 
 void uo_toolbar_quov::uf_sheet_scroll(const rt::String& as_flag) {
-    // Only a host sheet browsed by sheet number takes the word; the strip is never on one.
-    (void)as_flag;
+    // Only a host sheet browsed by sheet number takes the word; on any other window, or one that
+    // has closed, nothing happens.
+    auto* lw_parentwin = dynamic_cast<pub_w_sheetno_input*>(parent_window());
+    if (!rt::IsValid(lw_parentwin)) return;
+    lw_parentwin->wf_sheet_scroll(as_flag);
 }

@@ -92,8 +92,9 @@ public:
     // 4 modify, 5 approve, 8 print) on the function of the window the strip is on. A refusal has
     // shown its message.
     virtual bool uf_oper_grant(int ai_grant);
-    // Hands a direction word ("first", "back", "next", "last") to a host sheet browsed by sheet
-    // number. No window of the module is one, so it ends without doing anything.
+    // Hands a direction word ("first", "back", "next", "last") to the window the strip is on when
+    // that is a host sheet browsed by sheet number (no window of the module is one); on any other
+    // window it does nothing.
     virtual void uf_sheet_scroll(const rt::String& as_flag);
 
 protected:

@@ -19,6 +19,7 @@
 #include "commands/uo_report_toolbar_quov.h"
 #include "commands/uo_sheet_toolbar_quov.h"
 #include "commands_fixture.h"
+#include "host/pub_w_sheetno_input.h"
 #include "host/uo_cb.h"
 #include "runtime/value/units.h"
 
@@ -166,6 +167,38 @@ TEST_F(ToolbarLayoutTest, PictureButtonClicksReachTheParent) {
             b->click_now();
             EXPECT_EQ(w->log, *expected);
         }
+    }
+}
+
+// A host sheet browsed by document number, carrying the strip: the scroll buttons hand it their
+// direction words.
+class numbered_sheet : public pub_w_sheetno_input {
+public:
+    explicit numbered_sheet(const spy_sheet::ToolbarFactory& make_toolbar) { uo_1 = make_toolbar(this); }
+    int wf_sheet_scroll(const rt::String& as_flag) override {
+        words.push_back(as_flag.str());
+        return pub_w_sheetno_input::wf_sheet_scroll(as_flag);
+    }
+    uo_toolbar_quov* uo_1;
+    std::vector<std::string> words;
+};
+
+TEST_F(ToolbarLayoutTest, ScrollButtonsHandTheirWordToASheetBrowsedByNumber) {
+    for (const auto& make : {toolbar_of<uo_sheet_toolbar_quov>(), toolbar_of<uo_report_toolbar_quov>()}) {
+        QPointer<numbered_sheet> w(new numbered_sheet(make));
+        ASSERT_EQ(rt::open_window(w, nullptr, nullptr, 0), 1);
+        uo_toolbar_quov& t = *w->uo_1;
+        for (rt::PictureButton* b : {t.cb_first, t.cb_prior, t.cb_next, t.cb_last}) {
+            b->Visible = true;
+            b->Enabled = true;
+            b->click_now();
+        }
+        EXPECT_EQ(w->words, (std::vector<std::string>{"first", "back", "next", "last"}));
+        // Once the sheet has closed, a script still holding the strip reaches nothing.
+        ASSERT_EQ(rt::Close(w), 1);
+        t.uf_sheet_scroll(rt::String("next"));
+        EXPECT_EQ(w->words.size(), 4u);
+        flush();
     }
 }
 
