@@ -1,5 +1,6 @@
 #include "runtime/ui/dw_dialogs.h"
 
+#include <QListWidget>
 #include <QPointer>
 #include <algorithm>
 #include <cctype>
@@ -9,6 +10,7 @@
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/dw_control.h"
 #include "runtime/ui/open.h"
+#include "runtime/value/units.h"
 
 namespace rt {
 
@@ -21,25 +23,49 @@ std::string lower(std::string s) {
 
 }  // namespace
 
+namespace {
+
+QString qs(const std::string& s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+// A plain list on a dialog's client area, placed in layout units.
+QListWidget* make_list(Window* w, long x, long y, long width, long height) {
+    auto* list = new QListWidget(w->client_area());
+    const Units u;
+    list->setGeometry(u.px_x_round(x), u.px_y_round(y), u.px_x_round(width), u.px_y_round(height));
+    return list;
+}
+
+StaticText* make_label(Window* w, const char* name, const char* text, long x, long y, long width) {
+    auto* label = new StaticText(w, name);
+    label->place(x, y, width, 64);
+    label->Text = String(text);
+    return label;
+}
+
+}  // namespace
+
 DwFilterDialog::DwFilterDialog(const dw::Definition& def, const std::string& current,
                                std::shared_ptr<std::optional<std::string>> answer)
     : answer_(std::move(answer)) {
     Title = String("过滤");
     Width = 1600;
-    Height = 700;
+    Height = 900;
     Center = true;
+    make_label(this, "st_expression", "过滤条件:", 40, 30, 600);
     sle_expression = new SingleLineEdit(this, "sle_expression");
-    sle_expression->place(40, 60, 1500, 88);
+    sle_expression->place(40, 100, 1500, 88);
     sle_expression->Text = String(current);
-    ddlb_columns = new DropDownListBox(this, "ddlb_columns");
-    ddlb_columns->place(40, 200, 800, 400);
-    for (int c = 1; c <= def.column_count(); ++c) ddlb_columns->AddItem(String(def.column(c).name));
-    ddlb_columns->extend_event("selectionchanged", [this] {
-        const String col = ddlb_columns->Text;
-        sle_expression->Text = String(String(sle_expression->Text).str() + col.str());
+    make_label(this, "st_columns", "列:", 40, 220, 600);
+    // A double-click on a column appends its name to the expression.
+    lb_columns = make_list(this, 40, 290, 800, 440);
+    for (int c = 1; c <= def.column_count(); ++c) lb_columns->addItem(qs(def.column(c).name));
+    QObject::connect(lb_columns, &QListWidget::itemDoubleClicked, [this](QListWidgetItem* item) {
+        sle_expression->Text = String(String(sle_expression->Text).str() + item->text().toStdString());
     });
     cb_ok = new CommandButton(this, "cb_ok");
-    cb_ok->place(900, 500, 300, 100);
+    cb_ok->place(900, 630, 300, 100);
     cb_ok->Text = String("确定");
     cb_ok->Default = true;
     cb_ok->extend_event("clicked", [this] {
@@ -47,7 +73,7 @@ DwFilterDialog::DwFilterDialog(const dw::Definition& def, const std::string& cur
         Close(this);
     });
     cb_cancel = new CommandButton(this, "cb_cancel");
-    cb_cancel->place(1240, 500, 300, 100);
+    cb_cancel->place(1240, 630, 300, 100);
     cb_cancel->Text = String("取消");
     cb_cancel->Cancel = true;
     cb_cancel->extend_event("clicked", [this] { Close(this); });
@@ -58,56 +84,55 @@ DwSortDialog::DwSortDialog(const dw::Definition& def, const std::string& current
     : answer_(std::move(answer)) {
     Title = String("排序");
     Width = 1600;
-    Height = 800;
+    Height = 900;
     Center = true;
+    make_label(this, "st_column", "列:", 40, 30, 400);
     ddlb_column = new DropDownListBox(this, "ddlb_column");
-    ddlb_column->place(40, 60, 700, 400);
+    ddlb_column->place(40, 100, 700, 88);
     for (int c = 1; c <= def.column_count(); ++c) ddlb_column->AddItem(String(def.column(c).name));
+    if (def.column_count() > 0) ddlb_column->SelectItem(1);
     cbx_ascending = new CheckBox(this, "cbx_ascending");
-    cbx_ascending->place(780, 60, 400, 80);
+    cbx_ascending->place(780, 104, 400, 80);
     cbx_ascending->Text = String("升序");
     cbx_ascending->Checked = true;
     cb_add = new CommandButton(this, "cb_add");
-    cb_add->place(1240, 60, 300, 100);
+    cb_add->place(1240, 94, 300, 100);
     cb_add->Text = String("添加");
     cb_add->extend_event("clicked", [this] {
         const std::string col = String(ddlb_column->Text).str();
-        if (!col.empty()) lb_sort->AddItem(String(col + (bool(cbx_ascending->Checked) ? " A" : " D")));
+        if (!col.empty()) lb_sort->addItem(qs(col + (bool(cbx_ascending->Checked) ? " A" : " D")));
     });
-    lb_sort = new DropDownListBox(this, "lb_sort");
-    lb_sort->place(40, 200, 1100, 400);
+    make_label(this, "st_sort", "排序列:", 40, 220, 400);
+    lb_sort = make_list(this, 40, 290, 1100, 440);
     // The criteria in force, one entry per sort column.
     std::string item;
     for (char ch : current + ",") {
         if (ch == ',') {
             const auto b = item.find_first_not_of(' ');
             if (b != std::string::npos)
-                lb_sort->AddItem(String(item.substr(b, item.find_last_not_of(' ') - b + 1)));
+                lb_sort->addItem(qs(item.substr(b, item.find_last_not_of(' ') - b + 1)));
             item.clear();
         } else {
             item += ch;
         }
     }
     cb_remove = new CommandButton(this, "cb_remove");
-    cb_remove->place(1240, 200, 300, 100);
+    cb_remove->place(1240, 290, 300, 100);
     cb_remove->Text = String("删除");
-    cb_remove->extend_event("clicked", [this] {
-        const int i = lb_sort->currentIndex();
-        if (i >= 0) lb_sort->DeleteItem(i + 1);
-    });
+    cb_remove->extend_event("clicked", [this] { delete lb_sort->takeItem(lb_sort->currentRow()); });
     cb_ok = new CommandButton(this, "cb_ok");
-    cb_ok->place(900, 600, 300, 100);
+    cb_ok->place(900, 760, 300, 100);
     cb_ok->Text = String("确定");
     cb_ok->Default = true;
     cb_ok->extend_event("clicked", [this] {
         std::string criteria;
-        for (int i = 1; i <= lb_sort->TotalItems(); ++i)
-            criteria += (i > 1 ? ", " : "") + lb_sort->text_of(i).str();
+        for (int i = 0; i < lb_sort->count(); ++i)
+            criteria += (i > 0 ? ", " : "") + lb_sort->item(i)->text().toStdString();
         *answer_ = criteria;
         Close(this);
     });
     cb_cancel = new CommandButton(this, "cb_cancel");
-    cb_cancel->place(1240, 600, 300, 100);
+    cb_cancel->place(1240, 760, 300, 100);
     cb_cancel->Text = String("取消");
     cb_cancel->Cancel = true;
     cb_cancel->extend_event("clicked", [this] { Close(this); });

@@ -13,6 +13,8 @@
 #include "runtime/ui/controls.h"
 #include "runtime/ui/window.h"
 
+class QListWidget;
+
 namespace rt {
 
 class DataWindowControl;
@@ -27,14 +29,15 @@ std::optional<std::string> ask_sort(DataWindowControl& control, const std::strin
 std::optional<std::pair<std::string, dw::SaveAsType>> save_as_choice(DataWindowControl& control);
 
 // The windows behind ask_filter and ask_sort, for drivers of the scripted dialog service.
-// The filter dialog: the expression in an edit; choosing a column from the list appends its name.
+// The filter dialog: the expression in an edit; a double-click on a column of the list appends
+// its name.
 class DwFilterDialog final : public Response {
 public:
     DwFilterDialog(const dw::Definition& def, const std::string& current,
                    std::shared_ptr<std::optional<std::string>> answer);
 
     SingleLineEdit* sle_expression;
-    DropDownListBox* ddlb_columns;
+    QListWidget* lb_columns;
     CommandButton* cb_ok;
     CommandButton* cb_cancel;
 
@@ -51,7 +54,7 @@ public:
     DropDownListBox* ddlb_column;
     CheckBox* cbx_ascending;
     CommandButton* cb_add;
-    DropDownListBox* lb_sort;
+    QListWidget* lb_sort;  // the sort columns, "name A" or "name D"
     CommandButton* cb_remove;
     CommandButton* cb_ok;
     CommandButton* cb_cancel;

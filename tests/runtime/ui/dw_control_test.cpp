@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -381,7 +382,10 @@ TEST_F(DwControlTest, NullFilterAndSortAskTheUserThroughTheDialogService) {
     load("ctl_goods_grid");
     dialogs.response_drivers.push_back([](Window& win) {
         auto& d = dynamic_cast<DwFilterDialog&>(win);
-        d.sle_expression->Text = String("code <> 'A2'");
+        // The column list puts a name into the expression.
+        ASSERT_EQ(d.lb_columns->item(0)->text().toStdString(), "code");
+        emit d.lb_columns->itemDoubleClicked(d.lb_columns->item(0));
+        d.sle_expression->Text = String(String(d.sle_expression->Text).str() + " <> 'A2'");
         d.cb_ok->click();
     });
     EXPECT_EQ(dw->SetFilter(String()), 1);
@@ -402,8 +406,12 @@ TEST_F(DwControlTest, NullFilterAndSortAskTheUserThroughTheDialogService) {
     EXPECT_EQ(dw->GetItemString(1, "code").str(), "A3");
 
     // Cancelled: the criteria stay.
-    dialogs.response_drivers.push_back(
-        [](Window& win) { dynamic_cast<DwSortDialog&>(win).cb_cancel->click(); });
+    dialogs.response_drivers.push_back([](Window& win) {
+        auto& d = dynamic_cast<DwSortDialog&>(win);
+        ASSERT_EQ(d.lb_sort->count(), 1);  // the criteria in force
+        EXPECT_EQ(d.lb_sort->item(0)->text().toStdString(), "code D");
+        d.cb_cancel->click();
+    });
     dw->SetSort(String());
     EXPECT_EQ(dw->Sort(), -1);
     EXPECT_EQ(dw->Describe("datawindow.table.sort"), "code D");
