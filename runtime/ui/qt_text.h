@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QString>
-
 #include <string>
 #include <string_view>
 
@@ -11,9 +10,17 @@
 
 namespace rt {
 
-inline QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-inline QString qs(const std::string& s) { return qs(std::string_view(s)); }
-inline QString qs(const char* s) { return qs(std::string_view(s)); }
-inline QString qs(const String& s) { return qs(std::string_view(s.str())); }
+inline QString qs(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+inline QString qs(const std::string& s) {
+    return qs(std::string_view(s));
+}
+inline QString qs(const char* s) {
+    return qs(std::string_view(s));
+}
+inline QString qs(const String& s) {
+    return qs(std::string_view(s.str()));
+}
 
 }  // namespace rt

@@ -1,9 +1,9 @@
 // The command menus with the module's own frame: the sheet that w_main_quov reports as active is
 // the one that receives the command, whether the item is chosen from the pop-up or its text is
 // handed to mf_triggevent directly.
-#include <QPointer>
 #include <gtest/gtest.h>
 
+#include <QPointer>
 #include <string>
 #include <vector>
 

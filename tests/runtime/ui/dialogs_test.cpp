@@ -5,7 +5,6 @@
 #include <QTimer>
 
 #include "runtime/ui/window.h"
-
 #include "ui_fixture.h"
 
 namespace rt::test {
@@ -102,8 +101,7 @@ TEST(QtDialogsTest, FileDialogsFilterByThePatternsAfterEachDescription) {
         const char* shown;  // the dialog's filters, joined by ";;"
     };
     const Case cases[] = {
-        {"文本文件 (*.txt),*.txt,HTML (*.htm;*.html),*.htm;*.html",
-         "文本文件 (*.txt);;HTML (*.htm *.html)"},
+        {"文本文件 (*.txt),*.txt,HTML (*.htm;*.html),*.htm;*.html", "文本文件 (*.txt);;HTML (*.htm *.html)"},
         {"图片,*.bmp;*.jpg,所有文件,*.*", "图片 (*.bmp *.jpg);;所有文件 (*.*)"},
     };
     for (const Case& c : cases) {

@@ -216,8 +216,12 @@ TEST(StringFunctions, AsciiCaseFoldingLeavesOtherCharactersAlone) {
         bool equal;
     };
     const Case cases[] = {
-        {"Database", "DATABASE", true}, {"sqlca", "SQLCA", true}, {"", "", true},
-        {"key", "keys", false},         {"@", "`", false},        {"\xC3\xA9", "\xC3\x89", false},
+        {"Database", "DATABASE", true},
+        {"sqlca", "SQLCA", true},
+        {"", "", true},
+        {"key", "keys", false},
+        {"@", "`", false},
+        {"\xC3\xA9", "\xC3\x89", false},
         {"[", "{", false},
     };
     for (const Case& c : cases) {
