@@ -1,7 +1,11 @@
 // Events by name: declared, undeclared, ancestor first, override, instance extensions, posting.
+#include <array>
+#include <vector>
+
 #include "runtime/ui/controls.h"
 #include "runtime/ui/menu.h"
 #include "runtime/ui/window.h"
+#include "runtime/value/units.h"
 #include "ui_fixture.h"
 
 namespace rt::test {
@@ -221,6 +225,43 @@ TEST_F(EventsTest, UserObjectForwardsItsButtonToANamedEventOfItsWindow) {
     w->uo_1->cb_save->Enabled = false;
     w->uo_1->cb_save->click();
     EXPECT_EQ(w->log, Log{"sheet.ue_save"});
+}
+
+// The resize event tells a window the size of its client area, in layout units, whenever the size
+// changes: from code and when a sheet opens maximised in its frame.
+TEST_F(EventsTest, ResizeEventGivesTheNewClientAreaInLayoutUnits) {
+    struct w_sized : Sheet {
+        std::vector<std::array<long, 3>> sizes;  // size type, width, height
+        long resize(unsigned long sizetype, long newwidth, long newheight) override {
+            sizes.push_back({static_cast<long>(sizetype), newwidth, newheight});
+            return 0;
+        }
+    };
+    QPointer<w_sized> w;
+    ASSERT_EQ(Open(w), 1);
+    flush();
+    w->sizes.clear();
+    w->Width = 1600;
+    w->Height = 800;
+    flush();
+    ASSERT_FALSE(w->sizes.empty());
+    EXPECT_EQ(w->sizes.back(), (std::array<long, 3>{0, 1600, 800}));
+
+    QPointer<Frame> frame;
+    ASSERT_EQ(Open(frame), 1);
+    frame->Width = 2000;
+    frame->Height = 1200;
+    QPointer<w_sized> sheet = new w_sized;
+    sheet->WindowState = WindowState::Maximized;
+    ASSERT_EQ(open_window(sheet, frame, frame, 0), 1);
+    flush();
+    ASSERT_FALSE(sheet->sizes.empty());
+    const auto& last = sheet->sizes.back();
+    EXPECT_EQ(last[0], 2);  // maximised
+    const Units u;
+    EXPECT_EQ(last[1], u.units_x_round(sheet->client_area()->width()));
+    EXPECT_EQ(last[2], u.units_y_round(sheet->client_area()->height()));
+    EXPECT_GT(last[1], 1000);
 }
 
 }  // namespace
