@@ -9,7 +9,7 @@
 namespace host {
 
 ProgressDisplay::ProgressDisplay(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint),
       label_(new QLabel(this)),
       bar_(new QProgressBar(this)) {
     setModal(false);

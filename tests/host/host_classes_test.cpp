@@ -140,7 +140,9 @@ TEST_F(Help, HelpButtonOpensAtItsWindowsTag) {
     EXPECT_FALSE(sink_.opened[1].hasFragment());
 }
 
-TEST(HelpService, RegistersEachWindowOnce) {
+using HelpService = HostFixture;
+
+TEST_F(HelpService, RegistersEachWindowOnce) {
     n_cst_help help;
     rt::Response w;
     EXPECT_EQ(help.of_register(nullptr), -1);
