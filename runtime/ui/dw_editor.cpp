@@ -2,10 +2,17 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QValidator>
+#include <algorithm>
+#include <vector>
 
+#include "runtime/dw/layout/row_values.h"
+#include "runtime/dw/layout/screen_layout.h"
 #include "runtime/dw/render/painter.h"
 #include "runtime/ui/dw_control.h"
 #include "runtime/value/gbk.h"
@@ -63,13 +70,7 @@ DwEditor::DwEditor(DataWindowControl& control, int object, long row)
             combo_ = new QComboBox(parent);
             combo_->setEditable(style_.allow_edit);
             if (style_.kind == dw::EditKind::DropDownDataWindow) {
-                if (dw::DataWindow* child = control.dropdown(column_)) {
-                    const int data = child->column_number(style_.data_column);
-                    const int display = child->column_number(style_.display_column);
-                    for (long i = 1; data > 0 && display > 0 && i <= child->RowCount(); ++i)
-                        combo_->addItem(qs(child->GetItemString(i, display).str()),
-                                        qs(child->GetItemString(i, data).str()));
-                }
+                if (dw::DataWindow* child = control.dropdown(column_)) fill_from_child(*child);
             } else {
                 for (const dw::CodeValue& c : style_.code_table) combo_->addItem(qs(c.display), qs(c.data));
             }
@@ -104,8 +105,9 @@ DwEditor::DwEditor(DataWindowControl& control, int object, long row)
     w->installEventFilter(&control);
     if (combo_ && combo_->lineEdit()) combo_->lineEdit()->installEventFilter(&control);
     if (combo_ && style_.kind == dw::EditKind::DropDownDataWindow && style_.percent_width > 100)
-        combo_->view()->setMinimumWidth(
-            control.units_.px_x_round(static_cast<double>(o.number("width")) * style_.percent_width / 100.0));
+        combo_->view()->setMinimumWidth(std::max(
+            combo_->view()->minimumWidth(), control.units_.px_x_round(static_cast<double>(o.number("width")) *
+                                                                      style_.percent_width / 100.0)));
     load();
 }
 
@@ -114,6 +116,78 @@ DwEditor::~DwEditor() {
     w->removeEventFilter(&control_);
     w->hide();
     w->deleteLater();
+}
+
+void DwEditor::fill_from_child(dw::DataWindow& child) {
+    const int data = child.column_number(style_.data_column);
+    const int display = child.column_number(style_.display_column);
+    if (data == 0 || display == 0) return;
+    // The list shows the child's grid columns side by side under its headings; the combo box
+    // shows and finds by the display column and stores the data column.
+    const dw::Definition& def = child.definition();
+    std::vector<int> columns;
+    const dw::ScreenLayout layout(def);
+    for (const dw::GridColumn& c : layout.grid_columns()) columns.push_back(c.object);
+    int model_column = -1;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const dw::Object& co = def.objects()[static_cast<std::size_t>(columns[i])];
+        if (co.kind == dw::ObjectKind::Column && co.column == display) model_column = static_cast<int>(i);
+    }
+    if (model_column < 0) {
+        // Not a grid, or the display column is not shown in it: the display column alone.
+        columns.clear();
+        for (std::size_t i = 0; i < def.objects().size(); ++i) {
+            const dw::Object& co = def.objects()[i];
+            if (co.kind == dw::ObjectKind::Column && co.column == display &&
+                dw::object_band(co) == dw::BandKind::Detail) {
+                columns.push_back(static_cast<int>(i));
+                break;
+            }
+        }
+        model_column = 0;
+    }
+    const dw::RowValues values(child);
+    const int ncols = std::max<int>(1, static_cast<int>(columns.size()));
+    auto* model = new QStandardItemModel(static_cast<int>(child.RowCount()), ncols, combo_);
+    QStringList headings;
+    for (int c : columns) {
+        const dw::Object& co = def.objects()[static_cast<std::size_t>(c)];
+        const dw::Object* heading = def.object(co.name + "_t");
+        headings << qs(heading ? values.prop(*heading, "text", 0) : co.name);
+    }
+    model->setHorizontalHeaderLabels(headings);
+    for (long r = 1; r <= child.RowCount(); ++r) {
+        for (int c = 0; c < ncols; ++c) {
+            auto* item = new QStandardItem;
+            if (c == model_column) {
+                item->setText(qs(child.GetItemString(r, display).str()));
+                item->setData(qs(child.GetItemString(r, data).str()), Qt::UserRole);
+            } else {
+                item->setText(qs(values.display_text(
+                    def.objects()[static_cast<std::size_t>(columns[static_cast<std::size_t>(c)])], r)));
+            }
+            model->setItem(static_cast<int>(r - 1), c, item);
+        }
+    }
+    combo_->setModel(model);
+    combo_->setModelColumn(model_column);
+    if (ncols > 1) {
+        auto* view = new QTableView(combo_);
+        view->setSelectionBehavior(QAbstractItemView::SelectRows);
+        view->verticalHeader()->hide();
+        view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        combo_->setView(view);
+        int total = 0;
+        for (int c = 0; c < ncols; ++c) {
+            const dw::Object& co =
+                def.objects()[static_cast<std::size_t>(columns[static_cast<std::size_t>(c)])];
+            const int w = control_.units_.px_x_round(static_cast<double>(co.number("width", 300)));
+            view->setColumnWidth(c, w);
+            total += w;
+        }
+        // Wide enough for every column: the list never scrolls sideways.
+        view->setMinimumWidth(total + 2 * view->frameWidth() + 20);
+    }
 }
 
 QWidget* DwEditor::widget() const {

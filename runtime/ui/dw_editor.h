@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "runtime/dw/data/datawindow.h"
 #include "runtime/dw/format/edit_mask.h"
 #include "runtime/dw/model/edit_style.h"
 
@@ -43,6 +44,8 @@ public:
 
 private:
     void typed();
+    // A drop-down DataWindow's list from the rows of its child.
+    void fill_from_child(dw::DataWindow& child);
     bool mask_key(int key, const std::string& text);
 
     DataWindowControl& control_;

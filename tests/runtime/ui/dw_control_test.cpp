@@ -219,6 +219,10 @@ TEST_F(DwControlTest, DropDownDataWindowShowsSupplierNamesAndStoresTheCode) {
     EXPECT_EQ(combo->itemText(0).toStdString(), "第一供应商");
     EXPECT_EQ(combo->itemText(1).toStdString(), "第二供应商");
     EXPECT_EQ(combo->currentText().toStdString(), "第一供应商");
+    // The list shows the child's columns under its headings.
+    ASSERT_EQ(combo->model()->columnCount(), 2);
+    EXPECT_EQ(combo->model()->headerData(0, Qt::Horizontal).toString().toStdString(), "编码");
+    EXPECT_EQ(combo->model()->index(1, 0).data().toString().toStdString(), "S2");
     combo->setCurrentIndex(1);
     emit combo->activated(1);
     key(Qt::Key_Tab);
