@@ -201,6 +201,20 @@ TEST_F(WindowStyle, TakingTheSystemMenuBitAwayKeepsTheOtherBits) {
     EXPECT_EQ(gefunc().getwindowlong(nullptr, -16), 0);
 }
 
+TEST_F(WindowStyle, ASheetsStyleIsItsSubWindows) {
+    QPointer<rt::Frame> frame;
+    rt::Open(frame);
+    QPointer<rt::Sheet> sheet;
+    ASSERT_EQ(rt::OpenSheet(sheet, frame.data()), 1);
+    QWidget* sub = sheet->outer();
+    ASSERT_NE(sub, static_cast<QWidget*>(sheet.data()));  // the MDI sub-window carries the frame
+    const long style = gefunc().getwindowlong(sheet.data(), -16);
+    ASSERT_EQ(style & pub_u_external_func::kSysMenu, pub_u_external_func::kSysMenu);
+    gefunc().setwindowlonga(sheet.data(), -16, style - 524288);
+    EXPECT_FALSE(sub->windowFlags().testFlag(Qt::WindowSystemMenuHint));
+    EXPECT_TRUE(sub->isVisible());
+}
+
 using MainFrame = HostFixture;
 
 TEST_F(MainFrame, CountsSheetsAndRebuildsTheOpenFramesToolbar) {
