@@ -228,6 +228,26 @@ void DataWindowControl::keyPressEvent(QKeyEvent* e) {
 }
 
 bool DataWindowControl::eventFilter(QObject* watched, QEvent* e) {
+    const QEvent::Type type = e->type();
+    if (editor_ && (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick)) {
+        // A click into the edited cell is a click on its column as well; the edit control then
+        // goes on with the click (cursor, drop-down list).
+        auto* m = static_cast<QMouseEvent*>(e);
+        if (auto* w = qobject_cast<QWidget*>(watched)) {
+            const QPoint p = viewport()->mapFromGlobal(w->mapToGlobal(m->position().toPoint()));
+            DwEventArgs a;
+            a.xpos = units_.units_x_round(p.x());
+            a.ypos = units_.units_y_round(p.y());
+            a.row = editor_->row();
+            a.dwo = dwobject(editor_->object());
+            if (type == QEvent::MouseButtonDblClick && m->button() == Qt::LeftButton)
+                fire("doubleclicked", a);
+            else if (m->button() == Qt::RightButton)
+                fire("rbuttondown", a);
+            else if (m->button() == Qt::LeftButton && fire("clicked", a) == 1)
+                return true;
+        }
+    }
     if (editor_ && e->type() == QEvent::FocusOut && !in_accept_) {
         // Focus leaving the control (a click on a toolbar button, Tab out of the window) accepts
         // the edit first, so that what the user typed is in the rows when the button's script

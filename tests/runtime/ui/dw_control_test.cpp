@@ -296,6 +296,21 @@ TEST_F(DwControlTest, ReadOnlyGridStillRaisesClicksAndMovesTheRow) {
     EXPECT_EQ(log, (Log{"clicked code", "row 2", "clicked checked"}));
 }
 
+TEST_F(DwControlTest, AClickIntoTheEditedCellIsAClickOnItsColumn) {
+    load("ctl_goods_form");
+    click("name", 2);
+    ASSERT_NE(line_edit(), nullptr);
+    dw->extend_event("clicked", [this] {
+        const DwEventArgs& a = dw->event_args();
+        log.push_back(a.dwo.name + " " + std::to_string(a.row));
+    });
+    const QPoint inside(5, line_edit()->height() / 2);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(inside), QPointF(line_edit()->mapToGlobal(inside)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(line_edit(), &press);
+    EXPECT_EQ(log, (Log{"name 2"}));
+}
+
 TEST_F(DwControlTest, ClickedAnsweringOneKeepsTheCurrentRow) {
     load("ctl_goods_grid");
     dw->extend_event("clicked", [] { return 1L; });
