@@ -9,18 +9,12 @@ BrowseMode browse_mode(const rt::String& parm) {
     // character never matches.
     const char first = (parm.is_null() || parm.str().empty()) ? '\0' : parm.str().front();
     switch (first) {
-    case 'B':
-        return {rt::String("商品档案"), "dw_item_info_freeform", "dw_item_info_grid", 0, false};
-    case 'S':
-        return {rt::String("供应商档案"), "dw_sup_info_freeform", "dw_sup_info_grid", 900, false};
-    case 'F':
-        return {rt::String("生产企业档案"), "dw_fac_info_freeform", "dw_fac_info_grid", 300, false};
-    case 'J':
-        return {rt::String("食品检验"), "dw_jianyan_freeform", "dw_jianyan_grid", 500, false};
-    case 'I':
-        return {rt::String("进货入库"), "dw_in_freeform", "dw_in_grid", 600, true};
-    default:
-        return {rt::String(), "dw_item_info_freeform", "dw_item_info_grid", 0, false};
+        case 'B': return {rt::String("商品档案"), "dw_item_info_freeform", "dw_item_info_grid", 0, false};
+        case 'S': return {rt::String("供应商档案"), "dw_sup_info_freeform", "dw_sup_info_grid", 900, false};
+        case 'F': return {rt::String("生产企业档案"), "dw_fac_info_freeform", "dw_fac_info_grid", 300, false};
+        case 'J': return {rt::String("食品检验"), "dw_jianyan_freeform", "dw_jianyan_grid", 500, false};
+        case 'I': return {rt::String("进货入库"), "dw_in_freeform", "dw_in_grid", 600, true};
+        default: return {rt::String(), "dw_item_info_freeform", "dw_item_info_grid", 0, false};
     }
 }
 

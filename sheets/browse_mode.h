@@ -12,11 +12,11 @@
 namespace sheets {
 
 struct BrowseMode {
-    rt::String title;               // null: the sheet keeps its designed title
-    std::string freeform_object;    // data object of the form
-    std::string grid_object;        // data object of the list
-    long freeform_height = 0;       // layout units; 0 leaves the form at its designed height
-    bool confirm_visible = false;   // the toolbar's approve button
+    rt::String title;              // null: the sheet keeps its designed title
+    std::string freeform_object;   // data object of the form
+    std::string grid_object;       // data object of the list
+    long freeform_height = 0;      // layout units; 0 leaves the form at its designed height
+    bool confirm_visible = false;  // the toolbar's approve button
 };
 
 BrowseMode browse_mode(const rt::String& parm);

@@ -41,7 +41,8 @@ bool is_whole_number(const rt::String& s) {
     return true;
 }
 
-void assign_number(std::string& out, const rt::String& object, std::string_view property, const rt::String& value) {
+void assign_number(std::string& out, const rt::String& object, std::string_view property,
+                   const rt::String& value) {
     if (!is_object_name(object) || !is_whole_number(value)) return;
     out += object.str();
     out += property;

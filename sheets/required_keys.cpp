@@ -10,7 +10,8 @@ constexpr std::array<RequiredKey, 1> kGoods{{{"item_no", "商品编码不能为�
 constexpr std::array<RequiredKey, 1> kSuppliers{{{"supc_no", "供应商编码不能为空"}}};
 constexpr std::array<RequiredKey, 1> kManufacturers{{{"fac_yyzz", "企业营业执照不能为空"}}};
 constexpr std::array<RequiredKey, 1> kInspections{{{"item_no", "商品编码不能为空"}}};
-constexpr std::array<RequiredKey, 2> kReceiving{{{"item_no", "商品编码不能为空"}, {"sheet_no", "单号不能为空"}}};
+constexpr std::array<RequiredKey, 2> kReceiving{
+    {{"item_no", "商品编码不能为空"}, {"sheet_no", "单号不能为空"}}};
 
 }  // namespace
 
@@ -27,8 +28,9 @@ bool key_is_empty(const rt::String& value) {
     return value.is_null() || value.str().empty();
 }
 
-std::optional<std::string_view> first_empty_key(std::span<const RequiredKey> keys, long first, long last,
-                                                const std::function<rt::String(long, std::string_view)>& item) {
+std::optional<std::string_view> first_empty_key(
+    std::span<const RequiredKey> keys, long first, long last,
+    const std::function<rt::String(long, std::string_view)>& item) {
     for (long row = first; row <= last; ++row)
         for (const RequiredKey& key : keys)
             if (key_is_empty(item(row, key.column))) return key.message;

@@ -26,7 +26,8 @@ bool key_is_empty(const rt::String& value);
 // Tests `keys` on rows first..last in row order, every key of a row before the next row; `item`
 // reads a row's column. The message of the first empty key, or nullopt when every key holds a
 // value.
-std::optional<std::string_view> first_empty_key(std::span<const RequiredKey> keys, long first, long last,
-                                                const std::function<rt::String(long row, std::string_view column)>& item);
+std::optional<std::string_view> first_empty_key(
+    std::span<const RequiredKey> keys, long first, long last,
+    const std::function<rt::String(long row, std::string_view column)>& item);
 
 }  // namespace sheets

@@ -11,12 +11,12 @@ struct Rect {
 };
 
 struct SheetGeometryInput {
-    long screen_width = 0;       // the screen's width in horizontal layout units
-    long screen_height = 0;      // the screen's height in vertical layout units
-    long toolbar_height = 0;     // the toolbar's current height
-    bool show_head = false;      // the condition area keeps its height
-    long condition_height = 0;   // the condition area's current height
-    long freeform_height = 0;    // the form's current height
+    long screen_width = 0;           // the screen's width in horizontal layout units
+    long screen_height = 0;          // the screen's height in vertical layout units
+    long toolbar_height = 0;         // the toolbar's current height
+    bool show_head = false;          // the condition area keeps its height
+    long condition_height = 0;       // the condition area's current height
+    long freeform_height = 0;        // the form's current height
     long fixed_freeform_height = 0;  // > 0: the form's height in this mode
 };
 

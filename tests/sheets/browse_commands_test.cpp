@@ -45,18 +45,31 @@ TEST_F(BrowseTest, SavesANewRecordInEachMode) {
         bool identity;
     };
     const std::vector<Case> cases = {
-        {"B", {{"item_no", "6901234"}, {"item_name", "酸奶"}, {"item_unit", "杯"}},
+        {"B",
+         {{"item_no", "6901234"}, {"item_name", "酸奶"}, {"item_unit", "杯"}},
          "SELECT item_no, item_name, item_unit FROM sp_t_item_info WHERE item_no = '6901234'",
-         {"6901234|酸奶|杯"}, false},
-        {"S", {{"supc_no", "S01"}, {"supc_name", "鲜丰批发"}, {"supc_man", "王"}},
-         "SELECT supc_no, supc_name, supc_man FROM sp_t_supcust_info", {"S01|鲜丰批发|王"}, false},
-        {"F", {{"fac_yyzz", "Y001"}, {"fac_name", "光明乳业"}},
-         "SELECT fac_yyzz, fac_name FROM sp_t_factory_info", {"Y001|光明乳业"}, false},
-        {"J", {{"item_no", "0001"}, {"batch_no", "B1"}, {"check_result", "合格"}},
-         "SELECT flow_id, item_no, batch_no, check_result FROM sp_t_yw_check_record", {"1|0001|B1|合格"}, true},
-        {"I", {{"sheet_no", "PI01"}, {"item_no", "0001"}, {"batch_no", "B7"}},
+         {"6901234|酸奶|杯"},
+         false},
+        {"S",
+         {{"supc_no", "S01"}, {"supc_name", "鲜丰批发"}, {"supc_man", "王"}},
+         "SELECT supc_no, supc_name, supc_man FROM sp_t_supcust_info",
+         {"S01|鲜丰批发|王"},
+         false},
+        {"F",
+         {{"fac_yyzz", "Y001"}, {"fac_name", "光明乳业"}},
+         "SELECT fac_yyzz, fac_name FROM sp_t_factory_info",
+         {"Y001|光明乳业"},
+         false},
+        {"J",
+         {{"item_no", "0001"}, {"batch_no", "B1"}, {"check_result", "合格"}},
+         "SELECT flow_id, item_no, batch_no, check_result FROM sp_t_yw_check_record",
+         {"1|0001|B1|合格"},
+         true},
+        {"I",
+         {{"sheet_no", "PI01"}, {"item_no", "0001"}, {"batch_no", "B7"}},
          "SELECT flow_id, sheet_no, item_no, batch_no, approve_flag FROM sp_t_yw_purchase_detail",
-         {"1|PI01|0001|B7|0"}, true},
+         {"1|PI01|0001|B7|0"},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.parm);
@@ -177,10 +190,8 @@ TEST_F(BrowseTest, DeleteAsksPerKindOfList) {
         const char* question;
     };
     const Case cases[] = {
-        {"B", "提示: 确认要删除商品0001吗?"},
-        {"S", "提示: 确认要删除供应商S01吗?"},
-        {"F", "提示: 确认要删除生产企业光明乳业吗?"},
-        {"J", "提示: 确认要删除商品0001的检验记录吗?"},
+        {"B", "提示: 确认要删除商品0001吗?"},         {"S", "提示: 确认要删除供应商S01吗?"},
+        {"F", "提示: 确认要删除生产企业光明乳业吗?"}, {"J", "提示: 确认要删除商品0001的检验记录吗?"},
         {"I", "提示: 确认要删除单据PI01吗?"},
     };
     for (const Case& c : cases) {
@@ -314,7 +325,9 @@ TEST_F(BrowseTest, SaveRefusesEmptyKeysWithTheModesMessage) {
         {"inspections", "J", {{"batch_no", "B1"}}, {"提示: 商品编码不能为空"}},
         {"receiving without either key", "I", {}, {"提示: 商品编码不能为空"}},
         {"receiving without a sheet number", "I", {{"item_no", "0001"}}, {"提示: 单号不能为空"}},
-        {"receiving with the sheet number emptied", "I", {{"item_no", "0001"}, {"sheet_no", ""}},
+        {"receiving with the sheet number emptied",
+         "I",
+         {{"item_no", "0001"}, {"sheet_no", ""}},
          {"提示: 单号不能为空"}},
     };
     for (const Case& c : cases) {

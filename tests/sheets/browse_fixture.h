@@ -7,7 +7,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
-
 #include <optional>
 #include <string>
 
@@ -23,11 +22,12 @@ protected:
         SheetsTest::SetUp();
         sheets::register_classes(registry_);
         static const bool library_ready = [] {
-            rt::DataWindowControl::add_library(rt::dw::Library([](std::string_view name) -> std::optional<std::string> {
-                const std::string_view text = dataobjects::find(name);
-                if (text.empty()) return std::nullopt;
-                return std::string(text);
-            }));
+            rt::DataWindowControl::add_library(
+                rt::dw::Library([](std::string_view name) -> std::optional<std::string> {
+                    const std::string_view text = dataobjects::find(name);
+                    if (text.empty()) return std::nullopt;
+                    return std::string(text);
+                }));
             return true;
         }();
         (void)library_ready;
@@ -65,8 +65,10 @@ protected:
     }
 
     void goods(const char* item_no, const char* name) {
-        exec("INSERT INTO sp_t_item_info (item_no, item_name, item_size, item_unit) VALUES (?, ?, '500g', '袋')",
-             {item_no, name});
+        exec(
+            "INSERT INTO sp_t_item_info (item_no, item_name, item_size, item_unit) VALUES (?, ?, '500g', "
+            "'袋')",
+            {item_no, name});
     }
     void line(const rt::Value& sheet_no, const char* item_no, const rt::Value& approve_flag) {
         exec("INSERT INTO sp_t_yw_purchase_detail (sheet_no, item_no, approve_flag) VALUES (?, ?, ?)",

@@ -17,12 +17,14 @@ using Strings = std::vector<std::string>;
 
 class BrowseLayoutTest : public BrowseTest {
 protected:
-    void layout(const char* main, const char* dw, const char* column, const rt::Value& head_name, const char* print,
-                const char* display, const rt::Value& x, const rt::Value& width) {
-        exec("INSERT INTO sp_t_sys_sheet_detail_info (main_name, template_name, dw_name, title_label, column_code,"
-             " head_name, head_code, print_flag, display_flag, order_no, type_flag, x, width, oper_id)"
-             " VALUES (?, '默认', ?, '', ?, ?, ?, ?, ?, 1, '1', ?, ?, '0001')",
-             {main, dw, column, head_name, std::string(column) + "_t", print, display, x, width});
+    void layout(const char* main, const char* dw, const char* column, const rt::Value& head_name,
+                const char* print, const char* display, const rt::Value& x, const rt::Value& width) {
+        exec(
+            "INSERT INTO sp_t_sys_sheet_detail_info (main_name, template_name, dw_name, title_label, "
+            "column_code,"
+            " head_name, head_code, print_flag, display_flag, order_no, type_flag, x, width, oper_id)"
+            " VALUES (?, '默认', ?, '', ?, ?, ?, ?, ?, 1, '1', ?, ?, '0001')",
+            {main, dw, column, head_name, std::string(column) + "_t", print, display, x, width});
     }
     static std::string describe(Sheet* w, const char* paths) { return w->dw_grid->Describe(paths); }
 };
@@ -35,8 +37,9 @@ TEST_F(BrowseLayoutTest, OpeningAppliesTheShowLayoutAndStartsThePrintText) {
         "item_name.Visible=1 item_name_t.Visible=1 item_name.X=500 item_name_t.X=500 item_name.Width=700 "
         "item_name_t.Width=700 item_name_t.Text='品名~'s' ";
     EXPECT_EQ(w->is_master_mod_str, rt::String(print_one));
-    EXPECT_EQ(describe(w, "item_name.Visible item_name_t.Visible item_name.X item_name_t.X item_name.Width "
-                          "item_name_t.Text"),
+    EXPECT_EQ(describe(w,
+                       "item_name.Visible item_name_t.Visible item_name.X item_name_t.X item_name.Width "
+                       "item_name_t.Text"),
               "0\n0\n500\n500\n700\n品名's");
 
     // Printing shows the column; the print text grows by one set per call, "show" calls too.
@@ -49,8 +52,10 @@ TEST_F(BrowseLayoutTest, OpeningAppliesTheShowLayoutAndStartsThePrintText) {
 }
 
 TEST_F(BrowseLayoutTest, EachModeReadsTheLayoutOfItsOwnTitle) {
-    layout("供应商档案", "dw_sup_info_grid", "supc_name", rt::Value("名称"), "1", "0", rt::Value("900"), rt::Value("600"));
-    layout("基本档案", "dw_item_info_grid", "item_size", rt::Value("尺寸"), "1", "1", rt::Value("900"), rt::Value("600"));
+    layout("供应商档案", "dw_sup_info_grid", "supc_name", rt::Value("名称"), "1", "0", rt::Value("900"),
+           rt::Value("600"));
+    layout("基本档案", "dw_item_info_grid", "item_size", rt::Value("尺寸"), "1", "1", rt::Value("900"),
+           rt::Value("600"));
     {
         Sheet* w = open_sheet("S");
         EXPECT_EQ(describe(w, "supc_name.Visible supc_name_t.Text"), "0\n名称");
@@ -77,8 +82,10 @@ TEST_F(BrowseLayoutTest, RowsWithNullsOrForeignObjectsLeaveTheRestApplied) {
     }();
     layout("商品档案", "dw_item_info_grid", "item_size", rt::Value::null(rt::ValueType::String), "1", "0",
            rt::Value::null(rt::ValueType::String), rt::Value("333"));
-    layout("商品档案", "dw_other_grid", "no_such_object", rt::Value("无"), "1", "0", rt::Value("1"), rt::Value("2"));
-    layout("商品档案", "dw_item_info_grid", "item_grade", rt::Value("级"), "1", "1", rt::Value("12.5"), rt::Value("250"));
+    layout("商品档案", "dw_other_grid", "no_such_object", rt::Value("无"), "1", "0", rt::Value("1"),
+           rt::Value("2"));
+    layout("商品档案", "dw_item_info_grid", "item_grade", rt::Value("级"), "1", "1", rt::Value("12.5"),
+           rt::Value("250"));
     Sheet* w = open_sheet("B");
     EXPECT_EQ(describe(w, "item_size.Visible item_size.X item_size.Width item_size_t.Text"),
               "0\n" + designed_x + "\n333\n规格");
@@ -136,7 +143,8 @@ TEST_F(BrowseTest, RetrieveBrowseAndCloseCommands) {
     w->TriggerEvent("ue_browse");
     EXPECT_EQ(w->dw_grid->Describe("datawindow.print.preview"), "yes");
 
-    for (const char* quiet : {"ue_preview", "ue_select", "ue_sheet"}) EXPECT_TRUE(w->declares_event(quiet)) << quiet;
+    for (const char* quiet : {"ue_preview", "ue_select", "ue_sheet"})
+        EXPECT_TRUE(w->declares_event(quiet)) << quiet;
     EXPECT_FALSE(w->declares_event("ue_approve"));
 
     // Closing asks nothing, pending edits included.

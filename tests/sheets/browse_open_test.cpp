@@ -81,10 +81,10 @@ TEST_F(BrowseTest, ReceivingSheetNumberListsOnlyThatSheetsUnapprovedLines) {
     goods("0002", "面包");
     line("PI01", "0001", "0");
     line("PI01", "0002", rt::Value::null(rt::ValueType::String));
-    line("PI01", "0002", "1");      // approved: never listed
-    line("PI01", "0999", "0");      // no goods record: not listed
-    line("PI02", "0001", "0");      // another sheet
-    line("PI01'", "0001", "0");     // a number with a quote
+    line("PI01", "0002", "1");   // approved: never listed
+    line("PI01", "0999", "0");   // no goods record: not listed
+    line("PI02", "0001", "0");   // another sheet
+    line("PI01'", "0001", "0");  // a number with a quote
     struct Case {
         const char* parm;
         std::vector<std::string> items;
@@ -149,8 +149,11 @@ TEST_F(BrowseTest, MenuOfTheFrameOpensTheSheetsInTheirModes) {
         const char* item;
         const char* title;
     };
-    const Case cases[] = {{"m_item", "商品档案"}, {"m_sup", "供应商档案"}, {"m_fac", "生产企业档案"},
-                          {"m_spjy", "食品检验"}, {"m_spin", "进货入库"}};
+    const Case cases[] = {{"m_item", "商品档案"},
+                          {"m_sup", "供应商档案"},
+                          {"m_fac", "生产企业档案"},
+                          {"m_spjy", "食品检验"},
+                          {"m_spin", "进货入库"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item);
         rt::MenuItem* item = frame->menu()->find(c.item);

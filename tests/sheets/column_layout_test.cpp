@@ -1,12 +1,13 @@
 // The column layout rows read under a title and template and the Modify assignments built from
 // them for the screen and for printing.
+#include "sheets/column_layout.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "sheets/column_layout.h"
 #include "sheets_fixture.h"
 
 namespace {
@@ -65,8 +66,9 @@ TEST(ColumnLayout, StoredValuesAreSplicedSafely) {
          "c_t.Visible=1 c_t.X=5 c_t.Width=6 c_t.Text='H' "},
         {"a null heading name", layout_row("c", rt::String(), "H", "1", "1", "5", "6"),
          "c.Visible=1 c.X=5 c.Width=6 "},
-        {"everything null", layout_row(rt::String(), rt::String(), rt::String(), rt::String(), rt::String(),
-                                       rt::String(), rt::String()),
+        {"everything null",
+         layout_row(rt::String(), rt::String(), rt::String(), rt::String(), rt::String(), rt::String(),
+                    rt::String()),
          ""},
     };
     for (const Case& c : cases) {
@@ -79,19 +81,23 @@ class ColumnLayoutReader : public SheetsTest {
 protected:
     void add(const char* main, const char* tmpl, const char* dw, const char* column, const char* head_name,
              const char* x, const char* width, const char* display = "1") {
-        exec("INSERT INTO sp_t_sys_sheet_detail_info (main_name, template_name, dw_name, title_label, column_code,"
-             " head_name, head_code, print_flag, display_flag, order_no, type_flag, x, width, oper_id)"
-             " VALUES (?, ?, ?, '', ?, ?, ?, '1', ?, 1, '1', ?, ?, '0001')",
-             {main, tmpl, dw, column, head_name ? rt::Value(head_name) : rt::Value::null(rt::ValueType::String),
-              std::string(column) + "_t", display, x ? rt::Value(x) : rt::Value::null(rt::ValueType::String),
-              width});
+        exec(
+            "INSERT INTO sp_t_sys_sheet_detail_info (main_name, template_name, dw_name, title_label, "
+            "column_code,"
+            " head_name, head_code, print_flag, display_flag, order_no, type_flag, x, width, oper_id)"
+            " VALUES (?, ?, ?, '', ?, ?, ?, '1', ?, 1, '1', ?, ?, '0001')",
+            {main, tmpl, dw, column,
+             head_name ? rt::Value(head_name) : rt::Value::null(rt::ValueType::String),
+             std::string(column) + "_t", display, x ? rt::Value(x) : rt::Value::null(rt::ValueType::String),
+             width});
     }
     std::vector<std::string> read(const rt::String& main, const rt::String& tmpl) {
         std::vector<std::string> out;
         for (const sheets::ColumnLayoutRow& r : sheets::read_column_layout(sqlca_, main, tmpl))
-            out.push_back(r.column_code.str() + "|" + (r.head_name.is_null() ? "NULL" : r.head_name.str()) + "|" +
-                          r.head_code.str() + "|" + r.display_flag.str() + "|" +
-                          (r.x.is_null() ? "NULL" : r.x.str()) + "|" + r.width.str() + "|" + r.order_no.str());
+            out.push_back(r.column_code.str() + "|" + (r.head_name.is_null() ? "NULL" : r.head_name.str()) +
+                          "|" + r.head_code.str() + "|" + r.display_flag.str() + "|" +
+                          (r.x.is_null() ? "NULL" : r.x.str()) + "|" + r.width.str() + "|" +
+                          r.order_no.str());
         return out;
     }
 };

@@ -32,7 +32,8 @@ TEST(BrowseMode, FirstCharacterSelectsTheMode) {
         {"inspections", "J", "食品检验", "dw_jianyan_freeform", "dw_jianyan_grid", 500, false},
         {"receiving", "I", "进货入库", "dw_in_freeform", "dw_in_grid", 600, true},
         {"receiving for one sheet", "I0001", "进货入库", "dw_in_freeform", "dw_in_grid", 600, true},
-        {"only the first character counts", "BSF", "商品档案", "dw_item_info_freeform", "dw_item_info_grid", 0, false},
+        {"only the first character counts", "BSF", "商品档案", "dw_item_info_freeform", "dw_item_info_grid",
+         0, false},
         {"lower case is no mode", "b", designed, "dw_item_info_freeform", "dw_item_info_grid", 0, false},
         {"lower case receiving", "i0001", designed, "dw_item_info_freeform", "dw_item_info_grid", 0, false},
         {"blank before the letter", " S", designed, "dw_item_info_freeform", "dw_item_info_grid", 0, false},
@@ -88,7 +89,8 @@ TEST(RequiredKeys, KeysAndMessagesPerForm) {
     EXPECT_EQ(keys_of("dw_sup_info_freeform"), (Keys{{"supc_no", "供应商编码不能为空"}}));
     EXPECT_EQ(keys_of("dw_fac_info_freeform"), (Keys{{"fac_yyzz", "企业营业执照不能为空"}}));
     EXPECT_EQ(keys_of("dw_jianyan_freeform"), (Keys{{"item_no", "商品编码不能为空"}}));
-    EXPECT_EQ(keys_of("dw_in_freeform"), (Keys{{"item_no", "商品编码不能为空"}, {"sheet_no", "单号不能为空"}}));
+    EXPECT_EQ(keys_of("dw_in_freeform"),
+              (Keys{{"item_no", "商品编码不能为空"}, {"sheet_no", "单号不能为空"}}));
     EXPECT_EQ(keys_of("dw_item_info_grid"), Keys{});
     EXPECT_EQ(keys_of("DW_ITEM_INFO_FREEFORM"), Keys{});
     EXPECT_EQ(keys_of(""), Keys{});
@@ -111,7 +113,8 @@ TEST(RequiredKeys, FirstEmptyKeyInRowOrder) {
         {"a row's keys before the next row's",
          {{{"item_no", "0001"}, {"sheet_no", ""}}, {{"item_no", ""}, {"sheet_no", "S2"}}},
          "单号不能为空"},
-        {"a later row", {{{"item_no", "0001"}, {"sheet_no", "S1"}}, {{"item_no", ""}, {"sheet_no", "S2"}}},
+        {"a later row",
+         {{{"item_no", "0001"}, {"sheet_no", "S1"}}, {{"item_no", ""}, {"sheet_no", "S2"}}},
          "商品编码不能为空"},
         {"no rows", {}, std::nullopt},
     };

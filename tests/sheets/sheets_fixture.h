@@ -3,9 +3,9 @@
 // stand-ins.
 #pragma once
 
-#include <QCoreApplication>
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <memory>
 #include <string>
 #include <vector>
