@@ -41,8 +41,10 @@ int main(int argc, char** argv) {
     const QCommandLineOption db(QStringLiteral("db"),
                                 QStringLiteral("Database: sqlite:PATH or odbc:CONNECTION-STRING."),
                                 QStringLiteral("DB"));
-    const QCommandLineOption ini(QStringLiteral("ini"), QStringLiteral("Host INI file."), QStringLiteral("PATH"));
-    const QCommandLineOption oper(QStringLiteral("oper"), QStringLiteral("Operator code."), QStringLiteral("ID"));
+    const QCommandLineOption ini(QStringLiteral("ini"), QStringLiteral("Host INI file."),
+                                 QStringLiteral("PATH"));
+    const QCommandLineOption oper(QStringLiteral("oper"), QStringLiteral("Operator code."),
+                                  QStringLiteral("ID"));
     parser.addOptions({data_dir, db, ini, oper});
     parser.process(app);
 
@@ -55,11 +57,12 @@ int main(int argc, char** argv) {
         QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).absolutePath().toStdString();
 
     // DataWindow controls find the module's data objects first, then the host's.
-    rt::DataWindowControl::add_library(rt::dw::Library([](std::string_view name) -> std::optional<std::string> {
-        const std::string_view text = dataobjects::find(name);
-        if (text.empty()) return std::nullopt;
-        return std::string(text);
-    }));
+    rt::DataWindowControl::add_library(
+        rt::dw::Library([](std::string_view name) -> std::optional<std::string> {
+            const std::string_view text = dataobjects::find(name);
+            if (text.empty()) return std::nullopt;
+            return std::string(text);
+        }));
     rt::DataWindowControl::add_library(host::dataobjects_library());
 
     rt::QtDialogs dialogs;

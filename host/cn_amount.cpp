@@ -40,7 +40,7 @@ rt::String pub_f_num_to_cn(const std::optional<rt::Decimal>& amount, int positio
     const Fen fen = to_fen(*amount);
     std::string d = digits_of(fen.magnitude);
     if (d.size() > 10) return rt::String("");  // 100,000,000 yuan or more: no room on the form
-    while (d.size() < 3) d.push_back('0');      // yuan, jiao and fen always print
+    while (d.size() < 3) d.push_back('0');     // yuan, jiao and fen always print
     const int highest = static_cast<int>(d.size());
     if (position > highest + 1) return rt::String("");
     if (position == highest + 1) return rt::String("￥");
@@ -49,8 +49,8 @@ rt::String pub_f_num_to_cn(const std::optional<rt::Decimal>& amount, int positio
     return rt::String(std::move(piece));
 }
 
-rt::String pub_f_num_to_cnstr(const std::optional<rt::Decimal>& amount, const rt::String&,
-                              const rt::String&, const rt::String&, const rt::String&) {
+rt::String pub_f_num_to_cnstr(const std::optional<rt::Decimal>& amount, const rt::String&, const rt::String&,
+                              const rt::String&, const rt::String&) {
     if (!amount) return rt::String("");
     const Fen fen = to_fen(*amount);
     const rt::Int128 yuan = fen.magnitude / 100;

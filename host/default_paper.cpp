@@ -9,7 +9,6 @@ constexpr int kCustomPaper = 256;
 constexpr int kPrinterDefault = 105;
 constexpr int kMinTenths = 10, kMaxTenths = 50000;
 
-
 }  // namespace
 
 std::optional<PaperSize> default_paper() {

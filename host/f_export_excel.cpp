@@ -30,7 +30,9 @@ bool numeric_kind(rt::dw::ColumnType k) {
 // A number picture that reads the same in Excel ("#,##0.00", "0.00%", "#,##0;(#,##0)").
 bool excel_number_picture(const std::string& p) {
     if (p.empty()) return false;
-    return std::all_of(p.begin(), p.end(), [](char c) { return std::string_view("#0,.%;-() ").find(c) != std::string_view::npos; });
+    return std::all_of(p.begin(), p.end(), [](char c) {
+        return std::string_view("#0,.%;-() ").find(c) != std::string_view::npos;
+    });
 }
 
 std::vector<ShownColumn> shown_columns(const rt::dw::DataWindow& dw) {
@@ -44,7 +46,8 @@ std::vector<ShownColumn> shown_columns(const rt::dw::DataWindow& dw) {
         ShownColumn s;
         s.number = c;
         s.x = std::atol(dw.Describe(name + ".x").c_str());
-        const bool coded = dw.Describe(name + ".dddw.name") != "?" && !dw.Describe(name + ".dddw.name").empty() &&
+        const bool coded = dw.Describe(name + ".dddw.name") != "?" &&
+                           !dw.Describe(name + ".dddw.name").empty() &&
                            dw.Describe(name + ".dddw.name") != "!";
         const std::string codetable = dw.Describe(name + ".edit.codetable");
         const std::string values = dw.Describe(name + ".values");
@@ -54,7 +57,8 @@ std::vector<ShownColumn> shown_columns(const rt::dw::DataWindow& dw) {
         if (s.numeric && excel_number_picture(format)) s.picture = format;
         cols.push_back(s);
     }
-    std::stable_sort(cols.begin(), cols.end(), [](const ShownColumn& a, const ShownColumn& b) { return a.x < b.x; });
+    std::stable_sort(cols.begin(), cols.end(),
+                     [](const ShownColumn& a, const ShownColumn& b) { return a.x < b.x; });
     return cols;
 }
 
@@ -79,8 +83,8 @@ int export_excel(const rt::dw::DataWindow& dw, const std::string& path) {
     }
     bool ok = ws != nullptr;
     for (size_t i = 0; ok && i < cols.size(); ++i)
-        ok = worksheet_write_string(ws, 0, static_cast<lxw_col_t>(i), dw.heading(cols[i].number).c_str(), bold) ==
-             LXW_NO_ERROR;
+        ok = worksheet_write_string(ws, 0, static_cast<lxw_col_t>(i), dw.heading(cols[i].number).c_str(),
+                                    bold) == LXW_NO_ERROR;
     for (long r = 1; ok && r <= dw.RowCount(); ++r) {
         for (size_t i = 0; ok && i < cols.size(); ++i) {
             const auto row = static_cast<lxw_row_t>(r);
@@ -88,10 +92,12 @@ int export_excel(const rt::dw::DataWindow& dw, const std::string& path) {
             const rt::Value v = dw.GetItem(r, cols[i].number);
             if (v.is_null()) continue;
             if (cols[i].numeric) {
-                ok = worksheet_write_number(ws, row, col, v.to_double().value_or(0), formats[i]) == LXW_NO_ERROR;
+                ok = worksheet_write_number(ws, row, col, v.to_double().value_or(0), formats[i]) ==
+                     LXW_NO_ERROR;
             } else {
                 const std::string text = dw.cell_text(r, cols[i].number, true);
-                if (!text.empty()) ok = worksheet_write_string(ws, row, col, text.c_str(), nullptr) == LXW_NO_ERROR;
+                if (!text.empty())
+                    ok = worksheet_write_string(ws, row, col, text.c_str(), nullptr) == LXW_NO_ERROR;
             }
         }
     }
@@ -105,7 +111,8 @@ int f_export_excel(const rt::dw::DataWindow& dw) {
     host::Context& h = host::Context::current();
     std::string suggested = dw.DataObject().empty() ? std::string("export") : dw.DataObject();
     suggested += ".xlsx";
-    const auto choice = h.app.dialogs().GetFileSaveName("输出到EXCEL", "Excel 文件 (*.xlsx),*.xlsx", suggested);
+    const auto choice =
+        h.app.dialogs().GetFileSaveName("输出到EXCEL", "Excel 文件 (*.xlsx),*.xlsx", suggested);
     if (!choice || choice->path.empty()) return 0;
     std::string path = choice->path;
     const auto ends_with_xlsx = [](const std::string& p) {
@@ -116,6 +123,7 @@ int f_export_excel(const rt::dw::DataWindow& dw) {
     };
     if (!ends_with_xlsx(path)) path += ".xlsx";
     if (host::export_excel(dw, path) == 1) return 1;
-    h.app.dialogs().MessageBox(h.gvar.apptitle.str(), "无法写入文件：" + path, rt::Icon::StopSign, rt::Buttons::OK, 1);
+    h.app.dialogs().MessageBox(h.gvar.apptitle.str(), "无法写入文件：" + path, rt::Icon::StopSign,
+                               rt::Buttons::OK, 1);
     return -1;
 }

@@ -21,12 +21,24 @@ Context& Context::current() {
     return *g_current;
 }
 
-bool Context::has_current() { return g_current != nullptr; }
+bool Context::has_current() {
+    return g_current != nullptr;
+}
 
 }  // namespace host
 
-pub_u_global& gvar() { return host::Context::current().gvar; }
-pub_u_func& gfunc() { return host::Context::current().gfunc; }
-pub_u_external_func& gefunc() { return host::Context::current().gefunc; }
-rt::Transaction& sqlca() { return host::Context::current().sqlca; }
-sys_w_main_frame& sys_main_frame() { return host::Context::current().main_frame; }
+pub_u_global& gvar() {
+    return host::Context::current().gvar;
+}
+pub_u_func& gfunc() {
+    return host::Context::current().gfunc;
+}
+pub_u_external_func& gefunc() {
+    return host::Context::current().gefunc;
+}
+rt::Transaction& sqlca() {
+    return host::Context::current().sqlca;
+}
+sys_w_main_frame& sys_main_frame() {
+    return host::Context::current().main_frame;
+}

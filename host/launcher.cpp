@@ -9,8 +9,8 @@
 #include "host/host_context.h"
 #include "host/host_schema.h"
 #include "host/operator_sign_in.h"
-#include "host/sys_w_login.h"
 #include "host/pub_u_global.h"
+#include "host/sys_w_login.h"
 #include "runtime/sql/transaction.h"
 #include "runtime/ui/app_context.h"
 #include "runtime/ui/ini/ini.h"
@@ -22,12 +22,15 @@ namespace {
 bool starts_with_ci(std::string_view s, std::string_view prefix) {
     if (s.size() < prefix.size()) return false;
     for (size_t i = 0; i < prefix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(s[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
+        if (std::tolower(static_cast<unsigned char>(s[i])) !=
+            std::tolower(static_cast<unsigned char>(prefix[i])))
             return false;
     return true;
 }
 
-QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+QString qs(const std::string& s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
 
 std::string trimmed(std::string_view s) {
     const size_t b = s.find_first_not_of(" \t");
@@ -46,7 +49,8 @@ std::optional<LaunchError> complete_options(LaunchOptions& o, const std::string&
     const bool sqlite = starts_with_ci(o.db, "sqlite:") && o.db.size() > 7;
     const bool odbc = starts_with_ci(o.db, "odbc:") && o.db.size() > 5;
     if (!sqlite && !odbc)
-        return LaunchError{kExitUsage, "--db 应为 sqlite:路径 或 odbc:连接串，而不是 " + redact_connection(o.db)};
+        return LaunchError{kExitUsage,
+                           "--db 应为 sqlite:路径 或 odbc:连接串，而不是 " + redact_connection(o.db)};
     return std::nullopt;
 }
 
@@ -96,8 +100,10 @@ std::string redact_connection(std::string_view connection) {
     std::string out;
     for (const ConnectionPart& p : connection_parts(connection)) {
         out.append(p.lead);
-        if (p.secret) out += "***";
-        else out.append(p.value);
+        if (p.secret)
+            out += "***";
+        else
+            out.append(p.value);
     }
     return out;
 }
@@ -117,18 +123,18 @@ std::string scrub_secrets(std::string text, std::string_view connection) {
 }
 
 std::optional<LaunchError> open_database(const LaunchOptions& o, rt::Transaction& sqlca) {
-    if (!QDir().mkpath(qs(o.data_dir)))
-        return LaunchError{kExitDatabase, "无法创建数据目录 " + o.data_dir};
+    if (!QDir().mkpath(qs(o.data_dir))) return LaunchError{kExitDatabase, "无法创建数据目录 " + o.data_dir};
     const std::string shown = redact_connection(o.db);
     if (sqlca.connect(o.db) != 0)
-        return LaunchError{kExitDatabase, scrub_secrets("无法打开数据库 " + shown + "：\n" + sqlca.SQLErrText, o.db)};
+        return LaunchError{kExitDatabase,
+                           scrub_secrets("无法打开数据库 " + shown + "：\n" + sqlca.SQLErrText, o.db)};
     if (!starts_with_ci(o.db, "sqlite:")) return std::nullopt;  // a server keeps its own host tables
 
     // The existence test is the first statement: a file that is not a database fails here.
     for (const HostTableDdl& t : kHostTables) {
         rt::Value count = rt::Value::null(rt::ValueType::Long);
-        if (sqlca.select_into("select count(*) from sysobjects where name = ?", {rt::Value(std::string(t.table))},
-                              {count}) != 0) {
+        if (sqlca.select_into("select count(*) from sysobjects where name = ?",
+                              {rt::Value(std::string(t.table))}, {count}) != 0) {
             const std::string why = sqlca.SQLErrText;
             sqlca.rollback();
             sqlca.disconnect();
@@ -139,7 +145,8 @@ std::optional<LaunchError> open_database(const LaunchOptions& o, rt::Transaction
             const std::string why = sqlca.SQLErrText;
             sqlca.rollback();
             sqlca.disconnect();
-            return LaunchError{kExitHostTables, "无法建立主程序的数据表 " + std::string(t.table) + "：\n" + why};
+            return LaunchError{kExitHostTables,
+                               "无法建立主程序的数据表 " + std::string(t.table) + "：\n" + why};
         }
     }
     return std::nullopt;

@@ -2,12 +2,11 @@
 // global settings, before the module's frame opens. app/main.cpp is a thin shell around these.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <memory>
 
 struct pub_u_global;
 
@@ -28,11 +27,11 @@ struct LaunchOptions {
 
 // Exit codes of the program when it cannot start.
 enum ExitCode : int {
-    kExitUsage = 2,         // the options are wrong
-    kExitDatabase = 3,      // the database cannot be opened or is not a database
-    kExitHostTables = 4,    // the host tables cannot be created on the embedded database
-    kExitOperator = 5,      // the operator is unknown or the sign-in was cancelled
-    kExitFrame = 6,         // the main window could not be opened
+    kExitUsage = 2,       // the options are wrong
+    kExitDatabase = 3,    // the database cannot be opened or is not a database
+    kExitHostTables = 4,  // the host tables cannot be created on the embedded database
+    kExitOperator = 5,    // the operator is unknown or the sign-in was cancelled
+    kExitFrame = 6,       // the main window could not be opened
 };
 
 struct LaunchError {
@@ -71,7 +70,8 @@ class Context;
 // that class is registered, else a plain frame in its place. An operator whose row holds a password
 // signs in through sys_w_login first; a cancelled sign-in ends the start. On success `host` holds
 // the context and `frame` the opened frame.
-std::optional<LaunchError> launch(const LaunchOptions& options, const std::string& app_dir, rt::Transaction& sqlca,
-                                  rt::AppContext& app, std::unique_ptr<Context>& host, rt::Window*& frame);
+std::optional<LaunchError> launch(const LaunchOptions& options, const std::string& app_dir,
+                                  rt::Transaction& sqlca, rt::AppContext& app, std::unique_ptr<Context>& host,
+                                  rt::Window*& frame);
 
 }  // namespace host

@@ -19,7 +19,8 @@ QString qs(const rt::String& s) {
 int open_help(const rt::String& helpfile, const rt::String& keyword) {
     host::Context& h = host::Context::current();
     QString path = qs(helpfile);
-    if (!path.isEmpty() && QFileInfo(path).isRelative()) path = QDir(qs(h.gvar.appdir)).absoluteFilePath(path);
+    if (!path.isEmpty() && QFileInfo(path).isRelative())
+        path = QDir(qs(h.gvar.appdir)).absoluteFilePath(path);
     if (path.isEmpty() || !QFileInfo(path).isFile()) {
         h.app.dialogs().MessageBox(h.gvar.apptitle.str(), "找不到帮助文件：" + path.toStdString(),
                                    rt::Icon::Exclamation, rt::Buttons::OK, 1);
@@ -36,9 +37,13 @@ int nvo_winhelp::helpkey(rt::Window*, const rt::String& helpfile, const rt::Stri
     return open_help(helpfile, keyword);
 }
 
-int nvo_winhelp::helpfinder(const rt::String& helpfile) { return open_help(helpfile, rt::String("")); }
+int nvo_winhelp::helpfinder(const rt::String& helpfile) {
+    return open_help(helpfile, rt::String(""));
+}
 
-int nvo_winhelp::helpcontents(const rt::String& helpfile) { return open_help(helpfile, rt::String("")); }
+int nvo_winhelp::helpcontents(const rt::String& helpfile) {
+    return open_help(helpfile, rt::String(""));
+}
 
 int n_cst_help::of_register(rt::Window* w) {
     if (!w) return -1;

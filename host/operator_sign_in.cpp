@@ -8,7 +8,9 @@ namespace {
 
 const char* const kRoleType = "角色";
 
-std::string text(const rt::String& s) { return s.is_null() ? std::string() : s.str(); }
+std::string text(const rt::String& s) {
+    return s.is_null() ? std::string() : s.str();
+}
 
 // Reads the operator row together with its stored digest; the digest never leaves this file.
 struct Row {

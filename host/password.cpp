@@ -31,7 +31,8 @@ std::string hash_password(std::string_view password) {
     QByteArray salt(16, '\0');
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(salt.data()), salt.size() / 4);
     const QByteArray d = digest(salt, password, kRounds);
-    return "sha256$" + std::to_string(kRounds) + "$" + salt.toHex().toStdString() + "$" + d.toHex().toStdString();
+    return "sha256$" + std::to_string(kRounds) + "$" + salt.toHex().toStdString() + "$" +
+           d.toHex().toStdString();
 }
 
 bool verify_password(std::string_view stored, std::string_view typed) {

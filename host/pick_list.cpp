@@ -11,8 +11,10 @@ namespace host {
 namespace {
 
 bool plain_name(std::string_view s) {
-    if (s.empty() || s.size() > 40 || !(std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_')) return false;
-    return std::all_of(s.begin(), s.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+    if (s.empty() || s.size() > 40 || !(std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_'))
+        return false;
+    return std::all_of(s.begin(), s.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
 }
 
 // A text between double quotes of the definition syntax.
@@ -26,7 +28,8 @@ std::string quoted(std::string_view s) {
 }
 
 const char* const kFont =
-    "font.face=\"宋体\" font.height=\"-9\" font.weight=\"400\" font.family=\"2\" font.pitch=\"2\" font.charset=\"134\"";
+    "font.face=\"宋体\" font.height=\"-9\" font.weight=\"400\" font.family=\"2\" font.pitch=\"2\" "
+    "font.charset=\"134\"";
 
 }  // namespace
 
@@ -72,29 +75,32 @@ std::string PickList::definition_text() const {
         }
         std::string dwtype;
         switch (type) {
-        case rt::ValueType::Long:
-        case rt::ValueType::Integer: dwtype = "long"; break;
-        case rt::ValueType::Decimal: dwtype = "decimal(" + std::to_string(scale) + ")"; break;
-        case rt::ValueType::Double: dwtype = "number"; break;
-        case rt::ValueType::Date: dwtype = "date"; break;
-        case rt::ValueType::DateTime: dwtype = "datetime"; break;
-        case rt::ValueType::Time: dwtype = "time"; break;
-        default: dwtype = "char(" + std::to_string(std::max(width_chars, 1)) + ")"; break;
+            case rt::ValueType::Long:
+            case rt::ValueType::Integer: dwtype = "long"; break;
+            case rt::ValueType::Decimal: dwtype = "decimal(" + std::to_string(scale) + ")"; break;
+            case rt::ValueType::Double: dwtype = "number"; break;
+            case rt::ValueType::Date: dwtype = "date"; break;
+            case rt::ValueType::DateTime: dwtype = "datetime"; break;
+            case rt::ValueType::Time: dwtype = "time"; break;
+            default: dwtype = "char(" + std::to_string(std::max(width_chars, 1)) + ")"; break;
         }
         const long width = std::min(40L * std::min(width_chars, 60) + 40, 2400L);
         const std::string& n = names_[c];
-        table += (c == 0 ? "table(" : " ") + std::string("column=(type=") + dwtype + " updatewhereclause=no name=" + n +
-                 " dbname=" + quoted(n) + " )\n";
+        table += (c == 0 ? "table(" : " ") + std::string("column=(type=") + dwtype +
+                 " updatewhereclause=no name=" + n + " dbname=" + quoted(n) + " )\n";
         objects += "text(band=header alignment=\"2\" text=" + quoted(columns_[c].name) +
-                   " border=\"6\" color=\"33554432\" x=\"" + std::to_string(x) + "\" y=\"8\" height=\"56\" width=\"" +
-                   std::to_string(width) + "\" name=" + n + "_t " + kFont + " background.mode=\"1\" background.color=\"536870912\" )\n";
+                   " border=\"6\" color=\"33554432\" x=\"" + std::to_string(x) +
+                   "\" y=\"8\" height=\"56\" width=\"" + std::to_string(width) + "\" name=" + n + "_t " +
+                   kFont + " background.mode=\"1\" background.color=\"536870912\" )\n";
         objects += "column(band=detail id=" + std::to_string(c + 1) +
                    " alignment=\"0\" tabsequence=0 border=\"0\" color=\"33554432\" x=\"" + std::to_string(x) +
-                   "\" y=\"4\" height=\"64\" width=\"" + std::to_string(width) + "\" format=\"[general]\" name=" + n +
-                   " " + kFont + " background.mode=\"1\" background.color=\"536870912\" )\n";
+                   "\" y=\"4\" height=\"64\" width=\"" + std::to_string(width) +
+                   "\" format=\"[general]\" name=" + n + " " + kFont +
+                   " background.mode=\"1\" background.color=\"536870912\" )\n";
         x += width + 9;
     }
-    if (columns_.empty()) table = "table(column=(type=char(1) updatewhereclause=no name=column_1 dbname=\"column_1\" )\n";
+    if (columns_.empty())
+        table = "table(column=(type=char(1) updatewhereclause=no name=column_1 dbname=\"column_1\" )\n";
     return "release 10;\n"
            "datawindow(units=0 color=1073741824 processing=1 grid.lines=0 selected.mouse=no )\n"
            "header(height=72 color=\"536870912\" )\n"

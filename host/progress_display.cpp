@@ -22,12 +22,20 @@ ProgressDisplay::ProgressDisplay(QWidget* parent)
     layout->addWidget(bar_);
 }
 
-void ProgressDisplay::set_text(const QString& text) { label_->setText(text); }
+void ProgressDisplay::set_text(const QString& text) {
+    label_->setText(text);
+}
 
-void ProgressDisplay::set_percent(int percent) { bar_->setValue(std::clamp(percent, 0, 100)); }
+void ProgressDisplay::set_percent(int percent) {
+    bar_->setValue(std::clamp(percent, 0, 100));
+}
 
-QString ProgressDisplay::text() const { return label_->text(); }
+QString ProgressDisplay::text() const {
+    return label_->text();
+}
 
-int ProgressDisplay::percent() const { return bar_->value(); }
+int ProgressDisplay::percent() const {
+    return bar_->value();
+}
 
 }  // namespace host

@@ -7,7 +7,7 @@ class QWidget;
 
 class pub_u_external_func {
 public:
-    static constexpr int kStyleIndex = -16;  // the window style value
+    static constexpr int kStyleIndex = -16;       // the window style value
     static constexpr long kSysMenu = 0x00080000;  // the system-menu (control menu) bit
     static constexpr long kMinimizeBox = 0x00020000;
     static constexpr long kMaximizeBox = 0x00010000;

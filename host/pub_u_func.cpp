@@ -7,9 +7,9 @@
 
 #include "host/default_paper.h"
 #include "host/host_context.h"
+#include "host/progress_display.h"
 #include "host/pub_w_choose_code.h"
 #include "host/pub_w_getdate.h"
-#include "host/progress_display.h"
 #include "runtime/dw/data/datawindow.h"
 #include "runtime/sql/transaction.h"
 #include "runtime/ui/open.h"
@@ -42,14 +42,18 @@ void pub_u_func::pub_f_process(const rt::String& text, const rt::Decimal& done) 
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-void pub_u_func::pub_f_process_stop() { progress_.reset(); }
+void pub_u_func::pub_f_process_stop() {
+    progress_.reset();
+}
 
 int pub_u_func::pub_f_choose_code(const rt::String& title, const rt::String& style, const rt::String& select,
                                   const rt::String& code_column, const rt::String& name_column,
-                                  const rt::String& flag, const rt::String& filter, const rt::String& modify) {
+                                  const rt::String& flag, const rt::String& filter,
+                                  const rt::String& modify) {
     if (pub_w_choose_code::instance()) return -1;
-    auto* w = new pub_w_choose_code(ChooseCodeArgs{title.str(), style.str(), select.str(), code_column.str(),
-                                                   name_column.str(), flag.str(), filter.str(), modify.str()});
+    auto* w =
+        new pub_w_choose_code(ChooseCodeArgs{title.str(), style.str(), select.str(), code_column.str(),
+                                             name_column.str(), flag.str(), filter.str(), modify.str()});
     rt::open_window(w, nullptr, nullptr, 0);
     return 1;
 }

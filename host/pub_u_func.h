@@ -56,8 +56,8 @@ public:
     // "". `style` is "grid" and `flag` "N" (one row). While a pick list is open no second one opens:
     // the call answers -1 and leaves Message.StringParm as it was. Otherwise it answers 1.
     int pub_f_choose_code(const rt::String& title, const rt::String& style, const rt::String& select,
-                          const rt::String& code_column, const rt::String& name_column, const rt::String& flag,
-                          const rt::String& filter, const rt::String& modify);
+                          const rt::String& code_column, const rt::String& name_column,
+                          const rt::String& flag, const rt::String& filter, const rt::String& modify);
 
     // The date picker, started on `start` (today when null). The picked date, or null when the user
     // picked none.

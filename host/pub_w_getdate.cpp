@@ -44,4 +44,6 @@ rt::Date pub_w_getdate::shown() const {
     return rt::Date{d.year(), d.month(), d.day()};
 }
 
-void pub_w_getdate::show_date(const rt::Date& d) { cal_1->setSelectedDate(QDate(d.year, d.month, d.day)); }
+void pub_w_getdate::show_date(const rt::Date& d) {
+    cal_1->setSelectedDate(QDate(d.year, d.month, d.day));
+}

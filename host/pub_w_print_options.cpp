@@ -27,7 +27,8 @@ pub_w_print_options::pub_w_print_options() {
     ddlb_printer = new rt::DropDownListBox(this, "ddlb_printer");
     ddlb_printer->place(380, 64, 1040, 88);
     ddlb_printer->AddItem(rt::String(kDefaultPrinter));
-    for (const QString& name : QPrinterInfo::availablePrinterNames()) ddlb_printer->AddItem(rt::String(name.toStdString()));
+    for (const QString& name : QPrinterInfo::availablePrinterNames())
+        ddlb_printer->AddItem(rt::String(name.toStdString()));
     ddlb_printer->SelectItem(1);
 
     st_copies = new rt::StaticText(this, "st_copies");

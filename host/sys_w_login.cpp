@@ -40,7 +40,9 @@ sys_w_login::sys_w_login() {
     cb_cancel->extend_event("clicked", [this] { rt::Close(this); });
 }
 
-sys_w_login* sys_w_login::instance() { return g_open && g_open->is_open() ? g_open.data() : nullptr; }
+sys_w_login* sys_w_login::instance() {
+    return g_open && g_open->is_open() ? g_open.data() : nullptr;
+}
 
 long sys_w_login::open() {
     g_open = this;
@@ -56,7 +58,8 @@ void sys_w_login::wf_sign_in() {
     const host::SignInResult r = host::sign_in(h.sqlca, oper, sle_password->text().toStdString());
     sle_password->clear();
     if (r.status != host::SignInStatus::Accepted) {
-        const char* text = r.status == host::SignInStatus::UnknownOperator ? "没有这个操作员！" : "密码不正确！";
+        const char* text =
+            r.status == host::SignInStatus::UnknownOperator ? "没有这个操作员！" : "密码不正确！";
         h.app.dialogs().MessageBox(h.gvar.apptitle.str(), text, rt::Icon::Exclamation, rt::Buttons::OK, 1);
         return;
     }

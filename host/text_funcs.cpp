@@ -48,7 +48,9 @@ int xcnts(const rt::String& text, const rt::String& separator) {
     return count;
 }
 
-rt::String str2str(const rt::String& text) { return text.is_null() ? rt::String("") : text; }
+rt::String str2str(const rt::String& text) {
+    return text.is_null() ? rt::String("") : text;
+}
 
 int text_columns(std::string_view utf8) {
     int columns = 0;
@@ -74,8 +76,10 @@ rt::String xlen_str(const rt::String& text, int width, int mode) {
     }
     const int spare = width - used;
     int left = 0;
-    if (mode == 2) left = spare / 2;
-    else if (mode == 3) left = spare;
+    if (mode == 2)
+        left = spare / 2;
+    else if (mode == 3)
+        left = spare;
     return rt::String(std::string(static_cast<size_t>(left), ' ') + fitted +
                       std::string(static_cast<size_t>(spare - left), ' '));
 }

@@ -58,7 +58,9 @@ long uo_cb_help::clicked() {
     rt::Window* w = parent_window();
     nvo_winhelp help;
     const rt::String keyword = w ? w->Tag : rt::String("");
-    if (keyword.str().empty()) help.helpcontents(gvar().helpfile);
-    else help.helpkey(w, gvar().helpfile, keyword);
+    if (keyword.str().empty())
+        help.helpcontents(gvar().helpfile);
+    else
+        help.helpkey(w, gvar().helpfile, keyword);
     return 0;
 }

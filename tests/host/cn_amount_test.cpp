@@ -5,7 +5,9 @@
 
 namespace {
 
-rt::Decimal dec(const char* text) { return *rt::Decimal::parse(text); }
+rt::Decimal dec(const char* text) {
+    return *rt::Decimal::parse(text);
+}
 
 // The sale sheet's pin print builds its capital-figure text from the pieces, position 10 down to
 // 1, appending each non-empty piece and then the position's unit unless the text is exactly "￥".
@@ -28,9 +30,9 @@ TEST(NumToCn, PiecesPerPosition) {
         const char* expected;
     };
     const Case cases[] = {
-        {"1234.56", 1, "陆"}, {"1234.56", 2, "伍"}, {"1234.56", 3, "肆"}, {"1234.56", 6, "壹"},
-        {"1234.56", 7, "￥"}, {"1234.56", 8, ""},   {"1234.56", 10, ""},  {"0.05", 3, "零"},
-        {"0.05", 4, "￥"},    {"1234.565", 1, "柒"}, {"-12", 4, "负壹"}, {"-12", 5, "￥"},
+        {"1234.56", 1, "陆"}, {"1234.56", 2, "伍"},  {"1234.56", 3, "肆"}, {"1234.56", 6, "壹"},
+        {"1234.56", 7, "￥"}, {"1234.56", 8, ""},    {"1234.56", 10, ""},  {"0.05", 3, "零"},
+        {"0.05", 4, "￥"},    {"1234.565", 1, "柒"}, {"-12", 4, "负壹"},   {"-12", 5, "￥"},
         {"12", 0, ""},        {"12", 11, ""},
     };
     for (const Case& c : cases)
@@ -90,7 +92,8 @@ TEST(NumToCnstr, AmountInWords) {
         {"-0.004", "零元整"},  // rounds to zero: no sign
         {"10000000000000000", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(pub_f_num_to_cnstr(dec(c.amount), "0", "1", "0", ""), c.expected) << c.amount;
+    for (const Case& c : cases)
+        EXPECT_EQ(pub_f_num_to_cnstr(dec(c.amount), "0", "1", "0", ""), c.expected) << c.amount;
     EXPECT_EQ(pub_f_num_to_cnstr(std::nullopt, "0", "1", "0", ""), "");
 }
 

@@ -1,10 +1,9 @@
 // Exporting a DataWindow to .xlsx: the file is read back and compared with what the list shows.
-#include "host/f_export_excel.h"
-
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "host/f_export_excel.h"
 #include "host_fixture.h"
 #include "runtime/dw/data/datawindow.h"
 #include "xlsx_reader.h"
@@ -58,7 +57,8 @@ TEST_F(ExportExcel, WritesTheShownColumnsInScreenOrderWithTheirHeadingsAndValues
         for (int c = 0; c < static_cast<int>(expected[static_cast<size_t>(r)].size()); ++c) {
             auto it = sheet->find({r, c});
             const std::string got = it == sheet->end() ? std::string() : it->second.text;
-            EXPECT_EQ(got, expected[static_cast<size_t>(r)][static_cast<size_t>(c)]) << "row " << r << " col " << c;
+            EXPECT_EQ(got, expected[static_cast<size_t>(r)][static_cast<size_t>(c)])
+                << "row " << r << " col " << c;
         }
     for (const auto& [at, cell] : *sheet) EXPECT_LT(at.second, 5) << cell.text;
 
@@ -99,12 +99,12 @@ TEST_F(DataSort, SortsByTheColumnUnderTheHeading) {
         std::vector<std::string> codes;  // rows after the sort
     };
     const Case cases[] = {
-        {927 + 10, 0, "made", {"G002", "G001", "G003"}},   // inside the date column, descending
-        {927, 1, "made", {"G003", "G001", "G002"}},        // its left edge, ascending (null first)
+        {927 + 10, 0, "made", {"G002", "G001", "G003"}},  // inside the date column, descending
+        {927, 1, "made", {"G003", "G001", "G002"}},       // its left edge, ascending (null first)
         {1240, 1, "qty", {"G003", "G002", "G001"}},
         {9, 0, "code", {"G003", "G002", "G001"}},
         {1600, 1, "kind", {"G003", "G001", "G002"}},
-        {1230, 0, "qty", {"G001", "G002", "G003"}},        // in no column: the nearest left edge
+        {1230, 0, "qty", {"G001", "G002", "G003"}},  // in no column: the nearest left edge
     };
     for (const Case& c : cases) {
         EXPECT_EQ(pub_u_func::pub_f_datasort(dw_, c.x, c.ascending), c.column) << c.x;

@@ -15,11 +15,8 @@ TEST_F(GetSysvar, AnswersTheStoredValueOrEmpty) {
         const char* expected;
     };
     const Case cases[] = {
-        {"markflag", "1"},
-        {"transferdb_flag", "OLD"},
-        {"sheetprint_printonly", ""},  // a null value
-        {"no_such_variable", ""},
-        {"markflag' or '1'='1", ""},  // the id is a value, never SQL
+        {"markflag", "1"},        {"transferdb_flag", "OLD"},  {"sheetprint_printonly", ""},  // a null value
+        {"no_such_variable", ""}, {"markflag' or '1'='1", ""},  // the id is a value, never SQL
     };
     for (const Case& c : cases) {
         const rt::String got = gfunc().pub_f_get_sysvar(c.id);

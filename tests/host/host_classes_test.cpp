@@ -179,7 +179,8 @@ using WindowStyle = HostFixture;
 
 TEST_F(WindowStyle, TakingTheSystemMenuBitAwayKeepsTheOtherBits) {
     QWidget w(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                           Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+                           Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                           Qt::WindowCloseButtonHint);
     const long style = gefunc().getwindowlong(&w, -16);
     EXPECT_EQ(style & pub_u_external_func::kSysMenu, pub_u_external_func::kSysMenu);
     EXPECT_EQ(style & pub_u_external_func::kCaption, pub_u_external_func::kCaption);
@@ -243,7 +244,8 @@ TEST(DefaultPaper, StoresCustomPaperAndForgetsItForThePrinterDefault) {
     struct Refused {
         int code, width, length;
     };
-    const Refused refused[] = {{256, 0, 2970}, {256, 2100, -1}, {256, 60000, 2970}, {9, 2100, 2970}, {0, 0, 0}};
+    const Refused refused[] = {
+        {256, 0, 2970}, {256, 2100, -1}, {256, 60000, 2970}, {9, 2100, 2970}, {0, 0, 0}};
     for (const Refused& r : refused) {
         EXPECT_EQ(host::set_default_paper(r.code, r.width, r.length), -1) << r.code << " " << r.width;
         EXPECT_EQ(host::default_paper()->width, 2100);  // unchanged

@@ -1,8 +1,9 @@
 // A host context over an in-memory database that holds every host table, with scripted dialogs.
 #pragma once
 
-#include <QCoreApplication>
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
 
 #include "host/host_context.h"
 #include "host/host_schema.h"

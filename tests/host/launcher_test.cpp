@@ -60,7 +60,8 @@ TEST(RedactConnection, HidesEveryPasswordValue) {
         {"odbc:DSN=ledger;UID=sa;PWD=s3cret", "odbc:DSN=ledger;UID=sa;PWD=***"},
         {"odbc:DSN=ledger;pwd=s3cret;UID=sa", "odbc:DSN=ledger;pwd=***;UID=sa"},
         {"odbc:Password=s3cret", "odbc:Password=***"},
-        {"odbc:DRIVER={FreeTDS};SERVER=h;PWD={a;b=c};UID=sa", "odbc:DRIVER={FreeTDS};SERVER=h;PWD=***;UID=sa"},
+        {"odbc:DRIVER={FreeTDS};SERVER=h;PWD={a;b=c};UID=sa",
+         "odbc:DRIVER={FreeTDS};SERVER=h;PWD=***;UID=sa"},
         {"odbc: PWD = s3cret ;UID=sa", "odbc: PWD =***;UID=sa"},
         {"sqlite:/data/q/quovane.db", "sqlite:/data/q/quovane.db"},
         {"odbc:DSN=ledger", "odbc:DSN=ledger"},
@@ -98,7 +99,8 @@ protected:
     }
     int count_of(const std::string& prefix) const {
         int n = 0;
-        for (const std::string& s : log_) n += s.rfind(prefix, 0) == 0 || s.find("\n" + prefix) != std::string::npos;
+        for (const std::string& s : log_)
+            n += s.rfind(prefix, 0) == 0 || s.find("\n" + prefix) != std::string::npos;
         return n;
     }
 };
@@ -127,8 +129,8 @@ TEST_F(OpenDatabase, ExistingDatabaseKeepsItsTablesAndRows) {
     ASSERT_FALSE(host::open_database(options_, again));
     EXPECT_EQ(count_of("create table"), 0);
     rt::String value;
-    ASSERT_EQ(again.select_into("select sys_var_value from sys_t_system where sys_var_id = ?", {rt::Value("markflag")},
-                                {value}),
+    ASSERT_EQ(again.select_into("select sys_var_value from sys_t_system where sys_var_id = ?",
+                                {rt::Value("markflag")}, {value}),
               0);
     EXPECT_EQ(value, "1");
 }
@@ -193,8 +195,9 @@ TEST(FillGlobals, ReadsTheIniSection) {
     QDir().mkpath(QString::fromStdString(o.data_dir));
     QFile ini(QString::fromStdString(o.ini));
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write("[app_env]\napptitle=食品安全台账\ncustomername=一号店\nfullscreen=1\ngridline=0\n"
-              "helpfile=/srv/help/ledger.html\nmoneymask=￥#,##0.00\n");
+    ini.write(
+        "[app_env]\napptitle=食品安全台账\ncustomername=一号店\nfullscreen=1\ngridline=0\n"
+        "helpfile=/srv/help/ledger.html\nmoneymask=￥#,##0.00\n");
     ini.close();
     pub_u_global gvar;
     host::fill_globals(o, "/opt/quovane", gvar);
@@ -207,7 +210,6 @@ TEST(FillGlobals, ReadsTheIniSection) {
 }
 
 }  // namespace
-
 
 namespace {
 
@@ -243,11 +245,13 @@ protected:
         return host::launch(options_, "/opt/quovane", sqlca_, app_, host_, frame_);
     }
     void add_operator(const char* id, const char* password) {
-        ASSERT_EQ(sqlca_.execute("insert into sa_t_operator_i (oper_id, oper_name, oper_type, oper_pw) values (?, ?, ?, ?)",
-                                 {rt::Value(id), rt::Value("张三"), rt::Value("操作员"),
-                                  *password ? rt::Value(host::hash_password(password))
-                                            : rt::Value::null(rt::ValueType::String)}),
-                  0);
+        ASSERT_EQ(
+            sqlca_.execute(
+                "insert into sa_t_operator_i (oper_id, oper_name, oper_type, oper_pw) values (?, ?, ?, ?)",
+                {rt::Value(id), rt::Value("张三"), rt::Value("操作员"),
+                 *password ? rt::Value(host::hash_password(password))
+                           : rt::Value::null(rt::ValueType::String)}),
+            0);
         ASSERT_EQ(sqlca_.commit(), 0);
     }
 };
@@ -309,7 +313,8 @@ TEST_F(Launch, AnOperatorWithAPasswordSignsInFirst) {
 
     rt::Close(frame_);
     host_.reset();
-    dialogs_.response_drivers.push_back([](rt::Window& w) { dynamic_cast<sys_w_login&>(w).cb_cancel->click(); });
+    dialogs_.response_drivers.push_back(
+        [](rt::Window& w) { dynamic_cast<sys_w_login&>(w).cb_cancel->click(); });
     const auto err = launch();
     ASSERT_TRUE(err);
     EXPECT_EQ(err->exit_code, host::kExitOperator);

@@ -17,13 +17,13 @@ TEST(Password, DigestMatchesOnlyItsOwnPassword) {
 TEST(Password, StoredFormsThatAreNotDigestsMatchNothing) {
     const std::string good = host::hash_password("pw");
     const std::string malformed[] = {
-        "pw",                                                        // a clear text is never compared
+        "pw",  // a clear text is never compared
         "",
-        "sha256$20000$zz$" + std::string(64, '0'),                    // salt not hex
-        "sha256$0$00112233$" + std::string(64, '0'),                  // no rounds
-        "sha256$99999999$00112233$" + std::string(64, '0'),           // more rounds than allowed
+        "sha256$20000$zz$" + std::string(64, '0'),           // salt not hex
+        "sha256$0$00112233$" + std::string(64, '0'),         // no rounds
+        "sha256$99999999$00112233$" + std::string(64, '0'),  // more rounds than allowed
         "md5$1$00$00",
-        good.substr(0, good.size() - 2),                             // digest cut short
+        good.substr(0, good.size() - 2),  // digest cut short
     };
     for (const std::string& s : malformed) {
         EXPECT_FALSE(host::verify_password(s, "pw")) << s;
@@ -35,16 +35,28 @@ class SignIn : public HostFixture {
 protected:
     void SetUp() override {
         HostFixture::SetUp();
-        exec("insert into sa_t_operator_i (oper_id, oper_name, oper_type, oper_pw, other1) values (?, ?, ?, ?, ?)",
-             {"R01", "管理员", "角色", rt::Value::null(rt::ValueType::String), rt::Value::null(rt::ValueType::String)});
-        exec("insert into sa_t_operator_i (oper_id, oper_name, oper_type, oper_pw, other1) values (?, ?, ?, ?, ?)",
-             {"R02", "营业员", "角色", rt::Value::null(rt::ValueType::String), rt::Value::null(rt::ValueType::String)});
-        exec("insert into sa_t_operator_i (oper_id, oper_name, oper_type, oper_pw, other1) values (?, ?, ?, ?, ?)",
-             {"1001", "张三", "操作员", rt::Value(host::hash_password("zs-pw")), "R01"});
-        exec("insert into sa_t_operator_i (oper_id, oper_name, oper_type, oper_pw, other1) values (?, ?, ?, ?, ?)",
-             {"1002", "李四", "操作员", "", "R02"});
-        exec("insert into sa_t_operator_i (oper_id, oper_name, oper_type, oper_pw, other1) values (?, ?, ?, ?, ?)",
-             {"1003", "王五", rt::Value::null(rt::ValueType::String), "clear-text", "1001"});
+        exec(
+            "insert into sa_t_operator_i (oper_id, oper_name, oper_type, oper_pw, other1) values (?, ?, ?, "
+            "?, ?)",
+            {"R01", "管理员", "角色", rt::Value::null(rt::ValueType::String),
+             rt::Value::null(rt::ValueType::String)});
+        exec(
+            "insert into sa_t_operator_i (oper_id, oper_name, oper_type, oper_pw, other1) values (?, ?, ?, "
+            "?, ?)",
+            {"R02", "营业员", "角色", rt::Value::null(rt::ValueType::String),
+             rt::Value::null(rt::ValueType::String)});
+        exec(
+            "insert into sa_t_operator_i (oper_id, oper_name, oper_type, oper_pw, other1) values (?, ?, ?, "
+            "?, ?)",
+            {"1001", "张三", "操作员", rt::Value(host::hash_password("zs-pw")), "R01"});
+        exec(
+            "insert into sa_t_operator_i (oper_id, oper_name, oper_type, oper_pw, other1) values (?, ?, ?, "
+            "?, ?)",
+            {"1002", "李四", "操作员", "", "R02"});
+        exec(
+            "insert into sa_t_operator_i (oper_id, oper_name, oper_type, oper_pw, other1) values (?, ?, ?, "
+            "?, ?)",
+            {"1003", "王五", rt::Value::null(rt::ValueType::String), "clear-text", "1001"});
     }
 };
 

@@ -128,10 +128,8 @@ TEST(StrXor2, StoredBalanceReadsAsDecimalText) {
         rt::String stored, expected;
     };
     const Case cases[] = {
-        {"plain balance", "125.50", "125.50"},
-        {"blanks around", "  8 ", "8"},
-        {"empty is no balance", "", "0"},
-        {"blank is no balance", "   ", "0"},
+        {"plain balance", "125.50", "125.50"}, {"blanks around", "  8 ", "8"},
+        {"empty is no balance", "", "0"},      {"blank is no balance", "   ", "0"},
         {"null is no balance", kNull, "0"},
     };
     for (const Case& c : cases) EXPECT_EQ(host::str_xor2(c.stored), c.expected) << c.name;

@@ -50,18 +50,19 @@ TEST_F(PickListWindow, APickAnswersCodeThenName) {
 }
 
 TEST_F(PickListWindow, ADoubleClickOnARowPicksIt) {
-    const rt::String answer = choose("select supcust_no, sup_name from bi_t_supcust_info order by supcust_no",
-                                     "supcust_no", "sup_name", "", "", [](pub_w_choose_code& w) {
-                                         w.dw_1->resize(800, 400);
-                                         const auto at = w.dw_1->object_point("sup_name", 3);
-                                         ASSERT_TRUE(at);
-                                         for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
-                                                                QEvent::MouseButtonDblClick}) {
-                                             QMouseEvent e(t, QPointF(*at), w.dw_1->viewport()->mapToGlobal(QPointF(*at)),
-                                                           Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-                                             QCoreApplication::sendEvent(w.dw_1->viewport(), &e);
-                                         }
-                                     });
+    const rt::String answer =
+        choose("select supcust_no, sup_name from bi_t_supcust_info order by supcust_no", "supcust_no",
+               "sup_name", "", "", [](pub_w_choose_code& w) {
+                   w.dw_1->resize(800, 400);
+                   const auto at = w.dw_1->object_point("sup_name", 3);
+                   ASSERT_TRUE(at);
+                   for (QEvent::Type t :
+                        {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick}) {
+                       QMouseEvent e(t, QPointF(*at), w.dw_1->viewport()->mapToGlobal(QPointF(*at)),
+                                     Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+                       QCoreApplication::sendEvent(w.dw_1->viewport(), &e);
+                   }
+               });
     EXPECT_EQ(answer, "S003^丙蔬菜批发");
 }
 
@@ -78,8 +79,8 @@ TEST_F(PickListWindow, EveryWayOfCancellingAnswersEmpty) {
     };
     for (const auto& cancel : cancels) {
         app_.message().StringParm = "S009^上次的答案";
-        const rt::String answer =
-            choose("select supcust_no, sup_name from bi_t_supcust_info", "supcust_no", "sup_name", "", "", cancel);
+        const rt::String answer = choose("select supcust_no, sup_name from bi_t_supcust_info", "supcust_no",
+                                         "sup_name", "", "", cancel);
         EXPECT_FALSE(answer.is_null());
         EXPECT_EQ(answer, "");
     }
@@ -92,7 +93,8 @@ TEST_F(PickListWindow, FilterAndHeadingModifyApply) {
         "from bi_t_supcust_info order by supcust_no",
         "supcust_no", "", "flag1 = '显示'", "flag1_t.text='显示状态' sup_name_t.text='名称~'s'",
         [&](pub_w_choose_code& w) {
-            for (long r = 1; r <= w.dw_1->RowCount(); ++r) codes.push_back(w.dw_1->GetItemString(r, "supcust_no").str());
+            for (long r = 1; r <= w.dw_1->RowCount(); ++r)
+                codes.push_back(w.dw_1->GetItemString(r, "supcust_no").str());
             for (const char* heading : {"supcust_no_t", "sup_name_t", "flag1_t"})
                 headings.push_back(w.dw_1->Describe(std::string(heading) + ".text"));
             w.wf_pick(2);
@@ -103,8 +105,8 @@ TEST_F(PickListWindow, FilterAndHeadingModifyApply) {
 }
 
 TEST_F(PickListWindow, ABadSelectIsSaidAndAnswersEmpty) {
-    const rt::String answer =
-        choose("select code from no_such_table", "a", "b", "", "", [](pub_w_choose_code& w) { w.cb_ok->click(); });
+    const rt::String answer = choose("select code from no_such_table", "a", "b", "", "",
+                                     [](pub_w_choose_code& w) { w.cb_ok->click(); });
     EXPECT_EQ(answer, "");
     ASSERT_FALSE(dialogs_.calls().empty());
     EXPECT_EQ(dialogs_.calls()[0].kind, "messagebox");
@@ -113,13 +115,13 @@ TEST_F(PickListWindow, ABadSelectIsSaidAndAnswersEmpty) {
 
 TEST_F(PickListWindow, NoSecondPickListWhileOneIsOpen) {
     int inner = 0;
-    const rt::String answer = choose("select supcust_no, sup_name from bi_t_supcust_info order by supcust_no",
-                                     "supcust_no", "sup_name", "", "", [&](pub_w_choose_code& w) {
-                                         EXPECT_EQ(pub_w_choose_code::instance(), &w);
-                                         inner = gfunc().pub_f_choose_code("x", "grid", "select 1", "a", "b", "N",
-                                                                           "", "");
-                                         w.wf_pick(1);
-                                     });
+    const rt::String answer =
+        choose("select supcust_no, sup_name from bi_t_supcust_info order by supcust_no", "supcust_no",
+               "sup_name", "", "", [&](pub_w_choose_code& w) {
+                   EXPECT_EQ(pub_w_choose_code::instance(), &w);
+                   inner = gfunc().pub_f_choose_code("x", "grid", "select 1", "a", "b", "N", "", "");
+                   w.wf_pick(1);
+               });
     EXPECT_EQ(inner, -1);
     EXPECT_EQ(answer, "S001^甲食品公司");
 }
@@ -199,22 +201,27 @@ TEST_F(PrintOptions, AnswersOneOnlyWhenThePersonChoosesToPrint) {
     };
     const Case cases[] = {
         {"ok", [](pub_w_print_options& w) { w.cb_ok->click(); }, 1},
-        {"ok with pages", [](pub_w_print_options& w) {
+        {"ok with pages",
+         [](pub_w_print_options& w) {
              w.sle_range->Text = rt::String("1-3, 5");
              w.cb_ok->click();
-         }, 1},
+         },
+         1},
         {"cancel", [](pub_w_print_options& w) { w.cb_cancel->click(); }, 0},
         {"closed", [](pub_w_print_options&) {}, 0},
-        {"bad range stays open, then closed", [](pub_w_print_options& w) {
+        {"bad range stays open, then closed",
+         [](pub_w_print_options& w) {
              w.sle_range->Text = rt::String("3-1");
              w.cb_ok->click();
              EXPECT_TRUE(w.is_open());
-         }, 0},
+         },
+         0},
     };
     QObject report;  // stands for the report's DataWindow control
     for (const Case& c : cases) {
         app_.message().DoubleParm = 1;  // an earlier answer must not print
-        dialogs_.response_drivers.push_back([&c](rt::Window& w) { c.act(dynamic_cast<pub_w_print_options&>(w)); });
+        dialogs_.response_drivers.push_back(
+            [&c](rt::Window& w) { c.act(dynamic_cast<pub_w_print_options&>(w)); });
         QPointer<pub_w_print_options> w;
         rt::OpenWithParm(w, rt::PowerObjectRef(&report));
         EXPECT_EQ(app_.message().DoubleParm, c.answer) << c.name;
@@ -243,9 +250,9 @@ TEST(PrintOptionsRange, AcceptsPagesAndAscendingRanges) {
         bool valid;
     };
     const Case cases[] = {
-        {"", true},      {"  ", true},    {"1", true},      {"1-3", true},   {"1-3,5", true}, {" 2 - 4 , 7 ", true},
-        {"3-1", false},  {"0", false},    {"1,", false},    {"-3", false},   {"a", false},    {"1-", false},
-        {"1;2", false},  {"1--2", false},
+        {"", true},     {"  ", true},    {"1", true},   {"1-3", true}, {"1-3,5", true}, {" 2 - 4 , 7 ", true},
+        {"3-1", false}, {"0", false},    {"1,", false}, {"-3", false}, {"a", false},    {"1-", false},
+        {"1;2", false}, {"1--2", false},
     };
     for (const Case& c : cases) EXPECT_EQ(pub_w_print_options::valid_page_range(c.range), c.valid) << c.range;
 }
@@ -254,10 +261,15 @@ class SignInWindow : public HostFixture {
 protected:
     void SetUp() override {
         HostFixture::SetUp();
-        exec("insert into sa_t_operator_i (oper_id, oper_name, oper_type, oper_pw, other1) values (?, ?, ?, ?, ?)",
-             {"R01", "管理员", "角色", rt::Value::null(rt::ValueType::String), rt::Value::null(rt::ValueType::String)});
-        exec("insert into sa_t_operator_i (oper_id, oper_name, oper_type, oper_pw, other1) values (?, ?, ?, ?, ?)",
-             {"1001", "张三", "操作员", rt::Value(host::hash_password("zs-pw")), "R01"});
+        exec(
+            "insert into sa_t_operator_i (oper_id, oper_name, oper_type, oper_pw, other1) values (?, ?, ?, "
+            "?, ?)",
+            {"R01", "管理员", "角色", rt::Value::null(rt::ValueType::String),
+             rt::Value::null(rt::ValueType::String)});
+        exec(
+            "insert into sa_t_operator_i (oper_id, oper_name, oper_type, oper_pw, other1) values (?, ?, ?, "
+            "?, ?)",
+            {"1001", "张三", "操作员", rt::Value(host::hash_password("zs-pw")), "R01"});
         gvar().operinfo = {"0000", "系统管理员", "管理员"};
     }
 };
@@ -287,7 +299,9 @@ TEST_F(SignInWindow, WrongPasswordOrOperatorIsSaidAndKeepsTheOperator) {
         const char* password;
         const char* message;
     };
-    const Case cases[] = {{"1001", "nope", "密码不正确！"}, {"9999", "zs-pw", "没有这个操作员！"}, {"R01", "", "没有这个操作员！"}};
+    const Case cases[] = {{"1001", "nope", "密码不正确！"},
+                          {"9999", "zs-pw", "没有这个操作员！"},
+                          {"R01", "", "没有这个操作员！"}};
     for (const Case& c : cases) {
         dialogs_.clear();
         bool still_open = false;

@@ -41,7 +41,8 @@ inline std::optional<QByteArray> member(const QByteArray& zip, const std::string
         if ((le(zip, at + 6, 2) & 8) != 0 && csize == 0) {
             // Sizes follow the data: find the central directory entry instead.
             const qsizetype cd = zip.indexOf(QByteArray("PK\x01\x02", 4));
-            for (qsizetype c = cd; c >= 0 && c + 46 <= zip.size(); c = zip.indexOf(QByteArray("PK\x01\x02", 4), c + 1)) {
+            for (qsizetype c = cd; c >= 0 && c + 46 <= zip.size();
+                 c = zip.indexOf(QByteArray("PK\x01\x02", 4), c + 1)) {
                 const int cn = static_cast<int>(le(zip, c + 28, 2));
                 if (zip.mid(c + 46, cn).toStdString() == n) {
                     csize = le(zip, c + 20, 4);
@@ -86,9 +87,12 @@ inline std::optional<Sheet> read(const QString& path) {
         bool in_si = false;
         while (!x.atEnd()) {
             x.readNext();
-            if (x.isStartElement() && x.name() == QStringLiteral("si")) in_si = true, cur.clear();
-            else if (x.isStartElement() && x.name() == QStringLiteral("t") && in_si) cur += x.readElementText().toStdString();
-            else if (x.isEndElement() && x.name() == QStringLiteral("si")) in_si = false, shared.push_back(cur);
+            if (x.isStartElement() && x.name() == QStringLiteral("si"))
+                in_si = true, cur.clear();
+            else if (x.isStartElement() && x.name() == QStringLiteral("t") && in_si)
+                cur += x.readElementText().toStdString();
+            else if (x.isEndElement() && x.name() == QStringLiteral("si"))
+                in_si = false, shared.push_back(cur);
         }
     }
     auto sheet_xml = member(zip, "xl/worksheets/sheet1.xml");
@@ -109,7 +113,8 @@ inline std::optional<Sheet> read(const QString& path) {
             const std::string v = x.readElementText().toStdString();
             Cell c;
             c.style = style;
-            if (type == QStringLiteral("s")) c.text = shared.at(std::stoul(v));
+            if (type == QStringLiteral("s"))
+                c.text = shared.at(std::stoul(v));
             else {
                 c.text = v;
                 c.number = type.isEmpty() || type == QStringLiteral("n");
@@ -128,7 +133,8 @@ inline std::string number_format(const QString& path, int style) {
     if (!f.open(QIODevice::ReadOnly)) return {};
     auto styles = member(f.readAll(), "xl/styles.xml");
     if (!styles) return {};
-    std::map<int, std::string> codes = {{1, "0"}, {2, "0.00"}, {3, "#,##0"}, {4, "#,##0.00"}, {9, "0%"}, {10, "0.00%"}};
+    std::map<int, std::string> codes = {{1, "0"},        {2, "0.00"}, {3, "#,##0"},
+                                        {4, "#,##0.00"}, {9, "0%"},   {10, "0.00%"}};
     std::vector<int> xf_numfmt;
     QXmlStreamReader x(*styles);
     bool in_cellxfs = false;
@@ -137,8 +143,10 @@ inline std::string number_format(const QString& path, int style) {
         if (x.isStartElement() && x.name() == QStringLiteral("numFmt"))
             codes[x.attributes().value(QStringLiteral("numFmtId")).toInt()] =
                 x.attributes().value(QStringLiteral("formatCode")).toString().toStdString();
-        else if (x.isStartElement() && x.name() == QStringLiteral("cellXfs")) in_cellxfs = true;
-        else if (x.isEndElement() && x.name() == QStringLiteral("cellXfs")) in_cellxfs = false;
+        else if (x.isStartElement() && x.name() == QStringLiteral("cellXfs"))
+            in_cellxfs = true;
+        else if (x.isEndElement() && x.name() == QStringLiteral("cellXfs"))
+            in_cellxfs = false;
         else if (x.isStartElement() && in_cellxfs && x.name() == QStringLiteral("xf"))
             xf_numfmt.push_back(x.attributes().value(QStringLiteral("numFmtId")).toInt());
     }
