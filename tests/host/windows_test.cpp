@@ -66,6 +66,19 @@ TEST_F(PickListWindow, ADoubleClickOnARowPicksIt) {
     EXPECT_EQ(answer, "S003^丙蔬菜批发");
 }
 
+TEST_F(PickListWindow, QualifiedColumnsAndTheSameColumnTwice) {
+    // The supplier chooser's form: table-qualified columns, a pattern with a blank after its closing
+    // percent sign, and the code column answered as the name too.
+    const rt::String answer = choose(
+        "select bi_t_supcust_info.supcust_no, bi_t_supcust_info.sup_name from bi_t_supcust_info "
+        "where bi_t_supcust_info.sup_name like '%副食% '",
+        "supcust_no", "supcust_no", "", "", [](pub_w_choose_code& w) {
+            EXPECT_EQ(w.dw_1->RowCount(), 1);
+            w.cb_ok->click();
+        });
+    EXPECT_EQ(answer, "S002^S002");
+}
+
 TEST_F(PickListWindow, NumbersAndNullsAnswerAsText) {
     const rt::String answer = choose("select 12 as n, cast(null as varchar(10)) as nm", "n", "nm", "", "",
                                      [](pub_w_choose_code& w) { w.cb_ok->click(); });
