@@ -150,6 +150,18 @@ TEST_F(DwControlTest, TypingIntoAFormCellAndTabbingStoresTheValueThroughItemChan
     EXPECT_EQ(line_edit()->text().toStdString(), "米2");
 }
 
+TEST_F(DwControlTest, EnterAcceptsTheEditAndGoesToTheSameColumnOfTheNextRow) {
+    load("ctl_goods_form");
+    click("name", 1);
+    line_edit()->selectAll();
+    type(QStringLiteral("x1"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(dw->GetItemString(1, "name").str(), "x1");
+    EXPECT_EQ(dw->GetRow(), 2);
+    EXPECT_EQ(dw->GetColumnName(), "name");
+    EXPECT_EQ(line_edit()->text().toStdString(), "面粉");
+}
+
 TEST_F(DwControlTest, ARefusedEditKeepsOrRestoresTheOldValue) {
     struct Case {
         const char* what;
