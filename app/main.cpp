@@ -25,9 +25,8 @@
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/dw_control.h"
 #include "runtime/ui/window.h"
-#ifdef QUOVANE_HAS_SHELL
+#include "sheets/sheets.h"
 #include "shell/shell.h"
-#endif
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -67,9 +66,10 @@ int main(int argc, char** argv) {
 
     rt::QtDialogs dialogs;
     rt::AppContext context(dialogs);
-#ifdef QUOVANE_HAS_SHELL
+    // The shell registers the frame and stand-ins for windows still to come; the subsystems
+    // registered after it replace their stand-ins.
     shell::register_classes(context.registry());
-#endif
+    sheets::register_classes(context.registry());
 
     const auto fail = [&](const host::LaunchError& e) {
         std::fprintf(stderr, "quovane: %s\n", e.message.c_str());
