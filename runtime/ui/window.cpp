@@ -430,7 +430,12 @@ int open_window(Window* w, Window* parent, Frame* frame, int position) {
     w->state_ = Window::Life::Open;
     if (w->sheet_frame_ == nullptr) w->show_menu(w->menu());
     switch (w->designed_state_) {
-    case WindowState::Maximized: o->showMaximized(); break;
+    case WindowState::Maximized:
+        // Without a window manager (a bare X server) showMaximized() alone leaves a top-level
+        // window at its designed size; give it the screen first.
+        if (o->isWindow() && o->screen()) o->setGeometry(o->screen()->availableGeometry());
+        o->showMaximized();
+        break;
     case WindowState::Minimized: o->showMinimized(); break;
     default: o->show(); break;
     }
