@@ -1,0 +1,134 @@
+// The module's data objects against the module's own tables as the installer creates them: every
+// SELECT runs, and every column a form saves reaches its table column and comes back from it, so
+// a misspelt column or table name in a definition fails here rather than in a user's save.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "sheet_checks_fixture.h"
+
+namespace {
+
+class DataObjectTablesTest : public SheetChecksTest {
+protected:
+    // The goods record the joined objects (inspections, receiving lines) read their goods from.
+    static constexpr const char* kGoods = "G0";
+
+    void SetUp() override {
+        SheetChecksTest::SetUp();
+        exec("insert into sp_t_item_info (item_no, item_name) values (?, '纯牛奶')", {kGoods});
+    }
+
+    // A value for column `c` that fits it and differs from the other columns' values; `round`
+    // changes it for the update. The goods code of a joined object names the seeded goods, the
+    // receiving line's approval flag stays unapproved so the line is read back.
+    static std::string value_for(const rt::dw::Column& col, int c, int round) {
+        const int n = c + 100 * round;
+        switch (col.kind) {
+            case rt::dw::ColumnType::Long:
+            case rt::dw::ColumnType::Int: return std::to_string(n);
+            case rt::dw::ColumnType::Decimal:
+            case rt::dw::ColumnType::Number: return std::to_string(n) + ".25";
+            case rt::dw::ColumnType::DateTime:
+            case rt::dw::ColumnType::Date:
+                return "2026-0" + std::to_string(1 + round) + "-" + std::to_string(10 + c % 18) + " 08:30:00";
+            default: break;
+        }
+        if (col.name == "item_no" && !col.key) return kGoods;
+        if (col.name == "approve_flag") return "0";
+        const std::string text = (col.key ? "K" : "V") + std::to_string(n);
+        return col.size > 0 && static_cast<int>(text.size()) > col.size ? text.substr(0, 1) : text;
+    }
+
+    static std::vector<int> saved_columns(const rt::dw::Definition& d) {
+        std::vector<int> out;
+        for (int c = 1; c <= d.column_count(); ++c)
+            if (d.column(c).updatable && !d.column(c).identity) out.push_back(c);
+        return out;
+    }
+
+    // Each saved column of `row` as the buffer holds it.
+    static std::vector<std::string> saved_values(const rt::dw::DataWindow& dw, long row) {
+        std::vector<std::string> out;
+        for (int c : saved_columns(dw.definition())) {
+            const rt::Value v = dw.GetItem(row, c);
+            out.push_back(dw.definition().column(c).name + "=" +
+                          (v.is_null() ? "NULL" : v.to_string().str()));
+        }
+        return out;
+    }
+
+    // The row whose key columns hold `key`, 0 when none does.
+    static long find_again(rt::dw::DataWindow& dw, const std::vector<std::pair<int, rt::Value>>& key) {
+        for (long r = 1; r <= dw.RowCount(); ++r) {
+            bool same = true;
+            for (const auto& [c, v] : key) same = same && dw.GetItem(r, c) == v;
+            if (same) return r;
+        }
+        return 0;
+    }
+};
+
+TEST_F(DataObjectTablesTest, EverySelectRunsOnTheInstalledTables) {
+    ASSERT_FALSE(dataobjects::names().empty());
+    for (const std::string& name : dataobjects::names()) {
+        SCOPED_TRACE(name);
+        rt::dw::DataWindow dw{module_library()};
+        ASSERT_EQ(dw.SetDataObject(name), 1);
+        dw.SetTransObject(sqlca_);
+        EXPECT_GE(dw.Retrieve(), 0) << sqlca_.SQLErrText;
+        EXPECT_EQ(sqlca_.SQLCode, 0) << sqlca_.SQLErrText;
+    }
+}
+
+TEST_F(DataObjectTablesTest, EverySavedColumnIsInsertedUpdatedAndReadBack) {
+    for (const std::string& name : dataobjects::names()) {
+        rt::dw::DataWindow dw{module_library()};
+        ASSERT_EQ(dw.SetDataObject(name), 1);
+        if (dw.definition().table().update_table.empty()) continue;  // drop-down lists save nothing
+        SCOPED_TRACE(name);
+        dw.SetTransObject(sqlca_);
+        const rt::dw::Definition& d = dw.definition();
+
+        // Insert.
+        long row = dw.InsertRow(0);
+        for (int c : saved_columns(d))
+            ASSERT_EQ(dw.SetItem(row, c, rt::Value(value_for(d.column(c), c, 0))), 1) << d.column(c).name;
+        const std::vector<std::string> inserted = saved_values(dw, row);
+        ASSERT_EQ(dw.Update(), 1) << sqlca_.SQLErrText;
+        ASSERT_EQ(sqlca_.commit(), 0);
+        std::vector<std::pair<int, rt::Value>> key;
+        for (int c = 1; c <= d.column_count(); ++c)
+            if (d.column(c).key) key.emplace_back(c, dw.GetItem(row, c));
+        ASSERT_FALSE(key.empty());
+        for (const auto& [c, v] : key) EXPECT_FALSE(v.is_null()) << d.column(c).name << " after the save";
+
+        ASSERT_GE(dw.Retrieve(), 1) << sqlca_.SQLErrText;
+        row = find_again(dw, key);
+        ASSERT_GT(row, 0) << "the inserted row is not read back";
+        EXPECT_EQ(saved_values(dw, row), inserted);
+
+        // Update every saved column but the key.
+        for (int c : saved_columns(d)) {
+            if (d.column(c).key) continue;
+            ASSERT_EQ(dw.SetItem(row, c, rt::Value(value_for(d.column(c), c, 1))), 1) << d.column(c).name;
+        }
+        const std::vector<std::string> updated = saved_values(dw, row);
+        ASSERT_EQ(dw.Update(), 1) << sqlca_.SQLErrText;
+        ASSERT_EQ(sqlca_.commit(), 0);
+        ASSERT_GE(dw.Retrieve(), 1) << sqlca_.SQLErrText;
+        row = find_again(dw, key);
+        ASSERT_GT(row, 0) << "the updated row is not read back";
+        EXPECT_EQ(saved_values(dw, row), updated);
+
+        // Delete.
+        const long before = dw.RowCount();
+        ASSERT_EQ(dw.DeleteRow(row), 1);
+        ASSERT_EQ(dw.Update(), 1) << sqlca_.SQLErrText;
+        ASSERT_EQ(sqlca_.commit(), 0);
+        EXPECT_EQ(dw.Retrieve(), before - 1);
+    }
+}
+
+}  // namespace
