@@ -150,6 +150,18 @@ TEST_F(BrowseTest, FailedSaveCommitsNothingAndKeepsTheRowsPending) {
     EXPECT_EQ(w->dw_grid->ModifiedCount(), 0);
 }
 
+// An update that fails before it reaches the database leaves no error status behind it: the
+// save is judged by the update's own answer too, and nothing is committed or called saved.
+TEST_F(BrowseTest, SaveWhoseUpdateFailsIsNotReportedAsSaved) {
+    Sheet* w = open_sheet("B");
+    enter(w->dw_freeform, 1, "item_no", "0001");
+    enter(w->dw_freeform, 1, "item_name", "牛奶");
+    ASSERT_EQ(sqlca_.disconnect(), 0);  // the connection is gone; its status reads as success
+    w->TriggerEvent("ue_save");
+    EXPECT_EQ(last_message(), "提示: 保存失败");
+    EXPECT_EQ(w->dw_grid->GetItemStatus(1, 0), rt::dw::RowStatus::NewModified);
+}
+
 TEST_F(BrowseTest, SaveWithNothingPendingSaysNothing) {
     goods("0001", "牛奶");
     Sheet* w = open_sheet("B");
@@ -270,6 +282,30 @@ TEST_F(BrowseTest, ApprovalWritesThePendingChangesToo) {
     w->TriggerEvent("ue_confirm");
     EXPECT_EQ(messages(), Strings{"提示: 审核成功"});
     EXPECT_EQ(rows("SELECT batch_no, approve_flag FROM sp_t_yw_purchase_detail"), Strings{"B9|1"});
+}
+
+// The approval writes through the form; when any row of the update fails, the whole update is
+// rolled back, "审核失败" is told and the rows stay pending.
+TEST_F(BrowseTest, FailedApprovalRollsBackEverything) {
+    goods("0001", "牛奶");
+    line("PI01", "0001", "0");
+    line("PI01", "0001", "0");
+    Sheet* w = open_sheet("IPI01");
+    ASSERT_EQ(w->dw_grid->RowCount(), 2);
+    const double first = *w->dw_grid->GetItemNumber(1, "flow_id");
+    const double second = *w->dw_grid->GetItemNumber(2, "flow_id");
+    enter(w->dw_freeform, 1, "batch_no", "B1");
+    w->dw_grid->SetRow(2);
+    w->dw_grid->ScrollToRow(2);
+    // Someone else removed the line being approved after it was read.
+    exec("DELETE FROM sp_t_yw_purchase_detail WHERE flow_id = ?",
+         {rt::Value(static_cast<std::int32_t>(second))});
+
+    w->TriggerEvent("ue_confirm");
+    EXPECT_EQ(last_message(), "提示: 审核失败");
+    EXPECT_EQ(rows("SELECT flow_id, batch_no, approve_flag FROM sp_t_yw_purchase_detail"),
+              Strings{std::to_string(int(first)) + "|NULL|0"});
+    EXPECT_EQ(w->dw_grid->ModifiedCount(), 2);
 }
 
 TEST_F(BrowseTest, ApprovalStopsOnMissingKeysAndOutsideReceiving) {
