@@ -60,6 +60,7 @@ void DataWindow::SetDefinition(Definition definition) {
     edit_ = Edit{};
     current_ = 0;
     current_column_ = 0;
+    view_touched();
 }
 
 const std::string& DataWindow::DataObject() const {
@@ -112,6 +113,16 @@ void DataWindow::touch() {
     const std::shared_ptr<Store> keep = store_;
     for (std::size_t i = 0; i < keep->members.size(); ++i)
         if (keep->members[i]->events_.data_changed) keep->members[i]->events_.data_changed();
+}
+
+void DataWindow::view_touched(bool share_group) {
+    if (!share_group) {
+        if (events_.view_changed) events_.view_changed();
+        return;
+    }
+    const std::shared_ptr<Store> keep = store_;
+    for (std::size_t i = 0; i < keep->members.size(); ++i)
+        if (keep->members[i]->events_.view_changed) keep->members[i]->events_.view_changed();
 }
 
 std::uint64_t DataWindow::generation() const {
@@ -285,11 +296,13 @@ int DataWindow::ScrollToRow(long row) {
 int DataWindow::SelectRow(long row, bool select) {
     if (row == 0) {
         for (auto& r : store_->primary) r->selected = select;
+        view_touched(true);
         return 1;
     }
     Row* r = row_at(row, Buffer::Primary);
     if (!r) return -1;
     r->selected = select;
+    view_touched(true);
     return 1;
 }
 

@@ -88,6 +88,10 @@ struct DataWindowEvents {
     // Rows or items of the (shared) row set changed, through this instance or a sharing one: the
     // control repaints. Called often (every SetItem); it must not change the rows itself.
     std::function<void()> data_changed;
+    // What the instance shows changed while its rows stayed as they were: its definition (Modify,
+    // ModifyLayout, a new data object), its current column, or the selection of rows (heard by
+    // every sharing instance). The control lays itself out again; it must not change the instance.
+    std::function<void()> view_changed;
     // Shows an error text to the user (the default of dberror); set by the control.
     std::function<void(const std::string& title, const std::string& text)> show_error;
 };
@@ -278,6 +282,8 @@ private:
     detail::Row* row_at(long row, Buffer b) const;
     long row_number(std::uint64_t id) const;  // in the primary buffer, 0 when not there
     void touch();
+    // Raises view_changed on this instance, or on every instance of the share group.
+    void view_touched(bool share_group = false);
     void sync_current();  // every instance of the share group
     void set_current(long row, bool notify);
     void detach_from_store();

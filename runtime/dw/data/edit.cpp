@@ -17,7 +17,9 @@ namespace rt::dw {
 int DataWindow::SetColumn(ColumnRef column) {
     const int c = column_number(column);
     if (c == 0) return -1;
+    if (c == current_column_) return 1;
     current_column_ = c;
+    view_touched();
     return 1;
 }
 

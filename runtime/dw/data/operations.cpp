@@ -302,11 +302,14 @@ ModifyOptions checked_against(const Definition& def) {
 std::string DataWindow::Modify(std::string_view text) {
     std::string answer = def_.modify(text, checked_against(def_));
     groups_.reset();
+    view_touched();
     return answer;
 }
 
 std::string DataWindow::ModifyLayout(std::string_view text) {
-    return def_.modify_layout(text, checked_against(def_));
+    std::string answer = def_.modify_layout(text, checked_against(def_));
+    view_touched();
+    return answer;
 }
 
 // ---- children -----------------------------------------------------------------------------------

@@ -1,6 +1,8 @@
 // A form and a list over one set of rows, as the maintenance sheets use them.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "runtime/dw/data/datawindow.h"
 #include "support.h"
 
@@ -160,6 +162,42 @@ TEST(DataChanged, EverySharingInstanceHearsOfChanges) {
     EXPECT_EQ(list_heard, 3);
     EXPECT_EQ(form.SetItem(1, "name", "y"), -1);  // no row: nothing changed, nothing heard
     EXPECT_EQ(form_heard, 3);
+}
+
+// Changes of what an instance shows that leave the rows alone: heard by the instance itself, a
+// selection by every instance over the rows; an operation that changes nothing is not heard.
+TEST(ViewChanged, HeardByTheInstancesThatShowTheChange) {
+    DataWindow form(dwdata::library()), list(dwdata::library());
+    dwdata::open(form, "d_goods");
+    dwdata::open(list, "d_goods");
+    form.ShareData(list);
+    form.InsertRow(0);
+    form.SetColumn("code");
+    int form_heard = 0, list_heard = 0;
+    form.events().view_changed = [&] { ++form_heard; };
+    list.events().view_changed = [&] { ++list_heard; };
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        int form, list;
+    } cases[] = {
+        {"Modify", [&] { form.Modify("name.width='900'"); }, 1, 0},
+        {"ModifyLayout", [&] { form.ModifyLayout("name.x='50'"); }, 1, 0},
+        {"another current column", [&] { form.SetColumn("name"); }, 1, 0},
+        {"the same current column", [&] { form.SetColumn("name"); }, 0, 0},
+        {"no such column", [&] { form.SetColumn("nope"); }, 0, 0},
+        {"a row selected", [&] { list.SelectRow(1, true); }, 1, 1},
+        {"every row deselected", [&] { form.SelectRow(0, false); }, 1, 1},
+        {"no such row selected", [&] { form.SelectRow(9, true); }, 0, 0},
+        {"another data object", [&] { list.SetDataObject("d_goods"); }, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        form_heard = list_heard = 0;
+        c.change();
+        EXPECT_EQ(form_heard, c.form);
+        EXPECT_EQ(list_heard, c.list);
+    }
 }
 
 }  // namespace
