@@ -7,10 +7,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include "runtime/dw/render/painter.h"
 #include "runtime/ui/dialogs.h"
@@ -135,13 +135,6 @@ DataWindowControl::DataWindowControl(Container* parent, std::string name)
         return dberror(a.sqldbcode, a.sqlerrtext, a.sqlsyntax, a.buffer, a.row);
     });
     install_hooks();
-
-    // Rows shared with another control, or changed by a script through the instance, show at
-    // the next look.
-    poll_timer_ = new QTimer(this);
-    poll_timer_->setInterval(100);
-    QObject::connect(poll_timer_, &QTimer::timeout, [this] { poll(); });
-    poll_timer_->start();
 }
 
 DataWindowControl::~DataWindowControl() {
@@ -215,6 +208,20 @@ void DataWindowControl::install_hooks() {
     };
     ev.ask_filter = [this](const std::string& current) { return ask_filter(*this, current); };
     ev.ask_sort = [this](const std::string& current) { return ask_sort(*this, current); };
+    // Rows changed through a sharing control or by a script, a Modify, SetColumn or SelectRow
+    // through the instance: shown once the event loop runs again, however many changes came.
+    ev.data_changed = [this] {
+        rows_changed_ = true;
+        schedule_refresh();
+    };
+    ev.view_changed = [this] { schedule_refresh(); };
+}
+
+void DataWindowControl::schedule_refresh() {
+    if (refresh_pending_) return;
+    refresh_pending_ = true;
+    QMetaObject::invokeMethod(
+        this, [this] { refresh(); }, Qt::QueuedConnection);
 }
 
 long DataWindowControl::fire(std::string_view name, DwEventArgs args) {
@@ -366,19 +373,20 @@ void DataWindowControl::showEvent(QShowEvent* e) {
     }
 }
 
-void DataWindowControl::poll() {
-    if (!isVisible()) return;
-    const bool rows_changed = generation() != seen_generation_;
-    if (!rows_changed && GetRow() == seen_row_ && definition().serial() == seen_serial_) return;
-    seen_generation_ = generation();
-    seen_row_ = GetRow();
-    seen_serial_ = definition().serial();
+void DataWindowControl::refresh() {
+    refresh_pending_ = false;
+    const bool rows_changed = std::exchange(rows_changed_, false);
     relayout();
     sync_scrollbars();
-    if (editor_ && (editor_->row() != GetRow() || editor_->row() > RowCount()))
+    // The current cell moved or its object changed: the edit control follows; otherwise it
+    // shows the item as it is now (unless something is being typed into it).
+    if (edit_row_ != GetRow() || edit_object_ != object_of_column(GetColumn()) ||
+        (editor_ && (editor_->row() > RowCount() || !editable(editor_->object(), editor_->row()))))
         begin_edit();
     else if (editor_ && rows_changed && !edit_pending())
         editor_->load();
+    else
+        place_editor();
     viewport()->update();
 }
 

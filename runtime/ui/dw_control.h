@@ -30,7 +30,6 @@
 #pragma once
 
 #include <QAbstractScrollArea>
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,7 +44,6 @@
 #include "runtime/value/units.h"
 
 class QKeyEvent;
-class QTimer;
 
 namespace rt {
 
@@ -171,8 +169,9 @@ private:
     void install_hooks();
     void relayout() const;
     void sync_scrollbars();
-    void changed();
-    void poll();
+    // Lays out and repaints once the event loop runs again (changes come in bursts).
+    void schedule_refresh();
+    void refresh();
     void mouse_press(QMouseEvent* e);
     void mouse_release(QMouseEvent* e);
     void mouse_move(QMouseEvent* e);
@@ -212,10 +211,8 @@ private:
     bool in_accept_ = false;
     bool moving_ = false;
     bool syncing_ = false;
-    QTimer* poll_timer_ = nullptr;
-    std::uint64_t seen_generation_ = 0;
-    long seen_row_ = -1;
-    std::uint64_t seen_serial_ = 0;
+    bool refresh_pending_ = false;
+    bool rows_changed_ = false;
     // Mouse: a button object pressed, a grid column being resized, an object being dragged.
     int pressed_button_ = -1;
     long pressed_row_ = 0;

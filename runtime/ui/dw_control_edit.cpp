@@ -78,7 +78,8 @@ void DataWindowControl::begin_edit() {
             dw::DataWindow::SetColumn(definition().objects()[static_cast<std::size_t>(order.front())].column);
     }
     const int obj = object_of_column(GetColumn());
-    if (editor_ && editor_->row() == row && editor_->object() == obj && row <= RowCount()) {
+    if (editor_ && editor_->row() == row && editor_->object() == obj && row <= RowCount() &&
+        editable(obj, row)) {
         place_editor();
         return;
     }

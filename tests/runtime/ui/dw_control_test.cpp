@@ -17,7 +17,9 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "runtime/sql/transaction.h"
@@ -678,14 +680,53 @@ TEST_F(DwControlTest, AFormSharingItsRowsWithAListShowsTheListsChanges) {
     ASSERT_EQ(line_edit()->text().toStdString(), "大米");
     list->SetItem(1, "name", Value("糖"));
     list->ScrollToRow(2);
-    // The form looks at the shared rows again within a moment.
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 1000 && line_edit()->text().toStdString() != "糖")
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    // The form looks at the shared rows again as soon as the event loop turns.
+    QCoreApplication::processEvents();
     EXPECT_EQ(line_edit()->text().toStdString(), "糖");
     EXPECT_EQ(dw->GetRow(), 1);  // each control keeps its own current row
     EXPECT_EQ(list->GetRow(), 2);
+}
+
+// A script that holds the control as a plain DataWindow instance changes what it shows; the
+// control follows as soon as the event loop turns.
+TEST_F(DwControlTest, ChangesThroughThePlainInstanceShowAtTheNextTurnOfTheEventLoop) {
+    const auto edited_object = [this] {
+        const int i = dw->edit_object();
+        return i < 0 ? std::string() : dw->definition().objects()[static_cast<std::size_t>(i)].name;
+    };
+    const struct {
+        const char* what;
+        std::function<void(dw::DataWindow&)> change;
+        std::function<void()> check;
+    } cases[] = {
+        {"an item set", [](dw::DataWindow& d) { d.SetItem(1, "name", Value("盐")); },
+         [&] {
+             ASSERT_NE(line_edit(), nullptr);
+             EXPECT_EQ(line_edit()->text().toStdString(), "盐");
+         }},
+        {"the column moved by Modify", [](dw::DataWindow& d) { d.Modify("name.x='1500' name.y='250'"); },
+         [&] {
+             ASSERT_NE(dw->edit_widget(), nullptr);
+             EXPECT_TRUE(dw->edit_widget()->geometry().contains(*dw->object_point("name", 1)));
+         }},
+        {"another current column", [](dw::DataWindow& d) { d.SetColumn("qty"); },
+         [&] {
+             EXPECT_EQ(edited_object(), "qty");
+             ASSERT_NE(line_edit(), nullptr);
+             EXPECT_EQ(line_edit()->text().toStdString(), "12.5");
+         }},
+        {"made read-only", [](dw::DataWindow& d) { d.Modify("DataWindow.ReadOnly=yes"); },
+         [&] { EXPECT_EQ(dw->edit_widget(), nullptr); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        load("ctl_goods_form");
+        click("name", 1);
+        ASSERT_NE(line_edit(), nullptr);
+        c.change(*dw);
+        QCoreApplication::processEvents();
+        c.check();
+    }
 }
 
 }  // namespace
