@@ -6,6 +6,7 @@
 #include <QTabBar>
 #include <algorithm>
 
+#include "runtime/ui/dw_control.h"
 #include "runtime/ui/qt_text.h"
 #include "runtime/ui/stock.h"
 #include "runtime/value/units.h"
@@ -503,7 +504,9 @@ void run_constructors(Container* c) {
                 uo->TriggerEvent("constructor");
             }
             run_constructors(uo);
+            continue;
         }
+        if (auto* dw = dynamic_cast<DataWindowControl*>(ctl)) dw->construct();
     }
 }
 

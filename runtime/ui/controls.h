@@ -296,8 +296,9 @@ private:
     int last_index_ = 0;
 };
 
-// Runs the `constructor` events of the controls under `c` that have not run yet, skipping pages
-// of tab controls that create pages on demand until they are shown.
+// Runs the `constructor` events of the user objects, tab pages and DataWindow controls under `c`
+// that have not run yet, skipping pages of tab controls that create pages on demand until they
+// are shown.
 void run_constructors(Container* c);
 
 }  // namespace rt

@@ -367,10 +367,13 @@ void DataWindowControl::showEvent(QShowEvent* e) {
     QAbstractScrollArea::showEvent(e);
     relayout();
     sync_scrollbars();
-    if (!constructed_) {
-        constructed_ = true;
-        fire("constructor", {});
-    }
+    construct();
+}
+
+void DataWindowControl::construct() {
+    if (constructed_) return;
+    constructed_ = true;
+    fire("constructor", {});
 }
 
 void DataWindowControl::refresh() {

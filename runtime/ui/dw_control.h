@@ -23,10 +23,11 @@
 //   itemchanged (row, dwo, data) 0 accept, 1 refuse and keep, 2 refuse and restore;
 //   itemerror (row, dwo, data) 0 show the item error, 1 no message, 3 drop the edit;
 //   itemfocuschanged (row, dwo); rowfocuschanged (currentrow), also for ScrollToRow and SetRow;
-//   editchanged (row, dwo, data); scrollhorizontal (scrollpos, pane); constructor, once, when the
-//   control is first shown (before its window's open); dberror (sqldbcode, sqlerrtext, sqlsyntax,
-//   buffer, row) 0 shows the error, 1 suppresses it; dwnkey (key, keyflags) for every key pressed in
-//   the control or its edit, before the control acts on it (1 keeps the control from acting).
+//   editchanged (row, dwo, data); scrollhorizontal (scrollpos, pane); constructor, once, before
+//   its window's open (a control added to an open window: when first shown); dberror (sqldbcode,
+//   sqlerrtext, sqlsyntax, buffer, row) 0 shows the error, 1 suppresses it; dwnkey (key, keyflags)
+//   for every key pressed in the control or its edit, before the control acts on it (1 keeps the
+//   control from acting).
 #pragma once
 
 #include <QAbstractScrollArea>
@@ -137,6 +138,9 @@ public:
     static void add_library(dw::Library library);
 
     // ---- for the window runtime, print preview and tests ------------------------------------------
+    // Raises constructor the first time it is called: for the controls of a window as it opens
+    // (before its open event), else when the control is first shown.
+    void construct();
     const dw::ScreenLayout& screen_layout() const;
     // The edit control of the current cell, or nullptr when none is shown.
     QWidget* edit_widget() const;

@@ -474,6 +474,38 @@ TEST_F(DwControlTest, ConstructorRunsOnceWhenTheControlIsFirstShown) {
     EXPECT_EQ(runs, 1);
 }
 
+// Every DataWindow control of a window is constructed before the window's open: also one that
+// is hidden, sits on a user object, or on a tab page not in front.
+TEST_F(DwControlTest, ConstructorsRunBeforeTheWindowsOpen) {
+    struct w_places : Window {
+        explicit w_places(Log& log) {
+            auto* shown = new DataWindowControl(this, "dw_shown");
+            auto* hidden = new DataWindowControl(this, "dw_hidden");
+            hidden->Visible = false;
+            auto* uo = new UserObject(this, "uo_1");
+            auto* in_uo = new DataWindowControl(uo, "dw_in_uo");
+            auto* tab = new TabControl(this, "tab_1");
+            new TabPage(tab, "tabpage_front");
+            auto* back = new TabPage(tab, "tabpage_back");
+            auto* on_back = new DataWindowControl(back, "dw_on_back");
+            for (DataWindowControl* d : {shown, hidden, in_uo, on_back})
+                d->extend_event("constructor", [&log, d] { log.push_back(d->name()); });
+            extend_event("open", [&log] { log.push_back("open"); });
+        }
+    };
+    auto* w2 = new w_places(log);
+    ASSERT_EQ(open_window(w2, nullptr, nullptr, 0), 1);
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), "open");
+    Log constructed(log.begin(), log.end() - 1);
+    std::sort(constructed.begin(), constructed.end());
+    EXPECT_EQ(constructed, (Log{"dw_hidden", "dw_in_uo", "dw_on_back", "dw_shown"}));
+    // Shown later, none runs again.
+    for (Control* c : w2->controls()) c->Visible = true;
+    flush();
+    EXPECT_EQ(log.size(), 5u);
+}
+
 TEST_F(DwControlTest, ScreenshotsOfAFormAndAGrid) {
     const QString dir = QCoreApplication::applicationDirPath();
     load("ctl_goods_form");
