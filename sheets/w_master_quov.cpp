@@ -19,6 +19,22 @@
 
 namespace sheets {
 
+namespace {
+
+// Ends a write to the database: a failed one is rolled back, a sound one committed, and the
+// outcome told.
+void end_write(rt::Transaction& t, bool failed, const char* failed_text, const char* done_text) {
+    if (failed) {
+        t.rollback();
+        rt::MessageBox("提示", failed_text);
+    } else {
+        t.commit();
+        rt::MessageBox("提示", done_text);
+    }
+}
+
+}  // namespace
+
 sheet_grid::sheet_grid(w_master_quov* sheet, std::string name)
     : rt::DataWindowControl(sheet, std::move(name)), sheet_(sheet) {}
 
@@ -193,14 +209,7 @@ void w_master_quov::ue_save() {
     // A save fails when the update says so or leaves an error in sqlca: nothing of it may be
     // committed, and the rows stay pending for a second try.
     const int rc = dw_grid->Update();
-    rt::Transaction& t = sqlca();
-    if (rc < 0 || t.SQLCode < 0) {
-        t.rollback();
-        rt::MessageBox("提示", "保存失败");
-    } else {
-        t.commit();
-        rt::MessageBox("提示", "保存成功");
-    }
+    end_write(sqlca(), rc < 0 || sqlca().SQLCode < 0, "保存失败", "保存成功");
 }
 
 void w_master_quov::ue_refresh() {
@@ -219,14 +228,7 @@ void w_master_quov::ue_confirm() {
     if (row <= 0) return;
     dw_freeform->SetItem(row, "approve_flag", rt::Value("1"));
     dw_freeform->AcceptText();
-    rt::Transaction& t = sqlca();
-    if (dw_freeform->Update() < 0) {
-        t.rollback();
-        rt::MessageBox("提示", "审核失败");
-    } else {
-        t.commit();
-        rt::MessageBox("提示", "审核成功");
-    }
+    end_write(sqlca(), dw_freeform->Update() < 0, "审核失败", "审核成功");
 }
 
 void w_master_quov::ue_retrieve() {
