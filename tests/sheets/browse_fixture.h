@@ -7,10 +7,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
-#include <optional>
 #include <string>
 
-#include "dataobjects/dataobjects.h"
 #include "runtime/ui/dw_control.h"
 #include "sheets/sheets.h"
 #include "sheets/w_base_browse_quov.h"
@@ -21,16 +19,7 @@ protected:
     void SetUp() override {
         SheetsTest::SetUp();
         sheets::register_classes(registry_);
-        static const bool library_ready = [] {
-            rt::DataWindowControl::add_library(
-                rt::dw::Library([](std::string_view name) -> std::optional<std::string> {
-                    const std::string_view text = dataobjects::find(name);
-                    if (text.empty()) return std::nullopt;
-                    return std::string(text);
-                }));
-            return true;
-        }();
-        (void)library_ready;
+        add_module_library_to_controls();
     }
 
     // Opens the browse sheet with `parm` as a window of its own, on a pinned 1024 × 768 screen.

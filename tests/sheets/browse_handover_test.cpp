@@ -23,11 +23,7 @@ protected:
         SheetChecksTest::SetUp();
         shell::register_classes(registry_);
         sheets::register_classes(registry_);
-        static const bool library_added = [] {
-            rt::DataWindowControl::add_library(module_library());
-            return true;
-        }();
-        (void)library_added;
+        add_module_library_to_controls();
         frame_ = new rt::Frame();
         ASSERT_EQ(rt::open_window(frame_, nullptr, nullptr, 0), 1);
     }

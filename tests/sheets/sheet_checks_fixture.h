@@ -4,71 +4,30 @@
 // primary), with the form's item checks installed.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <QCoreApplication>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "dataobjects/dataobjects.h"
-#include "host/host_context.h"
-#include "host/host_schema.h"
-#include "runtime/dw/data/datawindow.h"
-#include "runtime/sql/transaction.h"
-#include "runtime/ui/app_context.h"
-#include "runtime/ui/dialogs.h"
-#include "runtime/ui/open.h"
+#include "module_db_fixture.h"
 #include "sheets/handover_standins.h"
 #include "sheets/lookups.h"
-#include "shell/module_ddl.h"
 
-inline rt::dw::Library module_library() {
-    return rt::dw::Library([](std::string_view name) -> std::optional<std::string> {
-        const std::string_view text = dataobjects::find(name);
-        if (text.empty()) return std::nullopt;
-        return std::string(text);
-    });
-}
-
-class SheetChecksTest : public testing::Test {
+class SheetChecksTest : public ModuleDbTest {
 protected:
-    rt::ScriptedDialogs dialogs_;
-    rt::ClassRegistry registry_;
-    rt::AppContext app_{dialogs_, registry_};
-    rt::Transaction sqlca_;
-    std::unique_ptr<host::Context> host_;
     std::vector<std::string> log_;
     rt::dw::DataWindow form_{module_library()};
     rt::dw::DataWindow grid_{module_library()};
 
     void SetUp() override {
-        app_.make_current();
+        ModuleDbTest::SetUp();
+        if (HasFatalFailure()) return;
         sheets::register_handover_standins(registry_);
-        ASSERT_EQ(sqlca_.connect("sqlite::memory:"), 0) << sqlca_.SQLErrText;
-        for (const host::HostTableDdl& t : host::kHostTables)
-            ASSERT_EQ(sqlca_.execute_immediate(t.ddl), 0) << t.table << ": " << sqlca_.SQLErrText;
-        for (const ModuleTableDdl& t : kModuleTableDdl)
-            ASSERT_EQ(sqlca_.execute_immediate(t.ddl), 0) << t.table << ": " << sqlca_.SQLErrText;
-        ASSERT_EQ(sqlca_.commit(), 0);
-        host_ = std::make_unique<host::Context>(sqlca_, app_);
-        host_->gvar.apptitle = "食品安全台账";
-        host_->gvar.appname = "食品安全台账";
         sqlca_.set_statement_log([this](std::string_view s) { log_.emplace_back(s); });
     }
 
     void TearDown() override {
         sqlca_.set_statement_log({});
-        for (rt::Window* w : app_.open_windows()) rt::Close(w);
-        flush();
-    }
-
-    static void flush() {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            QCoreApplication::processEvents();
-        }
+        ModuleDbTest::TearDown();
     }
 
     // Runs a statement with bound values and commits it, outside the statement log.
@@ -106,14 +65,6 @@ protected:
     std::string item(long row, std::string_view column) const {
         const rt::String s = form_.GetItemString(row, column);
         return s.is_null() ? "NULL" : s.str();
-    }
-
-    // The messages shown so far, each as "title: text".
-    std::vector<std::string> messages() const {
-        std::vector<std::string> out;
-        for (const auto& c : dialogs_.calls())
-            if (c.kind == "messagebox") out.push_back(c.title + ": " + c.text);
-        return out;
     }
 
     int responses() const {

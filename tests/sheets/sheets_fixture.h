@@ -1,58 +1,21 @@
-// A host context over an in-memory database with the host's and the module's tables, scripted
-// dialogs and a class registry holding the shell's windows with the sheets in place of their
-// stand-ins.
+// The module's database and host context with the shell's windows registered, for the sheets
+// opened headless.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <QCoreApplication>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "host/host_context.h"
-#include "host/host_schema.h"
-#include "runtime/sql/transaction.h"
-#include "runtime/ui/app_context.h"
-#include "runtime/ui/dialogs.h"
-#include "runtime/ui/open.h"
-#include "shell/module_ddl.h"
+#include "module_db_fixture.h"
 #include "shell/shell.h"
 
-class SheetsTest : public testing::Test {
+class SheetsTest : public ModuleDbTest {
 protected:
-    rt::ScriptedDialogs dialogs_;
-    rt::ClassRegistry registry_;
-    rt::AppContext app_{dialogs_, registry_};
-    rt::Transaction sqlca_;
-    std::unique_ptr<host::Context> host_;
-
     void SetUp() override {
-        app_.make_current();
+        ModuleDbTest::SetUp();
+        if (HasFatalFailure()) return;
         shell::register_classes(registry_);
-        ASSERT_EQ(sqlca_.connect("sqlite::memory:"), 0) << sqlca_.SQLErrText;
-        for (const host::HostTableDdl& t : host::kHostTables)
-            ASSERT_EQ(sqlca_.execute_immediate(t.ddl), 0) << t.table << ": " << sqlca_.SQLErrText;
-        for (const ModuleTableDdl& t : kModuleTableDdl)
-            ASSERT_EQ(sqlca_.execute_immediate(t.ddl), 0) << t.table << ": " << sqlca_.SQLErrText;
-        ASSERT_EQ(sqlca_.commit(), 0);
-        host_ = std::make_unique<host::Context>(sqlca_, app_);
-        host_->gvar.apptitle = "食品安全台账";
         host_->gvar.operinfo.operid = "1001";
         host_->gvar.operinfo.operrole = "管理员";
-    }
-
-    void TearDown() override {
-        for (rt::Window* w : app_.open_windows()) rt::Close(w);
-        flush();
-    }
-
-    // Runs posted events and deferred deletions.
-    static void flush() {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            QCoreApplication::processEvents();
-        }
     }
 
     // Runs a statement with bound values and commits it.
@@ -75,14 +38,6 @@ protected:
             }
             out.push_back(line);
         }
-        return out;
-    }
-
-    // The messages shown so far, each as "title: text".
-    std::vector<std::string> messages() const {
-        std::vector<std::string> out;
-        for (const auto& c : dialogs_.calls())
-            if (c.kind == "messagebox") out.push_back(c.title + ": " + c.text);
         return out;
     }
 };

@@ -1,0 +1,83 @@
+// What every maintenance sheet test stands on: scripted dialogs, a class registry, an in-memory
+// database holding the host's and the module's tables, and a host context over both. Also the
+// module's data objects as a DataWindow library.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dataobjects/dataobjects.h"
+#include "host/host_context.h"
+#include "host/host_schema.h"
+#include "runtime/dw/data/datawindow.h"
+#include "runtime/sql/transaction.h"
+#include "runtime/ui/app_context.h"
+#include "runtime/ui/dialogs.h"
+#include "runtime/ui/dw_control.h"
+#include "runtime/ui/open.h"
+#include "shell/module_ddl.h"
+
+inline rt::dw::Library module_library() {
+    return rt::dw::Library([](std::string_view name) -> std::optional<std::string> {
+        const std::string_view text = dataobjects::find(name);
+        if (text.empty()) return std::nullopt;
+        return std::string(text);
+    });
+}
+
+// The DataWindow controls find the module's data objects (added once per test program).
+inline void add_module_library_to_controls() {
+    static const bool added = [] {
+        rt::DataWindowControl::add_library(module_library());
+        return true;
+    }();
+    (void)added;
+}
+
+class ModuleDbTest : public testing::Test {
+protected:
+    rt::ScriptedDialogs dialogs_;
+    rt::ClassRegistry registry_;
+    rt::AppContext app_{dialogs_, registry_};
+    rt::Transaction sqlca_;
+    std::unique_ptr<host::Context> host_;
+
+    void SetUp() override {
+        app_.make_current();
+        ASSERT_EQ(sqlca_.connect("sqlite::memory:"), 0) << sqlca_.SQLErrText;
+        for (const host::HostTableDdl& t : host::kHostTables)
+            ASSERT_EQ(sqlca_.execute_immediate(t.ddl), 0) << t.table << ": " << sqlca_.SQLErrText;
+        for (const ModuleTableDdl& t : kModuleTableDdl)
+            ASSERT_EQ(sqlca_.execute_immediate(t.ddl), 0) << t.table << ": " << sqlca_.SQLErrText;
+        ASSERT_EQ(sqlca_.commit(), 0);
+        host_ = std::make_unique<host::Context>(sqlca_, app_);
+        host_->gvar.apptitle = "食品安全台账";
+        host_->gvar.appname = "食品安全台账";
+    }
+
+    void TearDown() override {
+        for (rt::Window* w : app_.open_windows()) rt::Close(w);
+        flush();
+    }
+
+    // Runs posted events and deferred deletions.
+    static void flush() {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+        }
+    }
+
+    // The messages shown so far, each as "title: text".
+    std::vector<std::string> messages() const {
+        std::vector<std::string> out;
+        for (const auto& c : dialogs_.calls())
+            if (c.kind == "messagebox") out.push_back(c.title + ": " + c.text);
+        return out;
+    }
+};
