@@ -15,6 +15,7 @@
 #include "runtime/ui/app_context.h"
 #include "runtime/ui/ini/ini.h"
 #include "runtime/ui/open.h"
+#include "runtime/ui/qt_text.h"
 
 namespace host {
 namespace {
@@ -28,9 +29,7 @@ bool starts_with_ci(std::string_view s, std::string_view prefix) {
     return true;
 }
 
-QString qs(const std::string& s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
+using rt::qs;
 
 std::string trimmed(std::string_view s) {
     const size_t b = s.find_first_not_of(" \t");

@@ -8,13 +8,12 @@
 #include "host/host_context.h"
 #include "runtime/ui/app_context.h"
 #include "runtime/ui/dialogs.h"
+#include "runtime/ui/qt_text.h"
 #include "runtime/ui/window.h"
 
 namespace {
 
-QString qs(const rt::String& s) {
-    return QString::fromUtf8(s.str().data(), static_cast<qsizetype>(s.str().size()));
-}
+using rt::qs;
 
 int open_help(const rt::String& helpfile, const rt::String& keyword) {
     host::Context& h = host::Context::current();

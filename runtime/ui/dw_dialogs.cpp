@@ -10,6 +10,7 @@
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/dw_control.h"
 #include "runtime/ui/open.h"
+#include "runtime/ui/qt_text.h"
 #include "runtime/value/units.h"
 
 namespace rt {
@@ -24,10 +25,6 @@ std::string lower(std::string s) {
 }  // namespace
 
 namespace {
-
-QString qs(const std::string& s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
 
 // A plain list on a dialog's client area, placed in layout units.
 QListWidget* make_list(Window* w, long x, long y, long width, long height) {

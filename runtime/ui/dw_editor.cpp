@@ -15,15 +15,13 @@
 #include "runtime/dw/layout/screen_layout.h"
 #include "runtime/dw/render/painter.h"
 #include "runtime/ui/dw_control.h"
+#include "runtime/ui/qt_text.h"
 #include "runtime/value/gbk.h"
 
 namespace rt {
 
 namespace {
 
-QString qs(const std::string& s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
 std::string us(const QString& s) {
     return s.toUtf8().toStdString();
 }
