@@ -267,7 +267,6 @@ int w_master_quov::wf_dwini(const rt::String& as_type) {
     const std::string ls_str =
         dw_grid->ModifyLayout(as_type == rt::String("print") ? print : is_master_modi_str);
     (void)ls_str;
-    dw_grid->Modify("");  // an empty Modify lays the list out and repaints it with the new layout
     return 1;
 }
 
