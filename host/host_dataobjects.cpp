@@ -1,6 +1,6 @@
 #include "host/host_dataobjects.h"
 
-#include <cctype>
+#include "runtime/value/strings.h"
 
 namespace host {
 namespace {
@@ -63,19 +63,11 @@ text(band=header alignment="0" text="" border="0" color="33554432" x="2680" y="1
 };
 // clang-format on
 
-bool same_name(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 }  // namespace
 
 std::string_view find_dataobject(std::string_view name) {
     for (const Entry& e : kEntries)
-        if (same_name(e.name, name)) return e.text;
+        if (rt::ascii_iequal(e.name, name)) return e.text;
     return {};
 }
 

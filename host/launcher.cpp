@@ -16,17 +16,13 @@
 #include "runtime/ui/ini/ini.h"
 #include "runtime/ui/open.h"
 #include "runtime/ui/qt_text.h"
+#include "runtime/value/strings.h"
 
 namespace host {
 namespace {
 
 bool starts_with_ci(std::string_view s, std::string_view prefix) {
-    if (s.size() < prefix.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(s[i])) !=
-            std::tolower(static_cast<unsigned char>(prefix[i])))
-            return false;
-    return true;
+    return s.size() >= prefix.size() && rt::ascii_iequal(s.substr(0, prefix.size()), prefix);
 }
 
 using rt::qs;

@@ -16,16 +16,11 @@
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/dw_dialogs.h"
 #include "runtime/ui/dw_editor.h"
+#include "runtime/value/strings.h"
 
 namespace rt {
 
 namespace {
-
-std::string to_lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
 
 std::string trimmed(std::string_view s) {
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
@@ -492,7 +487,7 @@ int DataWindowControl::SetDataObject(std::string_view name) {
 std::string DataWindowControl::Modify(std::string_view text) {
     // The run-time property is taken out of the text; the rest goes to the definition.
     std::string rest(text);
-    const std::string low = to_lower(rest);
+    const std::string low = ascii_lower(rest);
     const auto at = low.find(kHScrollProperty);
     if (at != std::string::npos) {
         std::size_t i = at + kHScrollProperty.size();
@@ -524,7 +519,7 @@ std::string DataWindowControl::Modify(std::string_view text) {
 }
 
 std::string DataWindowControl::Describe(std::string_view text) const {
-    if (to_lower(trimmed(text)) == kHScrollProperty) return std::to_string(layout_.x_offset());
+    if (ascii_lower(trimmed(text)) == kHScrollProperty) return std::to_string(layout_.x_offset());
     return dw::DataWindow::Describe(text);
 }
 

@@ -1,28 +1,18 @@
 // The current cell of the DataWindow control: tab order, the edit control and the
 // item-changed protocol when a cell is left.
 #include <algorithm>
-#include <cctype>
 
 #include "runtime/dw/render/painter.h"
 #include "runtime/ui/dw_control.h"
 #include "runtime/ui/dw_editor.h"
+#include "runtime/value/strings.h"
 
 namespace rt {
-
-namespace {
-
-std::string to_lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
-}  // namespace
 
 // ---- current cell and editing -----------------------------------------------------------------
 
 bool DataWindowControl::readonly() const {
-    return to_lower(definition().properties().value("readonly", "no")) == "yes";
+    return ascii_lower(definition().properties().value("readonly", "no")) == "yes";
 }
 
 bool DataWindowControl::editable(int object, long row) const {

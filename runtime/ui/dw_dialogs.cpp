@@ -3,7 +3,6 @@
 #include <QListWidget>
 #include <QPointer>
 #include <algorithm>
-#include <cctype>
 #include <memory>
 
 #include "runtime/ui/controls.h"
@@ -11,18 +10,10 @@
 #include "runtime/ui/dw_control.h"
 #include "runtime/ui/open.h"
 #include "runtime/ui/qt_text.h"
+#include "runtime/value/strings.h"
 #include "runtime/value/units.h"
 
 namespace rt {
-
-namespace {
-
-std::string lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
-}  // namespace
 
 namespace {
 
@@ -164,7 +155,7 @@ std::optional<std::pair<std::string, dw::SaveAsType>> save_as_choice(DataWindowC
         "文本文件 (*.txt),*.txt,CSV (*.csv),*.csv,HTML (*.htm;*.html),*.htm;*.html,Excel (*.xlsx),*.xlsx",
         "");
     if (!choice || choice->path.empty()) return std::nullopt;
-    const std::string path = lower(choice->path);
+    const std::string path = ascii_lower(choice->path);
     auto ends = [&](std::string_view ext) {
         return path.size() >= ext.size() && path.compare(path.size() - ext.size(), ext.size(), ext) == 0;
     };
