@@ -29,7 +29,7 @@ bool DataWindowControl::viewportEvent(QEvent* e) {
 void DataWindowControl::mouse_press(QMouseEvent* e) {
     const QPoint p = e->position().toPoint();
     relayout();
-    const dw::Hit hit =
+    dw::Hit hit =
         layout_.hit(units_.units_x_round(p.x()), units_.units_y_round(p.y()), [this](int obj, long r) {
             return values_->visible(definition().objects()[static_cast<std::size_t>(obj)], r);
         });
@@ -71,7 +71,17 @@ void DataWindowControl::mouse_press(QMouseEvent* e) {
         }
     }
 
-    if (fire("clicked", a) == 1) return;
+    const long answer = fire("clicked", a);
+    // The script may have replaced the definition or the rows: an object or a row that is no
+    // longer there is no longer under the pointer.
+    const auto& objects = definition().objects();
+    if (hit.object >= static_cast<int>(objects.size()) ||
+        (hit.object >= 0 && objects[static_cast<std::size_t>(hit.object)].name != a.dwo.name)) {
+        hit.object = -1;
+        drag_object_ = -1;
+    }
+    if (hit.row > RowCount()) hit.row = 0;
+    if (answer == 1) return;
     if (hit.object >= 0 &&
         definition().objects()[static_cast<std::size_t>(hit.object)].kind == dw::ObjectKind::Button) {
         pressed_button_ = hit.object;
@@ -106,8 +116,10 @@ void DataWindowControl::mouse_release(QMouseEvent* e) {
     const int dy = units_.units_y_round(p.y() - drag_start_.y());
     if (resizing_column_ >= 0) {
         const auto cols = layout_.grid_columns();
-        const dw::GridColumn c = cols[static_cast<std::size_t>(resizing_column_)];
+        const auto index = static_cast<std::size_t>(resizing_column_);
         resizing_column_ = -1;
+        if (index >= cols.size()) return;
+        const dw::GridColumn c = cols[index];
         const int width = std::max(20, c.width + dx);
         const int delta = width - c.width;
         if (delta == 0) return;

@@ -310,6 +310,18 @@ TEST_F(DwControlTest, ReadOnlyGridStillRaisesClicksAndMovesTheRow) {
     EXPECT_EQ(log, (Log{"clicked code", "row 2", "clicked checked"}));
 }
 
+// A clicked script may replace what the control shows; the click then goes on with the objects
+// and rows that are there now (none of the old definition's objects is looked at).
+TEST_F(DwControlTest, AClickedScriptThatReplacesTheDataObject) {
+    load("ctl_goods_form");
+    dw->extend_event("clicked", [this] { dw->DataObject = "ctl_supplier"; });
+    dw->extend_event("buttonclicked", [this] { log.push_back("buttonclicked " + dw->event_args().dwo.name); });
+    click("b_pic", 1);  // the last object of the form: the supplier list has far fewer
+    EXPECT_EQ(dw->DataObject().str(), "ctl_supplier");
+    EXPECT_EQ(dw->edit_widget(), nullptr);
+    EXPECT_TRUE(log.empty());
+}
+
 TEST_F(DwControlTest, AClickIntoTheEditedCellIsAClickOnItsColumn) {
     load("ctl_goods_form");
     click("name", 2);
