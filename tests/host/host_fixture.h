@@ -45,4 +45,20 @@ protected:
         ASSERT_EQ(sqlca_.execute(sql, params), 0) << sql << ": " << sqlca_.SQLErrText;
         ASSERT_EQ(sqlca_.commit(), 0);
     }
+
+    // A row of the host's operator table: an operator or a role (type "角色"), the password column
+    // as stored, and the row whose rights it falls back to (other1).
+    struct OperatorRow {
+        const char* id;
+        const char* name;
+        rt::Value type, password, fallback;
+    };
+    void add_operators(std::initializer_list<OperatorRow> rows) {
+        for (const OperatorRow& r : rows)
+            exec(
+                "insert into sa_t_operator_i (oper_id, oper_name, oper_type, oper_pw, other1) "
+                "values (?, ?, ?, ?, ?)",
+                {r.id, r.name, r.type, r.password, r.fallback});
+    }
+    static rt::Value null_text() { return rt::Value::null(rt::ValueType::String); }
 };

@@ -35,28 +35,13 @@ class SignIn : public HostFixture {
 protected:
     void SetUp() override {
         HostFixture::SetUp();
-        exec(
-            "insert into sa_t_operator_i (oper_id, oper_name, oper_type, oper_pw, other1) values (?, ?, ?, "
-            "?, ?)",
-            {"R01", "管理员", "角色", rt::Value::null(rt::ValueType::String),
-             rt::Value::null(rt::ValueType::String)});
-        exec(
-            "insert into sa_t_operator_i (oper_id, oper_name, oper_type, oper_pw, other1) values (?, ?, ?, "
-            "?, ?)",
-            {"R02", "营业员", "角色", rt::Value::null(rt::ValueType::String),
-             rt::Value::null(rt::ValueType::String)});
-        exec(
-            "insert into sa_t_operator_i (oper_id, oper_name, oper_type, oper_pw, other1) values (?, ?, ?, "
-            "?, ?)",
-            {"1001", "张三", "操作员", rt::Value(host::hash_password("zs-pw")), "R01"});
-        exec(
-            "insert into sa_t_operator_i (oper_id, oper_name, oper_type, oper_pw, other1) values (?, ?, ?, "
-            "?, ?)",
-            {"1002", "李四", "操作员", "", "R02"});
-        exec(
-            "insert into sa_t_operator_i (oper_id, oper_name, oper_type, oper_pw, other1) values (?, ?, ?, "
-            "?, ?)",
-            {"1003", "王五", rt::Value::null(rt::ValueType::String), "clear-text", "1001"});
+        add_operators({
+            {"R01", "管理员", "角色", null_text(), null_text()},
+            {"R02", "营业员", "角色", null_text(), null_text()},
+            {"1001", "张三", "操作员", host::hash_password("zs-pw"), "R01"},
+            {"1002", "李四", "操作员", "", "R02"},
+            {"1003", "王五", null_text(), "clear-text", "1001"},
+        });
     }
 };
 

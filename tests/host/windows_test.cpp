@@ -274,15 +274,10 @@ class SignInWindow : public HostFixture {
 protected:
     void SetUp() override {
         HostFixture::SetUp();
-        exec(
-            "insert into sa_t_operator_i (oper_id, oper_name, oper_type, oper_pw, other1) values (?, ?, ?, "
-            "?, ?)",
-            {"R01", "管理员", "角色", rt::Value::null(rt::ValueType::String),
-             rt::Value::null(rt::ValueType::String)});
-        exec(
-            "insert into sa_t_operator_i (oper_id, oper_name, oper_type, oper_pw, other1) values (?, ?, ?, "
-            "?, ?)",
-            {"1001", "张三", "操作员", rt::Value(host::hash_password("zs-pw")), "R01"});
+        add_operators({
+            {"R01", "管理员", "角色", null_text(), null_text()},
+            {"1001", "张三", "操作员", host::hash_password("zs-pw"), "R01"},
+        });
         gvar().operinfo = {"0000", "系统管理员", "管理员"};
     }
 };
