@@ -1,28 +1,35 @@
 #include "host/host_context.h"
 
 #include <cassert>
+#include <vector>
 
 namespace host {
 namespace {
-Context* g_current = nullptr;
+
+// The living contexts, oldest first.
+std::vector<Context*>& living() {
+    static std::vector<Context*> all;
+    return all;
 }
 
+}  // namespace
+
 Context::Context(rt::Transaction& sqlca_, rt::AppContext& app_)
-    : sqlca(sqlca_), app(app_), gfunc(*this), gefunc(), previous_(g_current) {
-    g_current = this;
+    : sqlca(sqlca_), app(app_), gfunc(*this), gefunc() {
+    living().push_back(this);
 }
 
 Context::~Context() {
-    if (g_current == this) g_current = previous_;
+    std::erase(living(), this);
 }
 
 Context& Context::current() {
-    assert(g_current && "no host context: the launcher (or the test) builds one first");
-    return *g_current;
+    assert(!living().empty() && "no host context: the launcher (or the test) builds one first");
+    return *living().back();
 }
 
 bool Context::has_current() {
-    return g_current != nullptr;
+    return !living().empty();
 }
 
 }  // namespace host

@@ -33,13 +33,9 @@ public:
     pub_u_external_func gefunc;
     sys_w_main_frame main_frame;  // the host frame's functions, on the frame that is open
 
-    // The newest context; a context made current stays so until it is destroyed, when the one
-    // current before it takes over again.
+    // The newest of the contexts not yet destroyed, whatever order they go in.
     static Context& current();
     static bool has_current();
-
-private:
-    Context* previous_ = nullptr;
 };
 
 }  // namespace host

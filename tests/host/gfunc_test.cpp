@@ -1,4 +1,6 @@
 // The host functions that read the database.
+#include <memory>
+
 #include "host_fixture.h"
 
 namespace {
@@ -46,6 +48,18 @@ TEST_F(HostContextTest, NewestContextIsCurrentUntilItGoes) {
     }
     EXPECT_EQ(&sqlca(), &sqlca_);
     EXPECT_EQ(gvar().apptitle, "外层");
+}
+
+// Contexts that do not go in the reverse order of their making (a second start replacing the
+// first one's context) leave the newest living one current, never one that is gone.
+TEST_F(HostContextTest, ContextsGoingInAnyOrderLeaveALivingOneCurrent) {
+    rt::Transaction first_db, second_db;
+    auto started = std::make_unique<host::Context>(first_db, app_);
+    started = std::make_unique<host::Context>(second_db, app_);  // made before the first one goes
+    EXPECT_EQ(&sqlca(), &second_db);
+    started.reset();
+    ASSERT_TRUE(host::Context::has_current());
+    EXPECT_EQ(&sqlca(), &sqlca_);
 }
 
 }  // namespace
