@@ -10,6 +10,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <utility>
 
 #include "runtime/dw/render/painter.h"
@@ -291,10 +292,22 @@ const dw::ScreenLayout& DataWindowControl::screen_layout() const {
 void DataWindowControl::sync_scrollbars() {
     syncing_ = true;
     QScrollBar* v = verticalScrollBar();
-    v->setRange(0, static_cast<int>(std::min<long>(layout_.max_top_row() - 1, 0x7fffffff)));
-    v->setPageStep(static_cast<int>(layout_.rows_per_page()));
-    v->setSingleStep(1);
-    v->setValue(static_cast<int>(layout_.top_row() - 1));
+    if (layout_.scrolls_in_row()) {
+        // A form taller than the control: the bar goes through it by pixels.
+        auto px = [this](long units) {
+            return static_cast<int>(
+                std::lround(std::min(units_.px_y(static_cast<double>(units)), 2147483647.0)));
+        };
+        v->setRange(0, px(layout_.max_y_position()));
+        v->setPageStep(std::max(1, px(layout_.body_height())));
+        v->setSingleStep(16);
+        v->setValue(px(layout_.y_position()));
+    } else {
+        v->setRange(0, static_cast<int>(std::min<long>(layout_.max_top_row() - 1, 0x7fffffff)));
+        v->setPageStep(static_cast<int>(layout_.rows_per_page()));
+        v->setSingleStep(1);
+        v->setValue(static_cast<int>(layout_.top_row() - 1));
+    }
     QScrollBar* h = horizontalScrollBar();
     h->setRange(0, units_.px_x_round(layout_.max_x_offset()));
     h->setPageStep(std::max(1, viewport()->width()));
@@ -306,7 +319,10 @@ void DataWindowControl::sync_scrollbars() {
 void DataWindowControl::scrollContentsBy(int, int) {
     if (syncing_) return;
     relayout();
-    layout_.set_top_row(verticalScrollBar()->value() + 1);
+    if (layout_.scrolls_in_row())
+        layout_.set_y_position(units_.units_y_round(verticalScrollBar()->value()));
+    else
+        layout_.set_top_row(verticalScrollBar()->value() + 1);
     const int old_x = layout_.x_offset();
     layout_.set_x_offset(units_.units_x_round(horizontalScrollBar()->value()));
     place_editor();

@@ -3,6 +3,9 @@
 // answers the script calls of the instance (it is one: every operation of rt::dw::DataWindow is
 // called on the control; those with a screen effect are redeclared here).
 //
+// Scrolling: by whole rows; a form taller than the control scrolls through its row by pixels
+// instead, and the cell the focus moves to (Tab, Enter, a click, SetColumn) is brought into view.
+//
 // Editing: the current cell of an editable column (tab order above 0, not protected, DataWindow
 // not read-only) carries an edit control of the column's edit style: an edit (typing stops at the
 // edit limit, else the column width, counted in GBK bytes), an edit mask, a drop-down DataWindow

@@ -74,10 +74,19 @@ void DataWindowControl::begin_edit() {
         return;
     }
     const bool had_focus = editor_ && editor_->widget()->hasFocus();
+    const bool moved = obj != edit_object_ || row != edit_row_;
     end_edit();
     edit_object_ = obj;
     edit_row_ = row;
     if (row < 1 || row > RowCount() || !editable(obj, row)) return;
+    // On a form taller than the control the cell the focus moved to is scrolled into view.
+    if (moved) {
+        relayout();
+        if (layout_.make_visible(obj, row)) {
+            sync_scrollbars();
+            viewport()->update();
+        }
+    }
     if (dw::edit_style(definition().objects()[static_cast<std::size_t>(obj)]).kind == dw::EditKind::CheckBox)
         return;
     editor_ = std::make_unique<DwEditor>(*this, obj, row);

@@ -181,7 +181,8 @@ void DataWindowControl::mouse_double(QMouseEvent* e) {
 void DataWindowControl::wheelEvent(QWheelEvent* e) {
     const int steps = e->angleDelta().y() / 120;
     if (steps == 0) return;
-    verticalScrollBar()->setValue(verticalScrollBar()->value() - 3 * steps);
+    verticalScrollBar()->setValue(verticalScrollBar()->value() -
+                                  3 * steps * verticalScrollBar()->singleStep());
 }
 
 bool DataWindowControl::handle_key(int key, Qt::KeyboardModifiers mods) {

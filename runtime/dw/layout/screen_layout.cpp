@@ -142,13 +142,13 @@ void ScreenLayout::reset(const Definition& def) {
 void ScreenLayout::set_viewport(int width, int height) {
     vw_ = std::max(0, width);
     vh_ = std::max(0, height);
-    set_top_row(top_);
+    clamp_position();
     set_x_offset(x_offset_);
 }
 
 void ScreenLayout::set_row_count(long rows) {
     rows_ = std::max(0L, rows);
-    set_top_row(top_);
+    clamp_position();
 }
 
 long ScreenLayout::rows_per_page() const {
@@ -163,25 +163,88 @@ long ScreenLayout::max_top_row() const {
 }
 
 void ScreenLayout::set_top_row(long row) {
-    top_ = std::clamp(row, 1L, max_top_row());
+    top_ = row;
+    row_offset_ = 0;
+    clamp_position();
+}
+
+bool ScreenLayout::scrolls_in_row() const {
+    const int dh = band_height(BandKind::Detail);
+    return dh > 0 && dh > body_height();
+}
+
+long ScreenLayout::y_position() const {
+    return (top_ - 1) * band_height(BandKind::Detail) + row_offset_;
+}
+
+long ScreenLayout::max_y_position() const {
+    const long dh = band_height(BandKind::Detail);
+    if (!scrolls_in_row()) return (max_top_row() - 1) * std::max(0L, dh);
+    if (rows_ <= 0) return 0;
+    // The whole of the last row and the summary after it can be brought up.
+    return std::max(0L, rows_ * dh + band_height(BandKind::Summary) - body_height());
+}
+
+void ScreenLayout::set_y_position(long y) {
+    const long dh = band_height(BandKind::Detail);
+    y = std::clamp(y, 0L, max_y_position());
+    if (dh <= 0) {
+        top_ = 1;
+        row_offset_ = 0;
+        return;
+    }
+    top_ = std::clamp(y / dh + 1, 1L, std::max(1L, rows_));
+    row_offset_ = scrolls_in_row() ? static_cast<int>(y - (top_ - 1) * dh) : 0;
+    if (!scrolls_in_row()) top_ = std::clamp(top_, 1L, max_top_row());
+}
+
+void ScreenLayout::clamp_position() {
+    if (!scrolls_in_row()) {
+        row_offset_ = 0;
+        top_ = std::clamp(top_, 1L, max_top_row());
+        return;
+    }
+    set_y_position(y_position());
 }
 
 long ScreenLayout::last_visible_row() const {
     if (rows_ <= 0) return 0;
     const int dh = band_height(BandKind::Detail);
     if (dh <= 0) return rows_;
-    const long shown = (body_bottom() - body_top() + dh - 1) / dh;
+    const long shown = (row_offset_ + body_bottom() - body_top() + dh - 1) / dh;
     return std::min(rows_, top_ + std::max(1L, shown) - 1);
 }
 
 bool ScreenLayout::make_visible(long row) {
     if (row < 1 || row > rows_) return false;
     const long old = top_;
+    if (scrolls_in_row()) {
+        const long dh = band_height(BandKind::Detail);
+        const long top = (row - 1) * dh;
+        if (top + dh > y_position() && top < y_position() + body_height()) return false;
+        set_top_row(row);
+        return true;
+    }
     if (row < top_)
         set_top_row(row);
     else if (row > top_ + rows_per_page() - 1)
         set_top_row(row - rows_per_page() + 1);
     return top_ != old;
+}
+
+bool ScreenLayout::make_visible(int object, long row) {
+    if (!scrolls_in_row() || !def_ || row < 1 || row > rows_) return false;
+    const Placed* placed = nullptr;
+    for (const Placed& p : placed_[static_cast<int>(BandKind::Detail)])
+        if (p.index == object) placed = &p;
+    if (!placed) return false;
+    const long at = (row - 1) * band_height(BandKind::Detail) + placed->rect.y;
+    const long old = y_position();
+    long y = old;
+    if (at + placed->rect.h > y + body_height()) y = at + placed->rect.h - body_height();
+    if (at < y) y = at;
+    set_y_position(y);
+    return y_position() != old;
 }
 
 long ScreenLayout::page_count() const {
@@ -193,6 +256,7 @@ long ScreenLayout::page_count() const {
 void ScreenLayout::set_page(long page) {
     page = std::clamp(page, 1L, page_count());
     top_ = 1 + (page - 1) * rows_per_page();
+    row_offset_ = 0;
 }
 
 int ScreenLayout::max_x_offset() const {
@@ -208,7 +272,7 @@ std::vector<BandSlice> ScreenLayout::slices() const {
     const int hh = band_height(BandKind::Header);
     if (hh > 0) out.push_back({BandKind::Header, 0, 0, hh});
     const int dh = band_height(BandKind::Detail);
-    int y = body_top();
+    int y = body_top() - row_offset_;
     const int bottom = body_bottom();
     long r = top_;
     if (dh > 0) {

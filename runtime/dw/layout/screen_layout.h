@@ -4,7 +4,9 @@
 //
 // Bands on screen: the header stays at the top and the footer at the bottom of the viewport; the
 // detail band repeats once per row between them, scrolled by whole rows (the top row is the first
-// row shown); the summary band follows the last row. Free-form and tabular definitions
+// row shown); the summary band follows the last row. A detail band taller than the space between
+// header and footer (a long form) cannot be shown whole: then the rows scroll by layout units, so
+// that every part of the row can be brought into view. Free-form and tabular definitions
 // (processing 0) repeat their detail band the same way, so a form taller than its detail band
 // shows the next rows below; a grid (processing 1) also takes its column order from X, closes the
 // gap of a hidden column and lets a column be resized at its heading's right edge.
@@ -12,6 +14,7 @@
 // Only the rows that fit are laid out: the cost of a layout does not depend on the row count.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -84,16 +87,34 @@ public:
     // Rows of the primary buffer; the top row is clamped to 1..max_top_row().
     void set_row_count(long rows);
     long row_count() const { return rows_; }
+    // Shows `row` from its top.
     void set_top_row(long row);
     long top_row() const { return top_; }
+    // Height between header and footer, where the rows are shown.
+    int body_height() const { return std::max(0, body_bottom() - body_top()); }
+    // True when not even one detail band fits between header and footer: the rows then scroll by
+    // layout units (a position) instead of by whole rows.
+    bool scrolls_in_row() const;
+    // How far the top row is scrolled up (0 unless scrolls_in_row()).
+    int row_offset() const { return row_offset_; }
+    // Vertical position: layout units from the top of the first row to the top of the body,
+    // clamped to 0..max_y_position(). Scrolling by rows, the position is that of the top row.
+    long y_position() const;
+    long max_y_position() const;
+    void set_y_position(long y);
     // Whole rows that fit between header and footer (at least 1).
     long rows_per_page() const;
     // The last top row that still fills the viewport (the end of a scroll bar).
     long max_top_row() const;
     // The last row shown, fully or in part (0 without rows).
     long last_visible_row() const;
-    // Scrolls so that `row` is shown whole; true when the top row changed.
+    // Scrolls so that `row` is shown whole; true when the top row changed. A row taller than the
+    // body counts as shown while part of it is; else its top comes to the top.
     bool make_visible(long row);
+    // Scrolling within rows: scrolls the least so that a detail object of `row` is in view (its
+    // top when it is taller than the body); true when the position changed. Scrolling by rows,
+    // rows are shown whole and nothing moves.
+    bool make_visible(int object, long row);
 
     // Pages: the viewport as a page body (a printed page, a preview sheet). Page n shows the
     // header, rows_per_page() rows from its first row on, the summary after the last row when it
@@ -128,6 +149,8 @@ public:
 
 private:
     std::optional<BandSlice> slice_at(int y) const;
+    // Clamps top row and offset after the rows, the bands or the viewport changed.
+    void clamp_position();
     int body_top() const { return band_height(BandKind::Header); }
     int body_bottom() const { return vh_ - band_height(BandKind::Footer); }
 
@@ -138,6 +161,7 @@ private:
     const Definition* def_ = nullptr;
     int vw_ = 0, vh_ = 0;
     long rows_ = 0, top_ = 1;
+    int row_offset_ = 0;
     int x_offset_ = 0;
     int content_width_ = 0;
 };

@@ -114,7 +114,13 @@ void Painter::paint(QPainter& p, const ScreenLayout& layout, const PaintOptions&
         const URect band_rect{0, s.y, layout.viewport_width(), s.height};
         const QRectF br = px(band_rect);
         p.save();
-        p.setClipRect(br.intersected(all));
+        QRectF clip = br.intersected(all);
+        if (layout.scrolls_in_row() && (s.band == BandKind::Detail || s.band == BandKind::Summary)) {
+            // A long form scrolled in part out of view is cut at header and footer.
+            const int top = layout.band_height(BandKind::Header);
+            clip = clip.intersected(px({0, top, layout.viewport_width(), layout.body_height()}));
+        }
+        p.setClipRect(clip);
         if (const Band* band = def.band(band_name(s.band))) {
             const std::string c(band->props.value("color", "536870912"));
             const QColor bc = dw_color(std::strtoll(c.c_str(), nullptr, 10));

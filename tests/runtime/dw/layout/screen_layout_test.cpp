@@ -176,5 +176,79 @@ TEST(ScreenLayout, FormRepeatsItsDetailBandAndLinesCanBeHit) {
     EXPECT_EQ(l.max_top_row(), 5);
 }
 
+// A form whose detail band is taller than the space between its header and footer.
+constexpr const char* kTallForm = R"dw(release 10;
+datawindow(units=0 processing=0 )
+header(height=40 )
+footer(height=30 )
+detail(height=300 )
+table(column=(type=char(10) name=code dbname="t.code" )
+ column=(type=char(10) name=note dbname="t.note" )
+ retrieve="SELECT code, note FROM t" )
+text(band=header text="Goods" x="9" y="4" height="32" width="600" name=title_t )
+column(band=detail id=1 x="265" y="16" height="68" width="392" name=code tabsequence=10 )
+column(band=detail id=2 x="265" y="220" height="68" width="392" name=note tabsequence=20 )
+)dw";
+
+TEST(ScreenLayout, ARowTallerThanTheBodyScrollsByUnitsUnderHeaderAndFooter) {
+    const Definition def = parse(kTallForm);
+    const int code = static_cast<int>(def.object("code") - def.objects().data());
+    const int note = static_cast<int>(def.object("note") - def.objects().data());
+    ScreenLayout l(def);
+    l.set_viewport(1000, 40 + 130 + 30);  // a body of 130 units
+    l.set_row_count(3);
+    ASSERT_TRUE(l.scrolls_in_row());
+    EXPECT_EQ(l.max_y_position(), 3 * 300 - 130);
+
+    // Scrolled 200 units into the first row: its note field stands right under the header.
+    l.set_y_position(200);
+    EXPECT_EQ(l.top_row(), 1);
+    EXPECT_EQ(l.row_offset(), 200);
+    EXPECT_EQ(l.last_visible_row(), 2);
+    EXPECT_EQ(l.object_rect(note, 1)->y, 40 + 20);
+    struct Case {
+        const char* what;
+        int y;
+        BandKind band;
+        long row;
+        const char* name;
+    } cases[] = {
+        {"header over the scrolled row", 20, BandKind::Header, 0, "title_t"},
+        {"field near the row's bottom", 40 + 20 + 30, BandKind::Detail, 1, "note"},
+        {"next row's top field", 40 + 100 + 16 + 10, BandKind::Detail, 2, "code"},
+        {"footer over the next row", 40 + 130 + 10, BandKind::Footer, 0, ""},
+    };
+    for (const Case& c : cases) {
+        const Hit h = l.hit(300, c.y);
+        EXPECT_EQ(h.band, c.band) << c.what;
+        EXPECT_EQ(h.row, c.row) << c.what;
+        EXPECT_EQ(h.name, c.name) << c.what;
+    }
+
+    // Bringing a field into view scrolls the least: up to a field above, down to one below.
+    EXPECT_TRUE(l.make_visible(code, 1));
+    EXPECT_EQ(l.y_position(), 16);
+    EXPECT_FALSE(l.make_visible(code, 1));
+    EXPECT_TRUE(l.make_visible(note, 1));
+    EXPECT_EQ(l.y_position(), 220 + 68 - 130);
+    // A row shown in part is left where it is; another comes in from its top.
+    EXPECT_FALSE(l.make_visible(1));
+    EXPECT_TRUE(l.make_visible(3));
+    EXPECT_EQ(l.y_position(), 600);
+    // The last row's bottom is the end of the scroll range.
+    l.set_y_position(1 << 20);
+    EXPECT_EQ(l.top_row(), 3);
+    EXPECT_EQ(l.row_offset(), 300 - 130);
+    EXPECT_EQ(l.object_rect(note, 3)->bottom(), 40 + 130 - (300 - 220 - 68));
+
+    // Fewer rows, a taller viewport: the position is clamped, and a row that fits scrolls by rows.
+    l.set_row_count(1);
+    EXPECT_EQ(l.y_position(), 300 - 130);
+    l.set_viewport(1000, 40 + 300 + 30);
+    EXPECT_FALSE(l.scrolls_in_row());
+    EXPECT_EQ(l.row_offset(), 0);
+    EXPECT_FALSE(l.make_visible(note, 1));
+}
+
 }  // namespace
 }  // namespace rt::dw
