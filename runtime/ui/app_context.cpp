@@ -14,7 +14,11 @@ namespace rt {
 
 namespace {
 
-AppContext* g_current = nullptr;
+// The living contexts; the last one is current.
+std::vector<AppContext*>& living() {
+    static std::vector<AppContext*> all;
+    return all;
+}
 
 }  // namespace
 
@@ -123,21 +127,22 @@ ClassRegistry& classes() {
 }
 
 AppContext::AppContext(Dialogs& dialogs, ClassRegistry& registry)
-    : dialogs_(&dialogs), registry_(&registry), previous_(g_current) {
+    : dialogs_(&dialogs), registry_(&registry) {
     app_dir = QDir::currentPath();
     if (qApp) qApp->installEventFilter(&keys_);
-    g_current = this;
+    living().push_back(this);
 }
 
-AppContext::~AppContext() {
-    if (g_current == this) g_current = previous_;
-}
+AppContext::~AppContext() { std::erase(living(), this); }
 
-void AppContext::make_current() { g_current = this; }
+void AppContext::make_current() {
+    std::erase(living(), this);
+    living().push_back(this);
+}
 
 AppContext& AppContext::current() {
-    assert(g_current && "no runtime context");
-    return *g_current;
+    assert(!living().empty() && "no runtime context");
+    return *living().back();
 }
 
 QString AppContext::resolve_path(const std::string& path) const {

@@ -85,6 +85,7 @@ public:
     // The hour-glass set by SetPointer is showing.
     bool busy_pointer = false;
 
+    // The current context: the one made current last, else the newest, of those not destroyed.
     void make_current();
     static AppContext& current();
 
@@ -99,7 +100,6 @@ private:
     ClassRegistry* registry_;
     KeyState keys_;
     std::vector<Window*> windows_;
-    AppContext* previous_ = nullptr;
 };
 
 AppContext& app();
