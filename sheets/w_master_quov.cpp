@@ -21,16 +21,20 @@ namespace sheets {
 
 namespace {
 
-// Ends a write to the database: a failed one is rolled back, a sound one committed, and the
-// outcome told.
-void end_write(rt::Transaction& t, bool failed, const char* failed_text, const char* done_text) {
-    if (failed) {
-        t.rollback();
-        rt::MessageBox("提示", failed_text);
-    } else {
-        t.commit();
+// Writes the rows of a DataWindow and ends the write: a failed one is rolled back, a sound one
+// committed, and the outcome told. A COMMIT the database refuses is a failure too. The rows'
+// flags are cleared only once the write is committed, so nothing of a refused save stops being
+// pending.
+void write_rows(rt::DataWindowControl& dw, const char* failed_text, const char* done_text) {
+    const int rc = dw.Update(true, false);
+    rt::Transaction& t = sqlca();
+    if (rc >= 0 && t.SQLCode >= 0 && t.commit() == 0) {
+        dw.ResetUpdate();
         rt::MessageBox("提示", done_text);
+        return;
     }
+    t.rollback();
+    rt::MessageBox("提示", failed_text);
 }
 
 }  // namespace
@@ -208,8 +212,7 @@ void w_master_quov::ue_save() {
     if (dw_grid->ModifiedCount() + dw_grid->DeletedCount() <= 0) return;
     // A save fails when the update says so or leaves an error in sqlca: nothing of it may be
     // committed, and the rows stay pending for a second try.
-    const int rc = dw_grid->Update();
-    end_write(sqlca(), rc < 0 || sqlca().SQLCode < 0, "保存失败", "保存成功");
+    write_rows(*dw_grid, "保存失败", "保存成功");
 }
 
 void w_master_quov::ue_refresh() {
@@ -228,7 +231,7 @@ void w_master_quov::ue_confirm() {
     if (row <= 0) return;
     dw_freeform->SetItem(row, "approve_flag", rt::Value("1"));
     dw_freeform->AcceptText();
-    end_write(sqlca(), dw_freeform->Update() < 0, "审核失败", "审核成功");
+    write_rows(*dw_freeform, "审核失败", "审核成功");
 }
 
 void w_master_quov::ue_retrieve() {

@@ -162,6 +162,34 @@ TEST_F(BrowseTest, SaveWhoseUpdateFailsIsNotReportedAsSaved) {
     EXPECT_EQ(w->dw_grid->GetItemStatus(1, 0), rt::dw::RowStatus::NewModified);
 }
 
+// A COMMIT the database refuses (here a deferred constraint) is no save either: the write is
+// rolled back, "保存失败" is told and the rows stay pending.
+TEST_F(BrowseTest, SaveWhoseCommitFailsIsNotReportedAsSaved) {
+    exec("PRAGMA foreign_keys = ON");
+    exec("DROP TABLE sp_t_item_info");
+    exec("CREATE TABLE item_guard (item_name varchar(60) PRIMARY KEY)");
+    exec("CREATE TABLE sp_t_item_info (item_no varchar(20) PRIMARY KEY, item_name varchar(60), "
+         "CONSTRAINT fk_item_guard FOREIGN KEY (item_name) REFERENCES item_guard (item_name) "
+         "DEFERRABLE INITIALLY DEFERRED)");
+    ASSERT_EQ(sqlca_.commit(), 0);
+    Sheet* w = open_sheet("B");
+    enter(w->dw_freeform, 1, "item_no", "0001");
+    enter(w->dw_freeform, 1, "item_name", "牛奶");
+
+    w->TriggerEvent("ue_save");
+    EXPECT_EQ(last_message(), "提示: 保存失败");
+    EXPECT_EQ(rows("SELECT item_no FROM sp_t_item_info"), Strings{});
+    EXPECT_EQ(w->dw_grid->GetItemStatus(1, 0), rt::dw::RowStatus::NewModified);
+
+    exec("INSERT INTO item_guard VALUES ('牛奶')");
+    ASSERT_EQ(sqlca_.commit(), 0);
+    dialogs_.clear();
+    w->TriggerEvent("ue_save");
+    EXPECT_EQ(messages(), Strings{"提示: 保存成功"});
+    EXPECT_EQ(rows("SELECT item_no, item_name FROM sp_t_item_info"), Strings{"0001|牛奶"});
+    EXPECT_EQ(w->dw_grid->ModifiedCount(), 0);
+}
+
 TEST_F(BrowseTest, SaveWithNothingPendingSaysNothing) {
     goods("0001", "牛奶");
     Sheet* w = open_sheet("B");
