@@ -16,8 +16,8 @@ class ModuleStatements : public ::testing::Test {
 protected:
     void SetUp() override {
         sqltest::connect_memory(sqlca);
-        sqltest::run_blocks(sqlca, "module_tables.sql");
-        sqltest::run_blocks(sqlca, "host_tables.sql");
+        sqltest::run_blocks(sqlca, sqltest::module_ddl_blocks());
+        sqltest::run_blocks(sqlca, sqltest::host_ddl_blocks());
     }
     void TearDown() override { rt::Clock::pin(std::nullopt); }
 
@@ -80,7 +80,7 @@ TEST_F(ModuleStatements, InstallerExistenceTestsAndVersionRows) {
                                 {probe}),
               100);
     EXPECT_EQ(probe, Value(std::int32_t{0}));
-    ASSERT_EQ(sqlca.execute_immediate(sqltest::statement_blocks("module_tables.sql").front().second), 0);
+    ASSERT_EQ(sqlca.execute_immediate(std::string(kDbObjVerInfoDdl)), 0);
     ASSERT_EQ(sqlca.commit(), 0);
     EXPECT_EQ(sqlca.select_into("select 1 from sysobjects where id = object_id('sys_t_dbobj_verinfo')", {},
                                 {probe}),
@@ -383,14 +383,12 @@ TEST_F(Imports, ReceiptsByModeAndByDateRange) {
             "values (?, ?, ?, 'S1', '1001', ?)",
             {s.no, s.trans, s.approved, s.date});
         exec(
-            "insert into ic_t_inout_store_detail (sheet_no, line_no, item_no, in_qty, valid_price, "
-            "sub_amount, "
-            "valid_date) values (?, 1, '1001', 2, 3.5, 7, ?)",
+            "insert into ic_t_inout_store_detail (sheet_no, item_no, in_qty, valid_price, sub_amount, "
+            "valid_date) values (?, '1001', 2, 3.5, 7, ?)",
             {s.no, DateTime{{2009, 12, 31}, {}}});
         exec(
-            "insert into ic_t_inout_store_detail (sheet_no, line_no, item_no, in_qty, valid_price, "
-            "sub_amount) "
-            "values (?, 2, '1005', 1, 1, 1)",
+            "insert into ic_t_inout_store_detail (sheet_no, item_no, in_qty, valid_price, sub_amount) "
+            "values (?, '1005', 1, 1, 1)",
             {s.no});
     }
     ASSERT_EQ(sqlca.commit(), 0);
@@ -465,7 +463,8 @@ TEST_F(ModuleStatements, PrintCountersAndMasterRows) {
                                 {counter}),
               100);
     EXPECT_EQ(counter, String(""));
-    exec("insert into sys_t_sheet_master_info values ('收货单', '默认', 'T_Footer_3', '制单', null, '1')");
+    exec("insert into sys_t_sheet_master_info (main_name, template_name, title_code, title_text, "
+         "other_property, print_flag) values ('收货单', '默认', 'T_Footer_3', '制单', null, '1')");
     String pf, txt;
     ASSERT_EQ(sqlca.select_into(
                   "select print_flag, title_text from sys_t_sheet_master_info where main_name = ? and "
@@ -501,9 +500,12 @@ TEST_F(ModuleStatements, GrantStringRead) {
 // ---- find dialog: the goods-class pick list --------------------------------------------------
 
 TEST_F(ModuleStatements, GoodsClassPickListWithComputedColumns) {
-    exec("insert into bi_t_item_cls values ('01', '食品', '0', '1')");
-    exec("insert into bi_t_item_cls values ('02', '品牌A', '1', '0')");
-    exec("insert into bi_t_item_cls values ('03', '饮料', '0', '0')");
+    exec("insert into bi_t_item_cls (item_clsno, item_clsname, item_flag, display_flag) "
+         "values ('01', '食品', '0', '1')");
+    exec("insert into bi_t_item_cls (item_clsno, item_clsname, item_flag, display_flag) "
+         "values ('02', '品牌A', '1', '0')");
+    exec("insert into bi_t_item_cls (item_clsno, item_clsname, item_flag, display_flag) "
+         "values ('03', '饮料', '0', '0')");
     const std::string sql =
         std::string("select item_clsno, item_clsname, item_flag1 = ( CASE item_flag ") +
         " WHEN '2' then '品名'    WHEN '1' then '品牌'   ELSE '类别'   END ), display_flag1 = "

@@ -10,7 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "host/host_schema.h"
 #include "runtime/sql/transaction.h"
+#include "shell/module_ddl.h"
 
 namespace rt {
 // Readable values in test failure messages.
@@ -31,27 +33,24 @@ inline std::string read_fixture(const std::string& name) {
     return ss.str();
 }
 
-// Blocks of a statement fixture: each starts after a line "-- object: NAME" and runs, byte for
-// byte, up to the next such line.
-inline std::vector<std::pair<std::string, std::string>> statement_blocks(const std::string& name) {
-    const std::string text = read_fixture(name);
-    const std::string marker = "-- object: ";
-    std::vector<std::pair<std::string, std::string>> out;
-    std::size_t at = text.find(marker);
-    while (at != std::string::npos) {
-        std::size_t eol = text.find('\n', at);
-        std::string obj = text.substr(at + marker.size(), eol - at - marker.size());
-        std::size_t next = text.find("\n" + marker, eol);
-        std::size_t end = next == std::string::npos ? text.size() : next + 1;
-        out.emplace_back(obj, text.substr(eol + 1, end - eol - 1));
-        at = next == std::string::npos ? next : next + 1;
-    }
+// The module's tables (the bookkeeping table first) and the host's, each as {table, DDL}: the
+// program's own server-dialect texts, not copies of them.
+using DdlBlocks = std::vector<std::pair<std::string, std::string>>;
+
+inline DdlBlocks module_ddl_blocks() {
+    DdlBlocks out{{std::string(kDbObjVerInfoTable), std::string(kDbObjVerInfoDdl)}};
+    for (const ModuleTableDdl& t : kModuleTableDdl) out.emplace_back(t.table, t.ddl);
     return out;
 }
 
-// Runs every block of a fixture and commits; fails the test on the first error.
-inline void run_blocks(rt::Transaction& t, const std::string& name) {
-    for (const auto& [obj, sql] : statement_blocks(name)) {
+inline DdlBlocks host_ddl_blocks() {
+    DdlBlocks out;
+    for (const host::HostTableDdl& t : host::kHostTables) out.emplace_back(t.table, t.ddl);
+    return out;
+}
+
+inline void run_blocks(rt::Transaction& t, const DdlBlocks& blocks) {
+    for (const auto& [obj, sql] : blocks) {
         ASSERT_EQ(t.execute_immediate(sql), 0) << obj << ": " << t.SQLErrText;
     }
     ASSERT_EQ(t.commit(), 0) << t.SQLErrText;

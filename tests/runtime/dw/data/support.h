@@ -17,6 +17,7 @@
 #include "dataobjects/dataobjects.h"
 #include "runtime/dw/data/datawindow.h"
 #include "runtime/sql/transaction.h"
+#include "shell/module_ddl.h"
 
 namespace rt {
 inline void PrintTo(const String& s, std::ostream* os) {
@@ -66,20 +67,11 @@ inline void create_goods(rt::Transaction& t) {
     ASSERT_EQ(t.commit(), 0);
 }
 
-// Blocks of tests/fixtures/sql/module_tables.sql, each after a line "-- object: NAME".
+// The module's tables, from the program's own server-dialect texts.
 inline void create_module_tables(rt::Transaction& t) {
-    const std::string text = read_file(std::string(QUOVANE_FIXTURES) + "/sql/module_tables.sql").value_or("");
-    const std::string marker = "-- object: ";
-    std::size_t at = text.find(marker);
-    ASSERT_NE(at, std::string::npos);
-    while (at != std::string::npos) {
-        const std::size_t eol = text.find('\n', at);
-        const std::size_t next = text.find("\n" + marker, eol);
-        const std::size_t end = next == std::string::npos ? text.size() : next + 1;
-        const std::string sql = text.substr(eol + 1, end - eol - 1);
-        ASSERT_EQ(t.execute_immediate(sql), 0) << t.SQLErrText;
-        at = next == std::string::npos ? next : next + 1;
-    }
+    ASSERT_EQ(t.execute_immediate(kDbObjVerInfoDdl), 0) << t.SQLErrText;
+    for (const ModuleTableDdl& table : kModuleTableDdl)
+        ASSERT_EQ(t.execute_immediate(table.ddl), 0) << table.table << ": " << t.SQLErrText;
     ASSERT_EQ(t.commit(), 0);
 }
 
