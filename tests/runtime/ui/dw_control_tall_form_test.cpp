@@ -8,27 +8,15 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
-#include <fstream>
-#include <sstream>
 
 #include "runtime/sql/transaction.h"
 #include "runtime/ui/dw_control.h"
 #include "runtime/ui/window.h"
+#include "dw_fixture.h"
 #include "ui_fixture.h"
 
 namespace rt::test {
 namespace {
-
-std::optional<std::string> fixture(std::string_view name) {
-    for (char c : name)
-        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return std::nullopt;
-    std::ifstream in(std::string(QUOVANE_FIXTURES) + "/dw/control/" + std::string(name) + ".srd",
-                     std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // The control is lower than the form's detail band (1000 units, its last field at 900..968); a red
 // header band of 60 units stays on top.
@@ -50,11 +38,7 @@ protected:
     DataWindowControl* dw = nullptr;
 
     void SetUp() override {
-        static const bool library_ready = [] {
-            DataWindowControl::add_library(dw::Library(fixture));
-            return true;
-        }();
-        (void)library_ready;
+        add_control_fixtures();
         ASSERT_EQ(sqlca.connect("sqlite::memory:"), 0) << sqlca.SQLErrText;
         for (const char* sql : {
                  "CREATE TABLE goods (code varchar(10) NOT NULL PRIMARY KEY, name varchar(8) NULL, supplier "

@@ -18,29 +18,17 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <fstream>
 #include <functional>
-#include <sstream>
 
 #include "runtime/sql/transaction.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/dw_dialogs.h"
 #include "runtime/ui/window.h"
+#include "dw_fixture.h"
 #include "ui_fixture.h"
 
 namespace rt::test {
 namespace {
-
-std::optional<std::string> fixture(std::string_view name) {
-    for (char c : name)
-        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return std::nullopt;
-    std::ifstream in(std::string(QUOVANE_FIXTURES) + "/dw/control/" + std::string(name) + ".srd",
-                     std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class w_host : public Window {
 public:
@@ -64,11 +52,7 @@ protected:
     Log log;
 
     void SetUp() override {
-        static const bool library_ready = [] {
-            DataWindowControl::add_library(dw::Library(fixture));
-            return true;
-        }();
-        (void)library_ready;
+        add_control_fixtures();
         ASSERT_EQ(sqlca.connect("sqlite::memory:"), 0) << sqlca.SQLErrText;
         for (const char* sql : {
                  "CREATE TABLE supplier (code varchar(10) NOT NULL PRIMARY KEY, name varchar(40) NULL)",
