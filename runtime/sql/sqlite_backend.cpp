@@ -11,6 +11,7 @@
 #include "runtime/sql/convert.h"
 #include "runtime/sql/dialect.h"
 #include "runtime/sql/sqlite_functions.h"
+#include "runtime/value/strings.h"
 
 namespace rt::sql {
 
@@ -318,8 +319,10 @@ std::unique_ptr<Backend> open_sqlite(std::string_view path, DbError& err) {
 }
 
 std::unique_ptr<Backend> open_backend(std::string_view connection, DbError& err) {
-    if (connection.rfind("sqlite:", 0) == 0) return open_sqlite(connection.substr(7), err);
-    if (connection.rfind("odbc:", 0) == 0) return open_odbc(connection.substr(5), err);
+    // The kind is matched in any case, as the launcher's option check does.
+    const auto kind = [&](std::string_view k) { return rt::ascii_iequal(connection.substr(0, k.size()), k); };
+    if (kind("sqlite:")) return open_sqlite(connection.substr(7), err);
+    if (kind("odbc:")) return open_odbc(connection.substr(5), err);
     err.code = 0;
     err.message = "Unknown connection kind: the connection string must begin with \"sqlite:\" or \"odbc:\"";
     return nullptr;

@@ -324,6 +324,9 @@ TEST(Connection, FailuresAreClearMessages) {
         EXPECT_EQ(t.execute_immediate("select 1"), -1);
         EXPECT_EQ(t.SQLErrText, "The transaction object is not connected");
     }
+    // The kind is read in any case, as the launcher's option check reads it.
+    rt::Transaction upper;
+    EXPECT_EQ(upper.connect("SQLite::memory:"), 0) << upper.SQLErrText;
     std::filesystem::remove_all(dir);
 }
 
