@@ -212,9 +212,9 @@ void BM_FindNearTheEnd(benchmark::State& state) {
 BENCHMARK(BM_FindNearTheEnd)->Unit(benchmark::kMillisecond);
 
 void BM_SortTwoKeys(benchmark::State& state) {
-    const auto spec = rt::dw::SortSpec::parse("supcust_no A, qty D", buffer());
+    const auto keys = rt::dw::SortKeys::parse("supcust_no A, qty D", buffer());
     measure(
-        state, "sort, string and decimal keys", [&] { return spec->order(buffer()); }, hand_sort, 3);
+        state, "sort, string and decimal keys", [&] { return keys->order(buffer()); }, hand_sort, 3);
 }
 BENCHMARK(BM_SortTwoKeys)->Unit(benchmark::kMillisecond);
 

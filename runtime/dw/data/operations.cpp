@@ -202,7 +202,7 @@ int DataWindow::SetSort(const String& criteria_text) {
         return 1;
     }
     DefinitionSchema schema(def_);
-    if (!SortSpec::parse(criteria_text.str(), schema)) return -1;
+    if (!SortKeys::parse(criteria_text.str(), schema)) return -1;
     ask_sort_ = false;
     def_.set_sort(criteria_text.str());
     return 1;
@@ -211,13 +211,13 @@ int DataWindow::SetSort(const String& criteria_text) {
 void DataWindow::apply_sort() {
     const std::string text = criteria(def_.table().sort);
     DefinitionSchema schema(def_);
-    auto spec = SortSpec::parse(text, schema);
-    if (!spec || spec->empty()) return;
+    auto keys = SortKeys::parse(text, schema);
+    if (!keys || keys->empty()) return;
     RowList& primary = store_->primary;
     std::vector<long> order;
     {
         RowsContext ctx(*this, primary, true);
-        order = spec->order(ctx);
+        order = keys->order(ctx);
     }
     RowList sorted;
     sorted.reserve(primary.size());
@@ -233,7 +233,7 @@ int DataWindow::Sort() {
         if (!answer || SetSort(String(*answer)) < 0) return -1;
     }
     DefinitionSchema schema(def_);
-    if (!SortSpec::parse(criteria(def_.table().sort), schema)) return -1;
+    if (!SortKeys::parse(criteria(def_.table().sort), schema)) return -1;
     apply_sort();
     touch();
     return 1;

@@ -34,9 +34,9 @@ int char_count(std::string_view s) {
 
 }  // namespace
 
-SortSpec::Parsed SortSpec::parse(std::string_view text, const Schema& schema) {
-    SortSpec spec;
-    if (trim(text).empty()) return spec;
+SortKeys::Parsed SortKeys::parse(std::string_view text, const Schema& schema) {
+    SortKeys out;
+    if (trim(text).empty()) return out;
     // Keys are separated by commas outside quotes and parentheses.
     std::vector<std::pair<std::size_t, std::size_t>> pieces;
     std::size_t start = 0;
@@ -86,12 +86,12 @@ SortSpec::Parsed SortSpec::parse(std::string_view text, const Schema& schema) {
             return e;
         }
         Key k{*compiled, ascending, compiled->column()};
-        spec.keys_.push_back(std::move(k));
+        out.keys_.push_back(std::move(k));
     }
-    return spec;
+    return out;
 }
 
-std::string SortSpec::text() const {
+std::string SortKeys::text() const {
     std::string out;
     for (const Key& k : keys_) {
         if (!out.empty()) out += ", ";
@@ -101,7 +101,7 @@ std::string SortSpec::text() const {
     return out;
 }
 
-int SortSpec::compare_rows(const EvalContext& ctx, long a, long b) const {
+int SortKeys::compare_rows(const EvalContext& ctx, long a, long b) const {
     for (const Key& k : keys_) {
         int c;
         if (k.column > 0)
@@ -113,13 +113,13 @@ int SortSpec::compare_rows(const EvalContext& ctx, long a, long b) const {
     return 0;
 }
 
-std::vector<long> SortSpec::order(const EvalContext& ctx) const {
+std::vector<long> SortKeys::order(const EvalContext& ctx) const {
     std::vector<long> rows(static_cast<std::size_t>(std::max(0L, ctx.row_count())));
     std::iota(rows.begin(), rows.end(), 1L);
     return order(ctx, rows);
 }
 
-std::vector<long> SortSpec::order(const EvalContext& ctx, std::span<const long> rows) const {
+std::vector<long> SortKeys::order(const EvalContext& ctx, std::span<const long> rows) const {
     std::vector<long> out(rows.begin(), rows.end());
     if (keys_.empty() || out.size() < 2) return out;
     // Each key is read once per row: columns as references into the buffer, expressions as

@@ -17,7 +17,7 @@ namespace rt::dw {
 // compare (different kinds) are equal. Negative, 0 or positive.
 int sort_compare(const Value& a, const Value& b);
 
-class SortSpec {
+class SortKeys {
 public:
     struct Key {
         Expression expression;
@@ -45,19 +45,19 @@ private:
     std::vector<Key> keys_;
 };
 
-class SortSpec::Parsed {
+class SortKeys::Parsed {
 public:
-    Parsed(SortSpec s) : v_(std::move(s)) {}
+    Parsed(SortKeys s) : v_(std::move(s)) {}
     Parsed(ExprError e) : v_(std::move(e)) {}
     bool ok() const { return v_.index() == 0; }
     explicit operator bool() const { return ok(); }
-    const SortSpec& spec() const { return std::get<0>(v_); }
-    const SortSpec& operator*() const { return std::get<0>(v_); }
-    const SortSpec* operator->() const { return &std::get<0>(v_); }
+    const SortKeys& keys() const { return std::get<0>(v_); }
+    const SortKeys& operator*() const { return std::get<0>(v_); }
+    const SortKeys* operator->() const { return &std::get<0>(v_); }
     const ExprError& error() const { return std::get<1>(v_); }
 
 private:
-    std::variant<SortSpec, ExprError> v_;
+    std::variant<SortKeys, ExprError> v_;
 };
 
 }  // namespace rt::dw

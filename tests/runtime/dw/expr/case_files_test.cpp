@@ -227,13 +227,13 @@ private:
         const std::string exp1 = expected.empty() ? "" : expected.front();
 
         if (head == "sort") {
-            auto spec = SortSpec::parse(text, *table_);
-            if (!spec) {
-                check("error: " + spec.error().text(), exp1, text);
+            auto keys = SortKeys::parse(text, *table_);
+            if (!keys) {
+                check("error: " + keys.error().text(), exp1, text);
                 return;
             }
             std::string got;
-            for (long r : spec->order(*table_)) got += (got.empty() ? "" : " ") + std::to_string(r);
+            for (long r : keys->order(*table_)) got += (got.empty() ? "" : " ") + std::to_string(r);
             check(got, exp1, text);
             return;
         }

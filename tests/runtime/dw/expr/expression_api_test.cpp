@@ -137,20 +137,20 @@ TEST(CompiledExpression, FindClampsItsRowsAndSearchesBothWays) {
 TEST(SortCriteria, TextCompareAndSubsets) {
     Table t = goods();
     t.add_row({Value::null(ValueType::String), Value(Decimal(3))});
-    const auto spec = SortSpec::parse("qty d,item_no a", t);
-    ASSERT_TRUE(spec) << spec.error().text();
-    EXPECT_EQ(spec->text(), "qty D, item_no A");
-    EXPECT_EQ(spec->keys().size(), 2u);
-    EXPECT_EQ(spec->keys()[0].column, 2);
+    const auto keys = SortKeys::parse("qty d,item_no a", t);
+    ASSERT_TRUE(keys) << keys.error().text();
+    EXPECT_EQ(keys->text(), "qty D, item_no A");
+    EXPECT_EQ(keys->keys().size(), 2u);
+    EXPECT_EQ(keys->keys()[0].column, 2);
     // Row 3 (null item_no) and row 2 tie on qty; the null sorts first ascending.
-    EXPECT_LT(spec->compare_rows(t, 3, 2), 0);
-    EXPECT_GT(spec->compare_rows(t, 1, 2), 0);
-    EXPECT_EQ(spec->compare_rows(t, 2, 2), 0);
+    EXPECT_LT(keys->compare_rows(t, 3, 2), 0);
+    EXPECT_GT(keys->compare_rows(t, 1, 2), 0);
+    EXPECT_EQ(keys->compare_rows(t, 2, 2), 0);
     const std::vector<long> subset{1, 2};
-    EXPECT_EQ(spec->order(t, subset), (std::vector<long>{2, 1}));
-    EXPECT_EQ(spec->order(t), (std::vector<long>{3, 2, 1}));
+    EXPECT_EQ(keys->order(t, subset), (std::vector<long>{2, 1}));
+    EXPECT_EQ(keys->order(t), (std::vector<long>{3, 2, 1}));
 
-    const auto none = SortSpec::parse("  ", t);
+    const auto none = SortKeys::parse("  ", t);
     ASSERT_TRUE(none);
     EXPECT_TRUE(none->empty());
     EXPECT_EQ(none->text(), "");
