@@ -161,28 +161,21 @@ void DataWindowControl::install_hooks() {
         viewport()->update();
         DwEventArgs a;
         a.row = currentrow;
-        arg_stack_.push_back(a);
-        TriggerEvent("rowfocuschanged");
-        arg_stack_.pop_back();
+        fire("rowfocuschanged", a);
     };
-    ev.itemchanged = [this](long row, const std::string& column, const std::string& text) -> int {
+    // The item's column as the object under edit, and the edit text as the event's data.
+    const auto item_args = [this](long row, const std::string& column, const std::string& text) {
         DwEventArgs a;
         a.row = row;
         a.dwo = column_dwobject(column_number(column));
         a.data = text;
-        arg_stack_.push_back(a);
-        const long rc = TriggerEvent("itemchanged");
-        arg_stack_.pop_back();
-        return static_cast<int>(rc);
+        return a;
     };
-    ev.itemerror = [this](long row, const std::string& column, const std::string& text) -> int {
-        DwEventArgs a;
-        a.row = row;
-        a.dwo = column_dwobject(column_number(column));
-        a.data = text;
-        arg_stack_.push_back(a);
-        const long rc = TriggerEvent("itemerror");
-        arg_stack_.pop_back();
+    ev.itemchanged = [this, item_args](long row, const std::string& column, const std::string& text) -> int {
+        return static_cast<int>(fire("itemchanged", item_args(row, column, text)));
+    };
+    ev.itemerror = [this, item_args](long row, const std::string& column, const std::string& text) -> int {
+        const long rc = fire("itemerror", item_args(row, column, text));
         if (rc == 0) show_item_error(text);
         return static_cast<int>(rc);
     };
@@ -194,10 +187,7 @@ void DataWindowControl::install_hooks() {
         a.sqlsyntax = syntax;
         a.buffer = buffer;
         a.row = row;
-        arg_stack_.push_back(a);
-        const long rc = TriggerEvent("dberror");
-        arg_stack_.pop_back();
-        return static_cast<int>(rc);
+        return static_cast<int>(fire("dberror", a));
     };
     ev.show_error = [](const std::string& title, const std::string& text) {
         rt::MessageBox(title, text, Icon::StopSign);
