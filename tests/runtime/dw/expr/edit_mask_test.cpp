@@ -39,6 +39,18 @@ struct KeyCase {
     bool full;              // every place filled after the keys
 };
 
+// Types a case's keys into a fresh editor, then leaves the edit, checking each step.
+void check_keys(const KeyCase& c) {
+    SCOPED_TRACE(c.name);
+    MaskEditor e = editor(c.mask, c.range);
+    EXPECT_EQ(type_keys(e, c.keys), c.marks);
+    EXPECT_EQ(e.text(), c.text);
+    EXPECT_EQ(e.full(), c.full);
+    e.commit();
+    EXPECT_EQ(e.text(), c.committed);
+    EXPECT_EQ(value_text(e.value()), c.value);
+}
+
 TEST(EditMask, NumberKeys) {
     const KeyCase cases[] = {
         {"margin typed short", "##0.00", "96~1000", "96", "++", "96", "96.00", "96", false},
@@ -59,16 +71,7 @@ TEST(EditMask, NumberKeys) {
         {"nothing typed", "##0.00", nullptr, "", "", "", "", "null", false},
         {"only a minus", "##0.00", nullptr, "-", "+", "-", "", "null", false},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        MaskEditor e = editor(c.mask, c.range);
-        EXPECT_EQ(type_keys(e, c.keys), c.marks);
-        EXPECT_EQ(e.text(), c.text);
-        EXPECT_EQ(e.full(), c.full);
-        e.commit();
-        EXPECT_EQ(e.text(), c.committed);
-        EXPECT_EQ(value_text(e.value()), c.value);
-    }
+    for (const auto& c : cases) check_keys(c);
 }
 
 TEST(EditMask, NumberEditingAtTheCursor) {
@@ -157,16 +160,7 @@ TEST(EditMask, DateKeys) {
         {"time", "hh:mm", nullptr, "0830", "++++", "08:30", "08:30", "08:30:00", true},
         {"invalid time", "hh:mm", nullptr, "2460", "++++", "24:60", "24:60", "refused", true},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        MaskEditor e = editor(c.mask, c.range);
-        EXPECT_EQ(type_keys(e, c.keys), c.marks);
-        EXPECT_EQ(e.text(), c.text);
-        EXPECT_EQ(e.full(), c.full);
-        e.commit();
-        EXPECT_EQ(e.text(), c.committed);
-        EXPECT_EQ(value_text(e.value()), c.value);
-    }
+    for (const auto& c : cases) check_keys(c);
 }
 
 TEST(EditMask, DateBackspaceSpinAndOutsideText) {
