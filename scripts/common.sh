@@ -45,6 +45,8 @@ quovane_build() {
   while [ $# -gt 0 ] && [ "$1" != "--" ]; do conf+=("$1"); shift; done
   [ $# -gt 0 ] && shift
   for t in "$@"; do targets+=(--target "$t"); done
+  # A compiler cache, when the machine has one, makes rebuilds in other work trees cheap.
+  if command -v ccache >/dev/null; then conf=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache "${conf[@]}"); fi
   cmake -S "$QUOVANE_ROOT" -B "$dir" "${conf[@]}"
   cmake --build "$dir" -j "$QUOVANE_JOBS" "${targets[@]}"
 }

@@ -1,13 +1,12 @@
 #include "sheets/picture_buttons.h"
 
-#include <QPointer>
 #include <array>
 
 #include "commands/uo_toolbar_quov.h"
 #include "runtime/dw/data/datawindow.h"
 #include "runtime/ui/dialogs.h"
-#include "runtime/ui/open.h"
 #include "runtime/value/strings.h"
+#include "sheets/shared_windows.h"
 
 namespace sheets {
 namespace {
@@ -35,12 +34,6 @@ constexpr std::array<PictureButton, 17> kButtons = {{
 // The picture key's number holds at most 30 characters.
 constexpr std::size_t kMaxNumberLength = 30;
 
-// The picture window: one at a time, like a window opened through its global variable.
-QPointer<rt::Window>& picture_window() {
-    static QPointer<rt::Window> w;
-    return w;
-}
-
 }  // namespace
 
 std::span<const PictureButton> picture_buttons() {
@@ -66,13 +59,7 @@ void picture_button_clicked(rt::dw::DataWindow& form, std::string_view button, r
         rt::MessageBox("提示", "请输入正确的证件编码");
         return;
     }
-    QPointer<rt::Window>& w = picture_window();
-    if (rt::IsValid(w)) {
-        rt::message().set(rt::String(*parm));
-        w->bring_to_front();
-        return;
-    }
-    rt::OpenWithParm(w, rt::String(*parm), "w_pic_quov", parent);
+    open_shared_window("w_pic_quov", rt::String(*parm), parent);
 }
 
 std::optional<bool> approval_lock(const rt::dw::DataWindow& form, long currentrow) {
