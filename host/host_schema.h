@@ -5,7 +5,7 @@
 // Only the columns the module relies on are certain. Every column type, width, key and default here
 // is the stand-in's own choice where the module states none; widths of columns copied by the import
 // into the module's tables match the widths of their targets. sa_t_operator_i.oper_pw is the
-// stand-in's own column: the login window's salted password digest (host/password.h).
+// stand-in's own column: the login window's password hash (host/password.h).
 #pragma once
 
 #include <array>

@@ -39,6 +39,23 @@ std::optional<Row> read_row(rt::Transaction& sqlca, std::string_view oper_id) {
     return row;
 }
 
+// Replaces the operator's stored form with the current one; only the row that still holds what was
+// checked is touched, so a password changed meanwhile is not overwritten.
+void upgrade_stored_form(rt::Transaction& sqlca, std::string_view oper_id, const std::string& old_form,
+                         std::string_view password) {
+    std::string fresh;
+    try {
+        fresh = hash_password(password);
+    } catch (const std::exception&) {
+        return;  // the old form keeps working; the next sign-in tries again
+    }
+    if (sqlca.execute("update sa_t_operator_i set oper_pw = ? where oper_id = ? and oper_pw = ?",
+                      {rt::Value(fresh), rt::Value(std::string(oper_id)), rt::Value(old_form)}) == 0)
+        sqlca.commit();
+    else
+        sqlca.rollback();
+}
+
 }  // namespace
 
 std::optional<OperatorRecord> find_operator(rt::Transaction& sqlca, std::string_view oper_id) {
@@ -59,9 +76,14 @@ SignInResult sign_in(rt::Transaction& sqlca, std::string_view oper_id, std::stri
     SignInResult result;
     std::optional<Row> row = read_row(sqlca, oper_id);
     if (!row) return result;
-    if (row->record.has_password && !verify_password(row->digest, password)) {
-        result.status = SignInStatus::WrongPassword;
-        return result;
+    if (row->record.has_password) {
+        const PasswordCheck check = check_password(row->digest, password);
+        if (check.match != PasswordMatch::Match) {
+            result.status = check.match == PasswordMatch::Unusable ? SignInStatus::PasswordMustBeReset
+                                                                   : SignInStatus::WrongPassword;
+            return result;
+        }
+        if (check.needs_rehash) upgrade_stored_form(sqlca, oper_id, row->digest, password);
     }
     result.status = SignInStatus::Accepted;
     result.oper = row->record.info;

@@ -2,8 +2,8 @@
 //
 // Rows whose oper_type is "角色" are roles, not operators: nobody signs in as a role. An operator's
 // other1 names his fallback operator; when that row is a role, its oper_name is the operator's role
-// ("管理员" makes him an administrator). oper_pw holds a salted digest (host/password.h), never the
-// password; an operator whose oper_pw is empty has no password and is not asked for one.
+// ("管理员" makes him an administrator). oper_pw holds a password hash (host/password.h), never the
+// password; an operator whose oper_pw is empty (or null) has no password and is not asked for one.
 #pragma once
 
 #include <optional>
@@ -30,15 +30,22 @@ std::optional<OperatorRecord> find_operator(rt::Transaction& sqlca, std::string_
 // Whether the table holds any operator at all (rows that are not roles).
 bool has_operators(rt::Transaction& sqlca);
 
-enum class SignInStatus { Accepted, UnknownOperator, WrongPassword };
+enum class SignInStatus {
+    Accepted,
+    UnknownOperator,
+    WrongPassword,
+    // The stored value cannot be checked (a clear text, say): the password must be set again.
+    PasswordMustBeReset,
+};
 
 struct SignInResult {
     SignInStatus status = SignInStatus::UnknownOperator;
     pub_s_operinfo oper;  // filled when accepted
 };
 
-// Checks `password` for the operator `oper_id`. The password is only ever compared as a digest
-// and is neither kept nor logged.
+// Checks `password` for the operator `oper_id`. The password is only ever compared through the hash
+// and is neither kept nor logged. After a successful check against an older stored form, the row is
+// rewritten (and committed) in the current form; when that write fails the sign-in still stands.
 SignInResult sign_in(rt::Transaction& sqlca, std::string_view oper_id, std::string_view password);
 
 }  // namespace host

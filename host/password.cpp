@@ -1,51 +1,133 @@
 #include "host/password.h"
 
+#include <sodium.h>
+
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QList>
-#include <QRandomGenerator>
+
+#include <charconv>
+#include <stdexcept>
+#include <vector>
 
 namespace host {
 namespace {
 
-constexpr int kRounds = 20000;
-constexpr int kMaxRounds = 1000000;  // a stored form asking for more is refused, not run
+// New passwords: Argon2id at the library's interactive limits, a fraction of a second at sign-in.
+const unsigned long long kOpsLimit = crypto_pwhash_OPSLIMIT_INTERACTIVE;
+const std::size_t kMemLimit = crypto_pwhash_MEMLIMIT_INTERACTIVE;
 
-QByteArray digest(const QByteArray& salt, std::string_view password, int rounds) {
+// A stored Argon2 string asking for more than this is refused before anything is run: a row edited
+// to ask for gigabytes or hours must not stall the sign-in.
+constexpr unsigned long long kMaxMemoryKiB = crypto_pwhash_argon2id_MEMLIMIT_SENSITIVE / 1024;
+constexpr unsigned long long kMaxPasses = crypto_pwhash_argon2i_OPSLIMIT_SENSITIVE;
+
+constexpr int kMaxLegacyRounds = 1000000;
+
+void ensure_sodium() {
+    static const bool ready = sodium_init() >= 0;
+    if (!ready) throw std::runtime_error("libsodium cannot be initialised");
+}
+
+std::string_view trimmed(std::string_view s) {
+    const auto first = s.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos) return {};
+    const auto last = s.find_last_not_of(" \t\r\n");
+    return s.substr(first, last - first + 1);
+}
+
+bool starts_with(std::string_view s, std::string_view prefix) {
+    return s.substr(0, prefix.size()) == prefix;
+}
+
+// "<key>=<digits>" with a value that fits; false for anything else.
+bool read_param(std::string_view item, char key, unsigned long long& value) {
+    if (item.size() < 3 || item.size() > 22 || item[0] != key || item[1] != '=') return false;
+    const char* begin = item.data() + 2;
+    const char* end = item.data() + item.size();
+    const auto [ptr, ec] = std::from_chars(begin, end, value);
+    return ec == std::errc() && ptr == end;
+}
+
+std::vector<std::string_view> split(std::string_view s, char sep) {
+    std::vector<std::string_view> parts;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t at = s.find(sep, from);
+        parts.push_back(s.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from));
+        if (at == std::string_view::npos) return parts;
+        from = at + 1;
+    }
+}
+
+// Whether an Argon2 string is well formed and its limits are within reason, read before the
+// library is given it: "$argon2id$v=19$m=<KiB>,t=<passes>,p=<lanes>$<salt>$<hash>".
+bool sane_argon2(std::string_view s) {
+    const std::vector<std::string_view> parts = split(s, '$');
+    if (parts.size() != 6 || !parts[0].empty() || (parts[1] != "argon2id" && parts[1] != "argon2i"))
+        return false;
+    if (parts[2] != "v=19") return false;
+    const std::vector<std::string_view> params = split(parts[3], ',');
+    unsigned long long m = 0, t = 0, p = 0;
+    if (params.size() != 3 || !read_param(params[0], 'm', m) || !read_param(params[1], 't', t) ||
+        !read_param(params[2], 'p', p))
+        return false;
+    return m >= 8 && m <= kMaxMemoryKiB && t >= 1 && t <= kMaxPasses && p == 1 && !parts[4].empty() &&
+           !parts[5].empty();
+}
+
+PasswordCheck check_argon2(std::string_view stored, std::string_view typed) {
+    if (!sane_argon2(stored)) return {};
+    ensure_sodium();
+    const std::string str(stored);  // the library reads a terminated string
+    if (crypto_pwhash_str_verify(str.c_str(), typed.data(), typed.size()) != 0)
+        return {PasswordMatch::Mismatch, false};
+    const bool older_algorithm = !starts_with(stored, crypto_pwhash_argon2id_STRPREFIX);
+    const bool other_limits = crypto_pwhash_str_needs_rehash(str.c_str(), kOpsLimit, kMemLimit) != 0;
+    return {PasswordMatch::Match, older_algorithm || other_limits};
+}
+
+// The form written before Argon2: SHA-256 iterated over salt and password.
+QByteArray legacy_digest(const QByteArray& salt, std::string_view password, int rounds) {
     QByteArray d = salt + QByteArray(password.data(), static_cast<qsizetype>(password.size()));
     for (int i = 0; i < rounds; ++i) d = QCryptographicHash::hash(d + salt, QCryptographicHash::Sha256);
     return d;
 }
 
-// Compares without stopping at the first difference, so the time does not tell how much matched.
-bool same(const QByteArray& a, const QByteArray& b) {
-    if (a.size() != b.size()) return false;
-    unsigned char diff = 0;
-    for (qsizetype i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
-    return diff == 0;
+PasswordCheck check_legacy(std::string_view stored, std::string_view typed) {
+    const QList<QByteArray> parts = QByteArray(stored.data(), static_cast<qsizetype>(stored.size())).split('$');
+    if (parts.size() != 4 || parts[0] != "sha256") return {};
+    bool ok = false;
+    const int rounds = parts[1].toInt(&ok);
+    if (!ok || rounds < 1 || rounds > kMaxLegacyRounds) return {};
+    const QByteArray salt = QByteArray::fromHex(parts[2]);
+    const QByteArray expected = QByteArray::fromHex(parts[3]);
+    if (salt.isEmpty() || salt.toHex() != parts[2].toLower() || expected.size() != 32) return {};
+    ensure_sodium();
+    const QByteArray got = legacy_digest(salt, typed, rounds);
+    const bool same = sodium_memcmp(got.constData(), expected.constData(), 32) == 0;
+    return {same ? PasswordMatch::Match : PasswordMatch::Mismatch, same};
 }
 
 }  // namespace
 
 std::string hash_password(std::string_view password) {
-    QByteArray salt(16, '\0');
-    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(salt.data()), salt.size() / 4);
-    const QByteArray d = digest(salt, password, kRounds);
-    return "sha256$" + std::to_string(kRounds) + "$" + salt.toHex().toStdString() + "$" +
-           d.toHex().toStdString();
+    ensure_sodium();
+    char out[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(out, password.data(), password.size(), kOpsLimit, kMemLimit) != 0)
+        throw std::runtime_error("out of memory while storing a password");
+    return std::string(out);
+}
+
+PasswordCheck check_password(std::string_view stored, std::string_view typed) {
+    stored = trimmed(stored);
+    if (starts_with(stored, "$argon2")) return check_argon2(stored, typed);
+    if (starts_with(stored, "sha256$")) return check_legacy(stored, typed);
+    return {};
 }
 
 bool verify_password(std::string_view stored, std::string_view typed) {
-    const QList<QByteArray> parts =
-        QByteArray(stored.data(), static_cast<qsizetype>(stored.size())).trimmed().split('$');
-    if (parts.size() != 4 || parts[0] != "sha256") return false;
-    bool ok = false;
-    const int rounds = parts[1].toInt(&ok);
-    if (!ok || rounds < 1 || rounds > kMaxRounds) return false;
-    const QByteArray salt = QByteArray::fromHex(parts[2]);
-    const QByteArray expected = QByteArray::fromHex(parts[3]);
-    if (salt.isEmpty() || expected.size() != 32) return false;
-    return same(digest(salt, typed, rounds), expected);
+    return check_password(stored, typed).match == PasswordMatch::Match;
 }
 
 }  // namespace host

@@ -54,12 +54,14 @@ long sys_w_login::open() {
 void sys_w_login::wf_sign_in() {
     host::Context& h = host::Context::current();
     const std::string oper = sle_oper->Text().str();
-    // The typed password goes straight from the field to the digest comparison.
+    // The typed password goes straight from the field to the hash comparison.
     const host::SignInResult r = host::sign_in(h.sqlca, oper, sle_password->text().toStdString());
     sle_password->clear();
     if (r.status != host::SignInStatus::Accepted) {
-        const char* text =
-            r.status == host::SignInStatus::UnknownOperator ? "没有这个操作员！" : "密码不正确！";
+        const char* text = r.status == host::SignInStatus::UnknownOperator ? "没有这个操作员！"
+                           : r.status == host::SignInStatus::PasswordMustBeReset
+                               ? "该操作员的密码需要重新设置，请与系统管理员联系！"
+                               : "密码不正确！";
         h.app.dialogs().MessageBox(h.gvar.apptitle.str(), text, rt::Icon::Exclamation, rt::Buttons::OK, 1);
         return;
     }

@@ -3,7 +3,35 @@
 #include "host/password.h"
 #include "host_fixture.h"
 
+#include <sodium.h>
+
+#include <cstring>
+
 namespace {
+
+// A password stored by earlier versions: SHA-256 iterated 20,000 times over salt and "旧密码-1",
+// computed independently of this program.
+const char* const kLegacyForm =
+    "sha256$20000$00112233445566778899aabbccddeeff$"
+    "8b61ea9c926c56c27f24aedc8c816cafc6ca3bc4b84d8e268ad7d05047591256";
+
+// An Argon2 string of `password` made by the library directly, with the given limits and algorithm.
+std::string argon2_form(const char* password, unsigned long long ops, std::size_t mem, int alg) {
+    EXPECT_GE(sodium_init(), 0);
+    char out[crypto_pwhash_STRBYTES];
+    const int rc = alg == crypto_pwhash_ALG_ARGON2I13
+                       ? crypto_pwhash_argon2i_str(out, password, std::strlen(password), ops, mem)
+                       : crypto_pwhash_argon2id_str(out, password, std::strlen(password), ops, mem);
+    EXPECT_EQ(rc, 0);
+    return out;
+}
+
+// `form` with its "m=...,t=...,p=..." field replaced.
+std::string with_limits(const std::string& form, const std::string& limits) {
+    const std::size_t m = form.find("$m=");
+    const std::size_t end = form.find('$', m + 1);
+    return form.substr(0, m + 1) + limits + form.substr(end);
+}
 
 TEST(Password, DigestMatchesOnlyItsOwnPassword) {
     const std::string stored = host::hash_password("秘密123");
@@ -12,6 +40,49 @@ TEST(Password, DigestMatchesOnlyItsOwnPassword) {
     EXPECT_FALSE(host::verify_password(stored, "秘密124"));
     EXPECT_FALSE(host::verify_password(stored, ""));
     EXPECT_NE(host::hash_password("秘密123"), stored);  // a fresh salt every time
+    EXPECT_EQ(stored.rfind("$argon2id$v=19$", 0), 0u) << stored;
+    EXPECT_FALSE(host::check_password(stored, "秘密123").needs_rehash);
+}
+
+TEST(Password, ChecksEveryStoredFormItKnowsAndRefusesTheRest) {
+    using M = host::PasswordMatch;
+    const std::string current = host::hash_password("pw");
+    const std::string weak = argon2_form("pw", 1, 8192 * 1024, crypto_pwhash_ALG_ARGON2ID13);
+    const std::string older_alg = argon2_form("pw", 3, 8192 * 1024, crypto_pwhash_ALG_ARGON2I13);
+    struct Case {
+        const char* name;
+        std::string stored;
+        const char* typed;
+        M match;
+        bool rehash;
+    };
+    const Case cases[] = {
+        {"current form", current, "pw", M::Match, false},
+        {"current form, wrong password", current, "pW", M::Mismatch, false},
+        {"current form padded by a char column", current + "   ", "pw", M::Match, false},
+        {"weaker limits", weak, "pw", M::Match, true},
+        {"weaker limits, wrong password", weak, "px", M::Mismatch, false},
+        {"older algorithm", older_alg, "pw", M::Match, true},
+        {"earlier digest", kLegacyForm, "旧密码-1", M::Match, true},
+        {"earlier digest, wrong password", kLegacyForm, "旧密码-2", M::Mismatch, false},
+        {"clear text", "pw", "pw", M::Unusable, false},
+        {"clear text that looks like a prefix", "sha256", "sha256", M::Unusable, false},
+        {"earlier digest cut short", std::string(kLegacyForm).substr(0, 60), "旧密码-1", M::Unusable, false},
+        // Limits nobody would set: refused before the library is asked to run them (a pass count
+        // of four billion would never end).
+        {"absurd passes", with_limits(current, "m=65536,t=4294967295,p=1"), "pw", M::Unusable, false},
+        {"absurd memory", with_limits(current, "m=4294967295,t=2,p=1"), "pw", M::Unusable, false},
+        {"several lanes", with_limits(current, "m=65536,t=2,p=64"), "pw", M::Unusable, false},
+        {"limits not numbers", with_limits(current, "m=6e4,t=2,p=1"), "pw", M::Unusable, false},
+        {"limits overflowing", with_limits(current, "m=65536,t=99999999999999999999999,p=1"), "pw",
+         M::Unusable, false},
+        {"other version", "$argon2id$v=16" + current.substr(current.find("$m=")), "pw", M::Unusable, false},
+    };
+    for (const Case& c : cases) {
+        const host::PasswordCheck r = host::check_password(c.stored, c.typed);
+        EXPECT_EQ(r.match, c.match) << c.name;
+        EXPECT_EQ(r.needs_rehash, c.rehash) << c.name;
+    }
 }
 
 TEST(Password, StoredFormsThatAreNotDigestsMatchNothing) {
@@ -41,6 +112,7 @@ protected:
             {"1001", "张三", "操作员", host::hash_password("zs-pw"), "R01"},
             {"1002", "李四", "操作员", "", "R02"},
             {"1003", "王五", null_text(), "clear-text", "1001"},
+            {"1004", "赵六", "操作员", kLegacyForm, "R02"},
         });
     }
 };
@@ -60,7 +132,8 @@ TEST_F(SignIn, ChecksThePasswordAndTakesTheRoleFromTheFallbackRow) {
         {"wrong password", "1001", "zs-PW", S::WrongPassword, "", ""},
         {"empty password for one who has one", "1001", "", S::WrongPassword, "", ""},
         {"no password stored", "1002", "", S::Accepted, "李四", "营业员"},
-        {"fallback is an operator, not a role", "1003", "clear-text", S::WrongPassword, "", ""},
+        {"fallback is an operator, not a role", "1003", "clear-text", S::PasswordMustBeReset, "", ""},
+        {"stored in clear, typed wrong", "1003", "other", S::PasswordMustBeReset, "", ""},
         {"a role cannot sign in", "R01", "", S::UnknownOperator, "", ""},
         {"unknown code", "9999", "", S::UnknownOperator, "", ""},
         {"code is a value, never SQL", "1002' or '1'='1", "", S::UnknownOperator, "", ""},
@@ -74,6 +147,28 @@ TEST_F(SignIn, ChecksThePasswordAndTakesTheRoleFromTheFallbackRow) {
             EXPECT_EQ(r.oper.operrole, c.role) << c.name;
         }
     }
+}
+
+TEST_F(SignIn, AnEarlierDigestIsReplacedByTheCurrentFormAfterASignIn) {
+    auto stored = [this] {
+        rt::String pw;
+        EXPECT_EQ(sqlca_.select_into("select oper_pw from sa_t_operator_i where oper_id = ?", {"1004"}, {pw}), 0);
+        return pw.str();
+    };
+    EXPECT_EQ(host::sign_in(sqlca_, "1004", "旧密码-2").status, host::SignInStatus::WrongPassword);
+    EXPECT_EQ(stored(), kLegacyForm);  // a failed attempt changes nothing
+
+    EXPECT_EQ(host::sign_in(sqlca_, "1004", "旧密码-1").status, host::SignInStatus::Accepted);
+    const std::string upgraded = stored();
+    EXPECT_EQ(upgraded.rfind("$argon2id$", 0), 0u) << upgraded;
+    EXPECT_TRUE(host::verify_password(upgraded, "旧密码-1"));
+    EXPECT_EQ(sqlca_.rollback(), 0);
+    EXPECT_EQ(stored(), upgraded);  // committed, not left pending
+
+    const host::SignInResult again = host::sign_in(sqlca_, "1004", "旧密码-1");
+    EXPECT_EQ(again.status, host::SignInStatus::Accepted);
+    EXPECT_EQ(again.oper.operrole, "营业员");
+    EXPECT_EQ(stored(), upgraded);  // nothing to upgrade the second time
 }
 
 TEST_F(SignIn, FindsOperatorsButNotRoles) {

@@ -277,6 +277,7 @@ protected:
         add_operators({
             {"R01", "管理员", "角色", null_text(), null_text()},
             {"1001", "张三", "操作员", host::hash_password("zs-pw"), "R01"},
+            {"1002", "李四", "操作员", "clear-pw", "R01"},
         });
         gvar().operinfo = {"0000", "系统管理员", "管理员"};
     }
@@ -309,7 +310,9 @@ TEST_F(SignInWindow, WrongPasswordOrOperatorIsSaidAndKeepsTheOperator) {
     };
     const Case cases[] = {{"1001", "nope", "密码不正确！"},
                           {"9999", "zs-pw", "没有这个操作员！"},
-                          {"R01", "", "没有这个操作员！"}};
+                          {"R01", "", "没有这个操作员！"},
+                          // a clear text stored by some other tool is never compared nor shown
+                          {"1002", "clear-pw", "该操作员的密码需要重新设置，请与系统管理员联系！"}};
     for (const Case& c : cases) {
         dialogs_.clear();
         bool still_open = false;
