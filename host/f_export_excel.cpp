@@ -9,6 +9,7 @@
 
 #include "host/host_context.h"
 #include "runtime/dw/data/datawindow.h"
+#include "runtime/dw/data/xlsx_cells.h"
 #include "runtime/ui/app_context.h"
 #include "runtime/ui/dialogs.h"
 
@@ -18,22 +19,10 @@ namespace {
 struct ShownColumn {
     int number = 0;
     long x = 0;
-    bool numeric = false;
-    std::string picture;  // Excel number format, "" for none
+    // How its values are written; Text for a column shown through a code table or drop-down,
+    // whose cells hold the text the list shows.
+    rt::dw::SheetColumn cell;
 };
-
-bool numeric_kind(rt::dw::ColumnType k) {
-    using K = rt::dw::ColumnType;
-    return k == K::Int || k == K::Long || k == K::ULong || k == K::Number || k == K::Decimal || k == K::Real;
-}
-
-// A number picture that reads the same in Excel ("#,##0.00", "0.00%", "#,##0;(#,##0)").
-bool excel_number_picture(const std::string& p) {
-    if (p.empty()) return false;
-    return std::all_of(p.begin(), p.end(), [](char c) {
-        return std::string_view("#0,.%;-() ").find(c) != std::string_view::npos;
-    });
-}
 
 std::vector<ShownColumn> shown_columns(const rt::dw::DataWindow& dw) {
     std::vector<ShownColumn> cols;
@@ -51,10 +40,8 @@ std::vector<ShownColumn> shown_columns(const rt::dw::DataWindow& dw) {
                            dw.Describe(name + ".dddw.name") != "!";
         const std::string codetable = dw.Describe(name + ".edit.codetable");
         const std::string values = dw.Describe(name + ".values");
-        s.numeric = numeric_kind(def.column(c).kind) && !coded && codetable != "yes" &&
-                    (values.empty() || values == "?" || values == "!");
-        const std::string format = dw.Describe(name + ".format");
-        if (s.numeric && excel_number_picture(format)) s.picture = format;
+        const bool shown_as_text = coded || codetable == "yes" || !(values.empty() || values == "?" || values == "!");
+        if (!shown_as_text) s.cell = rt::dw::sheet_column(def.column(c), dw.Describe(name + ".format"), true);
         cols.push_back(s);
     }
     std::stable_sort(cols.begin(), cols.end(),
@@ -72,33 +59,18 @@ int export_excel(const rt::dw::DataWindow& dw, const std::string& path) {
     lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
     lxw_format* bold = workbook_add_format(wb);
     format_set_bold(bold);
-    std::vector<lxw_format*> formats;
-    for (const ShownColumn& c : cols) {
-        lxw_format* f = nullptr;
-        if (!c.picture.empty()) {
-            f = workbook_add_format(wb);
-            format_set_num_format(f, c.picture.c_str());
-        }
-        formats.push_back(f);
-    }
+    rt::dw::XlsxCells cells(wb);
     bool ok = ws != nullptr;
     for (size_t i = 0; ok && i < cols.size(); ++i)
-        ok = worksheet_write_string(ws, 0, static_cast<lxw_col_t>(i), dw.heading(cols[i].number).c_str(),
-                                    bold) == LXW_NO_ERROR;
+        ok = cells.write_text(ws, 0, static_cast<lxw_col_t>(i), dw.heading(cols[i].number), bold) == LXW_NO_ERROR;
     for (long r = 1; ok && r <= dw.RowCount(); ++r) {
         for (size_t i = 0; ok && i < cols.size(); ++i) {
             const auto row = static_cast<lxw_row_t>(r);
             const auto col = static_cast<lxw_col_t>(i);
-            const rt::Value v = dw.GetItem(r, cols[i].number);
-            if (v.is_null()) continue;
-            if (cols[i].numeric) {
-                ok = worksheet_write_number(ws, row, col, v.to_double().value_or(0), formats[i]) ==
-                     LXW_NO_ERROR;
-            } else {
-                const std::string text = dw.cell_text(r, cols[i].number, true);
-                if (!text.empty())
-                    ok = worksheet_write_string(ws, row, col, text.c_str(), nullptr) == LXW_NO_ERROR;
-            }
+            if (cols[i].cell.kind == rt::dw::SheetColumn::Kind::Text)
+                ok = cells.write_text(ws, row, col, dw.cell_text(r, cols[i].number, true)) == LXW_NO_ERROR;
+            else
+                ok = cells.write(ws, row, col, dw.GetItem(r, cols[i].number), cols[i].cell) == LXW_NO_ERROR;
         }
     }
     const lxw_error closed = workbook_close(wb);

@@ -1,6 +1,7 @@
 // Exporting a DataWindow to an Excel workbook (.xlsx): the columns shown, in their order on screen,
-// under their headings, with values as shown. Numbers stay numbers (with the column's number
-// picture as the cell format); every other value is written as the text the column shows.
+// under their headings. Numbers, decimals, dates and times are typed cells (runtime/dw/data/
+// xlsx_cells.h), with the column's number picture as the cell format where a spreadsheet reads it
+// the same way; texts and columns shown through a code table hold the text the list shows.
 #pragma once
 
 #include <string>

@@ -9,7 +9,7 @@ QUOVANE_PACKAGES=(
   qt6-base-dev
   libsqlite3-dev unixodbc-dev odbcinst tdsodbc libsqliteodbc
   libxlsxwriter-dev zlib1g-dev
-  libsodium-dev
+  libsodium-dev python3-openpyxl
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wqy-microhei
   xvfb xauth

@@ -6,6 +6,7 @@
 #include "host/f_export_excel.h"
 #include "host_fixture.h"
 #include "runtime/dw/data/datawindow.h"
+#include "support/sheet_cells_fixture.h"
 #include "xlsx_reader.h"
 
 namespace {
@@ -49,8 +50,8 @@ TEST_F(ExportExcel, WritesTheShownColumnsInScreenOrderWithTheirHeadingsAndValues
     // undisplayed columns are left out.
     const std::vector<std::vector<std::string>> expected = {
         {"商品编码", "商品名称", "生产日期", "数量", "付款"},
-        {"G001", "纯牛奶", "2024/03/05", "1234.5", "现金"},
-        {"G002", "面包 \"全麦\"", "2024/12/31", "-2", "转账"},
+        {"G001", "纯牛奶", "45356", "1234.5", "现金"},  // dates as day numbers of date cells
+        {"G002", "面包 \"全麦\"", "45657", "-2", "转账"},
         {"G003", "", "", "", ""},
     };
     for (int r = 0; r < static_cast<int>(expected.size()); ++r)
@@ -66,6 +67,24 @@ TEST_F(ExportExcel, WritesTheShownColumnsInScreenOrderWithTheirHeadingsAndValues
     EXPECT_TRUE(qty.number);
     EXPECT_EQ(xlsx::number_format(QString::fromStdString(path("goods.xlsx")), qty.style), "#,##0.00");
     EXPECT_FALSE(sheet->at({1, 0}).number);
+    const xlsx::Cell made = sheet->at({1, 2});
+    EXPECT_TRUE(made.number);
+    EXPECT_EQ(xlsx::number_format(QString::fromStdString(path("goods.xlsx")), made.style), "yyyy-mm-dd");
+    EXPECT_FALSE(sheet->at({1, 4}).number);  // a code table's display text
+}
+
+// Every kind of value a spreadsheet holds differently, read back through an independent reader.
+TEST_F(ExportExcel, DatesAreDateCellsAndDecimalsExactNumbers) {
+    QFile f(QStringLiteral(QUOVANE_FIXTURES "/dw/data/d_sheet_cells.srd"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    auto loaded = rt::dw::Definition::parse(f.readAll().toStdString(), {}, "d_sheet_cells");
+    ASSERT_TRUE(loaded.ok());
+    rt::dw::DataWindow dw;
+    dw.SetDefinition(std::move(loaded.definition));
+    sheet_cells::fill(dw);
+    ASSERT_EQ(host::export_excel(dw, path("cells.xlsx")), 1);
+
+    sheet_cells::expect_cells(path("cells.xlsx"));
 }
 
 TEST_F(ExportExcel, TheUserChoosesTheFile) {

@@ -2,7 +2,7 @@
 //   Text   tab-separated, lines ended by CR LF
 //   CSV    comma-separated, fields with a comma, quote or line break quoted ("" inside)
 //   HTML   one <table>, headings in <th>, texts escaped
-//   XLSX   one worksheet; numbers as numbers, everything else as text
+//   XLSX   one worksheet; numbers, decimals and dates as typed cells (xlsx_cells.h), texts as text
 // Headings are the texts of the "<column>_t" objects (the column name where there is none).
 #include <xlsxwriter.h>
 
@@ -11,6 +11,7 @@
 
 #include "runtime/dw/data/datawindow.h"
 #include "runtime/dw/data/rows.h"
+#include "runtime/dw/data/xlsx_cells.h"
 #include "runtime/dw/format/format.h"
 
 namespace rt::dw {
@@ -86,25 +87,32 @@ int DataWindow::SaveAs(const std::string& path, SaveAsType type, SaveAsOptions o
         lxw_workbook* wb = workbook_new_opt(path.c_str(), &wo);
         if (!wb) return -1;
         lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
+        XlsxCells cells(wb);
+        // Columns shown through a code table or drop-down keep their display text when formatted;
+        // every other column is written as a typed cell.
+        std::vector<SheetColumn> kinds;
+        for (int c = 1; c <= ncols; ++c) {
+            const Object* o = column_object_of(def_, c);
+            const std::string_view picture = o ? o->props.value("format") : std::string_view();
+            const bool coded = o && (!o->props.value("dddw.name").empty() || !o->props.value("values").empty());
+            kinds.push_back(options.formatted && coded ? SheetColumn{}
+                                                       : sheet_column(def_.column(c), picture, options.formatted));
+        }
         lxw_row_t out_row = 0;
         bool ok = ws != nullptr;
         if (ok && options.headings) {
-            for (int c = 1; c <= ncols; ++c)
-                worksheet_write_string(ws, out_row, static_cast<lxw_col_t>(c - 1), heading(c).c_str(),
-                                       nullptr);
+            for (int c = 1; ok && c <= ncols; ++c)
+                ok = cells.write_text(ws, out_row, static_cast<lxw_col_t>(c - 1), heading(c)) == LXW_NO_ERROR;
             ++out_row;
         }
         for (long r = 1; ok && r <= nrows; ++r, ++out_row) {
-            for (int c = 1; c <= ncols; ++c) {
-                const Value v = GetItem(r, c);
-                if (v.is_null() && !options.formatted) continue;
+            for (int c = 1; ok && c <= ncols; ++c) {
                 const auto col = static_cast<lxw_col_t>(c - 1);
-                if (!options.formatted && v.is_numeric() && v.type() != ValueType::Boolean) {
-                    worksheet_write_number(ws, out_row, col, v.to_double().value_or(0), nullptr);
-                } else {
-                    const std::string text = cell_text(r, c, options.formatted);
-                    if (!text.empty()) worksheet_write_string(ws, out_row, col, text.c_str(), nullptr);
-                }
+                const SheetColumn& kind = kinds[static_cast<std::size_t>(c - 1)];
+                if (kind.kind == SheetColumn::Kind::Text)
+                    ok = cells.write_text(ws, out_row, col, cell_text(r, c, options.formatted)) == LXW_NO_ERROR;
+                else
+                    ok = cells.write(ws, out_row, col, GetItem(r, c), kind) == LXW_NO_ERROR;
             }
         }
         const lxw_error e = workbook_close(wb);

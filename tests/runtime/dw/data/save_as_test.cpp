@@ -13,6 +13,7 @@
 
 #include "runtime/dw/data/datawindow.h"
 #include "support.h"
+#include "support/sheet_cells_fixture.h"
 
 using rt::Value;
 using rt::dw::DataWindow;
@@ -230,10 +231,11 @@ TEST_F(SaveAs, EveryWriterReadsBackEqual) {
 
     ASSERT_EQ(dw.SaveAs(path("g.xlsx"), SaveAsType::XLSX), 1);
     EXPECT_EQ(read_xlsx(path("g.xlsx")),
+              // Datetimes are date cells: days since 1899-12-30, the time as the fraction.
               (Table{kHeadings,
-                     {"a1", "酱油, \"特级\"", "1234.5", "2026-01-02 03:04:05", "1"},
+                     {"a1", "酱油, \"特级\"", "1234.5", "46024.12783564815", "1"},
                      {"b&2", "", "0.25", "", "2"},
-                     {"c<3>", "tab\there", "-7", "2026-12-31 00:00:00", "3"}}));
+                     {"c<3>", "tab\there", "-7", "46387", "3"}}));
 
     // Tab-separated text: a tab inside a value cannot be told from a separator, so that row is
     // checked without it.
@@ -268,6 +270,22 @@ TEST_F(SaveAs, UnwritablePathFails) {
     EXPECT_EQ(dw.SaveAs(path("missing/dir/g.csv"), SaveAsType::CSV), -1);
     EXPECT_EQ(dw.SaveAs(path("missing/dir/g.xlsx"), SaveAsType::XLSX), -1);
     EXPECT_EQ(dw.SaveAs("", SaveAsType::Text), -1);
+}
+
+// Both Save As modes write the same typed cells for the shared case (it has no code table).
+TEST(SaveAsCells, DatesAreDateCellsAndDecimalsExactNumbers) {
+    DataWindow dw{dwdata::library()};
+    dwdata::open(dw, "d_sheet_cells");
+    sheet_cells::fill(dw);
+    const std::string file = (std::filesystem::temp_directory_path() /
+                              ("quovane_sheet_cells_" + std::to_string(::getpid()) + ".xlsx"))
+                                 .string();
+    for (bool formatted : {false, true}) {
+        SCOPED_TRACE(formatted ? "formatted" : "raw");
+        ASSERT_EQ(dw.SaveAs(file, SaveAsType::XLSX, SaveAsOptions{true, formatted}), 1);
+        sheet_cells::expect_cells(file);
+    }
+    std::filesystem::remove(file);
 }
 
 }  // namespace
