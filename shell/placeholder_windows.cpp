@@ -26,13 +26,3 @@ long shell_placeholder_sheet::open() {
     Title = titled(ClassName(), is_parm);
     return 0;
 }
-
-shell_placeholder_import::shell_placeholder_import() {
-    Center = true;
-    Icon = "AppIcon!";
-}
-
-long shell_placeholder_import::open() {
-    Title = rt::String("资料导入 ") + rt::String(ClassName());
-    return 0;
-}

@@ -1,4 +1,4 @@
-// Windows that the main menu opens and that later subsystems build: until then each is an empty
+// Sheets that the main menu opens and that later subsystems build: until then each is an empty
 // window of the right kind that keeps the string parameter it was opened with and shows it in its
 // title. A class registered later under the same name takes the place of its stand-in here.
 #pragma once
@@ -29,41 +29,5 @@ public:
 class w_master_query_quov : public shell_placeholder_sheet {
 public:
     static constexpr std::string_view rt_class = "w_master_query_quov";
-    std::string_view ClassName() const override { return rt_class; }
-};
-
-// An import window stand-in: a window of its own, centred, opened without a parameter and reading
-// none, titled "资料导入" and its class name.
-class shell_placeholder_import : public rt::Window {
-public:
-    shell_placeholder_import();
-    long open() override;
-};
-
-// The import window.
-class w_interface_quov : public shell_placeholder_import {
-public:
-    static constexpr std::string_view rt_class = "w_interface_quov";
-    std::string_view ClassName() const override { return rt_class; }
-};
-
-// The import windows of the editions "adv" and "std".
-class w_interface_quov_adv : public w_interface_quov {
-public:
-    static constexpr std::string_view rt_class = "w_interface_quov_adv";
-    std::string_view ClassName() const override { return rt_class; }
-};
-
-class w_interface_quov_std : public w_interface_quov {
-public:
-    static constexpr std::string_view rt_class = "w_interface_quov_std";
-    std::string_view ClassName() const override { return rt_class; }
-};
-
-// A separate import window of its own, not a descendant of w_interface_quov; the main menu never
-// opens it.
-class w_interface_quov_std_1 : public shell_placeholder_import {
-public:
-    static constexpr std::string_view rt_class = "w_interface_quov_std_1";
     std::string_view ClassName() const override { return rt_class; }
 };

@@ -1,5 +1,6 @@
 // A host context over an in-memory database with the host's tables, scripted dialogs, a class
-// registry of the shell's windows and a log of every statement sent to sqlca.
+// registry of the shell's windows (and of stand-ins for the import windows) and a log of every
+// statement sent to sqlca.
 #pragma once
 
 #include <QCoreApplication>
@@ -7,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/host_context.h"
@@ -15,7 +17,34 @@
 #include "runtime/ui/app_context.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/open.h"
+#include "runtime/ui/window.h"
 #include "shell/shell.h"
+
+// The import windows the main menu chooses among live in a layer above the shell; these classes
+// take their names and descent so that the menu's choice can be seen here: the base window, its two
+// edition heirs, and the separate class that is no heir.
+namespace shell_test {
+class import_window : public rt::Window {
+public:
+    static constexpr std::string_view rt_class = "w_interface_quov";
+    std::string_view ClassName() const override { return rt_class; }
+};
+class import_window_adv : public import_window {
+public:
+    static constexpr std::string_view rt_class = "w_interface_quov_adv";
+    std::string_view ClassName() const override { return rt_class; }
+};
+class import_window_std : public import_window {
+public:
+    static constexpr std::string_view rt_class = "w_interface_quov_std";
+    std::string_view ClassName() const override { return rt_class; }
+};
+class import_window_std_1 : public rt::Window {
+public:
+    static constexpr std::string_view rt_class = "w_interface_quov_std_1";
+    std::string_view ClassName() const override { return rt_class; }
+};
+}  // namespace shell_test
 
 class ShellTest : public testing::Test {
 protected:
@@ -29,6 +58,10 @@ protected:
     void SetUp() override {
         app_.make_current();
         shell::register_classes(registry_);
+        rt::register_window<shell_test::import_window, rt::Window>(registry_);
+        rt::register_window<shell_test::import_window_adv, shell_test::import_window>(registry_);
+        rt::register_window<shell_test::import_window_std, shell_test::import_window>(registry_);
+        rt::register_window<shell_test::import_window_std_1, rt::Window>(registry_);
         ASSERT_EQ(sqlca_.connect("sqlite::memory:"), 0) << sqlca_.SQLErrText;
         for (const host::HostTableDdl& t : host::kHostTables)
             ASSERT_EQ(sqlca_.execute_immediate(t.ddl), 0) << t.table << ": " << sqlca_.SQLErrText;
