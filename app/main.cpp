@@ -25,6 +25,7 @@
 #include "runtime/ui/app_context.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/dw_control.h"
+#include "pictures/pictures.h"
 #include "runtime/ui/window.h"
 #include "sheets/sheets.h"
 #include "shell/shell.h"
@@ -72,6 +73,7 @@ int main(int argc, char** argv) {
     shell::register_classes(context.registry());
     sheets::register_classes(context.registry());
     import_quov::register_classes(context.registry());
+    pictures::register_classes(context.registry());
 
     const auto fail = [&](const host::LaunchError& e) {
         std::fprintf(stderr, "quovane: %s\n", e.message.c_str());

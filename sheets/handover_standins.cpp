@@ -18,15 +18,6 @@ void add(rt::ClassRegistry& registry) {
 
 }  // namespace
 
-pic_window_standin::pic_window_standin() {
-    Title = rt::String("图片编辑");
-}
-
-long pic_window_standin::open() {
-    is_parm = rt::message().StringParm;
-    return 0;
-}
-
 long report_preview_standin::open() {
     if (auto record = rt::message().PowerObjectParm.structure<pub_s_report_quov>()) {
         str_report = *record;
@@ -41,7 +32,6 @@ long page_setup_standin::open() {
 }
 
 void register_handover_standins(rt::ClassRegistry& registry) {
-    add<pic_window_standin>(registry);
     add<report_preview_standin>(registry);
     add<page_setup_standin>(registry);
 }

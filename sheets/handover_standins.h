@@ -1,5 +1,5 @@
 // Stand-ins for the windows the maintenance sheets hand work over to, until those windows are
-// built: the certificate picture window, the report preview and the column set-up dialog. Each is
+// built: the report preview and the column set-up dialog. Each is
 // an empty window of the right kind that keeps what it was opened with. They are registered under
 // the real windows' class names, each only where that name is not registered yet, and a class
 // registered later under the same name takes their place.
@@ -17,16 +17,6 @@ class ClassRegistry;
 }
 
 namespace sheets {
-
-// The certificate picture window: opened with "number,kind" in Message.StringParm.
-class pic_window_standin : public rt::Window {
-public:
-    static constexpr std::string_view rt_class = "w_pic_quov";
-    pic_window_standin();
-    std::string_view ClassName() const override { return rt_class; }
-    long open() override;
-    rt::String is_parm;  // Message.StringParm as it was when the window opened
-};
 
 // The report preview, a sheet: opened with the report record as its object parameter, of which
 // it keeps its own copy.

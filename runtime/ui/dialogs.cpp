@@ -95,8 +95,10 @@ void QtDialogs::Beep(int times) {
     for (int i = 0; i < times; ++i) QApplication::beep();
 }
 
-std::optional<FileChoice> QtDialogs::GetFileOpenName(const std::string& title, const std::string& filter) {
-    return choice_of(QFileDialog::getOpenFileName(QApplication::activeWindow(), qs(title), QString(), qt_filter(filter)));
+std::optional<FileChoice> QtDialogs::GetFileOpenName(const std::string& title, const std::string& filter,
+                                                     const std::string& folder) {
+    return choice_of(
+        QFileDialog::getOpenFileName(QApplication::activeWindow(), qs(title), qs(folder), qt_filter(filter)));
 }
 
 std::optional<FileChoice> QtDialogs::GetFileSaveName(const std::string& title, const std::string& filter,
@@ -150,13 +152,15 @@ int ScriptedDialogs::MessageBox(const std::string& title, const std::string& tex
 
 void ScriptedDialogs::Beep(int times) { calls_.push_back({"beep", {}, {}, Icon::None, Buttons::OK, 0, times}); }
 
-std::optional<FileChoice> ScriptedDialogs::GetFileOpenName(const std::string& title, const std::string& filter) {
+std::optional<FileChoice> ScriptedDialogs::GetFileOpenName(const std::string& title, const std::string& filter,
+                                                           const std::string& folder) {
     std::optional<FileChoice> a;
     if (!file_answers.empty()) {
         a = file_answers.front();
         file_answers.pop_front();
     }
-    calls_.push_back({"open", title, filter, Icon::None, Buttons::OK, 0, a ? 1 : 0});
+    calls_.push_back(
+        {"open", title, folder.empty() ? filter : filter + "\n" + folder, Icon::None, Buttons::OK, 0, a ? 1 : 0});
     return a;
 }
 

@@ -35,8 +35,10 @@ public:
     virtual int MessageBox(const std::string& title, const std::string& text, Icon icon = Icon::Information,
                            Buttons buttons = Buttons::OK, int default_button = 1) = 0;
     virtual void Beep(int times) = 0;
-    // `filter`: pairs of description and pattern, "Text files (*.txt),*.txt".
-    virtual std::optional<FileChoice> GetFileOpenName(const std::string& title, const std::string& filter) = 0;
+    // `filter`: pairs of description and pattern, "Text files (*.txt),*.txt". `folder`: where the
+    // dialog starts; empty leaves it to the platform.
+    virtual std::optional<FileChoice> GetFileOpenName(const std::string& title, const std::string& filter,
+                                                      const std::string& folder = {}) = 0;
     virtual std::optional<FileChoice> GetFileSaveName(const std::string& title, const std::string& filter,
                                                       const std::string& suggested) = 0;
     // The print dialog for a printer set up by the caller; false when cancelled.
@@ -55,7 +57,8 @@ public:
     int MessageBox(const std::string& title, const std::string& text, Icon icon, Buttons buttons,
                    int default_button) override;
     void Beep(int times) override;
-    std::optional<FileChoice> GetFileOpenName(const std::string& title, const std::string& filter) override;
+    std::optional<FileChoice> GetFileOpenName(const std::string& title, const std::string& filter,
+                                              const std::string& folder = {}) override;
     std::optional<FileChoice> GetFileSaveName(const std::string& title, const std::string& filter,
                                               const std::string& suggested) override;
     bool PrintDialog(QPrinter& printer) override;
@@ -73,7 +76,9 @@ public:
     struct Call {
         std::string kind;  // "messagebox", "beep", "open", "save", "print", "busy", "response", "popup"
         std::string title;
-        std::string text;  // message text; for "popup" the visible item texts joined by '\n'
+        // Message text; for "popup" the visible item texts joined by '\n'; for "open" the filter,
+        // followed by '\n' and the start folder when one was given.
+        std::string text;
         Icon icon = Icon::None;
         Buttons buttons = Buttons::OK;
         int default_button = 0;
@@ -97,7 +102,8 @@ public:
     int MessageBox(const std::string& title, const std::string& text, Icon icon, Buttons buttons,
                    int default_button) override;
     void Beep(int times) override;
-    std::optional<FileChoice> GetFileOpenName(const std::string& title, const std::string& filter) override;
+    std::optional<FileChoice> GetFileOpenName(const std::string& title, const std::string& filter,
+                                              const std::string& folder = {}) override;
     std::optional<FileChoice> GetFileSaveName(const std::string& title, const std::string& filter,
                                               const std::string& suggested) override;
     bool PrintDialog(QPrinter& printer) override;

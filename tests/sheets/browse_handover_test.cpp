@@ -5,6 +5,8 @@
 #include <QPointer>
 
 #include "commands/uo_sheet_toolbar_quov.h"
+#include "pictures/pictures.h"
+#include "pictures/w_pic_quov.h"
 #include "runtime/ui/dw_control.h"
 #include "sheet_checks_fixture.h"
 #include "sheets/sheets.h"
@@ -23,6 +25,7 @@ protected:
         SheetChecksTest::SetUp();
         shell::register_classes(registry_);
         sheets::register_classes(registry_);
+        pictures::register_classes(registry_);
         add_module_library_to_controls();
         frame_ = new rt::Frame();
         ASSERT_EQ(rt::open_window(frame_, nullptr, nullptr, 0), 1);
@@ -57,9 +60,12 @@ TEST_F(BrowseHandoverTest, PictureButtonOpensThePictureWindow) {
     auto* w = open_sheet("I");
     w->dw_freeform->SetItem(1, "item_hg_no", rt::Value("A-12"));
     w->dw_freeform->buttonclicked(1, 0, rt::DwObject{"b_item_hg_no_in", "button", "detail"});
-    const auto pics = open_of<sheets::pic_window_standin>();
+    const auto pics = open_of<pictures::w_pic_quov>();
     ASSERT_EQ(pics.size(), 1u);
-    EXPECT_EQ(pics[0]->is_parm.str(), "A-12,item_hgzm");
+    // Nothing is stored for the certificate: the window offers its first picture.
+    EXPECT_EQ(pics[0]->dw_1->RowCount(), 1);
+    EXPECT_EQ(pics[0]->dw_1->GetItemString(1, "pic_no").str(), "A-12");
+    EXPECT_EQ(pics[0]->dw_1->GetItemString(1, "pic_type").str(), "item_hgzm");
 }
 
 TEST_F(BrowseHandoverTest, ApprovalLockFollowsTheFormInReceivingModeOnly) {

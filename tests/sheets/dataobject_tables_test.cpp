@@ -15,9 +15,28 @@ protected:
     // The goods record the joined objects (inspections, receiving lines) read their goods from.
     static constexpr const char* kGoods = "G0";
 
+    // The supplier the objects that list a supplier's pictures are retrieved for: its hygiene
+    // licence number is the key value value_for() gives the picture number.
+    static constexpr const char* kSupplier = "S0";
+
     void SetUp() override {
         SheetChecksTest::SetUp();
         exec("insert into sp_t_item_info (item_no, item_name) values (?, '纯牛奶')", {kGoods});
+        exec("insert into sp_t_supcust_info (supc_no, supc_name, supc_wsxkz) values (?, '甲商贸', 'K2')",
+             {kSupplier});
+    }
+
+    // The retrieval arguments that find `row` again: an argument "as_<column>" takes the row's
+    // value of that column, the owner of a supplier's pictures is the seeded supplier.
+    static std::vector<rt::Value> arguments(const rt::dw::DataWindow& dw, long row) {
+        std::vector<rt::Value> out;
+        for (const rt::dw::Argument& a : dw.definition().table().arguments) {
+            if (a.name == "as_supc_no")
+                out.emplace_back(kSupplier);
+            else
+                out.push_back(dw.GetItem(row, a.name.substr(3)));
+        }
+        return out;
     }
 
     // A value for column `c` that fits it and differs from the other columns' values; `round`
@@ -104,8 +123,9 @@ TEST_F(DataObjectTablesTest, EverySavedColumnIsInsertedUpdatedAndReadBack) {
             if (d.column(c).key) key.emplace_back(c, dw.GetItem(row, c));
         ASSERT_FALSE(key.empty());
         for (const auto& [c, v] : key) EXPECT_FALSE(v.is_null()) << d.column(c).name << " after the save";
+        const std::vector<rt::Value> args = arguments(dw, row);
 
-        ASSERT_GE(dw.Retrieve(), 1) << sqlca_.SQLErrText;
+        ASSERT_GE(dw.Retrieve(args), 1) << sqlca_.SQLErrText;
         row = find_again(dw, key);
         ASSERT_GT(row, 0) << "the inserted row is not read back";
         EXPECT_EQ(saved_values(dw, row), inserted);
@@ -118,7 +138,7 @@ TEST_F(DataObjectTablesTest, EverySavedColumnIsInsertedUpdatedAndReadBack) {
         const std::vector<std::string> updated = saved_values(dw, row);
         ASSERT_EQ(dw.Update(), 1) << sqlca_.SQLErrText;
         ASSERT_EQ(sqlca_.commit(), 0);
-        ASSERT_GE(dw.Retrieve(), 1) << sqlca_.SQLErrText;
+        ASSERT_GE(dw.Retrieve(args), 1) << sqlca_.SQLErrText;
         row = find_again(dw, key);
         ASSERT_GT(row, 0) << "the updated row is not read back";
         EXPECT_EQ(saved_values(dw, row), updated);
@@ -128,7 +148,7 @@ TEST_F(DataObjectTablesTest, EverySavedColumnIsInsertedUpdatedAndReadBack) {
         ASSERT_EQ(dw.DeleteRow(row), 1);
         ASSERT_EQ(dw.Update(), 1) << sqlca_.SQLErrText;
         ASSERT_EQ(sqlca_.commit(), 0);
-        EXPECT_EQ(dw.Retrieve(), before - 1);
+        EXPECT_EQ(dw.Retrieve(args), before - 1);
     }
 }
 

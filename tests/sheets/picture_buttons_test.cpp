@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 
 #include "commands/uo_sheet_toolbar_quov.h"
+#include "pictures/pictures.h"
+#include "pictures/w_pic_quov.h"
 #include "sheet_checks_fixture.h"
 
 using testing::ElementsAre;
@@ -15,14 +17,26 @@ constexpr const char* kBadNumber = "提示: 请输入正确的证件编码";
 
 class PictureButtonsTest : public SheetChecksTest {
 protected:
-    // Clicks `button` on the form and answers the parameters of the picture windows that opened
-    // (and closes them).
-    std::vector<std::string> click(std::string_view button) {
+    void SetUp() override {
+        SheetChecksTest::SetUp();
+        pictures::register_classes(registry_);
+        add_module_library_to_controls();
+    }
+
+    // The certificate a picture window shows, as "number,kind": no picture is stored, so its one
+    // row is the new row it offers for that certificate.
+    static std::string shown(const pictures::w_pic_quov& w) {
+        return w.dw_1->GetItemString(1, "pic_no").str() + "," + w.dw_1->GetItemString(1, "pic_type").str();
+    }
+
+    // Clicks `button` on the form and answers what the picture windows that are open show (and
+    // closes them).
+    std::vector<std::string> click(std::string_view button, bool close = true) {
         sheets::picture_button_clicked(form_, button, nullptr);
         std::vector<std::string> opened;
-        for (auto* w : open_of<sheets::pic_window_standin>()) {
-            opened.push_back(w->is_parm.str());
-            rt::Close(w);
+        for (auto* w : open_of<pictures::w_pic_quov>()) {
+            opened.push_back(shown(*w));
+            if (close) rt::Close(w);
         }
         flush();
         return opened;
@@ -108,6 +122,24 @@ TEST_F(PictureButtonsTest, TheClickTakesTheNumberBeingTyped) {
     form_.SetText("SW-7");  // not yet confirmed by leaving the field
     EXPECT_THAT(click("b_supc_swdjz"), ElementsAre("SW-7,supc_swdjz"));
     EXPECT_EQ(item(1, "supc_swdjz"), "SW-7");
+}
+
+TEST_F(PictureButtonsTest, AnOpenPictureWindowComesToTheFrontUnchanged) {
+    open_form("dw_item_info_freeform", "dw_item_info_grid");
+    form_.SetItem(1, "item_hgzm_no", rt::Value("A-12"));
+    form_.SetItem(1, "item_jyzm_no", rt::Value("B-7"));
+    EXPECT_THAT(click("b_hg", false), ElementsAre("A-12,item_hgzm"));
+    auto* w = open_of<pictures::w_pic_quov>().front();
+    w->dw_1->SetItem(1, "other1", rt::Value("typed, not saved"));
+
+    // Another certificate's button: the open window keeps its certificate and what was typed.
+    EXPECT_THAT(click("b_jy", false), ElementsAre("A-12,item_hgzm"));
+    EXPECT_EQ(w->dw_1->GetItemString(1, "other1").str(), "typed, not saved");
+
+    // Once it is closed, the next click opens the pictures of the certificate clicked.
+    rt::Close(w);
+    flush();
+    EXPECT_THAT(click("b_jy"), ElementsAre("B-7,item_jyzm"));
 }
 
 TEST_F(PictureButtonsTest, ARefusedTypedNumberLeavesThePreviousOne) {

@@ -107,6 +107,19 @@ long DataWindow::row_number(std::uint64_t id) const {
     return 0;
 }
 
+std::uint64_t DataWindow::GetRowIdFromRow(long row, Buffer b) const {
+    const Row* r = row_at(row, b);
+    return r ? r->id : 0;
+}
+
+long DataWindow::GetRowFromRowId(std::uint64_t id, Buffer b) const {
+    if (id == 0) return 0;
+    const RowList& list = rows(b);
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i]->id == id) return static_cast<long>(i + 1);
+    return 0;
+}
+
 void DataWindow::touch() {
     store_->generation = detail::fresh_generation();
     // By index: a handler that leaves the share must not invalidate the loop.

@@ -154,6 +154,13 @@ public:
     // Clamped: below 1 goes to the first row, past the end to the last. -1 when there is no row.
     int ScrollToRow(long row);
 
+    // A row's identity: the same number wherever the row moves (inserts and deletes before it,
+    // sort, filter, the Delete buffer) for as long as it lives; never 0, never given to another
+    // row. 0 for a row that does not exist.
+    std::uint64_t GetRowIdFromRow(long row, Buffer b = Buffer::Primary) const;
+    // The row's number in buffer `b` now; 0 when it is not there.
+    long GetRowFromRowId(std::uint64_t id, Buffer b = Buffer::Primary) const;
+
     int SelectRow(long row, bool select);  // 0: every row
     bool IsSelected(long row) const;
     long GetSelectedRow(long after) const;  // first selected row after `after`, 0 when none

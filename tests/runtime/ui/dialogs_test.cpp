@@ -1,5 +1,6 @@
 // The scripted dialog service records what a person would see and answers from its queues.
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QPrinter>
 #include <QTimer>
@@ -49,6 +50,15 @@ TEST_F(UiTest, ScriptedFileAndPrintDialogsCancelUnlessAnswered) {
     EXPECT_EQ(dialogs.calls()[0].title, "另存为");
     EXPECT_EQ(dialogs.calls()[1].kind, "open");
     EXPECT_EQ(dialogs.calls()[1].answer, 0);
+}
+
+TEST_F(UiTest, ScriptedOpenDialogRecordsTheFolderItStartsIn) {
+    Dialogs& d = ctx.dialogs();
+    d.GetFileOpenName("Open", "图片,*.gif", "/srv/pictures");
+    d.GetFileOpenName("Open", "图片,*.gif");
+    ASSERT_EQ(dialogs.calls().size(), 2u);
+    EXPECT_EQ(dialogs.calls()[0].text, "图片,*.gif\n/srv/pictures");
+    EXPECT_EQ(dialogs.calls()[1].text, "图片,*.gif");
 }
 
 TEST_F(UiTest, HourGlassPointerLastsUntilTheRunningEventHasReturned) {
@@ -119,6 +129,23 @@ TEST(QtDialogsTest, FileDialogsFilterByThePatternsAfterEachDescription) {
         ASSERT_TRUE(asked);
         EXPECT_EQ(seen, c.shown);
     }
+}
+
+// The open dialog starts in the folder it is given.
+TEST(QtDialogsTest, OpenDialogStartsInTheGivenFolder) {
+    QtDialogs qt;
+    ClassRegistry registry;
+    AppContext ctx(qt, registry);
+    const QString folder = QDir::tempPath();
+    QString seen;
+    QTimer::singleShot(0, [&] {
+        if (auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            seen = d->directory().absolutePath();
+            d->reject();
+        }
+    });
+    EXPECT_EQ(qt.GetFileOpenName("Open", "图片,*.gif", folder.toStdString()), std::nullopt);
+    EXPECT_EQ(seen, QDir(folder).absolutePath());
 }
 
 }  // namespace

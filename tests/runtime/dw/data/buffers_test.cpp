@@ -78,6 +78,36 @@ TEST_F(Buffers, DeleteRowDropsNewRowsAndKeepsOthersForUpdate) {
     EXPECT_EQ(dw.GetRow(), 0);
 }
 
+TEST_F(Buffers, RowIdsFollowTheirRowsThroughInsertsDeletesAndSorts) {
+    rows({"b", "c", "a"});
+    const std::uint64_t b = dw.GetRowIdFromRow(1), c = dw.GetRowIdFromRow(2), a = dw.GetRowIdFromRow(3);
+    EXPECT_NE(b, 0u);
+    EXPECT_NE(b, c);
+    EXPECT_NE(c, a);
+    EXPECT_EQ(dw.GetRowIdFromRow(4), 0u);
+    EXPECT_EQ(dw.GetRowIdFromRow(0), 0u);
+
+    dw.InsertRow(1);  // rows after it move down
+    EXPECT_EQ(dw.GetRowFromRowId(b), 2);
+    dw.SetSort("code A");
+    dw.Sort();  // null, a, b, c
+    EXPECT_EQ(dw.GetRowFromRowId(a), 2);
+    EXPECT_EQ(dw.GetRowFromRowId(c), 4);
+
+    dw.DeleteRow(2);  // "a" waits in the Delete buffer under the same id
+    EXPECT_EQ(dw.GetRowFromRowId(a), 0);
+    EXPECT_EQ(dw.GetRowFromRowId(a, Buffer::Delete), 1);
+    EXPECT_EQ(dw.GetRowIdFromRow(1, Buffer::Delete), a);
+    EXPECT_EQ(dw.GetRowFromRowId(c), 3);
+    EXPECT_EQ(dw.GetRowFromRowId(0), 0);
+
+    // A row deleted and a row inserted next never share an id.
+    const std::uint64_t fresh = dw.GetRowIdFromRow(dw.InsertRow(0));
+    EXPECT_NE(fresh, a);
+    EXPECT_NE(fresh, b);
+    EXPECT_NE(fresh, c);
+}
+
 TEST_F(Buffers, CurrentRowIsClampedAndNotified) {
     std::vector<long> seen;
     dw.events().rowfocuschanged = [&](long r) { seen.push_back(r); };
