@@ -76,6 +76,8 @@ TEST_F(DataObjectTablesTest, EverySelectRunsOnTheInstalledTables) {
         SCOPED_TRACE(name);
         rt::dw::DataWindow dw{module_library()};
         ASSERT_EQ(dw.SetDataObject(name), 1);
+        // External data objects (rows only from scripts) have no SELECT to run.
+        if (dw.Describe("datawindow.table.select").empty()) continue;
         dw.SetTransObject(sqlca_);
         EXPECT_GE(dw.Retrieve(), 0) << sqlca_.SQLErrText;
         EXPECT_EQ(sqlca_.SQLCode, 0) << sqlca_.SQLErrText;
