@@ -225,6 +225,19 @@ TEST_F(FindDialogTest, TheDialogAndItsColumnList) {
             cells.push_back(d.dw_2->GetItemString(1, c).opt().value_or("null"));
         EXPECT_EQ(cells, (Strings{"(", "品名", "=", "null", ")", "and", "item_name", "CHAR(40)"}));
         EXPECT_EQ(d.dw_2->Describe("item_name_t.text"), "!");
+
+        // The grid's code tables (shown, tab, stored) and its tab order: operator, opening bracket,
+        // value, closing bracket, link; the column's header is shown only.
+        EXPECT_EQ(d.dw_2->Describe("logic.values"), "并且\tand/或者\tor/");
+        EXPECT_EQ(d.dw_2->Describe("operator.values"),
+                  "=\t=/<\t</>\t>/<=\t<=/>=\t>=/<>\t<>/含有\tlike/不含有\tnot like/精确类似\tlike3/"
+                  "左等于(类似)\tlike2/右等于\tlike4/");
+        EXPECT_EQ(d.dw_2->Describe("left.values"), "(\t(/)\t)/ \t /");
+        EXPECT_EQ(d.dw_2->Describe("right.values"), ")\t)/(\t(/ \t /");
+        EXPECT_EQ(d.dw_2->Describe("operator.tabsequence left.tabsequence values.tabsequence right.tabsequence "
+                                   "logic.tabsequence name.tabsequence"),
+                  "10\n20\n30\n40\n50\n0");
+        EXPECT_EQ(d.dw_2->Describe("operator.color"), "16711680");
     });
 }
 
