@@ -61,8 +61,9 @@ public:
         return scripted.MessageBox(title, text, icon, buttons, default_button);
     }
     void Beep(int times) override { scripted.Beep(times); }
-    std::optional<rt::FileChoice> GetFileOpenName(const std::string& title, const std::string& filter) override {
-        return scripted.GetFileOpenName(title, filter);
+    std::optional<rt::FileChoice> GetFileOpenName(const std::string& title, const std::string& filter,
+                                                  const std::string& folder) override {
+        return scripted.GetFileOpenName(title, filter, folder);
     }
     std::optional<rt::FileChoice> GetFileSaveName(const std::string& title, const std::string& filter,
                                                   const std::string& suggested) override {
