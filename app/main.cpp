@@ -25,6 +25,7 @@
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/dw_control.h"
 #include "runtime/ui/window.h"
+#include "queries/queries.h"
 #include "sheets/sheets.h"
 #include "shell/shell.h"
 
@@ -70,6 +71,7 @@ int main(int argc, char** argv) {
     // registered after it replace their stand-ins.
     shell::register_classes(context.registry());
     sheets::register_classes(context.registry());
+    queries::register_classes(context.registry());
 
     const auto fail = [&](const host::LaunchError& e) {
         std::fprintf(stderr, "quovane: %s\n", e.message.c_str());

@@ -25,13 +25,6 @@ public:
     std::string_view ClassName() const override { return rt_class; }
 };
 
-// The query and alarm sheet; its parameter is the query kind code.
-class w_master_query_quov : public shell_placeholder_sheet {
-public:
-    static constexpr std::string_view rt_class = "w_master_query_quov";
-    std::string_view ClassName() const override { return rt_class; }
-};
-
 // An import window stand-in: a window of its own, centred, opened without a parameter and reading
 // none, titled "资料导入" and its class name.
 class shell_placeholder_import : public rt::Window {

@@ -12,7 +12,6 @@ namespace shell {
 void register_classes(rt::ClassRegistry& registry) {
     rt::register_window<w_main_quov, rt::Window>(registry);
     rt::register_window<w_base_browse_quov, rt::Window>(registry);
-    rt::register_window<w_master_query_quov, rt::Window>(registry);
     rt::register_window<w_interface_quov, rt::Window>(registry);
     rt::register_window<w_interface_quov_adv, w_interface_quov>(registry);
     rt::register_window<w_interface_quov_std, w_interface_quov>(registry);

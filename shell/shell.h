@@ -9,9 +9,9 @@ class ClassRegistry;
 
 namespace shell {
 
-// Registers the frame and the windows its menu opens by name: w_main_quov, w_base_browse_quov,
-// w_master_query_quov (sheets) and w_interface_quov with its edition windows (windows of their
-// own). Call before later subsystems register their own classes, which may take the place of the
+// Registers the frame and the windows its menu opens by name: w_main_quov, w_base_browse_quov
+// (a sheet) and w_interface_quov with its edition windows (windows of their own). The query
+// sheet w_master_query_quov is registered by its own subsystem. Call before later subsystems register their own classes, which may take the place of the
 // stand-ins registered here.
 void register_classes(rt::ClassRegistry& registry);
 

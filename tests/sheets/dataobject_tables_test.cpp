@@ -76,6 +76,7 @@ TEST_F(DataObjectTablesTest, EverySelectRunsOnTheInstalledTables) {
         SCOPED_TRACE(name);
         rt::dw::DataWindow dw{module_library()};
         ASSERT_EQ(dw.SetDataObject(name), 1);
+        if (dw.definition().table().retrieve.empty()) continue;  // condition forms: no database source
         dw.SetTransObject(sqlca_);
         EXPECT_GE(dw.Retrieve(), 0) << sqlca_.SQLErrText;
         EXPECT_EQ(sqlca_.SQLCode, 0) << sqlca_.SQLErrText;

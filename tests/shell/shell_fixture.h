@@ -15,7 +15,16 @@
 #include "runtime/ui/app_context.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/open.h"
+#include "shell/placeholder_windows.h"
 #include "shell/shell.h"
+
+// The query sheet belongs to a later subsystem: the frame's menu opens whatever is registered
+// under its name, here a stand-in that keeps the parameter it was opened with.
+class query_sheet_standin : public shell_placeholder_sheet {
+public:
+    static constexpr std::string_view rt_class = "w_master_query_quov";
+    std::string_view ClassName() const override { return rt_class; }
+};
 
 class ShellTest : public testing::Test {
 protected:
@@ -29,6 +38,7 @@ protected:
     void SetUp() override {
         app_.make_current();
         shell::register_classes(registry_);
+        rt::register_window<query_sheet_standin, rt::Window>(registry_);
         ASSERT_EQ(sqlca_.connect("sqlite::memory:"), 0) << sqlca_.SQLErrText;
         for (const host::HostTableDdl& t : host::kHostTables)
             ASSERT_EQ(sqlca_.execute_immediate(t.ddl), 0) << t.table << ": " << sqlca_.SQLErrText;
