@@ -246,6 +246,40 @@ TEST_F(QuerySheetTest, EnterTypedInTheConditionFormRetrievesOnce) {
     EXPECT_TRUE(messages().empty());
 }
 
+TEST_F(QuerySheetTest, AnAlarmsDueDateIsTypedThroughItsMaskAndAWrongOneStaysOut) {
+    add_supplier({.no = "P1", .wsxkz_valid = day(2009, 4, 17)});
+    add_supplier({.no = "P2", .wsxkz_valid = day(2009, 6, 30, 9, 0)});
+    add_supplier({.no = "P3", .wsxkz_valid = day(2009, 7, 1)});
+    w_master_query_quov* s = open_from_menu("m_rp_wss");
+    ASSERT_NE(s, nullptr);
+    struct Case {
+        const char* name;
+        const char* typed;
+        Strings listed;
+    };
+    const Case cases[] = {
+        {"a typed due date", "20090630", {"P1", "P2"}},
+        {"a date the mask refuses: the row keeps what it held", "20091345", {"P1", "P2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        s->dw_1->setFocus();
+        s->dw_1->SetRow(1);
+        s->dw_1->SetColumn("dt_to");
+        auto* line = qobject_cast<QLineEdit*>(s->dw_1->edit_widget());
+        ASSERT_NE(line, nullptr);
+        line->setCursorPosition(0);
+        for (const char* p = c.typed; *p; ++p) {
+            QKeyEvent k(QEvent::KeyPress, Qt::Key_0 + (*p - '0'), Qt::NoModifier, QString(QLatin1Char(*p)));
+            QApplication::sendEvent(line, &k);
+        }
+        s->uo_1->uf_triggerevent("UE_REFRESH");
+        Strings rows = firsts(*s->dw_2, "supc_no");
+        std::sort(rows.begin(), rows.end());
+        EXPECT_EQ(rows, c.listed);
+    }
+}
+
 TEST_F(QuerySheetTest, ADatabaseErrorIsShownOnceAndLeavesAnEmptyUsableList) {
     add_supplier({.no = "P1"});
     w_master_query_quov* s = open_from_menu("m_rp_sup");
