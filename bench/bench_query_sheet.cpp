@@ -1,9 +1,11 @@
 // The query sheet's retrieve into its result list against a bare retrieve of the same rows: the
 // received-goods query "JH" over 100,000 lines with their goods, and the hygiene-licence alarm
-// over 100,000 suppliers. The baseline runs the same statement (the list's SELECT with its
-// arguments bound, translated by the SQL layer) and copies every value into vectors; the sheet
-// side is a refresh of the real sheet, offscreen. Prints both ratios; the target is at most 2.
+// over 100,000 suppliers. The baseline steps the same statement (the list's SELECT with its
+// arguments bound, as the SQL layer translates it) with sqlite3 itself and copies every value
+// into vectors; the sheet side is a refresh of the real sheet, offscreen. Prints both ratios; the target is
+// at most 2.
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <QApplication>
 #include <QPointer>
@@ -20,6 +22,8 @@
 #include "queries/queries.h"
 #include "queries/w_master_query_quov.h"
 #include "runtime/dw/model/definition.h"
+#include "runtime/sql/dialect.h"
+#include "runtime/sql/sqlite_functions.h"
 #include "runtime/sql/transaction.h"
 #include "runtime/ui/app_context.h"
 #include "runtime/ui/dialogs.h"
@@ -79,9 +83,13 @@ void build_database(rt::Transaction& t) {
     t.commit();
 }
 
-// The list's SELECT with its arguments as "?" and the values in the order they stand.
-std::pair<std::string, std::vector<rt::Value>> bound(std::string_view list,
-                                                     const std::vector<rt::Value>& args) {
+struct Bound {
+    std::string sql;                   // the list's SELECT with its arguments as "?"
+    std::vector<rt::Value> values;     // the arguments in the order they stand
+    std::vector<rt::ValueType> types;  // the list's column types, read as the list reads them
+};
+
+Bound bound(std::string_view list, const std::vector<rt::Value>& args) {
     rt::dw::LoadResult r = rt::dw::Definition::load(std::string(list), module_library());
     const auto& table = r.definition.table();
     std::string sql = table.retrieve, out;
@@ -105,7 +113,10 @@ std::pair<std::string, std::vector<rt::Value>> bound(std::string_view list,
         }
         if (!hit) out += sql[i++];
     }
-    return {out, values};
+    std::vector<rt::ValueType> types;
+    for (int c = 1; c <= r.definition.column_count(); ++c)
+        types.push_back(r.definition.column(c).value_type());
+    return {out, values, types};
 }
 
 struct Run {
@@ -132,28 +143,67 @@ std::vector<Run>& runs() {
     return r;
 }
 
-rt::Transaction* g_sqlca = nullptr;
 rt::Frame* g_frame = nullptr;
 
+// A bare sqlite3 loop over the list's statement as the SQL layer translates it, on a connection
+// of its own with the server functions the translated text calls; each value copied into a
+// vector by its column's type.
 void BM_Bare(benchmark::State& state) {
     Run& run = runs()[static_cast<std::size_t>(state.range(0))];
-    const auto [sql, values] = bound(run.list, run.args);
+    const Bound b = bound(run.list, run.args);
+    const rt::sql::Translation t = rt::sql::translate_to_sqlite(b.sql);
+    sqlite3* db = nullptr;
+    std::string error;
+    if (!t.ok || sqlite3_open(db_path().c_str(), &db) != SQLITE_OK ||
+        !rt::sql::register_server_functions(db, error)) {
+        state.SkipWithError("the bare statement cannot run");
+        return;
+    }
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
-        rt::Statement st = g_sqlca->prepare(sql);
-        st.execute(values);
-        std::vector<std::vector<rt::Value>> rows;
-        rows.reserve(kRows);
-        while (st.next()) {
-            std::vector<rt::Value> row;
-            row.reserve(static_cast<std::size_t>(st.column_count()));
-            for (int c = 0; c < st.column_count(); ++c) row.push_back(st.get(c));
-            rows.push_back(std::move(row));
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, t.sql.c_str(), -1, &st, nullptr);
+        for (std::size_t i = 0; i < b.values.size(); ++i) {
+            const rt::Value& v = b.values[i];
+            const int n = static_cast<int>(i) + 1;
+            if (v.is_null()) {
+                sqlite3_bind_null(st, n);
+            } else {
+                const std::string text = v.to_string().str();
+                sqlite3_bind_text(st, n, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+            }
         }
-        benchmark::DoNotOptimize(rows.data());
+        std::vector<std::vector<long long>> ints(b.types.size());
+        std::vector<std::vector<double>> reals(b.types.size());
+        std::vector<std::vector<std::string>> texts(b.types.size());
+        for (std::size_t c = 0; c < b.types.size(); ++c) {
+            if (b.types[c] == rt::ValueType::Long)
+                ints[c].reserve(kRows);
+            else if (b.types[c] == rt::ValueType::Decimal)
+                reals[c].reserve(kRows);
+            else
+                texts[c].reserve(kRows);
+        }
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            for (std::size_t c = 0; c < b.types.size(); ++c) {
+                const int col = static_cast<int>(c);
+                switch (b.types[c]) {
+                    case rt::ValueType::Long: ints[c].push_back(sqlite3_column_int64(st, col)); break;
+                    case rt::ValueType::Decimal: reals[c].push_back(sqlite3_column_double(st, col)); break;
+                    default: {
+                        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+                        texts[c].emplace_back(p ? p : "",
+                                              static_cast<std::size_t>(sqlite3_column_bytes(st, col)));
+                    }
+                }
+            }
+        }
+        sqlite3_finalize(st);
+        benchmark::DoNotOptimize(texts.data());
         run.bare =
             std::min(run.bare, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     }
+    sqlite3_close(db);
 }
 
 void BM_Sheet(benchmark::State& state) {
@@ -193,6 +243,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     build_database(sqlca);
+    {
+        // Both sides read the main file, not a write-ahead log the build left behind.
+        sqlite3* db = nullptr;
+        sqlite3_open(path.c_str(), &db);
+        sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
     rt::Clock::pin(rt::DateTime{{2009, 12, 1}, {}});
     host::Context host_context(sqlca, context);
     rt::DataWindowControl::add_library(module_library());
@@ -203,15 +260,14 @@ int main(int argc, char** argv) {
     QPointer<rt::Frame> frame_var(frame);
     rt::open_window(frame, nullptr, nullptr, 0);
     g_frame = frame;
-    g_sqlca = &sqlca;
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     for (const Run& r : runs())
         if (r.bare < 1e9 && r.sheet < 1e9)
-            std::printf("%s, %ld rows: sheet refresh / bare retrieve = %.2f (target <= 2)\n", r.name, r.rows,
-                        r.sheet / r.bare);
+            std::printf("%s, %ld rows: sheet refresh / bare sqlite3 retrieve = %.2f (target <= 2)\n", r.name,
+                        r.rows, r.sheet / r.bare);
     rt::Close(frame);
     std::filesystem::remove(path);
     return 0;
