@@ -28,6 +28,7 @@
 #include "runtime/ui/dw_control.h"
 #include "pictures/pictures.h"
 #include "runtime/ui/window.h"
+#include "queries/queries.h"
 #include "sheets/sheets.h"
 #include "shell/shell.h"
 
@@ -76,6 +77,7 @@ int main(int argc, char** argv) {
     sheets::register_classes(context.registry());
     import_quov::register_classes(context.registry());
     pictures::register_classes(context.registry());
+    queries::register_classes(context.registry());
 
     const auto fail = [&](const host::LaunchError& e) {
         std::fprintf(stderr, "quovane: %s\n", e.message.c_str());

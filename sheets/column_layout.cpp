@@ -71,6 +71,18 @@ std::string layout_assignments(const ColumnLayoutRow& row, LayoutUse use) {
     return out;
 }
 
+std::string layout_assignments_by_object(const ColumnLayoutRow& row, const rt::String& flag) {
+    std::string out;
+    for (const rt::String* object : {&row.column_code, &row.head_code}) {
+        assign_number(out, *object, ".Visible=", flag);
+        assign_number(out, *object, ".X=", row.x);
+        assign_number(out, *object, ".Width=", row.width);
+    }
+    if (is_object_name(row.head_code) && !row.head_name.is_null())
+        out += row.head_code.str() + ".Text='" + rt::dw::escape_text(row.head_name.str()) + "' ";
+    return out;
+}
+
 std::vector<ColumnLayoutRow> read_column_layout(rt::Transaction& sqlca, const rt::String& main_name,
                                                 const rt::String& template_name) {
     std::vector<ColumnLayoutRow> rows;

@@ -34,6 +34,10 @@ enum class LayoutUse { Show, Print };
 // The row's assignments, each followed by one blank.
 std::string layout_assignments(const ColumnLayoutRow& row, LayoutUse use);
 
+// The same assignments grouped object by object, as the query sheets apply their screen layout:
+// the column's visibility (from `flag`), X and width, then the heading's, then the heading text.
+std::string layout_assignments_by_object(const ColumnLayoutRow& row, const rt::String& flag);
+
 // The rows of a title and template, every distinct row once, in the order the database returns
 // them. A failed open or fetch ends the list with the rows read so far.
 std::vector<ColumnLayoutRow> read_column_layout(rt::Transaction& sqlca, const rt::String& main_name,

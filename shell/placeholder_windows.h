@@ -24,10 +24,3 @@ public:
     static constexpr std::string_view rt_class = "w_base_browse_quov";
     std::string_view ClassName() const override { return rt_class; }
 };
-
-// The query and alarm sheet; its parameter is the query kind code.
-class w_master_query_quov : public shell_placeholder_sheet {
-public:
-    static constexpr std::string_view rt_class = "w_master_query_quov";
-    std::string_view ClassName() const override { return rt_class; }
-};

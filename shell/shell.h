@@ -9,10 +9,11 @@ class ClassRegistry;
 
 namespace shell {
 
-// Registers the frame and the sheets its menu opens by name: w_main_quov, w_base_browse_quov and
-// w_master_query_quov. Call before later subsystems register their own classes, which may take the
-// place of the stand-ins registered here. The import windows the menu opens by name
-// (w_interface_quov and its edition heirs) are registered by the import layer.
+// Registers the frame and the sheet its menu opens for maintenance: w_main_quov and
+// w_base_browse_quov. Call before later subsystems register their own classes, which may take the
+// place of the stand-ins registered here. The query sheet w_master_query_quov and the import
+// windows the menu opens by name (w_interface_quov and its edition heirs) are registered by their
+// own layers.
 void register_classes(rt::ClassRegistry& registry);
 
 // Opens the module's frame as the host does, in the current runtime context; the current host

@@ -193,8 +193,11 @@ bool DataWindowControl::handle_key(int key, Qt::KeyboardModifiers mods) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
             if (!leave_cell()) return true;
-            if (row < RowCount()) move_to(row + 1, edit_object_);
-            return true;
+            if (row < RowCount()) {
+                move_to(row + 1, edit_object_);
+                return true;
+            }
+            return false;  // no next row: the Enter is the window's (its default button, its key event)
         case Qt::Key_Up:
             if (row > 1) move_to(row - 1, edit_object_);
             return true;
@@ -281,6 +284,13 @@ bool DataWindowControl::eventFilter(QObject* watched, QEvent* e) {
             case Qt::Key_Backtab:
             case Qt::Key_Return:
             case Qt::Key_Enter:
+                // An Enter the control does not use goes to its window straight from the edit,
+                // so that neither the edit nor the control sees it a second time.
+                if (!handle_key(key, k->modifiers()) && parentWidget()) {
+                    QKeyEvent pass(k->type(), k->key(), k->modifiers(), k->text());
+                    QCoreApplication::sendEvent(parentWidget(), &pass);
+                }
+                return true;
             case Qt::Key_Up:
             case Qt::Key_Down:
             case Qt::Key_PageUp:

@@ -18,6 +18,7 @@
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/open.h"
 #include "runtime/ui/window.h"
+#include "shell/placeholder_windows.h"
 #include "shell/shell.h"
 
 // The import windows the main menu chooses among live in a layer above the shell; these classes
@@ -46,6 +47,14 @@ public:
 };
 }  // namespace shell_test
 
+// The query sheet belongs to a later subsystem: the frame's menu opens whatever is registered
+// under its name, here a stand-in that keeps the parameter it was opened with.
+class query_sheet_standin : public shell_placeholder_sheet {
+public:
+    static constexpr std::string_view rt_class = "w_master_query_quov";
+    std::string_view ClassName() const override { return rt_class; }
+};
+
 class ShellTest : public testing::Test {
 protected:
     rt::ScriptedDialogs dialogs_;
@@ -62,6 +71,7 @@ protected:
         rt::register_window<shell_test::import_window_adv, shell_test::import_window>(registry_);
         rt::register_window<shell_test::import_window_std, shell_test::import_window>(registry_);
         rt::register_window<shell_test::import_window_std_1, rt::Window>(registry_);
+        rt::register_window<query_sheet_standin, rt::Window>(registry_);
         ASSERT_EQ(sqlca_.connect("sqlite::memory:"), 0) << sqlca_.SQLErrText;
         for (const host::HostTableDdl& t : host::kHostTables)
             ASSERT_EQ(sqlca_.execute_immediate(t.ddl), 0) << t.table << ": " << sqlca_.SQLErrText;
