@@ -20,6 +20,7 @@
 #include "host/host_context.h"
 #include "host/host_dataobjects.h"
 #include "host/launcher.h"
+#include "report/designer/designer.h"
 #include "runtime/sql/transaction.h"
 #include "runtime/ui/app_context.h"
 #include "runtime/ui/dialogs.h"
@@ -70,6 +71,7 @@ int main(int argc, char** argv) {
     // registered after it replace their stand-ins.
     shell::register_classes(context.registry());
     sheets::register_classes(context.registry());
+    designer::register_classes(context.registry());
 
     const auto fail = [&](const host::LaunchError& e) {
         std::fprintf(stderr, "quovane: %s\n", e.message.c_str());
