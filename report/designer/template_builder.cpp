@@ -1,5 +1,7 @@
 #include "report/designer/template_builder.h"
 
+#include <algorithm>
+
 #include "host/host_context.h"
 #include "report/designer/template_repository.h"
 #include "runtime/dw/data/datawindow.h"
@@ -50,10 +52,24 @@ std::string heading_fragment(const rt::dw::DataWindow& dw, const std::string& he
     return out;
 }
 
-bool column_or_compute_in_header_or_detail(const rt::dw::DataWindow& dw, const std::string& name) {
-    const std::string type = upper(dw.Describe(name + ".type"));
-    const std::string band = upper(dw.Describe(name + ".band"));
-    return (type == "COLUMN" || type == "COMPUTE") && (band == "HEADER" || band == "DETAIL");
+// An object's type, band and Tag as Describe answers them, upper-cased.
+struct ObjectMarks {
+    std::string type, band, tag;
+    bool column_or_compute_in_header_or_detail() const {
+        return (type == "COLUMN" || type == "COMPUTE") && (band == "HEADER" || band == "DETAIL");
+    }
+};
+
+ObjectMarks marks_of(const rt::dw::DataWindow& dw, const std::string& name) {
+    return {upper(dw.Describe(name + ".type")), upper(dw.Describe(name + ".band")),
+            upper(dw.Describe(name + ".tag"))};
+}
+
+bool gets_row(const ObjectMarks& marks, const std::string& name) {
+    if (marks.tag == "NOADD") return false;
+    if (!marks.column_or_compute_in_header_or_detail()) return false;
+    const std::string n = upper(name);
+    return !contains(n, "ZELMO_NO") && !contains(n, "SPACE_NAME");
 }
 
 // The object names of the loaded definition, in its order (the tab-separated list cut up).
@@ -89,10 +105,7 @@ rt::String caption_of(const rt::String& heading) {
 }
 
 bool gets_row(const rt::dw::DataWindow& dw, const std::string& name) {
-    if (upper(dw.Describe(name + ".tag")) == "NOADD") return false;
-    if (!column_or_compute_in_header_or_detail(dw, name)) return false;
-    const std::string n = upper(name);
-    return !contains(n, "ZELMO_NO") && !contains(n, "SPACE_NAME");
+    return gets_row(marks_of(dw, name), name);
 }
 
 sheets::ColumnLayoutRow template_row(const rt::dw::DataWindow& dw, const std::string& name, long order_no,
@@ -138,15 +151,13 @@ BuildResult build_template(rt::dw::DataWindow& ld_dw, TemplateRepository& reposi
     const bool loaded = ld_dw.SetDataObject(request.dataobject.is_null() ? "" : request.dataobject.str()) == 1;
     ld_dw.SetTransObject(repository.sqlca());
     const std::vector<std::string> names = object_names(ld_dw);
+    std::vector<ObjectMarks> marks;
+    marks.reserve(names.size());
+    for (const std::string& n : names) marks.push_back(marks_of(ld_dw, n));
 
-    bool readable = false;
-    if (loaded) {
-        for (const std::string& n : names)
-            if (column_or_compute_in_header_or_detail(ld_dw, n)) {
-                readable = true;
-                break;
-            }
-    }
+    const bool readable = loaded && std::any_of(marks.begin(), marks.end(), [](const ObjectMarks& m) {
+                              return m.column_or_compute_in_header_or_detail();
+                          });
     if (!readable) {
         host.process_stop();
         return result;
@@ -155,9 +166,10 @@ BuildResult build_template(rt::dw::DataWindow& ld_dw, TemplateRepository& reposi
     repository.delete_template(request.main_name, request.template_name);
     long order_no = 0;
     std::string last_heading;
-    for (const std::string& name : names) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string& name = names[i];
         host.process(rt::String(last_heading), rt::divide(rt::Decimal(order_no), rt::Decimal(50)).value_or(0));
-        if (!gets_row(ld_dw, name)) continue;
+        if (!gets_row(marks[i], name)) continue;
         last_heading = name + "_t";
         ++order_no;
         const sheets::ColumnLayoutRow row = template_row(ld_dw, name, order_no, request, host);

@@ -214,6 +214,17 @@ TEST_F(PageSetupTest, ResetOnAnUnreadableDefinitionKeepsAndListsTheStoredRows) {
     EXPECT_EQ(stored("column_code, print_flag, display_flag"), Strings{"a|1|0"});
 }
 
+// Rows the database refuses while the template is built are named in one message; the rows it
+// accepted are listed.
+TEST_F(PageSetupTest, TheBuildNamesTheColumnsTheDatabaseRefused) {
+    raw("CREATE TRIGGER refuse_rows BEFORE INSERT ON sp_t_sys_sheet_detail_info "
+        "WHEN NEW.column_code IN ('code', 'qty') BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    Strings listed;
+    open_setup("d_setup_small,商品档案,默认", [&](w_page_setup_quov& w) { listed = column(w, "column_code"); });
+    EXPECT_EQ(messages(), Strings{"提示: 以下列未能写入列设置：code、qty"});
+    EXPECT_EQ(listed, Strings{"name"});
+}
+
 TEST_F(PageSetupTest, SaveStoresTheEditsCommitsAndAnswersOne) {
     const std::string answer = open_setup("d_setup_small,商品档案,默认", [&](w_page_setup_quov& w) {
         w.dw_1->SetItem(2, "display_flag", rt::Value("0"));
@@ -224,6 +235,31 @@ TEST_F(PageSetupTest, SaveStoresTheEditsCommitsAndAnswersOne) {
     EXPECT_EQ(messages(), Strings{"提示: 保存成功!"});
     EXPECT_EQ(stored("column_code, head_name, display_flag, print_flag"),
               (Strings{"code|货号|1|1", "name|名称：全称|0|1", "qty|数量|0|0"}));
+}
+
+// Captions and headings stop at 40 bytes as they are typed, so no row is refused for its length.
+TEST_F(PageSetupTest, TypingStopsAtFortyBytes) {
+    std::map<std::string, std::string> typed;
+    open_setup("d_setup_small,商品档案,默认", [&](w_page_setup_quov& w) {
+        for (const char* name : {"title_label", "head_name"}) {
+            w.dw_1->SetRow(1);
+            w.dw_1->SetColumn(name);
+            auto* line = qobject_cast<QLineEdit*>(w.dw_1->edit_widget());
+            ASSERT_NE(line, nullptr) << name;
+            line->selectAll();
+            const QString chars = QStringLiteral("一二三四五六七八九十甲乙丙丁戊己庚辛壬癸子丑寅卯辰");  // 25
+            for (QChar c : chars) {
+                QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+                QApplication::sendEvent(line, &key);
+            }
+            w.dw_1->AcceptText();
+            typed[name] = w.dw_1->GetItemString(1, name).str();
+        }
+        w.cb_3->click();
+    });
+    const std::string twenty = "一二三四五六七八九十甲乙丙丁戊己庚辛壬癸";
+    EXPECT_EQ(typed, (std::map<std::string, std::string>{{"head_name", twenty}, {"title_label", twenty}}));
+    EXPECT_EQ(stored("title_label, head_name").front(), twenty + "|" + twenty);
 }
 
 TEST_F(PageSetupTest, SaveWithoutChangesStillAnswersOne) {

@@ -3,6 +3,7 @@
 // a misspelt column or table name in a definition fails here rather than in a user's save.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,8 @@ protected:
         }
         if (col.name == "item_no" && !col.key) return kGoods;
         if (col.name == "approve_flag") return "0";
+        // A layout row's position is a whole number in text; the set-up list sorts by it as a number.
+        if (col.name == "x" || col.name == "y") return std::to_string(n);
         const std::string text = (col.key ? "K" : "V") + std::to_string(n);
         return col.size > 0 && static_cast<int>(text.size()) > col.size ? text.substr(0, 1) : text;
     }
@@ -57,6 +60,24 @@ protected:
                           (v.is_null() ? "NULL" : v.to_string().str()));
         }
         return out;
+    }
+
+    // Retrieves `dw`; a data object with retrieval arguments gets, for each, the value saved in
+    // the key column the argument selects by.
+    static long retrieve(rt::dw::DataWindow& dw) {
+        static const std::vector<std::pair<std::string, std::string>> kArgumentColumns = {
+            {"as_sheetname", "main_name"},
+            {"as_tempname", "template_name"},
+        };
+        const rt::dw::Definition& d = dw.definition();
+        std::vector<rt::Value> args;
+        for (const rt::dw::Argument& a : d.table().arguments) {
+            const auto it = std::find_if(kArgumentColumns.begin(), kArgumentColumns.end(),
+                                         [&](const auto& p) { return p.first == a.name; });
+            const int c = it == kArgumentColumns.end() ? 0 : d.column_number(it->second);
+            args.push_back(c ? rt::Value(value_for(d.column(c), c, 0)) : rt::Value());
+        }
+        return dw.Retrieve(args);
     }
 
     // The row whose key columns hold `key`, 0 when none does.
@@ -104,7 +125,7 @@ TEST_F(DataObjectTablesTest, EverySavedColumnIsInsertedUpdatedAndReadBack) {
         ASSERT_FALSE(key.empty());
         for (const auto& [c, v] : key) EXPECT_FALSE(v.is_null()) << d.column(c).name << " after the save";
 
-        ASSERT_GE(dw.Retrieve(), 1) << sqlca_.SQLErrText;
+        ASSERT_GE(retrieve(dw), 1) << sqlca_.SQLErrText;
         row = find_again(dw, key);
         ASSERT_GT(row, 0) << "the inserted row is not read back";
         EXPECT_EQ(saved_values(dw, row), inserted);
@@ -117,7 +138,7 @@ TEST_F(DataObjectTablesTest, EverySavedColumnIsInsertedUpdatedAndReadBack) {
         const std::vector<std::string> updated = saved_values(dw, row);
         ASSERT_EQ(dw.Update(), 1) << sqlca_.SQLErrText;
         ASSERT_EQ(sqlca_.commit(), 0);
-        ASSERT_GE(dw.Retrieve(), 1) << sqlca_.SQLErrText;
+        ASSERT_GE(retrieve(dw), 1) << sqlca_.SQLErrText;
         row = find_again(dw, key);
         ASSERT_GT(row, 0) << "the updated row is not read back";
         EXPECT_EQ(saved_values(dw, row), updated);
@@ -127,7 +148,7 @@ TEST_F(DataObjectTablesTest, EverySavedColumnIsInsertedUpdatedAndReadBack) {
         ASSERT_EQ(dw.DeleteRow(row), 1);
         ASSERT_EQ(dw.Update(), 1) << sqlca_.SQLErrText;
         ASSERT_EQ(sqlca_.commit(), 0);
-        EXPECT_EQ(dw.Retrieve(), before - 1);
+        EXPECT_EQ(retrieve(dw), before - 1);
     }
 }
 
