@@ -22,13 +22,14 @@
 #include "host/host_dataobjects.h"
 #include "host/launcher.h"
 #include "import/import_classes.h"
+#include "pictures/pictures.h"
+#include "queries/queries.h"
+#include "report/designer/designer.h"
 #include "runtime/sql/transaction.h"
 #include "runtime/ui/app_context.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/dw_control.h"
-#include "pictures/pictures.h"
 #include "runtime/ui/window.h"
-#include "queries/queries.h"
 #include "sheets/sheets.h"
 #include "shell/shell.h"
 
@@ -78,6 +79,7 @@ int main(int argc, char** argv) {
     import_quov::register_classes(context.registry());
     pictures::register_classes(context.registry());
     queries::register_classes(context.registry());
+    designer::register_classes(context.registry());
 
     const auto fail = [&](const host::LaunchError& e) {
         std::fprintf(stderr, "quovane: %s\n", e.message.c_str());

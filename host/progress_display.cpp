@@ -23,19 +23,24 @@ ProgressDisplay::ProgressDisplay(QWidget* parent)
 }
 
 void ProgressDisplay::set_text(const QString& text) {
-    label_->setText(text);
+    text_ = text;
 }
 
 void ProgressDisplay::set_percent(int percent) {
-    bar_->setValue(std::clamp(percent, 0, 100));
+    percent_ = std::clamp(percent, 0, 100);
+}
+
+void ProgressDisplay::refresh() {
+    if (label_->text() != text_) label_->setText(text_);
+    bar_->setValue(percent_);
 }
 
 QString ProgressDisplay::text() const {
-    return label_->text();
+    return text_;
 }
 
 int ProgressDisplay::percent() const {
-    return bar_->value();
+    return percent_;
 }
 
 }  // namespace host

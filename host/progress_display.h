@@ -13,9 +13,12 @@ class ProgressDisplay : public QDialog {
 public:
     explicit ProgressDisplay(QWidget* parent = nullptr);
 
+    // The text and part done are taken at once and shown at the next refresh(): a caller that
+    // advances once per row refreshes only now and then, so the label is not laid out per row.
     void set_text(const QString& text);
     // `percent` is clamped to 0..100.
     void set_percent(int percent);
+    void refresh();
 
     QString text() const;
     int percent() const;
@@ -23,6 +26,8 @@ public:
 private:
     QLabel* label_;
     QProgressBar* bar_;
+    QString text_;
+    int percent_ = 0;
 };
 
 }  // namespace host

@@ -31,8 +31,10 @@ void pub_u_func::pub_f_process_init(const rt::String& text) {
     if (!progress_) progress_ = std::make_unique<host::ProgressDisplay>();  // no parent: owned here alone
     progress_->set_text(QString::fromStdString(text.str()));
     progress_->set_percent(0);
+    progress_->refresh();
     progress_->show();
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);  // paint it before the work starts
+    progress_painted_ = std::chrono::steady_clock::now();
 }
 
 void pub_u_func::pub_f_process(const rt::String& text, const rt::Decimal& done) {
@@ -40,7 +42,11 @@ void pub_u_func::pub_f_process(const rt::String& text, const rt::Decimal& done) 
     progress_->set_text(QString::fromStdString(text.str()));
     const double percent = std::min(done.to_double(), 1.0) * 100.0;
     progress_->set_percent(static_cast<int>(std::lround(std::max(percent, 0.0))));
+    const auto now = std::chrono::steady_clock::now();
+    if (now - progress_painted_ < std::chrono::milliseconds(40)) return;
+    progress_->refresh();
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    progress_painted_ = now;
 }
 
 void pub_u_func::pub_f_process_stop() {

@@ -2,6 +2,7 @@
 // context they belong to: its transaction, its message object and its dialogs.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -70,7 +71,8 @@ public:
 
     // The progress display: opened with a text, advanced with a text and the part done (0 to 1;
     // larger values show as complete), closed. Opening again replaces the text; closing a display
-    // that is not open does nothing.
+    // that is not open does nothing. The display takes every change at once but is repainted at
+    // most every few hundredths of a second, so that a step per row costs the work little.
     void pub_f_process_init(const rt::String& text);
     void pub_f_process(const rt::String& text, const rt::Decimal& done);
     void pub_f_process_stop();
@@ -80,4 +82,5 @@ public:
 private:
     host::Context& host_;
     std::unique_ptr<host::ProgressDisplay> progress_;
+    std::chrono::steady_clock::time_point progress_painted_;  // when the display was last repainted
 };

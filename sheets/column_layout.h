@@ -22,11 +22,17 @@ class Transaction;
 
 namespace sheets {
 
-// The fourteen columns the reader selects; the sheets apply column_code, head_name, head_code,
-// print_flag, display_flag, x and width and carry the rest.
+// One row of sp_t_sys_sheet_detail_info, every column in the table's order: the one row type
+// of the sheets' reader, the column set-up and the layout designer. The key is (main_name,
+// template_name, dw_name, column_code, type_flag, oper_id); a template is every row of one
+// main_name and template_name. The sheets' reader fills the fourteen columns from column_code
+// to other_property (not color) and leaves the others null; the sheets apply column_code,
+// head_name, head_code, print_flag, display_flag, x and width and carry the rest.
 struct ColumnLayoutRow {
-    rt::String column_code, head_name, head_code, print_flag, display_flag, masterdetail_flag, order_no;
-    rt::String x, y, width, height, font, fontsize, other_property;
+    rt::String main_name, template_name, dw_name, title_label;
+    rt::String column_code, head_name, head_code, print_flag, display_flag, order_no;
+    rt::String masterdetail_flag, modify_flag, type_flag;
+    rt::String x, y, width, height, color, font, fontsize, other_property, oper_id;
 };
 
 enum class LayoutUse { Show, Print };

@@ -33,6 +33,10 @@ protected:
         for (const rt::dw::Argument& a : dw.definition().table().arguments) {
             if (a.name == "as_supc_no")
                 out.emplace_back(kSupplier);
+            else if (a.name == "as_sheetname")  // the column set-up list selects by title and template
+                out.push_back(dw.GetItem(row, "main_name"));
+            else if (a.name == "as_tempname")
+                out.push_back(dw.GetItem(row, "template_name"));
             else
                 out.push_back(dw.GetItem(row, a.name.substr(3)));
         }
@@ -56,6 +60,8 @@ protected:
         }
         if (col.name == "item_no" && !col.key) return kGoods;
         if (col.name == "approve_flag") return "0";
+        // A layout row's position is a whole number in text; the set-up list sorts by it as a number.
+        if (col.name == "x" || col.name == "y") return std::to_string(n);
         const std::string text = (col.key ? "K" : "V") + std::to_string(n);
         return col.size > 0 && static_cast<int>(text.size()) > col.size ? text.substr(0, 1) : text;
     }

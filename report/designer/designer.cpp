@@ -1,0 +1,15 @@
+#include "report/designer/designer.h"
+
+#include <string>
+
+#include "report/designer/w_page_setup_quov.h"
+#include "runtime/ui/app_context.h"
+
+namespace designer {
+
+void register_classes(rt::ClassRegistry& registry) {
+    registry.add({std::string(w_page_setup_quov::rt_class), std::string(rt::Window::rt_class),
+                  [] { return static_cast<rt::Window*>(new w_page_setup_quov()); }});
+}
+
+}  // namespace designer

@@ -1,0 +1,14 @@
+// What the launcher calls of the report designer and column set-up.
+#pragma once
+
+namespace rt {
+class ClassRegistry;
+}
+
+namespace designer {
+
+// Registers the column set-up dialog w_page_setup_quov, in place of the sheets' stand-in of that
+// name. Call after sheets::register_classes.
+void register_classes(rt::ClassRegistry& registry);
+
+}  // namespace designer
