@@ -5,6 +5,8 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -55,6 +57,17 @@ std::optional<FileChoice> choice_of(const QString& path) {
     return FileChoice{path.toStdString(), QFileInfo(path).fileName().toStdString()};
 }
 
+}  // namespace
+
+int title_width(const QWidget& box, const std::string& title) {
+    // The title bar's font is the window system's; the application font stands in for it, with
+    // room for the window icon and the close, minimise and maximise buttons.
+    constexpr int kTitleBarExtras = 180;
+    return QFontMetrics(box.font()).horizontalAdvance(qs(title)) + kTitleBarExtras;
+}
+
+namespace {
+
 MenuItem* item_of_action(MenuItem& menu, QAction* a) {
     if (!a) return nullptr;
     for (MenuItem* c : menu.Item()) {
@@ -66,11 +79,51 @@ MenuItem* item_of_action(MenuItem& menu, QAction* a) {
 
 }  // namespace
 
+// ---- the owner of a dialog ----
+
+DialogOwner::DialogOwner() {
+    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget()) {
+        focus_chain_.emplace_back(w);
+        if (auto* rw = dynamic_cast<Window*>(w)) {
+            owner_ = rw;
+            break;
+        }
+    }
+    if (owner_) return;
+    focus_chain_.clear();
+    // Nothing has the focus: the active sheet of the active frame, or the active window itself.
+    QWidget* active = QApplication::activeWindow();
+    if (auto* frame = dynamic_cast<Frame*>(active)) {
+        Window* sheet = frame->GetActiveSheet();
+        owner_ = sheet ? sheet : frame;
+    } else if (auto* w = dynamic_cast<Window*>(active)) {
+        owner_ = w;
+    }
+}
+
+QWidget* DialogOwner::parent() const {
+    if (owner_) return owner_->window();
+    return QApplication::activeWindow();
+}
+
+DialogOwner::~DialogOwner() {
+    if (!owner_ || !owner_->is_open()) return;
+    if (owner_->is_sheet()) owner_->bring_to_front();
+    QWidget* top = owner_->window();
+    if (top && top->isVisible()) top->activateWindow();
+    for (const QPointer<QWidget>& w : focus_chain_) {
+        if (!w || !w->isVisible() || !w->isEnabled() || w->focusPolicy() == Qt::NoFocus) continue;
+        w->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+}
+
 // ---- Qt ----
 
 int QtDialogs::MessageBox(const std::string& title, const std::string& text, Icon icon, Buttons buttons,
                           int default_button) {
-    QMessageBox box(QApplication::activeWindow());
+    const DialogOwner owner;
+    QMessageBox box(owner.parent());
     box.setWindowTitle(qs(title));
     box.setText(qs(text));
     switch (icon) {
@@ -85,6 +138,11 @@ int QtDialogs::MessageBox(const std::string& title, const std::string& text, Ico
     for (auto b : list) added.push_back(box.addButton(b));
     if (default_button >= 1 && default_button <= static_cast<int>(added.size()))
         box.setDefaultButton(added[static_cast<size_t>(default_button - 1)]);
+    // A short text makes a narrow box, whose title bar then cuts even "提示" to "…": the box is made
+    // wide enough for the whole title beside the title bar's icon and buttons.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(title_width(box, title), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     box.exec();
     for (size_t i = 0; i < added.size(); ++i)
         if (box.clickedButton() == added[i]) return static_cast<int>(i) + 1;
@@ -96,17 +154,19 @@ void QtDialogs::Beep(int times) {
 }
 
 std::optional<FileChoice> QtDialogs::GetFileOpenName(const std::string& title, const std::string& filter) {
-    return choice_of(QFileDialog::getOpenFileName(QApplication::activeWindow(), qs(title), QString(), qt_filter(filter)));
+    const DialogOwner owner;
+    return choice_of(QFileDialog::getOpenFileName(owner.parent(), qs(title), QString(), qt_filter(filter)));
 }
 
 std::optional<FileChoice> QtDialogs::GetFileSaveName(const std::string& title, const std::string& filter,
                                                      const std::string& suggested) {
-    return choice_of(
-        QFileDialog::getSaveFileName(QApplication::activeWindow(), qs(title), qs(suggested), qt_filter(filter)));
+    const DialogOwner owner;
+    return choice_of(QFileDialog::getSaveFileName(owner.parent(), qs(title), qs(suggested), qt_filter(filter)));
 }
 
 bool QtDialogs::PrintDialog(QPrinter& printer) {
-    QPrintDialog d(&printer, QApplication::activeWindow());
+    const DialogOwner owner;
+    QPrintDialog d(&printer, owner.parent());
     return d.exec() == QDialog::Accepted;
 }
 
