@@ -207,12 +207,14 @@ long w_master_quov::resize(unsigned long, long, long) {
 
 void w_master_quov::ue_new() {
     const long n = dw_grid->RowCount();
-    bool untouched = false;
+    long untouched = 0;  // a new row nobody typed into yet serves as the new record
     for (long i = 1; i <= n; ++i)
-        if (dw_grid->GetItemStatus(i, 0, rt::dw::Buffer::Primary) == rt::dw::RowStatus::New) untouched = true;
-    if (untouched) return;
-    dw_grid->InsertRow(0);
-    dw_freeform->ScrollToRow(dw_freeform->RowCount());
+        if (dw_grid->GetItemStatus(i, 0, rt::dw::Buffer::Primary) == rt::dw::RowStatus::New) untouched = i;
+    if (untouched == 0) {
+        dw_grid->InsertRow(0);
+        untouched = dw_freeform->RowCount();
+    }
+    dw_freeform->ScrollToRow(untouched);
     // The cursor waits in the new row's first field, so that what is typed next goes there.
     if (const int first = first_field(*dw_freeform); first > 0) {
         dw_freeform->SetColumn(first);

@@ -106,16 +106,59 @@ QWidget* DialogOwner::parent() const {
     return QApplication::activeWindow();
 }
 
-DialogOwner::~DialogOwner() {
-    if (!owner_ || !owner_->is_open()) return;
-    if (owner_->is_sheet()) owner_->bring_to_front();
-    QWidget* top = owner_->window();
-    if (top && top->isVisible()) top->activateWindow();
-    for (const QPointer<QWidget>& w : focus_chain_) {
+namespace {
+
+// Makes `owner` the active window (its frame's active sheet) and gives the focus to the first
+// widget of `chain` that can still take it.
+void give_back(Window* owner, const std::vector<QPointer<QWidget>>& chain) {
+    if (!owner || !owner->is_open()) return;
+    if (owner->is_sheet()) owner->bring_to_front();
+    QWidget* top = owner->window();
+    if (top && top->isVisible() && !top->isActiveWindow()) top->activateWindow();
+    for (const QPointer<QWidget>& w : chain) {
         if (!w || !w->isVisible() || !w->isEnabled() || w->focusPolicy() == Qt::NoFocus) continue;
         w->setFocus(Qt::OtherFocusReason);
         return;
     }
+}
+
+// With a window manager the top-level window becomes active again only some time after the
+// dialog has gone, and the activation then hands the focus to whatever comes first in the frame
+// (another sheet, even a minimised one). This gives it back once more, right after that
+// activation, and then goes away (also when no activation comes within a few seconds).
+class FocusReturn final : public QObject {
+public:
+    FocusReturn(QWidget* top, QPointer<Window> owner, std::vector<QPointer<QWidget>> chain)
+        : QObject(top), owner_(std::move(owner)), chain_(std::move(chain)) {
+        top->installEventFilter(this);
+        QTimer::singleShot(3000, this, [this] { deleteLater(); });
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::WindowActivate && !done_) {
+            done_ = true;
+            QTimer::singleShot(0, this, [this] {
+                give_back(owner_, chain_);
+                deleteLater();
+            });
+        }
+        return false;
+    }
+
+private:
+    QPointer<Window> owner_;
+    std::vector<QPointer<QWidget>> chain_;
+    bool done_ = false;
+};
+
+}  // namespace
+
+DialogOwner::~DialogOwner() {
+    if (!owner_ || !owner_->is_open()) return;
+    give_back(owner_, focus_chain_);
+    QWidget* top = owner_->window();
+    if (top && top->isVisible() && !top->isActiveWindow()) new FocusReturn(top, owner_, focus_chain_);
 }
 
 // ---- Qt ----

@@ -124,6 +124,12 @@ TEST_F(BrowseTest, NewPutsTheCursorInTheFirstFieldOfTheNewRow) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.parm);
         Sheet* w = open_sheet(c.parm);
+        // The row the sheet opens with, untouched, is the new record itself.
+        w->dw_freeform->SetColumn(c.edited);
+        w->TriggerEvent("ue_new");
+        EXPECT_EQ(w->dw_grid->RowCount(), 1);
+        EXPECT_EQ(w->dw_freeform->GetColumnName(), c.first);
+        EXPECT_EQ(w->focusWidget(), w->dw_freeform->edit_widget());
         enter(w->dw_freeform, 1, c.edited, "x");
         w->TriggerEvent("ue_new");
         EXPECT_EQ(w->dw_freeform->GetRow(), 2);
