@@ -228,6 +228,9 @@ bool Transaction::require_connection() {
 
 int Transaction::connect(std::string_view connection) {
     if (backend_) disconnect();
+    // A new connection starts sound; a file that fails to open is refused, not marked damaged.
+    embedded_ = false;
+    damage_.clear();
     sql::DbError err;
     backend_ = sql::open_backend(connection, err);
     ++connection_;
@@ -239,7 +242,6 @@ int Transaction::connect(std::string_view connection) {
     }
     DBMS = backend_->dbms();
     embedded_ = ascii_iequal(connection.substr(0, std::min<std::size_t>(connection.size(), 7)), "sqlite:");
-    damage_.clear();
     set_ok();
     return 0;
 }
