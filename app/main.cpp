@@ -7,14 +7,19 @@
 //   --ini PATH       the host INI file (default: DIR/quovane.ini)
 //   --oper ID        the operator; default: the administrator
 //
+// The server password may come from the environment variable QUOVANE_DB_PASSWORD instead of the
+// connection string.
+//
 // When it cannot start it says why (on stderr, and in a message box when there is a screen) and
 // exits with the code of host/launcher.h. A connection's password never appears in either.
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QDir>
 #include <QStandardPaths>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "dataobjects/dataobjects.h"
 #include "framework/framework.h"
@@ -29,6 +34,7 @@
 #include "runtime/ui/app_context.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/dw_control.h"
+#include "runtime/ui/translations.h"
 #include "runtime/ui/window.h"
 #include "sheets/sheets.h"
 #include "shell/shell.h"
@@ -36,27 +42,21 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quovane"));
-
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Food-safety ledger for retail stores"));
-    parser.addHelpOption();
-    const QCommandLineOption data_dir(QStringLiteral("data-dir"), QStringLiteral("Data folder."),
-                                      QStringLiteral("DIR"));
-    const QCommandLineOption db(QStringLiteral("db"),
-                                QStringLiteral("Database: sqlite:PATH or odbc:CONNECTION-STRING."),
-                                QStringLiteral("DB"));
-    const QCommandLineOption ini(QStringLiteral("ini"), QStringLiteral("Host INI file."),
-                                 QStringLiteral("PATH"));
-    const QCommandLineOption oper(QStringLiteral("oper"), QStringLiteral("Operator code."),
-                                  QStringLiteral("ID"));
-    parser.addOptions({data_dir, db, ini, oper});
-    parser.process(app);
+    rt::install_qt_chinese();  // the standard buttons of every box in Chinese
 
     host::LaunchOptions options;
-    if (parser.isSet(data_dir)) options.data_dir = QDir(parser.value(data_dir)).absolutePath().toStdString();
-    options.db = parser.value(db).toStdString();
-    options.ini = parser.value(ini).toStdString();
-    options.oper = parser.value(oper).toStdString();
+    std::vector<std::string> args;
+    for (int i = 0; i < argc; ++i) args.emplace_back(argv[i]);
+    bool help = false;
+    std::string help_text;
+    if (auto e = host::parse_arguments(args, options, help, help_text)) {
+        std::fprintf(stderr, "quovane: %s\n", e->message.c_str());
+        return e->exit_code;
+    }
+    if (help) {
+        std::fputs(help_text.c_str(), stdout);
+        return 0;
+    }
     const std::string default_dir =
         QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).absolutePath().toStdString();
 
@@ -89,12 +89,20 @@ int main(int argc, char** argv) {
         return e.exit_code;
     };
     if (auto e = host::complete_options(options, default_dir)) return fail(*e);
+    if (const char* password = std::getenv(host::kPasswordVariable))
+        options.db = host::with_password(options.db, password);
 
     rt::Transaction sqlca;
+    // A damaged database file is told once; from then on nothing more is written into it.
+    sqlca.set_damage_handler([&dialogs](const std::string& why) {
+        std::fprintf(stderr, "quovane: %s\n", why.c_str());
+        dialogs.MessageBox("数据库已损坏", why, rt::Icon::StopSign, rt::Buttons::OK, 1);
+    });
     std::unique_ptr<host::Context> host_context;
     rt::Window* frame = nullptr;
     if (auto e = host::launch(options, QCoreApplication::applicationDirPath().toStdString(), sqlca, context,
                               host_context, frame))
         return fail(*e);
+    host::check_database_in_background(options, sqlca);
     return app.exec();
 }

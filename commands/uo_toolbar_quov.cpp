@@ -333,7 +333,10 @@ int uo_toolbar_quov::uf_cb_visible(int ai_cb, bool ab_visible) {
 
 bool uo_toolbar_quov::uf_oper_grant(int ai_grant) {
     rt::Window* w = parent_window();
-    return w != nullptr && framework::oper_grant(w, ai_grant);
+    // The host flag's old transfer rule belongs to the host's own windows, not to this toolbar.
+    framework::OperGrantHooks hooks;
+    hooks.host_transfer_rule = false;
+    return w != nullptr && framework::oper_grant(w, ai_grant, hooks);
 }
 
 void uo_toolbar_quov::uf_sheet_scroll(const rt::String& as_flag) {

@@ -49,8 +49,8 @@ rt::String oper_right_name(int ai_grant) {
 
 bool oper_grant(rt::Window* aw_check, int ai_grant, const OperGrantHooks& hooks) {
     // Under the old transfer scheme of the host only open, settings and print can be granted.
-    if (gfunc().pub_f_get_sysvar(rt::String("transferdb_flag")).str() == "OLD" && ai_grant != kRightOpen &&
-        ai_grant != kRightSettings && ai_grant != kRightPrint)
+    if (hooks.host_transfer_rule && gfunc().pub_f_get_sysvar(rt::String("transferdb_flag")).str() == "OLD" &&
+        ai_grant != kRightOpen && ai_grant != kRightSettings && ai_grant != kRightPrint)
         return false;
 
     const pub_u_global& g = gvar();

@@ -1,9 +1,12 @@
 #include "host/launcher.h"
 
+#include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QString>
 #include <cctype>
+#include <thread>
 #include <vector>
 
 #include "host/host_context.h"
@@ -11,6 +14,7 @@
 #include "host/operator_sign_in.h"
 #include "host/pub_u_global.h"
 #include "host/sys_w_login.h"
+#include "runtime/sql/integrity.h"
 #include "runtime/sql/transaction.h"
 #include "runtime/ui/app_context.h"
 #include "runtime/ui/ini/ini.h"
@@ -35,6 +39,41 @@ std::string trimmed(std::string_view s) {
 }
 
 }  // namespace
+
+std::optional<LaunchError> parse_arguments(const std::vector<std::string>& args, LaunchOptions& o, bool& help,
+                                           std::string& help_text) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Food-safety ledger for retail stores"));
+    const QCommandLineOption help_option(QStringList{QStringLiteral("h"), QStringLiteral("help")},
+                                         QStringLiteral("Shows this text."));
+    const QCommandLineOption data_dir(QStringLiteral("data-dir"), QStringLiteral("Data folder."),
+                                      QStringLiteral("DIR"));
+    const QCommandLineOption db(QStringLiteral("db"),
+                                QStringLiteral("Database: sqlite:PATH or odbc:CONNECTION-STRING (the password "
+                                               "may come from the environment variable ") +
+                                    QString::fromLatin1(kPasswordVariable) + QStringLiteral(")."),
+                                QStringLiteral("DB"));
+    const QCommandLineOption ini(QStringLiteral("ini"), QStringLiteral("Host INI file."), QStringLiteral("PATH"));
+    const QCommandLineOption oper(QStringLiteral("oper"), QStringLiteral("Operator code."), QStringLiteral("ID"));
+    parser.addOptions({help_option, data_dir, db, ini, oper});
+    QStringList list;
+    for (const std::string& a : args) list << QString::fromLocal8Bit(a.c_str());
+    help = false;
+    if (!parser.parse(list))
+        return LaunchError{kExitUsage, parser.errorText().toStdString() + "（--help 列出选项）"};
+    if (!parser.positionalArguments().isEmpty())
+        return LaunchError{kExitUsage, "多余的参数：" + redact_connection(parser.positionalArguments().join(QLatin1Char(' ')).toStdString())};
+    if (parser.isSet(help_option)) {
+        help = true;
+        help_text = parser.helpText().toStdString();
+        return std::nullopt;
+    }
+    if (parser.isSet(data_dir)) o.data_dir = QDir(parser.value(data_dir)).absolutePath().toStdString();
+    o.db = parser.value(db).toStdString();
+    o.ini = parser.value(ini).toStdString();
+    o.oper = parser.value(oper).toStdString();
+    return std::nullopt;
+}
 
 std::optional<LaunchError> complete_options(LaunchOptions& o, const std::string& default_data_dir) {
     if (o.data_dir.empty()) o.data_dir = default_data_dir;
@@ -77,8 +116,19 @@ std::vector<ConnectionPart> connection_parts(std::string_view connection) {
         for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         size_t value_end;
         if (eq + 1 < connection.size() && connection[eq + 1] == '{') {
-            const size_t close = connection.find('}', eq + 2);
-            value_end = close == std::string_view::npos ? connection.size() : close + 1;
+            // Inside braces "}}" stands for one "}"; a single "}" closes the value.
+            size_t close = eq + 2;
+            while (close < connection.size()) {
+                if (connection[close] == '}') {
+                    if (close + 1 < connection.size() && connection[close + 1] == '}') {
+                        close += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++close;
+            }
+            value_end = close >= connection.size() ? connection.size() : close + 1;
         } else {
             value_end = semi == std::string_view::npos ? connection.size() : semi;
         }
@@ -108,7 +158,11 @@ std::string scrub_secrets(std::string text, std::string_view connection) {
         if (!p.secret) continue;
         std::string_view v = p.value;
         if (v.size() >= 2 && v.front() == '{' && v.back() == '}') v = v.substr(1, v.size() - 2);
-        for (std::string_view secret : {p.value, v}) {
+        // The password as the driver sees it: "}}" inside braces is one "}".
+        std::string plain(v);
+        for (size_t at = plain.find("}}"); at != std::string::npos; at = plain.find("}}", at + 1))
+            plain.erase(at, 1);
+        for (std::string_view secret : {p.value, v, std::string_view(plain)}) {
             if (secret.empty()) continue;
             for (size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at + 3))
                 text.replace(at, secret.size(), "***");
@@ -117,9 +171,48 @@ std::string scrub_secrets(std::string text, std::string_view connection) {
     return text;
 }
 
+std::string with_password(std::string_view connection, std::string_view password) {
+    if (password.empty() || !starts_with_ci(connection, "odbc:")) return std::string(connection);
+    for (const ConnectionPart& p : connection_parts(connection))
+        if (p.secret) return std::string(connection);  // the one on the command line wins
+    std::string braced = "{";
+    for (char c : password) {
+        braced += c;
+        if (c == '}') braced += '}';
+    }
+    braced += '}';
+    std::string out(connection);
+    if (out.back() != ';') out += ';';
+    return out + "PWD=" + braced;
+}
+
+namespace {
+
+// The file of an embedded connection, or "" for a server.
+std::string embedded_file(const LaunchOptions& o) {
+    if (!starts_with_ci(o.db, "sqlite:")) return {};
+    const std::string path = o.db.substr(7);
+    return path == ":memory:" ? std::string() : path;
+}
+
+std::string damaged_text(const std::string& path, const std::string& problem) {
+    return "数据库文件 " + path + " 已损坏，程序没有使用它，文件未作任何改动。请备份该文件后修复它或换用备份。\n" +
+           problem;
+}
+
+}  // namespace
+
 std::optional<LaunchError> open_database(const LaunchOptions& o, rt::Transaction& sqlca) {
     if (!QDir().mkpath(qs(o.data_dir))) return LaunchError{kExitDatabase, "无法创建数据目录 " + o.data_dir};
     const std::string shown = redact_connection(o.db);
+    // Before the connection (which switches the journal mode) and before any table is created.
+    if (const std::string file = embedded_file(o); !file.empty()) {
+        const QFileInfo info(qs(file));
+        if (info.isFile() && static_cast<std::uint64_t>(info.size()) <= o.check_at_start_bytes) {
+            const rt::sql::FileCheck check = rt::sql::quick_check_file(file);
+            if (!check.sound) return LaunchError{kExitDatabase, damaged_text(file, check.problem)};
+        }
+    }
     if (sqlca.connect(o.db) != 0)
         return LaunchError{kExitDatabase,
                            scrub_secrets("无法打开数据库 " + shown + "：\n" + sqlca.SQLErrText, o.db)};
@@ -145,6 +238,27 @@ std::optional<LaunchError> open_database(const LaunchOptions& o, rt::Transaction
         }
     }
     return std::nullopt;
+}
+
+bool check_database_in_background(const LaunchOptions& o, rt::Transaction& sqlca) {
+    const std::string file = embedded_file(o);
+    if (file.empty()) return false;
+    const QFileInfo info(qs(file));
+    if (!info.isFile() || static_cast<std::uint64_t>(info.size()) <= o.check_at_start_bytes) return false;
+    QObject* home = QCoreApplication::instance();
+    if (!home) return false;
+    // The result comes back through the event loop: the transaction object is the main thread's.
+    std::thread([file, home, &sqlca] {
+        const rt::sql::FileCheck check = rt::sql::quick_check_file(file);
+        if (check.sound) return;
+        QMetaObject::invokeMethod(
+            home,
+            [&sqlca, text = "数据库文件 " + file + " 已损坏：为免损坏扩大，程序不再向其中写入任何数据。"
+                                                     "请备份该文件后修复它或换用备份。\n" +
+                            check.problem] { sqlca.mark_damaged(text); },
+            Qt::QueuedConnection);
+    }).detach();
+    return true;
 }
 
 void fill_globals(const LaunchOptions& o, const std::string& app_dir, pub_u_global& gvar) {
@@ -210,6 +324,10 @@ std::optional<LaunchError> launch(const LaunchOptions& o, const std::string& app
     }
     if (rt::open_window(w, nullptr, nullptr, 0) != 1) return LaunchError{kExitFrame, "主窗口无法打开。"};
     frame = w;
+    // Closing the frame (its close box, Alt+F4, the menu) closes every sheet through its
+    // closequery and then ends the program with exit code 0: no process stays behind holding the
+    // database. A sheet that refuses to close keeps the frame, and the program, open.
+    QObject::connect(w, &QObject::destroyed, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
     return std::nullopt;
 }
 

@@ -2,6 +2,7 @@
 // global settings, before the module's frame opens. app/main.cpp is a thin shell around these.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,11 +19,18 @@ class Window;
 
 namespace host {
 
+// Up to this size the damage check takes well under a second (bench_sql_check measures it), so
+// it runs before the file is used; pictures make files of gigabytes, which are checked later.
+inline constexpr std::uint64_t kCheckAtStartDefault = 256ull << 20;
+
 struct LaunchOptions {
     std::string data_dir;  // the data folder; created when missing
     std::string db;        // "sqlite:PATH" or "odbc:CONNECTION-STRING"
     std::string ini;       // the host INI file
     std::string oper;      // operator code; empty: the default administrator
+    // An embedded database file up to this size is checked for damage before it is opened; a
+    // larger one in the background once the frame is open (check_database_in_background).
+    std::uint64_t check_at_start_bytes = kCheckAtStartDefault;
 };
 
 // Exit codes of the program when it cannot start.
@@ -39,6 +47,12 @@ struct LaunchError {
     std::string message;  // for a person; never holds a password
 };
 
+// The command line (program name first) read into `options`: --data-dir, --db, --ini, --oper each
+// with a value. An unknown option, an option without its value or a stray argument is a usage
+// error (kExitUsage). `help` is set for -h / --help, and `help_text` then holds the text to show.
+std::optional<LaunchError> parse_arguments(const std::vector<std::string>& args, LaunchOptions& options,
+                                           bool& help, std::string& help_text);
+
 // Fills the defaults of options not given: the data folder `default_data_dir`, the database
 // "sqlite:<data folder>/quovane.db", the INI file "<data folder>/quovane.ini". A --db that is
 // neither "sqlite:" nor "odbc:" followed by something is a usage error.
@@ -52,10 +66,25 @@ std::string redact_connection(std::string_view connection);
 // back from a driver, which may repeat what it was given.
 std::string scrub_secrets(std::string text, std::string_view connection);
 
+// The environment variable that may hold the server password, so that it need not stand on the
+// command line where other users of the machine can read it.
+inline constexpr const char* kPasswordVariable = "QUOVANE_DB_PASSWORD";
+
+// An ODBC connection with PWD={password} added (braces doubled inside, as connection strings
+// escape them) when it names no password of its own; any other connection as it stands.
+std::string with_password(std::string_view connection, std::string_view password);
+
 // Creates the data folder, connects `sqlca`, proves that the database answers, and on the
 // embedded database creates the host tables that are missing (committed). Against an ODBC
-// server it creates nothing.
+// server it creates nothing. An embedded file no larger than options.check_at_start_bytes is
+// checked for damage first: a damaged one is refused (kExitDatabase) and left as it was.
 std::optional<LaunchError> open_database(const LaunchOptions& options, rt::Transaction& sqlca);
+
+// For an embedded file larger than options.check_at_start_bytes: runs the damage check on a
+// thread of its own and, when it finds damage, marks `sqlca` damaged on the event loop's thread
+// (no further write goes into the file; sqlca's damage handler tells the user). False when no
+// check was needed. `sqlca` must outlive the event loop.
+bool check_database_in_background(const LaunchOptions& options, rt::Transaction& sqlca);
 
 // The global settings of a start: the INI file, the application folder and its help file, the
 // display masks and switches from the INI file's section "app_env" (keys apptitle, appname,
@@ -69,7 +98,7 @@ class Context;
 // and its globals (fill_globals), the operator of --oper, then the module's frame `w_main_quov` when
 // that class is registered, else a plain frame in its place. An operator whose row holds a password
 // signs in through sys_w_login first; a cancelled sign-in ends the start. On success `host` holds
-// the context and `frame` the opened frame.
+// the context and `frame` the opened frame; once the frame is closed the event loop ends with 0.
 std::optional<LaunchError> launch(const LaunchOptions& options, const std::string& app_dir,
                                   rt::Transaction& sqlca, rt::AppContext& app, std::unique_ptr<Context>& host,
                                   rt::Window*& frame);

@@ -5,9 +5,11 @@
 #include <QString>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 
 #include "host/default_paper.h"
 #include "host/host_context.h"
+#include "host/pick_list.h"
 #include "host/progress_display.h"
 #include "host/pub_w_choose_code.h"
 #include "host/pub_w_getdate.h"
@@ -53,14 +55,48 @@ void pub_u_func::pub_f_process_stop() {
     progress_.reset();
 }
 
+namespace {
+
+// The rows of `select`, read once for the window; nullptr when the SELECT fails (the window reads
+// it again and tells why). `empty` is set when no row is left after `filter`.
+std::shared_ptr<const host::PickList> read_choices(rt::Transaction& sqlca, const std::string& select,
+                                                   const std::string& filter, bool& empty) {
+    empty = false;
+    auto list = std::make_shared<host::PickList>();
+    if (list->load(sqlca, select) != 0) {
+        sqlca.rollback();
+        return nullptr;
+    }
+    if (list->row_count() == 0) {
+        empty = true;
+    } else if (filter.find_first_not_of(" \t\r\n") != std::string::npos) {
+        rt::dw::DataWindow dw;
+        if (list->fill(dw) == 1) {
+            dw.SetFilter(rt::String(filter));
+            dw.Filter();
+            empty = dw.RowCount() == 0;
+        }
+    }
+    return list;
+}
+
+}  // namespace
+
 int pub_u_func::pub_f_choose_code(const rt::String& title, const rt::String& style, const rt::String& select,
                                   const rt::String& code_column, const rt::String& name_column,
                                   const rt::String& flag, const rt::String& filter,
                                   const rt::String& modify) {
     if (pub_w_choose_code::instance()) return -1;
+    bool empty = false;
+    auto rows = read_choices(host_.sqlca, select.str(), filter.str(), empty);
+    if (empty) {
+        // An empty list is no choice at all: no window, the empty answer at once.
+        host_.app.message().StringParm = rt::String("");
+        return 1;
+    }
     auto* w =
         new pub_w_choose_code(ChooseCodeArgs{title.str(), style.str(), select.str(), code_column.str(),
-                                             name_column.str(), flag.str(), filter.str(), modify.str()});
+                                             name_column.str(), flag.str(), filter.str(), modify.str(), rows});
     auto picked = std::make_shared<bool>(false);
     w->on_closed([w, picked] { *picked = w->picked(); });
     rt::open_window(w, nullptr, nullptr, 0);

@@ -61,7 +61,9 @@ long pub_w_choose_code::open() {
     g_open = this;
     host::Context& h = host::Context::current();
     host::PickList list;
-    if (list.load(h.sqlca, args_.select) != 0) {
+    if (args_.rows) {
+        list = *args_.rows;
+    } else if (list.load(h.sqlca, args_.select) != 0) {
         const std::string why = h.sqlca.SQLErrText;
         h.sqlca.rollback();
         h.app.dialogs().MessageBox(h.gvar.apptitle.str(), "无法列出可选的内容：\n" + why, rt::Icon::StopSign,

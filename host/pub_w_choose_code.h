@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QPointer>
+#include <memory>
 #include <string>
 
 #include "host/pick_list.h"
@@ -26,6 +27,8 @@ struct ChooseCodeArgs {
     std::string flag;         // "N": one row is picked
     std::string filter;       // filter expression over the columns, "" for none
     std::string modify;       // heading assignments, "" for none
+    // The rows of `select` when the caller has read them already; nullptr: read them on opening.
+    std::shared_ptr<const host::PickList> rows;
 };
 
 class pub_w_choose_code : public rt::Response {

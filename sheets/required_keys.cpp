@@ -30,10 +30,12 @@ bool key_is_empty(const rt::String& value) {
 
 std::optional<std::string_view> first_empty_key(
     std::span<const RequiredKey> keys, long first, long last,
-    const std::function<rt::String(long, std::string_view)>& item) {
-    for (long row = first; row <= last; ++row)
+    const std::function<rt::String(long, std::string_view)>& item, const std::function<bool(long)>& untouched) {
+    for (long row = first; row <= last; ++row) {
+        if (untouched && untouched(row)) continue;
         for (const RequiredKey& key : keys)
             if (key_is_empty(item(row, key.column))) return key.message;
+    }
     return std::nullopt;
 }
 

@@ -24,10 +24,12 @@ std::span<const RequiredKey> required_keys(std::string_view form_dataobject);
 bool key_is_empty(const rt::String& value);
 
 // Tests `keys` on rows first..last in row order, every key of a row before the next row; `item`
-// reads a row's column. The message of the first empty key, or nullopt when every key holds a
-// value.
+// reads a row's column. A row for which `untouched` answers true (a new row nobody typed into,
+// which is not written either) is passed over. The message of the first empty key, or nullopt
+// when every key holds a value.
 std::optional<std::string_view> first_empty_key(
     std::span<const RequiredKey> keys, long first, long last,
-    const std::function<rt::String(long row, std::string_view column)>& item);
+    const std::function<rt::String(long row, std::string_view column)>& item,
+    const std::function<bool(long row)>& untouched = {});
 
 }  // namespace sheets

@@ -74,8 +74,12 @@ int w_base_browse_quov::wf_checknull() {
     };
     // Without a current row (a receiving sheet whose number matched no line) the list decides.
     std::optional<std::string_view> empty;
-    if (ll_row > 0) empty = first_empty_key(keys, ll_row, ll_row, form_item);
-    if (!empty) empty = first_empty_key(keys, 1, dw_grid->RowCount(), list_item);
+    // The empty row a delete of the last record leaves behind is not written: nothing to check.
+    const auto untouched = [this](long row) {
+        return dw_grid->GetItemStatus(row, 0, rt::dw::Buffer::Primary) == rt::dw::RowStatus::New;
+    };
+    if (ll_row > 0) empty = first_empty_key(keys, ll_row, ll_row, form_item, untouched);
+    if (!empty) empty = first_empty_key(keys, 1, dw_grid->RowCount(), list_item, untouched);
     if (empty) {
         rt::MessageBox("提示", std::string(*empty));
         return -1;

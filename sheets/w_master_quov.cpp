@@ -6,6 +6,7 @@
 
 #include "commands/uo_sheet_toolbar_quov.h"
 #include "host/host_context.h"
+#include "runtime/dw/layout/screen_layout.h"
 #include "runtime/sql/transaction.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/open.h"
@@ -35,6 +36,23 @@ void write_rows(rt::DataWindowControl& dw, const char* failed_text, const char* 
     }
     t.rollback();
     rt::MessageBox("提示", failed_text);
+}
+
+// The column of the first field a person types into on `dw`: the detail column object with the
+// lowest tab order above 0; 0 when there is none.
+int first_field(const rt::DataWindowControl& dw) {
+    int column = 0;
+    long long best = 0;
+    for (const rt::dw::Object& o : dw.definition().objects()) {
+        if (o.kind != rt::dw::ObjectKind::Column || o.column < 1) continue;
+        if (rt::dw::object_band(o) != rt::dw::BandKind::Detail) continue;
+        const long long tab = o.number("tabsequence", 0);
+        if (tab > 0 && (column == 0 || tab < best)) {
+            column = o.column;
+            best = tab;
+        }
+    }
+    return column;
 }
 
 }  // namespace
@@ -106,6 +124,8 @@ w_master_quov::w_master_quov() {
     dw_freeform = new sheet_form(this, "dw_freeform");
     dw_freeform->place(101, 360, 2377, 720);
     dw_freeform->set_border(5);
+    // A form taller than its strip scrolls: without a bar its lower fields are out of reach.
+    dw_freeform->VScrollBar = true;
     dw_grid = new sheet_grid(this, "dw_grid");
     dw_grid->place(110, 1328, 2373, 400);
     dw_grid->HScrollBar = true;
@@ -187,12 +207,22 @@ long w_master_quov::resize(unsigned long, long, long) {
 
 void w_master_quov::ue_new() {
     const long n = dw_grid->RowCount();
-    bool untouched = false;
+    long untouched = 0;  // a new row nobody typed into yet serves as the new record
     for (long i = 1; i <= n; ++i)
-        if (dw_grid->GetItemStatus(i, 0, rt::dw::Buffer::Primary) == rt::dw::RowStatus::New) untouched = true;
-    if (untouched) return;
-    dw_grid->InsertRow(0);
-    dw_freeform->ScrollToRow(dw_freeform->RowCount());
+        if (dw_grid->GetItemStatus(i, 0, rt::dw::Buffer::Primary) == rt::dw::RowStatus::New) untouched = i;
+    if (untouched == 0) {
+        dw_grid->InsertRow(0);
+        untouched = dw_freeform->RowCount();
+    }
+    dw_freeform->ScrollToRow(untouched);
+    // The cursor waits in the new row's first field, so that what is typed next goes there.
+    if (const int first = first_field(*dw_freeform); first > 0) {
+        dw_freeform->SetColumn(first);
+        if (QWidget* edit = dw_freeform->edit_widget())
+            edit->setFocus(Qt::OtherFocusReason);
+        else
+            dw_freeform->SetFocus();
+    }
 }
 
 void w_master_quov::ue_delsheet() {
@@ -206,8 +236,14 @@ void w_master_quov::ue_delsheet() {
     if (dw_grid->RowCount() == 0) dw_grid->InsertRow(0);
 }
 
+// The pending edits of the form and the list are accepted before anything is written. A refused
+// one has shown its item error: the command stops there, writing and reporting nothing.
+bool w_master_quov::accept_edits() {
+    return dw_freeform->AcceptText() == 1 && dw_grid->AcceptText() == 1;
+}
+
 void w_master_quov::ue_save() {
-    dw_grid->AcceptText();
+    if (!accept_edits()) return;
     if (wf_checknull() < 0) return;
     if (dw_grid->ModifiedCount() + dw_grid->DeletedCount() <= 0) return;
     // A save fails when the update says so or leaves an error in sqlca: nothing of it may be
@@ -224,6 +260,7 @@ void w_master_quov::ue_refresh() {
 }
 
 void w_master_quov::ue_confirm() {
+    if (!accept_edits()) return;
     if (wf_checknull() < 0) return;
     if (dw_freeform->DataObject() != rt::String("dw_in_freeform")) return;
     // Without a current row there is nothing to approve: nothing is written or reported.

@@ -118,6 +118,8 @@ public:
     void pin_screen_size(std::optional<QSize> pixels) { pinned_screen_ = pixels; }
 
 protected:
+    // Accepts the pending edits of the form and the list; false when one is refused.
+    bool accept_edits();
     // Binds both controls to sqlca, starts them with one empty row and shares the form's buffer
     // with the list.
     void bind_controls();

@@ -1,6 +1,7 @@
 // The interface between the transaction object and a database connection. Two implementations:
 // the embedded SQLite backend (which translates the server dialect) and the ODBC backend (which
-// sends statement texts unchanged). Nothing outside runtime/sql uses these classes directly.
+// sends statement texts unchanged to a server, translated to a SQLite file reached through its
+// driver: the DBMS the connection reports decides). Nothing outside runtime/sql uses these classes directly.
 //
 // Error rule: every call that can fail returns false (or nullptr) and fills a DbError; nothing
 // throws across this interface.

@@ -47,7 +47,7 @@ bool is_text_function(const Token& name, const Toks& t, std::size_t open) {
     return false;
 }
 
-void rewrite_calls(Toks& t) {
+void rewrite_calls(Toks& t, SqliteTarget target) {
     for (std::size_t i = 0; i < t.size(); ++i) {
         if (t[i].kind != Tok::Ident) continue;
         std::size_t open = next_sig(t, i + 1);
@@ -59,7 +59,21 @@ void rewrite_calls(Toks& t) {
              is_kw(t[before], "index") || is_kw(t[before], "view") || t[before].kind == Tok::Dot))
             continue;
         const std::string l = lower(t[i].name);
-        if (l == "isnull") {
+        if (target == SqliteTarget::OdbcDriver && l == "getdate") {
+            if (next_sig(t, open + 1) != match_paren(t, open)) throw Unsupported{"getdate with arguments"};
+            t[i].text = "strftime";
+            t.insert(t.begin() + static_cast<std::ptrdiff_t>(open + 1),
+                     {make(Tok::String, "'%Y-%m-%d %H:%M:%S'"), make(Tok::Comma, ","), make(Tok::Space, " "),
+                      make(Tok::String, "'now'"), make(Tok::Comma, ","), make(Tok::Space, " "),
+                      make(Tok::String, "'localtime'")});
+        } else if (target == SqliteTarget::OdbcDriver && l == "object_id") {
+            // object_id(x) → (SELECT id FROM sysobjects WHERE name = (x) COLLATE NOCASE)
+            const std::size_t close = match_paren(t, open);
+            t.insert(t.begin() + static_cast<std::ptrdiff_t>(close + 1),
+                     {make(Tok::Space, " "), make(Tok::Ident, "COLLATE"), make(Tok::Space, " "),
+                      make(Tok::Ident, "NOCASE"), make(Tok::RParen, ")")});
+            t[i].text = "(SELECT id FROM sysobjects WHERE name = ";
+        } else if (l == "isnull") {
             t[i].text = "ifnull";
         } else if (l == "left" || l == "right") {
             // LEFT and RIGHT are join keywords in SQLite: the quoted name calls the function.
@@ -79,6 +93,7 @@ void rewrite_calls(Toks& t) {
                 if (depth == 0 && t[end].kind == Tok::Comma) break;
             }
             if (end == close) throw Unsupported{l + " without a second argument"};
+            if (next_sig(t, open + 1) >= end) throw Unsupported{l + " without a first argument"};
             std::string arg;
             for (std::size_t k = open + 1; k < end; ++k) {
                 if (t[k].kind == Tok::Space) continue;
@@ -332,7 +347,7 @@ void translate_delete(Toks& t, std::size_t del) {
     if (froms > 1) throw Unsupported{"DELETE … FROM other tables"};
 }
 
-Translation translate(std::string_view sql) {
+Translation translate(std::string_view sql, SqliteTarget target) {
     Toks t = tokenize(sql);
     // One statement per text: a trailing semicolon is allowed, a second statement is not.
     for (std::size_t i = 0; i < t.size(); ++i) {
@@ -359,7 +374,8 @@ Translation translate(std::string_view sql) {
     }
     std::size_t first = next_sig(t, 0);
     if (first >= t.size()) throw Unsupported{"an empty statement"};
-    const Token& head = t[first];
+    // A copy: the rewrites below insert and erase tokens, which would leave a reference dangling.
+    const Token head = t[first];
     if (is_kw(head, "create")) {
         std::size_t k = next_sig(t, first + 1);
         if (k < t.size() && (is_kw(t[k], "procedure") || is_kw(t[k], "proc")))
@@ -367,7 +383,7 @@ Translation translate(std::string_view sql) {
         if (k < t.size() && is_kw(t[k], "function")) throw Unsupported{"CREATE FUNCTION"};
         if (k < t.size() && is_kw(t[k], "trigger"))
             throw Unsupported{"trigger in the server dialect (CREATE TRIGGER)"};
-        rewrite_calls(t);
+        rewrite_calls(t, target);
         if (k < t.size() && is_kw(t[k], "table")) {
             translate_create_table(t, k);
         } else {
@@ -383,10 +399,10 @@ Translation translate(std::string_view sql) {
         if (k >= t.size()) throw Unsupported{"DROP without an object"};
         translate_drop(t, k);
     } else if (is_kw(head, "alter")) {
-        for (auto& tk : t) {
-            if (is_kw(tk, "alter") && &tk != &t[first]) throw Unsupported{"ALTER COLUMN"};
+        for (std::size_t i = first + 1; i < t.size(); ++i) {
+            if (is_kw(t[i], "alter")) throw Unsupported{"ALTER COLUMN"};
         }
-        rewrite_calls(t);
+        rewrite_calls(t, target);
         rewrite_concat(t);
     } else {
         if (is_kw(head, "begin") || is_kw(head, "commit") || is_kw(head, "rollback") || is_kw(head, "save"))
@@ -395,7 +411,7 @@ Translation translate(std::string_view sql) {
         if (is_kw(head, "set") || is_kw(head, "use") || is_kw(head, "go") || is_kw(head, "print") ||
             is_kw(head, "if") || is_kw(head, "while") || is_kw(head, "truncate"))
             throw Unsupported{head.text + " statement"};
-        rewrite_calls(t);
+        rewrite_calls(t, target);
         if (is_kw(head, "update")) translate_update(t, first);
         if (is_kw(head, "delete")) translate_delete(t, first);
         rewrite_selects(t);
@@ -406,9 +422,9 @@ Translation translate(std::string_view sql) {
 
 }  // namespace
 
-Translation translate_to_sqlite(std::string_view server_sql) {
+Translation translate_to_sqlite(std::string_view server_sql, SqliteTarget target) {
     try {
-        return translate(server_sql);
+        return translate(server_sql, target);
     } catch (const Unsupported& u) {
         return Translation{false, {}, "Not supported by the embedded database: " + u.what};
     }
@@ -417,7 +433,7 @@ Translation translate_to_sqlite(std::string_view server_sql) {
 const Translation& DialectCache::get(std::string_view server_sql) {
     auto it = cache_.find(std::string(server_sql));
     if (it != cache_.end()) return it->second;
-    return cache_.emplace(std::string(server_sql), translate_to_sqlite(server_sql)).first->second;
+    return cache_.emplace(std::string(server_sql), translate_to_sqlite(server_sql, target_)).first->second;
 }
 
 }  // namespace rt::sql

@@ -32,14 +32,22 @@ struct Translation {
     std::string error;  // the message naming the construct when not ok
 };
 
-Translation translate_to_sqlite(std::string_view server_sql);
+// Where the translated text runs. The embedded connection registers the server functions; a
+// SQLite file reached through its ODBC driver has only SQLite's own, so the few the module's
+// statements use are written out in SQLite terms there: getdate() as the local time, object_id(x)
+// as a look-up in the catalogue view sysobjects.
+enum class SqliteTarget { Embedded, OdbcDriver };
+
+Translation translate_to_sqlite(std::string_view server_sql, SqliteTarget target = SqliteTarget::Embedded);
 
 // Per-connection cache of translations, keyed by the statement text.
 class DialectCache {
 public:
+    explicit DialectCache(SqliteTarget target = SqliteTarget::Embedded) : target_(target) {}
     const Translation& get(std::string_view server_sql);
 
 private:
+    SqliteTarget target_;
     std::unordered_map<std::string, Translation> cache_;
 };
 

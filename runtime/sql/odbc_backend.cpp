@@ -1,4 +1,5 @@
-// The server backend: unixODBC. Statement texts go to the server unchanged; text travels as
+// The server backend: unixODBC. Statement texts go to a server unchanged, and to a SQLite file
+// behind its ODBC driver in the embedded database's translation; text travels as
 // UTF-16 both ways so that the server's Chinese text is never mangled; blobs go in pieces.
 #include <sql.h>
 #include <sqlext.h>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "runtime/sql/backend.h"
+#include "runtime/sql/dialect.h"
 #include "runtime/sql/convert.h"
 #include "runtime/sql/utf8.h"
 
@@ -446,6 +448,31 @@ public:
         if (ok(SQLGetInfoW(dbc_, SQL_DBMS_NAME, name, sizeof name, &len)))
             dbms_ = to_utf8(reinterpret_cast<const char16_t*>(name),
                             static_cast<std::size_t>(len) / sizeof(SQLWCHAR));
+        sqlite_ = dbms_.find("SQLite") != std::string::npos;
+    }
+
+    // A SQLite file behind the driver gets the catalogue views the module's existence tests read
+    // (the embedded connection creates them with its registered functions; here only SQLite's
+    // own are at hand, so ids are the catalogue's row ids).
+    bool prepare_sqlite(DbError& err) {
+        if (!sqlite_) return true;
+        static const char* const kViews[] = {
+            "CREATE TEMP VIEW IF NOT EXISTS sysobjects AS "
+            "SELECT m.rowid AS id, m.name AS name, "
+            "CASE m.type WHEN 'table' THEN 'U' WHEN 'view' THEN 'V' ELSE 'TR' END AS xtype, "
+            "CASE m.type WHEN 'table' THEN 'U' WHEN 'view' THEN 'V' ELSE 'TR' END AS type, "
+            "(SELECT p.rowid FROM main.sqlite_master p WHERE p.name = m.tbl_name) AS parent_obj "
+            "FROM main.sqlite_master m WHERE m.type IN ('table','view','trigger') "
+            "AND substr(m.name, 1, 7) <> 'sqlite_'",
+            "CREATE TEMP VIEW IF NOT EXISTS sysindexes AS "
+            "SELECT (SELECT p.rowid FROM main.sqlite_master p WHERE p.name = m.tbl_name) AS id, m.name AS name "
+            "FROM main.sqlite_master m WHERE m.type = 'index' AND substr(m.name, 1, 7) <> 'sqlite_'",
+        };
+        for (const char* view : kViews) {
+            auto st = prepare_as_is(view, err);
+            if (!st || st->step(err) == StepResult::Error) return false;
+        }
+        return end(SQL_COMMIT, err);
     }
     ~OdbcBackend() override {
         SQLEndTran(SQL_HANDLE_DBC, dbc_, SQL_ROLLBACK);
@@ -456,7 +483,20 @@ public:
 
     std::string dbms() const override { return dbms_; }
 
+    // The dialect follows the database the driver reaches, not the driver: a SQLite file gets the
+    // embedded database's translation, a server the texts as they stand.
     std::unique_ptr<BackendStatement> prepare(std::string_view sql, DbError& err) override {
+        if (!sqlite_) return prepare_as_is(sql, err);
+        const Translation& tr = dialect_.get(sql);
+        if (!tr.ok) {
+            err.code = 0;
+            err.message = tr.error;
+            return nullptr;
+        }
+        return prepare_as_is(tr.sql, err);
+    }
+
+    std::unique_ptr<BackendStatement> prepare_as_is(std::string_view sql, DbError& err) {
         SQLHSTMT h = nullptr;
         if (!ok(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &h))) {
             diag(SQL_HANDLE_DBC, dbc_, err);
@@ -477,8 +517,7 @@ public:
     bool needs_begin_for(bool) const override { return true; }
 
     std::optional<std::int64_t> last_insert_id(DbError& err) override {
-        const bool sqlite = dbms_.find("SQLite") != std::string::npos;
-        auto st = prepare(sqlite ? "SELECT last_insert_rowid()" : "SELECT @@IDENTITY", err);
+        auto st = prepare_as_is(sqlite_ ? "SELECT last_insert_rowid()" : "SELECT @@IDENTITY", err);
         if (!st || st->step(err) != StepResult::Row) return std::nullopt;
         Value v = st->get(0, ValueType::Decimal);
         if (v.is_null()) return std::nullopt;
@@ -497,6 +536,8 @@ private:
     SQLHENV env_;
     SQLHDBC dbc_;
     std::string dbms_;
+    bool sqlite_ = false;
+    DialectCache dialect_{SqliteTarget::OdbcDriver};
 };
 
 }  // namespace
@@ -534,7 +575,12 @@ std::unique_ptr<Backend> open_odbc(std::string_view connection_string, DbError& 
         SQLFreeHandle(SQL_HANDLE_ENV, env);
         return nullptr;
     }
-    return std::make_unique<OdbcBackend>(env, dbc);
+    auto backend = std::make_unique<OdbcBackend>(env, dbc);
+    if (!backend->prepare_sqlite(err)) {
+        err.message = "Cannot prepare the SQLite database behind the driver: " + err.message;
+        return nullptr;
+    }
+    return backend;
 }
 
 }  // namespace rt::sql

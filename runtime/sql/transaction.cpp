@@ -1,12 +1,17 @@
 #include "runtime/sql/transaction.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "runtime/sql/backend.h"
+#include "runtime/value/strings.h"
 
 namespace rt {
 
 namespace {
+
+constexpr const char* kDamagedText =
+    "数据库文件已损坏：为免损坏扩大，程序不再向其中写入任何数据。请备份该文件后修复它或换用备份。";
 
 bool plain_identifier(std::string_view s) {
     if (s.empty() || std::isdigit(static_cast<unsigned char>(s[0]))) return false;
@@ -71,6 +76,10 @@ int Statement::execute(std::span<const Value> params) {
             t.set_error(err.code, err.message);
             return -1;
         }
+    }
+    if (!st_->read_only() && t.damaged()) {
+        t.set_error(0, t.damage_);
+        return -1;
     }
     if (!t.before_statement(st_->read_only())) return -1;
     switch (st_->step(err)) {
@@ -194,6 +203,21 @@ void Transaction::set_error(long dbcode, std::string message) {
     SQLNRows = 0;
     SQLDBCode = dbcode;
     SQLErrText = std::move(message);
+    // SQLite's "database disk image is malformed" and "file is not a database".
+    constexpr long kCorrupt = 11, kNotADatabase = 26;
+    if (embedded_ && !damaged() && (dbcode == kCorrupt || dbcode == kNotADatabase))
+        mark_damaged(kDamagedText + std::string("\n") + SQLErrText);
+}
+
+void Transaction::mark_damaged(std::string why) {
+    if (damaged()) return;
+    damage_ = why.empty() ? std::string(kDamagedText) : std::move(why);
+    if (backend_ && in_transaction_) {
+        sql::DbError err;
+        backend_->rollback(err);
+        in_transaction_ = false;
+    }
+    if (on_damage_) on_damage_(damage_);
 }
 
 bool Transaction::require_connection() {
@@ -204,6 +228,9 @@ bool Transaction::require_connection() {
 
 int Transaction::connect(std::string_view connection) {
     if (backend_) disconnect();
+    // A new connection starts sound; a file that fails to open is refused, not marked damaged.
+    embedded_ = false;
+    damage_.clear();
     sql::DbError err;
     backend_ = sql::open_backend(connection, err);
     ++connection_;
@@ -214,6 +241,7 @@ int Transaction::connect(std::string_view connection) {
         return -1;
     }
     DBMS = backend_->dbms();
+    embedded_ = ascii_iequal(connection.substr(0, std::min<std::size_t>(connection.size(), 7)), "sqlite:");
     set_ok();
     return 0;
 }
@@ -246,6 +274,15 @@ bool Transaction::before_statement(bool read_only) {
 int Transaction::commit() {
     if (!require_connection()) return -1;
     log("COMMIT");
+    if (damaged()) {
+        if (in_transaction_) {
+            sql::DbError err;
+            backend_->rollback(err);
+            in_transaction_ = false;
+        }
+        set_error(0, damage_);
+        return -1;
+    }
     if (!in_transaction_) {
         set_ok();
         return 0;

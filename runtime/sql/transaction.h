@@ -19,7 +19,8 @@
 // transaction, which holds the database's write lock until commit or rollback.
 //
 // Statement texts are written in the server dialect. The embedded backend translates them (see
-// dialect.h); the ODBC backend sends them unchanged. Values always travel as bound parameters
+// dialect.h); the ODBC backend sends them unchanged to a server and translated to a SQLite file
+// reached through its driver. Values always travel as bound parameters
 // (`?` in the text), never spliced into it.
 //
 // Connection strings: "sqlite:PATH" (the file is created when missing; ":memory:" for tests) or
@@ -205,6 +206,15 @@ public:
     // unavailable).
     std::optional<std::int64_t> last_insert_id();
 
+    // A damaged database file: from now on every statement that writes and every COMMIT fails
+    // with `why` (what is pending is rolled back), so nothing more goes into the file; reads go on.
+    // The first call also tells the damage handler. An embedded connection marks itself when a
+    // statement reports the file corrupt or not a database.
+    void mark_damaged(std::string why);
+    bool damaged() const { return !damage_.empty(); }
+    // Called once, with the reason, when the connection is first marked damaged.
+    void set_damage_handler(std::function<void(const std::string&)> handler) { on_damage_ = std::move(handler); }
+
     // Statement log: when set, called with every statement text as the caller wrote it, just
     // before it runs, and with "COMMIT" / "ROLLBACK". Off by default.
     void set_statement_log(std::function<void(std::string_view)> log) { log_ = std::move(log); }
@@ -228,6 +238,9 @@ private:
     std::unique_ptr<sql::Backend> backend_;
     unsigned connection_ = 0;  // counts connects, so that a statement of an old one is refused
     bool in_transaction_ = false;
+    bool embedded_ = false;   // a SQLite file opened by this program, not through a driver
+    std::string damage_;      // why writes are refused; empty while the file is sound
+    std::function<void(const std::string&)> on_damage_;
     std::function<void(std::string_view)> log_;
 };
 

@@ -5,6 +5,8 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -55,6 +57,17 @@ std::optional<FileChoice> choice_of(const QString& path) {
     return FileChoice{path.toStdString(), QFileInfo(path).fileName().toStdString()};
 }
 
+}  // namespace
+
+int title_width(const QWidget& box, const std::string& title) {
+    // The title bar's font is the window system's; the application font stands in for it, with
+    // room for the window icon and the close, minimise and maximise buttons.
+    constexpr int kTitleBarExtras = 180;
+    return QFontMetrics(box.font()).horizontalAdvance(qs(title)) + kTitleBarExtras;
+}
+
+namespace {
+
 MenuItem* item_of_action(MenuItem& menu, QAction* a) {
     if (!a) return nullptr;
     for (MenuItem* c : menu.Item()) {
@@ -66,11 +79,94 @@ MenuItem* item_of_action(MenuItem& menu, QAction* a) {
 
 }  // namespace
 
+// ---- the owner of a dialog ----
+
+DialogOwner::DialogOwner() {
+    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget()) {
+        focus_chain_.emplace_back(w);
+        if (auto* rw = dynamic_cast<Window*>(w)) {
+            owner_ = rw;
+            break;
+        }
+    }
+    if (owner_) return;
+    focus_chain_.clear();
+    // Nothing has the focus: the active sheet of the active frame, or the active window itself.
+    QWidget* active = QApplication::activeWindow();
+    if (auto* frame = dynamic_cast<Frame*>(active)) {
+        Window* sheet = frame->GetActiveSheet();
+        owner_ = sheet ? sheet : frame;
+    } else if (auto* w = dynamic_cast<Window*>(active)) {
+        owner_ = w;
+    }
+}
+
+QWidget* DialogOwner::parent() const {
+    if (owner_) return owner_->window();
+    return QApplication::activeWindow();
+}
+
+namespace {
+
+// Makes `owner` the active window (its frame's active sheet) and gives the focus to the first
+// widget of `chain` that can still take it.
+void give_back(Window* owner, const std::vector<QPointer<QWidget>>& chain) {
+    if (!owner || !owner->is_open()) return;
+    if (owner->is_sheet()) owner->bring_to_front();
+    QWidget* top = owner->window();
+    if (top && top->isVisible() && !top->isActiveWindow()) top->activateWindow();
+    for (const QPointer<QWidget>& w : chain) {
+        if (!w || !w->isVisible() || !w->isEnabled() || w->focusPolicy() == Qt::NoFocus) continue;
+        w->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+}
+
+// With a window manager the top-level window becomes active again only some time after the
+// dialog has gone, and the activation then hands the focus to whatever comes first in the frame
+// (another sheet, even a minimised one). This gives it back once more, right after that
+// activation, and then goes away (also when no activation comes within a few seconds).
+class FocusReturn final : public QObject {
+public:
+    FocusReturn(QWidget* top, QPointer<Window> owner, std::vector<QPointer<QWidget>> chain)
+        : QObject(top), owner_(std::move(owner)), chain_(std::move(chain)) {
+        top->installEventFilter(this);
+        QTimer::singleShot(3000, this, [this] { deleteLater(); });
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::WindowActivate && !done_) {
+            done_ = true;
+            QTimer::singleShot(0, this, [this] {
+                give_back(owner_, chain_);
+                deleteLater();
+            });
+        }
+        return false;
+    }
+
+private:
+    QPointer<Window> owner_;
+    std::vector<QPointer<QWidget>> chain_;
+    bool done_ = false;
+};
+
+}  // namespace
+
+DialogOwner::~DialogOwner() {
+    if (!owner_ || !owner_->is_open()) return;
+    give_back(owner_, focus_chain_);
+    QWidget* top = owner_->window();
+    if (top && top->isVisible() && !top->isActiveWindow()) new FocusReturn(top, owner_, focus_chain_);
+}
+
 // ---- Qt ----
 
 int QtDialogs::MessageBox(const std::string& title, const std::string& text, Icon icon, Buttons buttons,
                           int default_button) {
-    QMessageBox box(QApplication::activeWindow());
+    const DialogOwner owner;
+    QMessageBox box(owner.parent());
     box.setWindowTitle(qs(title));
     box.setText(qs(text));
     switch (icon) {
@@ -85,6 +181,11 @@ int QtDialogs::MessageBox(const std::string& title, const std::string& text, Ico
     for (auto b : list) added.push_back(box.addButton(b));
     if (default_button >= 1 && default_button <= static_cast<int>(added.size()))
         box.setDefaultButton(added[static_cast<size_t>(default_button - 1)]);
+    // A short text makes a narrow box, whose title bar then cuts even "提示" to "…": the box is made
+    // wide enough for the whole title beside the title bar's icon and buttons.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(title_width(box, title), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     box.exec();
     for (size_t i = 0; i < added.size(); ++i)
         if (box.clickedButton() == added[i]) return static_cast<int>(i) + 1;
@@ -97,18 +198,19 @@ void QtDialogs::Beep(int times) {
 
 std::optional<FileChoice> QtDialogs::GetFileOpenName(const std::string& title, const std::string& filter,
                                                      const std::string& folder) {
-    return choice_of(
-        QFileDialog::getOpenFileName(QApplication::activeWindow(), qs(title), qs(folder), qt_filter(filter)));
+    const DialogOwner owner;
+    return choice_of(QFileDialog::getOpenFileName(owner.parent(), qs(title), qs(folder), qt_filter(filter)));
 }
 
 std::optional<FileChoice> QtDialogs::GetFileSaveName(const std::string& title, const std::string& filter,
                                                      const std::string& suggested) {
-    return choice_of(
-        QFileDialog::getSaveFileName(QApplication::activeWindow(), qs(title), qs(suggested), qt_filter(filter)));
+    const DialogOwner owner;
+    return choice_of(QFileDialog::getSaveFileName(owner.parent(), qs(title), qs(suggested), qt_filter(filter)));
 }
 
 bool QtDialogs::PrintDialog(QPrinter& printer) {
-    QPrintDialog d(&printer, QApplication::activeWindow());
+    const DialogOwner owner;
+    QPrintDialog d(&printer, owner.parent());
     return d.exec() == QDialog::Accepted;
 }
 

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include <QPoint>
+#include <QPointer>
+#include <QWidget>
 
 class QPrinter;
 
@@ -51,6 +53,30 @@ public:
     // leaf, or nullptr when dismissed. Runs nothing: the caller runs the item's clicked.
     virtual MenuItem* choose_popup(MenuItem& menu, QPoint global) = 0;
 };
+
+// The window a dialog is raised from owns it: the dialog stands over that window's top-level
+// window, and when the dialog closes that window is active again with the focus where it was (on
+// the nearest widget still there when the focused one went away meanwhile, as a DataWindow's edit
+// control does). Without this the window system gives the focus back to whatever comes first in
+// the frame, which may be another sheet.
+class DialogOwner {
+public:
+    DialogOwner();
+    ~DialogOwner();
+    DialogOwner(const DialogOwner&) = delete;
+    DialogOwner& operator=(const DialogOwner&) = delete;
+
+    // The top-level window the dialog belongs to; nullptr when nothing is open.
+    QWidget* parent() const;
+
+private:
+    QPointer<Window> owner_;
+    std::vector<QPointer<QWidget>> focus_chain_;  // the focus widget, then its parents up to owner_
+};
+
+// The least width, in pixels, of a message box whose title is `title`: the whole title fits in its
+// title bar.
+int title_width(const QWidget& box, const std::string& title);
 
 class QtDialogs final : public Dialogs {
 public:

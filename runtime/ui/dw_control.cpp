@@ -223,7 +223,7 @@ const DwEventArgs& DataWindowControl::event_args() const {
 }
 
 void DataWindowControl::show_item_error(const std::string& text) {
-    rt::MessageBox("DataWindow Error", "Item '" + text + "' does not pass validation test.", Icon::StopSign);
+    rt::MessageBox("输入错误", "输入的“" + text + "”不是这一栏的有效值，请重新输入。", Icon::StopSign);
 }
 
 // ---- default handlers --------------------------------------------------------------------------

@@ -90,7 +90,8 @@ void DataWindowControl::begin_edit() {
     if (dw::edit_style(definition().objects()[static_cast<std::size_t>(obj)]).kind == dw::EditKind::CheckBox)
         return;
     editor_ = std::make_unique<DwEditor>(*this, obj, row);
-    if (edit_pending()) editor_->show_text(GetText());
+    // Only the cell the pending edit was typed into shows its text; any other shows its item.
+    if (edit_pending_at(row, GetColumn())) editor_->show_text(GetText());
     place_editor();
     if (had_focus || hasFocus()) editor_->widget()->setFocus();
 }

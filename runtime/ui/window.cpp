@@ -14,6 +14,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <optional>
 
 #include "runtime/ui/controls.h"
 #include "runtime/ui/dialogs.h"
@@ -411,6 +412,10 @@ int open_window(Window* w, Window* parent, Frame* frame, int position) {
     if (!w || w->state_ != Window::Life::Designed) return -1;
     AppContext& ctx = w->context();
     w->parent_window_ = parent;
+    // A response window belongs to the window it is raised from, which gets the focus back when
+    // it closes (noted before the response takes the focus).
+    std::optional<DialogOwner> owner;
+    if (w->type_ == WindowType::Response) owner.emplace();
     w->TriggerEvent("create");
     if (frame) {
         w->sheet_frame_ = frame;
@@ -419,6 +424,8 @@ int open_window(Window* w, Window* parent, Frame* frame, int position) {
                           w->type_ == WindowType::Child)) {
         QWidget* host = parent->type_ == WindowType::Child ? parent : parent->window();
         w->setParent(w->type_ == WindowType::Child ? parent->client_area() : host);
+    } else if (owner && owner->parent() && owner->parent() != w) {
+        w->setParent(owner->parent());
     }
     w->apply_style();
     QWidget* o = w->outer();
@@ -491,10 +498,10 @@ Window* create_by_name(std::string_view class_name, std::string_view expected) {
     AppContext& ctx = app();
     const ClassDefinition* def = ctx.registry().find(class_name);
     std::string why;
-    if (!def || !def->create_window) why = "Unknown window class: ";
-    else if (!ctx.registry().is_a(class_name, expected)) why = "Window class of the wrong kind: ";
+    if (!def || !def->create_window) why = "没有这个窗口：";
+    else if (!ctx.registry().is_a(class_name, expected)) why = "窗口的种类不对，无法这样打开：";
     if (!why.empty()) {
-        ctx.dialogs().MessageBox("Open", why + std::string(class_name), Icon::StopSign, Buttons::OK, 1);
+        ctx.dialogs().MessageBox("打开窗口", why + std::string(class_name), Icon::StopSign, Buttons::OK, 1);
         return nullptr;
     }
     return def->create_window();

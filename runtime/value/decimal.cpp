@@ -313,20 +313,21 @@ Decimal Decimal::truncate(int digits) const {
     return d;
 }
 
-Decimal operator+(const Decimal& a, const Decimal& b) {
+std::optional<Decimal> Decimal::checked_add(const Decimal& a, const Decimal& b) {
     Int128 ma, mb;
     int scale;
     align(a, b, ma, mb, scale);
     Int128 sum;
-    if (__builtin_add_overflow(ma, mb, &sum)) return Decimal::from_parts(saturate(ma < 0), scale);
+    // The lowest Int128 has no negation: it counts as an overflow too.
+    if (__builtin_add_overflow(ma, mb, &sum) || sum < -static_cast<Int128>(kI128Max)) return std::nullopt;
     return Decimal::from_parts(sum, scale);
 }
 
-Decimal operator-(const Decimal& a, const Decimal& b) {
-    return a + (-b);
+std::optional<Decimal> Decimal::checked_sub(const Decimal& a, const Decimal& b) {
+    return checked_add(a, -b);
 }
 
-Decimal operator*(const Decimal& a, const Decimal& b) {
+std::optional<Decimal> Decimal::checked_mul(const Decimal& a, const Decimal& b) {
     const bool negative = (a.mantissa() < 0) != (b.mantissa() < 0);
     U256 p = U256::mul(magnitude(a.mantissa()), magnitude(b.mantissa()));
     int scale = a.scale() + b.scale();
@@ -347,8 +348,22 @@ Decimal operator*(const Decimal& a, const Decimal& b) {
             --scale;
         }
     }
-    if (!p.fits_i128()) return Decimal::from_parts(saturate(negative), 0);
+    if (!p.fits_i128()) return std::nullopt;
     return Decimal::from_parts(with_sign(p.low128(), negative), scale);
+}
+
+Decimal operator+(const Decimal& a, const Decimal& b) {
+    if (auto r = Decimal::checked_add(a, b)) return *r;
+    return Decimal::from_parts(saturate(a.sign() < 0), 0);
+}
+
+Decimal operator-(const Decimal& a, const Decimal& b) {
+    return a + (-b);
+}
+
+Decimal operator*(const Decimal& a, const Decimal& b) {
+    if (auto r = Decimal::checked_mul(a, b)) return *r;
+    return Decimal::from_parts(saturate((a.mantissa() < 0) != (b.mantissa() < 0)), 0);
 }
 
 std::optional<Decimal> divide(const Decimal& a, const Decimal& b) {
@@ -382,7 +397,7 @@ std::optional<Decimal> divide(const Decimal& a, const Decimal& b) {
         ++k;
     }
     int scale = k + sa - sb;
-    if (overflow) return Decimal::from_parts(saturate(negative), 0);
+    if (overflow) return std::nullopt;
     // Round half away from zero on the next digit.
     if (r * 2 >= mb && q < kI128Max) ++q;
     Decimal d = Decimal::from_parts(with_sign(q, negative), scale);

@@ -45,10 +45,18 @@ public:
     bool is_zero() const { return mant_ == 0; }
     int sign() const { return mant_ < 0 ? -1 : (mant_ > 0 ? 1 : 0); }
 
+    // Exact sum, difference and product; nullopt when the result leaves the 128-bit mantissa.
+    // Mantissas stay within ±(2^127 - 1), so negating a decimal is always defined.
+    static std::optional<Decimal> checked_add(const Decimal& a, const Decimal& b);
+    static std::optional<Decimal> checked_sub(const Decimal& a, const Decimal& b);
+    static std::optional<Decimal> checked_mul(const Decimal& a, const Decimal& b);
+    // The same, pinned to the largest magnitude on overflow: only for values known to be far from
+    // the limit (display scaling, edit-mask steps). Script arithmetic uses the checked forms.
     friend Decimal operator+(const Decimal& a, const Decimal& b);
     friend Decimal operator-(const Decimal& a, const Decimal& b);
     friend Decimal operator*(const Decimal& a, const Decimal& b);
-    // Division keeps up to kMaxScale fraction digits; division by zero gives nullopt.
+    // Division keeps up to kMaxScale fraction digits; division by zero and a quotient past the
+    // mantissa give nullopt.
     friend std::optional<Decimal> divide(const Decimal& a, const Decimal& b);
     Decimal operator-() const { return from_parts(-mant_, scale_); }
 

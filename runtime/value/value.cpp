@@ -197,17 +197,16 @@ Value arith(const Value& a, const Value& b, Op op) {
         }
     }
     const Decimal x = *a.to_decimal(), y = *b.to_decimal();
+    // A result past the exact range is no number at all: null, as for a division by zero.
+    std::optional<Decimal> r;
     switch (op) {
-        case Op::Add: return exact_result(x + y, t);
-        case Op::Sub: return exact_result(x - y, t);
-        case Op::Mul: return exact_result(x * y, t);
-        case Op::Div: {
-            const auto q = rt::divide(x, y);
-            if (!q) return Value::null(t);
-            return Value(*q);
-        }
+        case Op::Add: r = Decimal::checked_add(x, y); break;
+        case Op::Sub: r = Decimal::checked_sub(x, y); break;
+        case Op::Mul: r = Decimal::checked_mul(x, y); break;
+        case Op::Div: r = rt::divide(x, y); break;
     }
-    return Value::null(t);
+    if (!r) return Value::null(t == ValueType::Long ? ValueType::Decimal : t);
+    return op == Op::Div ? Value(*r) : exact_result(*r, t);
 }
 
 }  // namespace
@@ -235,10 +234,11 @@ Value power(const Value& a, const Value& b) {
         if (e.scale() == 0 || e == e.truncate(0)) {
             const auto n = e.to_int64();
             if (n && *n >= 0 && *n <= 64) {
-                Decimal r(1);
+                std::optional<Decimal> r = Decimal(1);
                 const Decimal base = *a.to_decimal();
-                for (std::int64_t i = 0; i < *n; ++i) r = r * base;
-                return exact_result(r, t);
+                for (std::int64_t i = 0; r && i < *n; ++i) r = Decimal::checked_mul(*r, base);
+                if (!r) return Value::null(ValueType::Decimal);
+                return exact_result(*r, t);
             }
         }
     }

@@ -209,6 +209,34 @@ TEST_F(ToolbarDispatchTest, TheAdministratorPassesWithoutALookup) {
     EXPECT_TRUE(dialogs_.calls().empty());
 }
 
+// The host flag "transferdb_flag" at "OLD" limits the host's windows only: on the module's toolbar
+// the administrator still passes and an operator keeps the grants of the table.
+TEST_F(ToolbarDispatchTest, TheHostsOldTransferFlagLeavesTheToolbarsRightsAlone) {
+    exec("insert into sys_t_system (sys_var_id, sys_var_value) values ('transferdb_flag', 'OLD')");
+    exec("insert into sa_t_oper_grant (oper_id, func_id, grant_string) values ('1001', '商品档案', '11010001')");
+    struct Case {
+        const char* role;
+        Events reached;
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {"管理员", {"ue_new", "ue_delsheet", "ue_save", "ue_confirm"}, {}},
+        {"店员", {"ue_new", "ue_save"}, {"对不起，你没有[商品档案]删除的权限!", "对不起，你没有[商品档案]审核的权限!"}},
+    };
+    spy_sheet* w = open_spy(toolbar_of<uo_sheet_toolbar_quov>(), "商品档案");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.role);
+        host_->gvar.operinfo.operrole = c.role;
+        w->log.clear();
+        dialogs_.clear();
+        for (const char* code : {"NEW", "DELSHEET", "SAVE", "CONFIRM"}) w->uo_1->uf_triggerevent(rt::String(code));
+        EXPECT_EQ(w->log, c.reached);
+        std::vector<std::string> texts;
+        for (const auto& call : dialogs_.calls()) texts.push_back(call.text);
+        EXPECT_EQ(texts, c.messages);
+    }
+}
+
 // An heir whose hook refuses print: both print commands are suppressed, the others go through.
 class no_print_toolbar : public uo_sheet_toolbar_quov {
 public:

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 
 #include "host/host_context.h"
 #include "host/host_schema.h"
@@ -65,6 +67,10 @@ TEST(RedactConnection, HidesEveryPasswordValue) {
         {"odbc: PWD = s3cret ;UID=sa", "odbc: PWD =***;UID=sa"},
         {"sqlite:/data/q/quovane.db", "sqlite:/data/q/quovane.db"},
         {"odbc:DSN=ledger", "odbc:DSN=ledger"},
+        // "}}" inside braces is a brace of the value, not its end.
+        {"odbc:DSN=x;PWD={ab}}cd;UID=tail};UID=sa", "odbc:DSN=x;PWD=***;UID=sa"},
+        {"odbc:PWD={}}}}};UID=sa", "odbc:PWD=***;UID=sa"},
+        {"odbc:PWD={never closed}};UID=sa", "odbc:PWD=***"},
     };
     for (const Case& c : cases) EXPECT_EQ(host::redact_connection(c.connection), c.shown) << c.connection;
 }
@@ -81,8 +87,67 @@ TEST(RedactConnection, DriverMessagesLoseThePasswordsTheyRepeat) {
         {"s3cret s3cret", "odbc:Password=s3cret", "*** ***"},
         {"nothing secret", "odbc:DSN=x;PWD=", "nothing secret"},
         {"sqlite says no", "sqlite:/tmp/x.db", "sqlite says no"},
+        {"wrong ab}cd;x for sa", "odbc:PWD={ab}}cd;x};UID=sa", "wrong *** for sa"},
     };
     for (const Case& c : cases) EXPECT_EQ(host::scrub_secrets(c.message, c.connection), c.shown) << c.message;
+}
+
+TEST(LaunchOptions, PasswordFromTheEnvironmentJoinsAServerConnectionOnly) {
+    struct Case {
+        const char* connection;
+        const char* password;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"odbc:DSN=ledger;UID=sa", "s3cret", "odbc:DSN=ledger;UID=sa;PWD={s3cret}"},
+        {"odbc:DSN=ledger;", "a;b}c", "odbc:DSN=ledger;PWD={a;b}}c}"},
+        {"odbc:DSN=ledger;PWD=given", "other", "odbc:DSN=ledger;PWD=given"},
+        {"odbc:DSN=ledger", "", "odbc:DSN=ledger"},
+        {"sqlite:/data/q.db", "s3cret", "sqlite:/data/q.db"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.connection);
+        const std::string joined = host::with_password(c.connection, c.password);
+        EXPECT_EQ(joined, c.result);
+        if (*c.password) {
+            EXPECT_EQ(host::redact_connection(joined).find(c.password), std::string::npos);
+        }
+    }
+}
+
+TEST(LaunchOptions, WrongCommandLinesAreUsageErrors) {
+    struct Case {
+        std::vector<std::string> args;
+        bool ok;
+    };
+    const Case cases[] = {
+        {{"quovane", "--db", "sqlite:/tmp/x.db", "--oper", "1001"}, true},
+        {{"quovane", "--no-such-option"}, false},
+        {{"quovane", "--db"}, false},
+        {{"quovane", "--oper"}, false},
+        {{"quovane", "stray"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        host::LaunchOptions o;
+        bool help = false;
+        std::string text;
+        const auto err = host::parse_arguments(c.args, o, help, text);
+        EXPECT_EQ(!err, c.ok);
+        if (err) {
+            EXPECT_EQ(err->exit_code, host::kExitUsage);
+        }
+        EXPECT_FALSE(help);
+    }
+    host::LaunchOptions o;
+    bool help = false;
+    std::string text;
+    ASSERT_FALSE(host::parse_arguments({"quovane", "--db", "odbc:DSN=x", "--ini", "/etc/q.ini"}, o, help, text));
+    EXPECT_EQ(o.db, "odbc:DSN=x");
+    EXPECT_EQ(o.ini, "/etc/q.ini");
+    ASSERT_FALSE(host::parse_arguments({"quovane", "--help"}, o, help, text));
+    EXPECT_TRUE(help);
+    EXPECT_NE(text.find("--db"), std::string::npos);
 }
 
 class OpenDatabase : public testing::Test {
@@ -170,6 +235,93 @@ TEST_F(OpenDatabase, ServerConnectionCreatesNothingAndHidesThePassword) {
     ASSERT_TRUE(err);
     EXPECT_EQ(err->exit_code, host::kExitDatabase);
     EXPECT_EQ(err->message.find("s3cret"), std::string::npos) << err->message;
+}
+
+// A database file with one page overwritten. The host tables are made first, then a table of the
+// data folder's own grows over a few pages, and one of those pages is overwritten after the file
+// is closed; the first page (the catalogue) stays sound so that connecting still works.
+class DamagedDatabase : public OpenDatabase {
+protected:
+    void SetUp() override {
+        OpenDatabase::SetUp();
+        ASSERT_FALSE(host::open_database(options_, sqlca_));
+        ASSERT_EQ(sqlca_.execute_immediate("create table filler (k integer primary key, v varchar(200))"), 0);
+        for (int i = 0; i < 200; ++i)
+            ASSERT_EQ(sqlca_.execute("insert into filler (k, v) values (?, ?)",
+                                     {rt::Value(std::int32_t{i}), rt::Value(std::string(150, 'x'))}),
+                      0);
+        ASSERT_EQ(sqlca_.commit(), 0);
+        sqlca_.disconnect();
+        QFile f(QString::fromStdString(file()));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        const qint64 pages = f.size() / 4096;
+        ASSERT_GE(pages, 6);
+        f.seek((pages - 2) * 4096);
+        f.write(QByteArray(4096, '\x5a'));
+        f.close();
+        bytes_ = contents();
+        log_.clear();
+    }
+    std::string file() const { return options_.db.substr(7); }
+    QByteArray contents() const {
+        QFile f(QString::fromStdString(file()));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QByteArray bytes_;
+};
+
+TEST_F(DamagedDatabase, ASmallDamagedFileIsRefusedAtStartAndLeftAsItWas) {
+    const auto err = host::open_database(options_, sqlca_);
+    ASSERT_TRUE(err);
+    EXPECT_EQ(err->exit_code, host::kExitDatabase);
+    EXPECT_NE(err->message.find("已损坏"), std::string::npos) << err->message;
+    EXPECT_FALSE(sqlca_.connected());
+    EXPECT_TRUE(log_.empty());
+    EXPECT_EQ(contents(), bytes_);
+}
+
+TEST_F(DamagedDatabase, ALargeFileIsCheckedInTheBackgroundAndThenTakesNoWrite) {
+    options_.check_at_start_bytes = 0;  // every file counts as large
+    std::vector<std::string> told;
+    sqlca_.set_damage_handler([&](const std::string& why) { told.push_back(why); });
+    ASSERT_FALSE(host::open_database(options_, sqlca_));
+    ASSERT_TRUE(host::check_database_in_background(options_, sqlca_));
+    for (int i = 0; i < 500 && !sqlca_.damaged(); ++i) {
+        QCoreApplication::processEvents();
+        QThread::msleep(10);
+    }
+    ASSERT_TRUE(sqlca_.damaged());
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("已损坏"), std::string::npos) << told[0];
+    const QByteArray before = contents();
+    EXPECT_EQ(sqlca_.execute("insert into sys_t_system (sys_var_id, sys_var_value) values ('a', 'b')", {}), -1);
+    EXPECT_EQ(sqlca_.SQLErrText, told[0]);
+    EXPECT_EQ(sqlca_.commit(), -1);
+    rt::Value n = rt::Value::null(rt::ValueType::Long);
+    EXPECT_EQ(sqlca_.select_into("select count(*) from sys_t_system", {}, {n}), 0);  // reading goes on
+    sqlca_.disconnect();
+    EXPECT_EQ(contents(), before);
+}
+
+TEST_F(DamagedDatabase, AStatementThatMeetsTheDamageStopsEveryLaterWrite) {
+    options_.check_at_start_bytes = 0;
+    int told = 0;
+    sqlca_.set_damage_handler([&](const std::string&) { ++told; });
+    ASSERT_FALSE(host::open_database(options_, sqlca_));
+    ASSERT_EQ(sqlca_.execute("insert into sys_t_system (sys_var_id, sys_var_value) values ('a', 'b')", {}), 0);
+    rt::Value n = rt::Value::null(rt::ValueType::Long);
+    EXPECT_EQ(sqlca_.select_into("select count(*) from filler where v <> ''", {}, {n}), -1);
+    EXPECT_TRUE(sqlca_.damaged());
+    EXPECT_EQ(told, 1);
+    // The write pending when the damage showed is not committed, nor is any later one.
+    EXPECT_EQ(sqlca_.commit(), -1);
+    EXPECT_EQ(sqlca_.execute("insert into sys_t_system (sys_var_id, sys_var_value) values ('c', 'd')", {}), -1);
+    sqlca_.disconnect();
+    rt::Transaction again;
+    ASSERT_EQ(again.connect(options_.db), 0);
+    rt::Value rows = rt::Value::null(rt::ValueType::Long);
+    ASSERT_EQ(again.select_into("select count(*) from sys_t_system", {}, {rows}), 0);
+    EXPECT_EQ(rows.as_long(), 0);
 }
 
 TEST(FillGlobals, DefaultsGiveTheAdministratorAndTheDataFolderIni) {
@@ -266,6 +418,18 @@ TEST_F(Launch, FreshFolderOpensAFrameForTheAdministrator) {
     EXPECT_EQ(&sqlca(), &sqlca_);
     rt::Value n = rt::Value::null(rt::ValueType::Long);
     EXPECT_EQ(sqlca_.select_into("select count(*) from sys_t_system", {}, {n}), 0);
+}
+
+// The frame's close box (or Alt+F4) ends the event loop with 0 once every window is closed.
+TEST_F(Launch, ClosingTheFrameEndsTheProgramWithZero) {
+    ASSERT_FALSE(launch());
+    QTimer::singleShot(0, frame_, [this] { frame_->QWidget::close(); });
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(9); });
+    guard.start(5000);
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_TRUE(app_.open_windows().empty());
 }
 
 TEST_F(Launch, OpensTheModulesFrameWhenItIsRegistered) {

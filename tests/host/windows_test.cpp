@@ -120,6 +120,32 @@ TEST_F(PickListWindow, FilterAndHeadingModifyApply) {
     EXPECT_EQ(answer, "S003^");  // no name column: an empty second piece
 }
 
+// Nothing to choose from, by the SELECT or by the filter: no window opens and the answer is "".
+TEST_F(PickListWindow, AnEmptyListOpensNoWindowAndAnswersEmpty) {
+    struct Case {
+        const char* name;
+        const char* select;
+        const char* filter;
+    };
+    const Case cases[] = {
+        {"no row", "select supcust_no, sup_name from bi_t_supcust_info where supcust_no = 'none'", ""},
+        {"every row filtered out", "select supcust_no, sup_name from bi_t_supcust_info", "supcust_no = 'none'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs_.clear();
+        app_.message().StringParm = "S009^上次的答案";
+        bool opened = false;
+        const rt::String answer =
+            choose(c.select, "supcust_no", "sup_name", c.filter, "", [&](pub_w_choose_code&) { opened = true; });
+        dialogs_.response_drivers.clear();
+        EXPECT_FALSE(opened);
+        EXPECT_EQ(answer, "");
+        EXPECT_TRUE(dialogs_.calls().empty());
+        EXPECT_EQ(pub_w_choose_code::instance(), nullptr);
+    }
+}
+
 TEST_F(PickListWindow, ABadSelectIsSaidAndAnswersEmpty) {
     const rt::String answer = choose("select code from no_such_table", "a", "b", "", "",
                                      [](pub_w_choose_code& w) { w.cb_ok->click(); });

@@ -359,6 +359,7 @@ TEST_F(BrowseTest, ApprovalStopsOnMissingKeysAndOutsideReceiving) {
         // Goods: the key check runs, then nothing happens.
         dialogs_.clear();
         Sheet* w = open_sheet("B");
+        enter(w->dw_freeform, 1, "item_name", "奶");
         w->TriggerEvent("ue_confirm");
         EXPECT_EQ(messages(), Strings{"提示: 商品编码不能为空"});
         dialogs_.clear();
@@ -382,12 +383,14 @@ TEST_F(BrowseTest, SaveRefusesEmptyKeysWithTheModesMessage) {
         Strings shown;
     };
     const std::vector<Case> cases = {
-        {"goods", "B", {}, {"提示: 商品编码不能为空"}},
+        // The empty row a sheet opens with is not written, so its keys are not asked for.
+        {"goods, nothing typed", "B", {}, {}},
         {"any other code", "x", {{"item_name", "奶"}}, {"提示: 商品编码不能为空"}},
         {"suppliers", "S", {{"supc_name", "鲜丰"}}, {"提示: 供应商编码不能为空"}},
         {"manufacturers", "F", {{"fac_name", "光明"}}, {"提示: 企业营业执照不能为空"}},
         {"inspections", "J", {{"batch_no", "B1"}}, {"提示: 商品编码不能为空"}},
-        {"receiving without either key", "I", {}, {"提示: 商品编码不能为空"}},
+        {"receiving, nothing typed", "I", {}, {}},
+        {"receiving without either key", "I", {{"batch_no", "B7"}}, {"提示: 商品编码不能为空"}},
         {"receiving without a sheet number", "I", {{"item_no", "0001"}}, {"提示: 单号不能为空"}},
         {"receiving with the sheet number emptied",
          "I",
@@ -443,6 +446,80 @@ TEST_F(BrowseTest, KeyOfBlanksPasses) {
     enter(w->dw_freeform, 1, "supc_name", "空白编码");
     w->TriggerEvent("ue_save");
     EXPECT_EQ(messages(), Strings{"提示: 保存成功"});
+}
+
+// Deleting the only record leaves the empty new row behind; that row is neither checked nor
+// written, so the delete is saved in every mode.
+TEST_F(BrowseTest, TheLastRecordCanBeDeletedAndSaved) {
+    goods("0001", "牛奶");
+    exec("INSERT INTO sp_t_supcust_info (supc_no, supc_name) VALUES ('S01', '鲜丰')");
+    exec("INSERT INTO sp_t_factory_info (fac_yyzz, fac_name) VALUES ('Y001', '光明乳业')");
+    exec("INSERT INTO sp_t_yw_check_record (check_date, item_no) VALUES ('2026-12-01', '0001')");
+    line("PI01", "0001", "0");
+    struct Case {
+        const char* parm;
+        const char* table;
+    };
+    const Case cases[] = {
+        {"J", "sp_t_yw_check_record"}, {"I", "sp_t_yw_purchase_detail"}, {"S", "sp_t_supcust_info"},
+        {"F", "sp_t_factory_info"},    {"B", "sp_t_item_info"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.parm);
+        dialogs_.clear();
+        Sheet* w = open_sheet(c.parm);
+        w->TriggerEvent("ue_refresh");
+        ASSERT_EQ(w->dw_grid->RowCount(), 1);
+        dialogs_.message_answers = {1};  // Yes
+        w->TriggerEvent("ue_delsheet");
+        w->TriggerEvent("ue_save");
+        EXPECT_EQ(last_message(), "提示: 保存成功");
+        EXPECT_EQ(rows(std::string("SELECT count(*) FROM ") + c.table), Strings{"0"});
+        rt::Close(w);
+        flush();
+    }
+}
+
+// A date the form refuses stops the save: nothing is written and nothing is reported after the
+// item error. The refused text stays in its own cell; another row shows its own value.
+TEST_F(BrowseTest, ARefusedEditIsNotSavedAround) {
+    goods("0001", "牛奶");
+    goods("0002", "面包");
+    exec("UPDATE sp_t_item_info SET hgzm_valid_date = '2026-01-31 00:00:00'");
+    Sheet* w = open_sheet("B");
+    w->TriggerEvent("ue_refresh");
+    ASSERT_EQ(w->dw_grid->RowCount(), 2);
+    const long milk = w->dw_grid->Find("item_no = '0001'", 1, 2);
+    const long bread = w->dw_grid->Find("item_no = '0002'", 1, 2);
+    w->dw_grid->SetRow(milk);
+    w->dw_grid->ScrollToRow(milk);
+    enter(w->dw_freeform, milk, "item_name", "鲜牛奶");
+    w->dw_freeform->SetColumn("hgzm_valid_date");
+    w->dw_freeform->SetText("2025-13-45");  // as the edit control hands over what was typed
+    EXPECT_EQ(w->dw_freeform->AcceptText(), -1);
+    ASSERT_EQ(messages().size(), 1u);  // the item error, in Chinese
+    EXPECT_EQ(messages()[0], "输入错误: 输入的“2025-13-45”不是这一栏的有效值，请重新输入。");
+
+    w->TriggerEvent("ue_save");
+    const Strings said = messages();
+    ASSERT_EQ(said.size(), 2u);
+    EXPECT_EQ(said[1], said[0]);  // the item error once more, and nothing after it
+    EXPECT_EQ(rows("SELECT item_name FROM sp_t_item_info WHERE item_no = '0001'"), Strings{"牛奶"});
+    EXPECT_EQ(w->dw_grid->ModifiedCount(), 1);
+
+    // The list moves on: the form's date cell shows the other row's own value.
+    w->dw_grid->SetRow(bread);
+    w->dw_grid->ScrollToRow(bread);
+    w->dw_freeform->SetColumn("hgzm_valid_date");
+    auto* edit = qobject_cast<QLineEdit*>(w->dw_freeform->edit_widget());
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->text().toStdString(), "2026-01-31");
+    // Back on the row it was typed into, the refused text is there to be mended.
+    w->dw_grid->SetRow(milk);
+    w->dw_grid->ScrollToRow(milk);
+    w->dw_freeform->SetColumn("hgzm_valid_date");
+    EXPECT_TRUE(w->dw_freeform->edit_pending_at(milk, w->dw_freeform->GetColumn()));
+    EXPECT_EQ(w->dw_freeform->GetText(), "2025-13-45");
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // list's menu and find command, the form following the list, and the remaining commands.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QScrollBar>
+
 #include <string>
 #include <vector>
 
@@ -103,6 +106,50 @@ TEST_F(BrowseTest, FormFollowsTheListsRowAndItemFocus) {
     EXPECT_EQ(w->dw_freeform->GetRow(), 3);
     w->dw_grid->itemfocuschanged(2, rt::DwObject{"item_name", "column", "detail"});
     EXPECT_EQ(w->dw_freeform->GetRow(), 2);
+}
+
+// After a new row the cursor waits in its first field, whatever field was edited before.
+TEST_F(BrowseTest, NewPutsTheCursorInTheFirstFieldOfTheNewRow) {
+    struct Case {
+        const char* parm;
+        const char* edited;  // a later field of the first row
+        const char* first;
+    };
+    const Case cases[] = {
+        {"B", "item_name", "item_no"},
+        {"S", "supc_name", "supc_no"},
+        {"J", "batch_no", "check_date"},
+        {"I", "batch_no", "sheet_no"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.parm);
+        Sheet* w = open_sheet(c.parm);
+        // The row the sheet opens with, untouched, is the new record itself.
+        w->dw_freeform->SetColumn(c.edited);
+        w->TriggerEvent("ue_new");
+        EXPECT_EQ(w->dw_grid->RowCount(), 1);
+        EXPECT_EQ(w->dw_freeform->GetColumnName(), c.first);
+        EXPECT_EQ(w->focusWidget(), w->dw_freeform->edit_widget());
+        enter(w->dw_freeform, 1, c.edited, "x");
+        w->TriggerEvent("ue_new");
+        EXPECT_EQ(w->dw_freeform->GetRow(), 2);
+        EXPECT_EQ(w->dw_freeform->GetColumnName(), c.first);
+        ASSERT_NE(w->dw_freeform->edit_widget(), nullptr);
+        EXPECT_EQ(w->focusWidget(), w->dw_freeform->edit_widget());  // where typing goes
+        rt::Close(w);
+        flush();
+    }
+}
+
+// The goods form is taller than its strip on a 1024 × 768 screen: a vertical bar reaches its
+// lower fields.
+TEST_F(BrowseTest, ATallFormHasAVerticalScrollBar) {
+    Sheet* w = open_sheet("B");
+    w->QWidget::resize(1000, 700);
+    flush();
+    EXPECT_TRUE(w->dw_freeform->VScrollBar);
+    EXPECT_GT(w->dw_freeform->verticalScrollBar()->maximum(), 0);
+    EXPECT_TRUE(w->dw_freeform->verticalScrollBar()->isVisibleTo(w->dw_freeform));
 }
 
 TEST_F(BrowseTest, ListMenuOpensTheFindDialogOnTheList) {

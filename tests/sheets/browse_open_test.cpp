@@ -82,7 +82,7 @@ TEST_F(BrowseTest, ReceivingSheetNumberListsOnlyThatSheetsUnapprovedLines) {
     line("PI01", "0001", "0");
     line("PI01", "0002", rt::Value::null(rt::ValueType::String));
     line("PI01", "0002", "1");   // approved: never listed
-    line("PI01", "0999", "0");   // no goods record: not listed
+    line("PI01", "0999", "0");   // no goods record: listed all the same, its goods fields empty
     line("PI02", "0001", "0");   // another sheet
     line("PI01'", "0001", "0");  // a number with a quote
     struct Case {
@@ -90,7 +90,7 @@ TEST_F(BrowseTest, ReceivingSheetNumberListsOnlyThatSheetsUnapprovedLines) {
         std::vector<std::string> items;
     };
     const Case cases[] = {
-        {"IPI01", {"0001", "0002"}},
+        {"IPI01", {"0001", "0002", "0999"}},
         {"IPI02", {"0001"}},
         {"IPI01'", {"0001"}},
         {"IPI99", {}},

@@ -3,6 +3,7 @@
 // a misspelt column or table name in a definition fails here rather than in a user's save.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,32 @@ TEST_F(DataObjectTablesTest, EverySavedColumnIsInsertedUpdatedAndReadBack) {
         ASSERT_EQ(dw.Update(), 1) << sqlca_.SQLErrText;
         ASSERT_EQ(sqlca_.commit(), 0);
         EXPECT_EQ(dw.Retrieve(args), before - 1);
+    }
+}
+
+// A line saved with a goods code that has no goods record (mistyped, or the goods deleted since)
+// is still read, with the goods fields empty, so that it can be seen, mended or deleted.
+TEST_F(DataObjectTablesTest, RowsWithoutTheirGoodsRecordAreStillRead) {
+    exec("insert into sp_t_yw_check_record (check_date, item_no) values ('2026-12-01', ?)", {kGoods});
+    exec("insert into sp_t_yw_purchase_detail (sheet_no, item_no, approve_flag) values ('PI7', ?, '0')", {kGoods});
+    exec("insert into sp_t_yw_check_record (check_date, item_no) values ('2026-12-01', 'NOGOODS')");
+    exec("insert into sp_t_yw_purchase_detail (sheet_no, item_no, approve_flag) values ('PI9', 'NOGOODS', '0')");
+    exec("insert into sp_t_yw_purchase_detail (sheet_no, item_no, approve_flag) values ('PI8', 'NOGOODS', '1')");
+    const char* objects[] = {"dw_jianyan_grid", "dw_jianyan_freeform", "dw_in_grid", "dw_in_freeform"};
+    for (const char* name : objects) {
+        SCOPED_TRACE(name);
+        rt::dw::DataWindow dw{module_library()};
+        ASSERT_EQ(dw.SetDataObject(name), 1);
+        dw.SetTransObject(sqlca_);
+        ASSERT_EQ(dw.Retrieve(), 2) << sqlca_.SQLErrText;  // the approved line stays filtered out
+        ASSERT_EQ(dw.definition().column_number("sp_t_item_info_item_name") > 0, true);
+        std::vector<std::string> lines;
+        for (long r = 1; r <= dw.RowCount(); ++r) {
+            const rt::String name = dw.GetItemString(r, "sp_t_item_info_item_name");
+            lines.push_back(dw.GetItemString(r, "item_no").str() + "|" + (name.is_null() ? "NULL" : name.str()));
+        }
+        std::sort(lines.begin(), lines.end());
+        EXPECT_EQ(lines, (std::vector<std::string>{"G0|纯牛奶", "NOGOODS|NULL"}));
     }
 }
 

@@ -76,6 +76,8 @@ TEST_F(LookupsTest, ChooserGetsTheStatementWithQuotesDoubledAndAppliesThePick) {
         {"an empty answer keeps the typed text", "", "A'B 公司"},
         {"an empty first piece keeps the typed text", "^X公司", "A'B 公司"},
     };
+    // A supplier the typed text finds, so that there is something to choose from.
+    exec("insert into sp_t_supcust_info (supc_no, supc_name) values ('S007', 'A''B 公司')");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         open_form("dw_in_freeform", "dw_in_grid");

@@ -114,11 +114,30 @@ bool of_update_table(const Column& c, std::string_view table) {
 
 }  // namespace
 
+namespace {
+
+// The sentence in front of the database's own text in the default error message: what was being
+// done, and on which row.
+std::string failed_action(const std::string& sql, long row) {
+    const auto first = sql.find_first_not_of(" \t\r\n(");
+    const std::string_view head =
+        first == std::string::npos ? std::string_view() : std::string_view(sql).substr(first, 6);
+    const std::string n = std::to_string(row);
+    if (ascii_iequal(head, "select")) return "读取数据时数据库出错。";
+    if (ascii_iequal(head, "insert")) return "保存第 " + n + " 行（新增）时数据库出错。";
+    if (ascii_iequal(head, "update")) return "保存第 " + n + " 行（修改）时数据库出错。";
+    if (ascii_iequal(head, "delete")) return "删除记录时数据库出错。";
+    return "保存数据时数据库出错。";
+}
+
+}  // namespace
+
 long DataWindow::raise_dberror(Transaction& t, const std::string& sql, Buffer b, long row) {
     const long code = t.SQLDBCode;
     const std::string text = t.SQLErrText;
     const int answer = events_.dberror ? events_.dberror(code, text, sql, b, row) : 0;
-    if (answer == 0 && events_.show_error) events_.show_error("Database Error", text);
+    if (answer == 0 && events_.show_error)
+        events_.show_error("数据库错误", failed_action(sql, row) + "\n" + text);
     return -1;
 }
 
@@ -238,8 +257,7 @@ int DataWindow::Update(bool accept, bool resetflags) {
         if (expect_row && t.SQLNRows == 0) {
             t.SQLCode = -1;
             t.SQLDBCode = 0;
-            t.SQLErrText = "Row changed between retrieve and update: no row of " + ut +
-                           " matches the values it had when it was read";
+            t.SQLErrText = "读取之后这一行已被修改或删除：表 " + ut + " 中已没有与读取时相同的行";
             raise_dberror(t, sql, b, row);
             return false;
         }
@@ -274,7 +292,7 @@ int DataWindow::Update(bool accept, bool resetflags) {
     if (need_keys && keys.empty()) {
         t.SQLCode = -1;
         t.SQLDBCode = 0;
-        t.SQLErrText = "The DataWindow " + def_.dataobject() + " has no key columns to find its rows by";
+        t.SQLErrText = "数据窗口 " + def_.dataobject() + " 没有可用来找到各行的关键列";
         raise_dberror(t, "", Buffer::Primary, 0);
         return -1;
     }

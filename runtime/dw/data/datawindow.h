@@ -195,6 +195,9 @@ public:
     int SetText(std::string_view text);
     std::string GetText() const;
     bool edit_pending() const { return edit_.pending; }
+    // Whether the pending edit belongs to this row (its number now) and column: an edit that was
+    // refused stays with its own cell when the current row moves on.
+    bool edit_pending_at(long row, int column) const;
     // Validates the pending edit, offers it to itemchanged and stores it: 1 (also without an edit,
     // and after itemchanged answered 2), -1 when refused (the edit stays pending). Inside the
     // itemchanged handler of the same edit it stores the text at once and returns 1.

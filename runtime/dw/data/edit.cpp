@@ -44,6 +44,10 @@ int DataWindow::SetText(std::string_view text) {
     return 1;
 }
 
+bool DataWindow::edit_pending_at(long row, int column) const {
+    return edit_.pending && row >= 1 && edit_.column == column && row_number(edit_.row_id) == row;
+}
+
 std::string DataWindow::GetText() const {
     if (edit_.pending) return edit_.text;
     const long row = GetRow();

@@ -269,6 +269,8 @@ int SetProfileString(const String& file, const String& section, const String& ke
         sec.find(']') != std::string_view::npos || has_line_break(section.str()) ||
         has_line_break(key.str()) || has_line_break(value.str()))
         return -1;
+    // Texts are UTF-8 inside; bytes that are not would turn a UTF-8 file into one read as GBK.
+    if (!is_valid_utf8(section.str()) || !is_valid_utf8(key.str()) || !is_valid_utf8(value.str())) return -1;
 
     const std::filesystem::path path(file.str());
     auto ini = IniFile::load(path);

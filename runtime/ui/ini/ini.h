@@ -29,7 +29,8 @@ std::optional<int> ProfileInt(const String& file, const String& section, const S
 // Writes `value` under `key`, creating the file, section or key when missing. 1 on success; -1 when
 // an argument is null, when a name or the value would break the file's line structure (a line
 // break in any of them, "=" in the key, "]" in the section, a key starting with "[", an empty
-// key), when the value has characters a GBK file cannot hold, or when the file cannot be written.
+// key), when a name or the value is not valid UTF-8, when the value has characters a GBK file
+// cannot hold, or when the file cannot be written.
 int SetProfileString(const String& file, const String& section, const String& key, const String& value);
 
 }  // namespace rt

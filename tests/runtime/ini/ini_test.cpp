@@ -223,6 +223,10 @@ TEST_F(Ini, RefusesWritesThatWouldBreakTheFile) {
         {"empty key", "app_env", "", "v"},
         {"line break in the key", "app_env", "a\nb", "v"},
         {"closing bracket in the section", "a]b", "k", "v"},
+        // Bytes that are not UTF-8 would make the whole file read as GBK afterwards.
+        {"value that is not UTF-8", "app_env", "k", "\xff\xfe\xb1"},
+        {"new key that is not UTF-8", "app_env", "\xc3(", "v"},
+        {"new section that is not UTF-8", "\xe4\xbd", "k", "v"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -230,6 +234,14 @@ TEST_F(Ini, RefusesWritesThatWouldBreakTheFile) {
         EXPECT_EQ(read(), "[app_env]\nk=v\n");
     }
     EXPECT_EQ(SetProfileString(String((dir_ / "missing" / "x.ini").string()), "s", "k", "v"), -1);
+}
+
+TEST_F(Ini, TextThatIsNotUtf8LeavesAUtf8FileAsItWas) {
+    const std::string text = "[app_env]\nshop=东城店\nk=v\n";
+    write(text);
+    EXPECT_EQ(SetProfileString(path(), "app_env", "k", "\xb6\xab"), -1);
+    EXPECT_EQ(read(), text);
+    EXPECT_EQ(ProfileString(path(), "app_env", "shop", ""), "东城店");
 }
 
 TEST_F(Ini, AtomicWriteKeepsPermissionsAndLeavesNoTemporaryFile) {

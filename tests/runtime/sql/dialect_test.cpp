@@ -90,4 +90,30 @@ TEST(Dialect, CacheAnswersTheSameTranslation) {
     EXPECT_EQ(a.sql, "select a from t LIMIT 1");
 }
 
+// Behind the SQLite ODBC driver only SQLite's own functions exist: the server functions the
+// module's statements use are written out in SQLite terms; everything else translates as on the
+// embedded path.
+TEST(Dialect, ForTheOdbcDriverServerFunctionsBecomeSqliteOnes) {
+    struct Case {
+        const char* input;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"SELECT '1' FROM sysobjects WHERE id = object_id(?)",
+         "SELECT '1' FROM sysobjects WHERE id = (SELECT id FROM sysobjects WHERE name = (?) COLLATE NOCASE)"},
+        {"insert into t (d) values (getdate())",
+         "insert into t (d) values (strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime'))"},
+        {"select top 2 isnull(a, '') + 'x' from t", "select ifnull(a, '') || 'x' from t LIMIT 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        const auto tr = rt::sql::translate_to_sqlite(c.input, rt::sql::SqliteTarget::OdbcDriver);
+        ASSERT_TRUE(tr.ok) << tr.error;
+        EXPECT_EQ(tr.sql, c.expected);
+    }
+    // The embedded connection keeps its registered functions.
+    EXPECT_EQ(rt::sql::translate_to_sqlite("select getdate()").sql, "select getdate()");
+    EXPECT_FALSE(rt::sql::translate_to_sqlite("select getdate(1)", rt::sql::SqliteTarget::OdbcDriver).ok);
+}
+
 }  // namespace

@@ -1,5 +1,5 @@
-// The ODBC backend against the SQLite ODBC driver, with plain SQL that the driver accepts as it
-// stands (the backend sends texts unchanged).
+// The ODBC backend against the SQLite ODBC driver: plain SQL, and the server dialect, which the
+// backend translates because the connection reports a SQLite database.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -176,6 +176,29 @@ TEST(OdbcConnect, AFailedConnectionIsAMessageWithoutTheConnectionString) {
     EXPECT_EQ(t.connect("odbc:DRIVER=/nonexistent/driver.so;PWD=secret-pw"), -1);
     EXPECT_EQ(t.SQLErrText.rfind("Cannot connect through ODBC: ", 0), 0u) << t.SQLErrText;
     EXPECT_EQ(t.SQLErrText.find("secret-pw"), std::string::npos);
+}
+
+// The connection reports a SQLite database: the server dialect is translated as on the embedded
+// path, with the catalogue views and the server functions the module's statements use.
+TEST_F(Odbc, ServerDialectIsTranslatedForASqliteFile) {
+    ASSERT_EQ(sqlca.execute_immediate(
+                  "CREATE TABLE [dbo].[x] ([k] [int] IDENTITY (1, 1) NOT NULL , [n] [varchar] (10) NULL , "
+                  "[d] [datetime] NULL DEFAULT (getdate()) , CONSTRAINT [PK_x] PRIMARY KEY CLUSTERED ([k]) "
+                  "ON [PRIMARY]) ON [PRIMARY]"),
+              0)
+        << sqlca.SQLErrText;
+    ASSERT_EQ(sqlca.execute("insert into x (n) values (?)", {rt::Value("甲")}), 0) << sqlca.SQLErrText;
+    EXPECT_EQ(sqlca.last_insert_id(), 1);
+    ASSERT_EQ(sqlca.commit(), 0);
+    rt::String found, text;
+    EXPECT_EQ(sqlca.select_into("SELECT '1' FROM sysobjects WHERE id = object_id(?)", {rt::Value("X")}, {found}), 0)
+        << sqlca.SQLErrText;
+    EXPECT_EQ(found, "1");
+    EXPECT_EQ(sqlca.select_into("select top 1 isnull(n, '') + '-' from x where d is not null",
+                                {}, {text}),
+              0)
+        << sqlca.SQLErrText;
+    EXPECT_EQ(text, "甲-");
 }
 
 }  // namespace

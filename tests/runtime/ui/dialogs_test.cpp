@@ -2,9 +2,15 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <algorithm>
+#include <functional>
 #include <QPrinter>
 #include <QTimer>
 
+#include "runtime/ui/translations.h"
 #include "runtime/ui/window.h"
 #include "ui_fixture.h"
 
@@ -146,6 +152,102 @@ TEST(QtDialogsTest, OpenDialogStartsInTheGivenFolder) {
     });
     EXPECT_EQ(qt.GetFileOpenName("Open", "图片,*.gif", folder.toStdString()), std::nullopt);
     EXPECT_EQ(seen, QDir(folder).absolutePath());
+}
+
+// Two sheets in a frame; the second raises a dialog while an edit control inside one of its
+// widgets has the focus, and that edit control goes away while the dialog is up (as a
+// DataWindow's does when the cell changes). When the dialog closes, the second sheet is still
+// the active one and the focus is on the widget that held the edit control, not on the first
+// sheet. Each kind of dialog: a message box, a file dialog and a response window.
+TEST(QtDialogsTest, TheWindowThatRaisedADialogIsActiveAgainWithTheFocusWhereItWas) {
+    QtDialogs qt;
+    ClassRegistry registry;
+    AppContext ctx(qt, registry);
+    QPointer<Frame> frame;
+    ASSERT_EQ(Open(frame), 1);
+    QPointer<Sheet> first, second;
+    ASSERT_EQ(OpenSheet(first, frame.data()), 1);
+    auto* first_edit = new QLineEdit(first.data());
+    first_edit->show();
+    ASSERT_EQ(OpenSheet(second, frame.data()), 1);
+
+    struct Kind {
+        const char* name;
+        std::function<void()> raise;
+        std::function<void()> answer;  // run while the dialog is up
+    };
+    QPointer<Response> response;
+    const auto close_modal = [] {
+        QWidget* m = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(m)) box->button(QMessageBox::Ok)->click();
+        else if (auto* d = qobject_cast<QDialog*>(m)) d->reject();
+    };
+    const Kind kinds[] = {
+        {"message box", [&] { qt.MessageBox("提示", "输入供应商编码重复,请重新输入", Icon::Information, Buttons::OK, 1); },
+         close_modal},
+        {"file dialog", [&] { qt.GetFileOpenName("打开", "所有文件,*.*"); }, close_modal},
+        {"response window", [&] { Open(response); }, [&] { Close(response); }},
+    };
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.name);
+        auto* holder = new QLineEdit(second.data());  // the DataWindow control's part
+        holder->setFocusPolicy(Qt::StrongFocus);
+        holder->show();
+        auto* editor = new QLineEdit(holder);
+        editor->show();
+        frame->activateWindow();
+        editor->setFocus();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(frame->GetActiveSheet(), second.data());
+        QPointer<QLineEdit> editor_guard(editor);
+        QTimer::singleShot(0, [&] {
+            delete editor_guard.data();
+            k.answer();
+        });
+        k.raise();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(frame->GetActiveSheet(), second.data());
+        EXPECT_EQ(QApplication::focusWidget(), holder);
+        delete holder;
+    }
+    Close(frame);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A Chinese program's message boxes: Qt's standard buttons in Chinese, and a box wide enough for
+// its whole title even when its text is short.
+TEST(QtDialogsTest, MessageBoxesSpeakChineseAndShowTheirWholeTitle) {
+    ASSERT_TRUE(install_qt_chinese());
+    QtDialogs qt;
+    ClassRegistry registry;
+    AppContext ctx(qt, registry);
+    struct Case {
+        Buttons buttons;
+        std::vector<std::string> texts;
+    };
+    const Case cases[] = {
+        {Buttons::OK, {"确定"}},
+        {Buttons::OKCancel, {"确定", "取消"}},
+        {Buttons::YesNo, {"是(&Y)", "否(&N)"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> texts;
+        int width = 0, needed = 0;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            for (QAbstractButton* b : box->buttons()) texts.push_back(b->text().toStdString());
+            width = box->width();
+            needed = title_width(*box, "食品安全台账 提示");
+            box->buttons().front()->click();
+        });
+        qt.MessageBox("食品安全台账 提示", "保存成功", Icon::Information, c.buttons, 1);
+        std::sort(texts.begin(), texts.end());
+        std::vector<std::string> want = c.texts;
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(texts, want);
+        EXPECT_GE(width, needed);
+    }
 }
 
 }  // namespace

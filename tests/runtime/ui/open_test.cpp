@@ -243,8 +243,8 @@ TEST_F(UiTest, OpenByClassNameChecksTheAncestorAndReportsUnknownNames) {
         const char* name;
         const char* reported;
     };
-    for (const Case& c : {Case{"w_interface_quov_std", "Unknown window class: w_interface_quov_std"},
-                          Case{"w_ask", "Window class of the wrong kind: w_ask"}}) {
+    for (const Case& c : {Case{"w_interface_quov_std", "没有这个窗口：w_interface_quov_std"},
+                          Case{"w_ask", "窗口的种类不对，无法这样打开：w_ask"}}) {
         SCOPED_TRACE(c.name);
         dialogs.clear();
         QPointer<w_interface> other;

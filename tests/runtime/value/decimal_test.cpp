@@ -159,3 +159,40 @@ TEST(Decimal, ConversionsToAndFromBinary) {
 }
 
 }  // namespace
+
+// Arithmetic past the 128-bit mantissa reports the overflow instead of a pinned or wrapped
+// number, and no result is ever the one mantissa that cannot be negated.
+TEST(Decimal, CheckedArithmeticReportsOverflow) {
+    const Decimal max = dec("170141183460469231731687303715884105727");
+    const Decimal min = -max;
+    struct Case {
+        const char* name;
+        std::optional<Decimal> got;
+        const char* expected;  // nullptr: overflow
+    } cases[] = {
+        {"largest plus one", Decimal::checked_add(max, Decimal(1)), nullptr},
+        {"lowest minus one", Decimal::checked_sub(min, Decimal(1)), nullptr},
+        {"lowest minus a fraction", Decimal::checked_sub(min, dec("0.5")), nullptr},
+        {"lowest plus one", Decimal::checked_add(min, Decimal(1)), "-170141183460469231731687303715884105726"},
+        {"square of 10^20", Decimal::checked_mul(dec("100000000000000000000"), dec("100000000000000000000")),
+         nullptr},
+        {"negative product too wide", Decimal::checked_mul(min, Decimal(2)), nullptr},
+        {"product that fits", Decimal::checked_mul(dec("-10000000000000"), dec("10000000000000")),
+         "-100000000000000000000000000"},
+        {"quotient past the range", rt::divide(max, dec("0.1")), nullptr},
+        {"quotient that fits", rt::divide(min, Decimal(-1)), "170141183460469231731687303715884105727"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.expected) {
+            EXPECT_EQ(c.got, std::nullopt) << c.got->to_string();
+        } else {
+            ASSERT_TRUE(c.got.has_value());
+            EXPECT_EQ(c.got->to_string(), c.expected);
+        }
+    }
+    // Subtracting from the lowest value never gives a larger one.
+    const Decimal low = min - Decimal(1);
+    EXPECT_LE(low - Decimal(6), low);
+    EXPECT_EQ((-low).sign(), 1);
+}

@@ -215,7 +215,8 @@ TEST_F(Goods, FailedSaveKeepsEveryChangeUntilASaveSucceeds) {
     EXPECT_LT(db.t.SQLCode, 0);
     EXPECT_FALSE(db.t.SQLErrText.empty());
     EXPECT_EQ(shown, 1);  // the default of the error event, once
-    EXPECT_EQ(shown_text, db.t.SQLErrText);
+    // A Chinese sentence says what failed on which row; the database's own text follows.
+    EXPECT_EQ(shown_text, "保存第 " + std::to_string(r) + " 行（新增）时数据库出错。\n" + db.t.SQLErrText);
     EXPECT_EQ(dw.ModifiedCount(), 2);
     EXPECT_EQ(dw.DeletedCount(), 1);
     EXPECT_EQ(dw.GetItemStatus(1, 0), RowStatus::DataModified);
@@ -249,9 +250,7 @@ TEST_F(Goods, RowChangedByAnotherUserFailsWithAClearText) {
     dw.SetItem(2, "name", "gone");
     EXPECT_EQ(dw.Update(), -1);
     EXPECT_EQ(db.t.SQLCode, -1);
-    EXPECT_EQ(db.t.SQLErrText,
-              "Row changed between retrieve and update: no row of goods matches the values it had when it "
-              "was read");
+    EXPECT_EQ(db.t.SQLErrText, "读取之后这一行已被修改或删除：表 goods 中已没有与读取时相同的行");
     ASSERT_EQ(raised.size(), 1u);
     EXPECT_EQ(raised[0], db.t.SQLErrText + " | UPDATE goods SET name = ? WHERE code = ? | 0:2");
     EXPECT_EQ(shown, 0);
