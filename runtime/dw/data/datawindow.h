@@ -253,7 +253,8 @@ public:
     int SetTransObject(Transaction& transaction);
     Transaction* transaction() const { return txn_; }
     // Arguments bound by position to the definition's arguments (converted to their types; missing
-    // ones are null). The number of primary rows, or -1.
+    // ones are null). The number of primary rows, or -1. A composite retrieves its nested reports
+    // that have a data source, each with the arguments its report object names (1 or -1).
     long Retrieve(std::span<const Value> args = {});
     long Retrieve(std::initializer_list<Value> args) {
         return Retrieve(std::span<const Value>(args.begin(), args.size()));
@@ -330,6 +331,7 @@ private:
     DataWindow* parent_ = nullptr;
     std::string parent_key_;
     void definition_changed();
+    long retrieve_nested();
     void sync_children_from_definition();
     std::map<std::string, bool, std::less<>> child_auto_retrieved_;
     // Prepared statements of retrieve and update, by text, for the transaction they were made on.
