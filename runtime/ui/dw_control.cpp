@@ -546,9 +546,19 @@ std::string DataWindowControl::Modify(std::string_view text) {
             HorizontalScrollPosition = v;
         }
     }
+    // The preview keeps showing the same page when the zoom or the paper changes.
+    if (paged_view() && keep_page_ < 0 && (pages_ || screen_pages_)) keep_page_ = preview_page();
     std::string answer;
     if (!trimmed(rest).empty()) answer = dw::DataWindow::Modify(rest);
     invalidate_pages();
+    if (paged_view()) {
+        // Pages are laid out once after a burst of changes.
+        values_->clear();
+        schedule_refresh();
+        viewport()->update();
+        return answer;
+    }
+    keep_page_ = -1;
     values_->clear();
     relayout();
     sync_scrollbars();

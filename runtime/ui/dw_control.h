@@ -292,6 +292,7 @@ private:
     bool was_preview_ = false;
     int preview_x_ = 0;
     long preview_y_ = 0;
+    long keep_page_ = -1;  // the page to show again once the pages are laid out anew
 };
 
 }  // namespace rt

@@ -229,6 +229,8 @@ long DataWindowControl::preview_page() const {
 void DataWindowControl::preview_sync_scrollbars() {
     syncing_ = true;
     const long n = shown_document().page_count();
+    if (keep_page_ >= 0) preview_y_ = std::min(keep_page_, std::max(0L, n - 1)) * preview_step();
+    keep_page_ = -1;
     const QSize page = page_px();
     const int ruler = ruler_px();
     const long content_h = ruler + page_gap() + n * preview_step();
@@ -250,6 +252,7 @@ void DataWindowControl::preview_sync_scrollbars() {
 }
 
 void DataWindowControl::preview_scroll(int x, long y) {
+    keep_page_ = -1;
     preview_x_ = x;
     preview_y_ = y;
     preview_sync_scrollbars();
@@ -270,7 +273,7 @@ void DataWindowControl::paint_preview(QPainter& p) {
     p.fillRect(all, preview() ? kPreviewGround : QColor(Qt::white));
     const long step = preview_step();
     const long first = std::max(0L, (preview_y_ - page_gap()) / std::max(1L, step));
-    dw::PagePainter painter(doc, u);
+    dw::PagePainter painter(doc, u, !preview());
     long index = first;
     for (; index < doc.page_count(); ++index) {
         const long top = ruler + page_gap() + index * step - preview_y_;

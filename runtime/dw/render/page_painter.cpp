@@ -108,7 +108,7 @@ void PagePainter::paint_band(QPainter& p, const Page& page, const PageBand& b) c
         if (r.bottom() < b.y || r.y > b.y + b.height) continue;
         painter.paint_placed(p, o, r, placed, b.row);
     }
-    if ((b.band == "header" || b.band == "detail") && Painter::grid_lines_shown(def, false)) {
+    if ((b.band == "header" || b.band == "detail") && Painter::grid_lines_shown(def, screen_)) {
         const int w = std::min(b.width, std::max(0, doc_.layout(dw).content_width() - 20));
         painter.paint_grid_lines(p, doc_.layout(dw), painter.px({b.x, b.y, w, b.height}), -b.x);
     }

@@ -18,7 +18,10 @@ std::unique_ptr<PrintDocument> paginate_with_fonts(DataWindow& dw, const RowValu
 
 class PagePainter {
 public:
-    PagePainter(const PrintDocument& doc, const Units& units) : doc_(doc), units_(units) {}
+    // `screen`: grid lines follow their screen settings (a composite in the normal view); else
+    // their paper settings, which the preview shows too.
+    PagePainter(const PrintDocument& doc, const Units& units, bool screen = false)
+        : doc_(doc), units_(units), screen_(screen) {}
 
     // Paints page `index` (0-based): white sheet, bands, frames. Nothing past the margins.
     void paint(long index, QPainter& p) const;
@@ -29,6 +32,7 @@ private:
 
     const PrintDocument& doc_;
     Units units_;
+    bool screen_ = false;
 };
 
 }  // namespace rt::dw

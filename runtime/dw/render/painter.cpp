@@ -111,6 +111,29 @@ void Painter::paint(QPainter& p, const ScreenLayout& layout, const PaintOptions&
         std::strtol(std::string(def.properties().value("grid.lines", "0")).c_str(), nullptr, 10);
     const bool grid_lines = layout.grid() && (lines == 0 || lines == (options.screen ? 2 : 3));
 
+    // Background objects lie under the bands, foreground objects over them, where they stand in
+    // the view (a logo, a stamp).
+    auto layer = [&](std::string_view band) {
+        const auto& objs = def.objects();
+        for (std::size_t i = 0; i < objs.size(); ++i) {
+            const Object& o = objs[i];
+            if (!ascii_iequal(o.band, band) || !values_.visible(o, 0)) continue;
+            Placed placed;
+            placed.index = static_cast<int>(i);
+            if (o.kind == ObjectKind::Line) {
+                placed.line = {unit_value(o, "x1"), unit_value(o, "y1"), unit_value(o, "x2"), unit_value(o, "y2")};
+                placed.rect = {std::min(placed.line.x, placed.line.w), std::min(placed.line.y, placed.line.h),
+                               std::abs(placed.line.w - placed.line.x), std::abs(placed.line.h - placed.line.y)};
+            } else {
+                placed.rect = {unit_value(o, "x"), unit_value(o, "y"), std::max(0, unit_value(o, "width")),
+                               std::max(0, unit_value(o, "height"))};
+            }
+            URect r = placed.rect;
+            r.x -= layout.x_offset();
+            paint_object(p, o, r, placed, 0, false);
+        }
+    };
+    layer("background");
     for (const BandSlice& s : layout.slices()) {
         const URect band_rect{0, s.y, layout.viewport_width(), s.height};
         const QRectF br = px(band_rect);
@@ -147,6 +170,7 @@ void Painter::paint(QPainter& p, const ScreenLayout& layout, const PaintOptions&
             paint_grid_lines(p, layout, br, layout.x_offset());
         p.restore();
     }
+    layer("foreground");
     p.restore();
 }
 

@@ -346,6 +346,34 @@ TEST_F(DwPrint, PreviewPagesMoveWithTheScrollCalls) {
     // The scroll bar goes through the pages as well.
     report->verticalScrollBar()->setValue(report->verticalScrollBar()->maximum());
     EXPECT_EQ(report->preview_page(), last);
+    // Another zoom keeps the page in view.
+    report->ScrollPriorPage();
+    report->Modify("DataWindow.Print.Preview.Zoom=50");
+    report->Modify("DataWindow.Print.Preview.Zoom=70");
+    flush();
+    EXPECT_EQ(report->preview_page(), 1);
+}
+
+TEST_F(DwPrint, ACompositeShowsItsNestedReportsInTheNormalViewScreenByScreen) {
+    rows(120);
+    holder->show();
+    report->resize(900, 600);
+    flush();
+    ASSERT_FALSE(report->preview());
+    const QImage first = report->viewport()->grab().toImage();
+    first.save(QStringLiteral("/tmp/i17_normal_composite.png"));
+    // The body's rows are drawn: dark text pixels where the first rows stand.
+    const Units u;
+    int dark = 0;
+    for (int x = u.px_x_round(60); x < u.px_x_round(400); ++x)
+        for (int y = u.px_y_round(300); y < u.px_y_round(500); ++y)
+            dark += first.pixelColor(x, y).lightness() < 128;
+    EXPECT_GT(dark, 20);
+    EXPECT_EQ(report->preview_page(), 0);
+    EXPECT_EQ(report->ScrollNextPage(), 2);
+    EXPECT_EQ(report->preview_page(), 1);
+    EXPECT_EQ(report->ScrollPriorPage(), 1);
+    EXPECT_EQ(report->preview_page(), 0);
 }
 
 TEST_F(DwPrint, PreviewClicksNameTheObjectUnderThePointer) {
