@@ -31,7 +31,12 @@ struct LaunchOptions {
     // An embedded database file up to this size is checked for damage before it is opened; a
     // larger one in the background once the frame is open (check_database_in_background).
     std::uint64_t check_at_start_bytes = kCheckAtStartDefault;
+    std::string pdf_printer;  // a PDF file that reports print to when no printer is installed
 };
+
+// What printing needs from the host: the operator's stored paper for reports that ask for it and
+// the PDF file of `pdf_printer` as the default printer. Done by launch().
+void install_printing(const LaunchOptions& options);
 
 // Exit codes of the program when it cannot start.
 enum ExitCode : int {
