@@ -1,15 +1,8 @@
-// Scrolling the DataWindow control by a screen of rows from a script.
+// Scrolling the DataWindow control's normal view by a screen of rows (ScrollNextPage and
+// ScrollPriorPage outside the print preview).
 #include "runtime/ui/dw_control.h"
 
 namespace rt {
-
-int DataWindowControl::ScrollNextPage() {
-    return scroll_page(1);
-}
-
-int DataWindowControl::ScrollPriorPage() {
-    return scroll_page(-1);
-}
 
 int DataWindowControl::scroll_page(int direction) {
     if (RowCount() == 0) return -1;

@@ -138,7 +138,7 @@ TEST_F(RootServicesTest, OpenSheetByDocumentNumber) {
         {"a parameter text without a slash is passed whole", "QC0003", {"QC0003/plain"}, {}},
         {"an unknown type", "ZZ0004", {}, {"食品安全台账|数据错误"}},
         {"a type without a window", "RE0005", {}, {"食品安全台账|当前帐款数据没有明细单据(如期初帐款单), 不能打开!"}},
-        {"a window class nobody registered", "XX0006", {}, {"Open|Unknown window class: w_nowhere"}},
+        {"a window class nobody registered", "XX0006", {}, {"打开窗口|没有这个窗口：w_nowhere"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
