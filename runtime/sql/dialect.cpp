@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "runtime/sql/dialect_tokens.h"
@@ -47,7 +49,31 @@ bool is_text_function(const Token& name, const Toks& t, std::size_t open) {
     return false;
 }
 
+// For every "(", the position of its ")" (npos when it has none), found in one pass.
+std::vector<std::size_t> matching_parens(const Toks& t) {
+    std::vector<std::size_t> close(t.size(), std::string::npos);
+    std::vector<std::size_t> open;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        if (t[i].kind == Tok::LParen) open.push_back(i);
+        if (t[i].kind == Tok::RParen && !open.empty()) {
+            close[open.back()] = i;
+            open.pop_back();
+        }
+    }
+    return close;
+}
+
+// Drops the tokens a rewrite emptied, in one pass over the statement.
+void drop_emptied(Toks& t) {
+    t.erase(std::remove_if(t.begin(), t.end(), [](const Token& k) { return k.kind == Tok::Space && k.text.empty(); }),
+            t.end());
+}
+
 void rewrite_calls(Toks& t, SqliteTarget target) {
+    // A rewritten first argument leaves its place empty rather than closing the gap, so positions
+    // (and the matching parentheses found up front) hold for the whole pass.
+    std::vector<std::size_t> close_of = matching_parens(t);
+    bool emptied = false;
     for (std::size_t i = 0; i < t.size(); ++i) {
         if (t[i].kind != Tok::Ident) continue;
         std::size_t open = next_sig(t, i + 1);
@@ -60,19 +86,18 @@ void rewrite_calls(Toks& t, SqliteTarget target) {
             continue;
         const std::string l = lower(t[i].name);
         if (target == SqliteTarget::OdbcDriver && l == "getdate") {
-            if (next_sig(t, open + 1) != match_paren(t, open)) throw Unsupported{"getdate with arguments"};
+            // Rewritten in place (no token is added) so the parentheses found up front still hold.
+            const std::size_t close = close_of[open];
+            if (close == std::string::npos) throw Unsupported{"unbalanced parentheses"};
+            if (next_sig(t, open + 1) != close) throw Unsupported{"getdate with arguments"};
             t[i].text = "strftime";
-            t.insert(t.begin() + static_cast<std::ptrdiff_t>(open + 1),
-                     {make(Tok::String, "'%Y-%m-%d %H:%M:%S'"), make(Tok::Comma, ","), make(Tok::Space, " "),
-                      make(Tok::String, "'now'"), make(Tok::Comma, ","), make(Tok::Space, " "),
-                      make(Tok::String, "'localtime'")});
+            t[open].text = "('%Y-%m-%d %H:%M:%S', 'now', 'localtime'";
         } else if (target == SqliteTarget::OdbcDriver && l == "object_id") {
             // object_id(x) → (SELECT id FROM sysobjects WHERE name = (x) COLLATE NOCASE)
-            const std::size_t close = match_paren(t, open);
-            t.insert(t.begin() + static_cast<std::ptrdiff_t>(close + 1),
-                     {make(Tok::Space, " "), make(Tok::Ident, "COLLATE"), make(Tok::Space, " "),
-                      make(Tok::Ident, "NOCASE"), make(Tok::RParen, ")")});
+            const std::size_t close = close_of[open];
+            if (close == std::string::npos) throw Unsupported{"unbalanced parentheses"};
             t[i].text = "(SELECT id FROM sysobjects WHERE name = ";
+            t[close].text = ") COLLATE NOCASE)";
         } else if (l == "isnull") {
             t[i].text = "ifnull";
         } else if (l == "left" || l == "right") {
@@ -84,7 +109,8 @@ void rewrite_calls(Toks& t, SqliteTarget target) {
         } else if (l == "convert" || l == "dateadd" || l == "datediff" || l == "datepart" ||
                    l == "datename") {
             // The first argument is a type or a date part, not an expression: it becomes text.
-            std::size_t close = match_paren(t, open);
+            const std::size_t close = close_of[open];
+            if (close == std::string::npos) throw Unsupported{"unbalanced parentheses"};
             std::size_t end = open + 1;
             int depth = 0;
             for (; end < close; ++end) {
@@ -104,11 +130,12 @@ void rewrite_calls(Toks& t, SqliteTarget target) {
                 else
                     arg += t[k].text;
             }
-            t.erase(t.begin() + static_cast<std::ptrdiff_t>(open + 1),
-                    t.begin() + static_cast<std::ptrdiff_t>(end));
-            t.insert(t.begin() + static_cast<std::ptrdiff_t>(open + 1), make(Tok::String, quote_text(arg)));
+            t[open + 1] = make(Tok::String, quote_text(arg));
+            for (std::size_t k = open + 2; k < end; ++k) t[k] = Token{Tok::Space, {}, {}};
+            emptied = true;
         }
     }
+    if (emptied) drop_emptied(t);
 }
 
 // ---- `alias = expr` select items and TOP n --------------------------------------------------
@@ -158,26 +185,19 @@ void rewrite_select(Toks& t, std::size_t sel) {
     std::size_t item = i;
     int depth = 0;
     std::size_t k = i;
+    // `alias = expression` items, rewritten together once the list has been read.
+    struct AliasItem {
+        std::size_t alias, expr, last;
+    };
+    std::vector<AliasItem> aliased;
     auto fix_item = [&](std::size_t from, std::size_t to) {
         std::size_t a = next_sig(t, from);
         if (a >= to || !is_name(t[a])) return;
         std::size_t eq = next_sig(t, a + 1);
         if (eq >= to || t[eq].kind != Tok::Op || t[eq].text != "=") return;
-        // alias = expression  →  expression AS alias
-        Token alias = t[a];
         std::size_t e = next_sig(t, eq + 1);
         if (e >= to) return;  // "alias =" without an expression: left for the engine to refuse
-        std::size_t last = prev_sig(t, to);
-        Toks expr(t.begin() + static_cast<std::ptrdiff_t>(e),
-                  t.begin() + static_cast<std::ptrdiff_t>(last + 1));
-        expr.push_back(make(Tok::Space, " "));
-        expr.push_back(make(Tok::Ident, "AS"));
-        expr.push_back(make(Tok::Space, " "));
-        expr.push_back(alias);
-        t.erase(t.begin() + static_cast<std::ptrdiff_t>(a),
-                t.begin() + static_cast<std::ptrdiff_t>(last + 1));
-        t.insert(t.begin() + static_cast<std::ptrdiff_t>(a), expr.begin(), expr.end());
-        k += expr.size() - (last + 1 - a);
+        aliased.push_back({a, e, prev_sig(t, to)});
     };
     for (; k < t.size(); ++k) {
         const Token& tk = t[k];
@@ -194,6 +214,25 @@ void rewrite_select(Toks& t, std::size_t sel) {
     }
     fix_item(item, k);
     if (k < t.size() && is_kw(t[k], "into")) throw Unsupported{"SELECT … INTO a table"};
+    if (!aliased.empty()) {
+        // alias = expression  →  expression AS alias, in one copy of the statement
+        Toks out;
+        out.reserve(t.size() + 3 * aliased.size());
+        std::size_t copied = 0;
+        for (const AliasItem& f : aliased) {
+            out.insert(out.end(), t.begin() + static_cast<std::ptrdiff_t>(copied),
+                       t.begin() + static_cast<std::ptrdiff_t>(f.alias));
+            out.insert(out.end(), t.begin() + static_cast<std::ptrdiff_t>(f.expr),
+                       t.begin() + static_cast<std::ptrdiff_t>(f.last + 1));
+            out.push_back(make(Tok::Space, " "));
+            out.push_back(make(Tok::Ident, "AS"));
+            out.push_back(make(Tok::Space, " "));
+            out.push_back(t[f.alias]);
+            copied = f.last + 1;
+        }
+        out.insert(out.end(), t.begin() + static_cast<std::ptrdiff_t>(copied), t.end());
+        t = std::move(out);
+    }
     if (limit) {
         std::size_t end = select_end(t, sel);
         Toks add = {make(Tok::Space, " "), make(Tok::Ident, "LIMIT"), make(Tok::Space, " "),
@@ -284,24 +323,32 @@ void rewrite_concat(Toks& t) {
         right[p] = operand_after(t, pluses[p]);
         conv[p] = (left[p] && left[p]->text) || (right[p] && right[p]->text);
     }
-    // A chain a + b + 'x' is text throughout: spread along operands shared by neighbours.
-    for (bool changed = true; changed;) {
-        changed = false;
-        for (std::size_t p = 0; p < pluses.size(); ++p) {
-            if (conv[p]) continue;
-            for (std::size_t q = 0; q < pluses.size(); ++q) {
-                if (!conv[q] || q == p) continue;
-                bool shares = (right[p] && left[q] && right[p]->first == left[q]->first &&
-                               right[p]->last == left[q]->last) ||
-                              (left[p] && right[q] && left[p]->first == right[q]->first &&
-                               left[p]->last == right[q]->last);
-                if (shares) {
-                    conv[p] = true;
-                    changed = true;
-                    break;
-                }
-            }
+    // A chain a + b + 'x' is text throughout: spread along operands shared by neighbours (the
+    // right operand of one `+` being the left operand of another), looked up by operand.
+    using Span = std::pair<std::size_t, std::size_t>;
+    std::map<Span, std::vector<std::size_t>> by_left, by_right;
+    for (std::size_t p = 0; p < pluses.size(); ++p) {
+        if (left[p]) by_left[{left[p]->first, left[p]->last}].push_back(p);
+        if (right[p]) by_right[{right[p]->first, right[p]->last}].push_back(p);
+    }
+    std::vector<std::size_t> pending;
+    for (std::size_t p = 0; p < pluses.size(); ++p)
+        if (conv[p]) pending.push_back(p);
+    auto spread = [&](const std::map<Span, std::vector<std::size_t>>& index, const std::optional<Operand>& o) {
+        if (!o) return;
+        auto it = index.find({o->first, o->last});
+        if (it == index.end()) return;
+        for (std::size_t q : it->second) {
+            if (conv[q]) continue;
+            conv[q] = true;
+            pending.push_back(q);
         }
+    };
+    while (!pending.empty()) {
+        const std::size_t p = pending.back();
+        pending.pop_back();
+        spread(by_left, right[p]);
+        spread(by_right, left[p]);
     }
     for (std::size_t p = 0; p < pluses.size(); ++p) {
         if (conv[p]) t[pluses[p]].text = "||";
@@ -347,6 +394,21 @@ void translate_delete(Toks& t, std::size_t del) {
     if (froms > 1) throw Unsupported{"DELETE … FROM other tables"};
 }
 
+// The owner prefix: dbo.name → name, in one pass however many names carry it.
+void drop_owner_prefix(Toks& t) {
+    // The token right after a dropped prefix is kept as it stands, even another "dbo".
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        if (i + 1 < t.size() && is_name(t[i]) && lower(t[i].name) == "dbo" && t[i + 1].kind == Tok::Dot) {
+            i += 2;  // past the name and its dot
+            if (i >= t.size()) break;
+        }
+        if (kept != i) t[kept] = std::move(t[i]);
+        ++kept;
+    }
+    t.resize(kept);
+}
+
 Translation translate(std::string_view sql, SqliteTarget target) {
     Toks t = tokenize(sql);
     // One statement per text: a trailing semicolon is allowed, a second statement is not.
@@ -354,12 +416,7 @@ Translation translate(std::string_view sql, SqliteTarget target) {
         if (t[i].kind == Tok::Semi && next_sig(t, i + 1) < t.size())
             throw Unsupported{"more than one statement in one text"};
     }
-    // The owner prefix: dbo.name → name.
-    for (std::size_t i = 0; i + 1 < t.size(); ++i) {
-        if (is_name(t[i]) && lower(t[i].name) == "dbo" && t[i + 1].kind == Tok::Dot)
-            t.erase(t.begin() + static_cast<std::ptrdiff_t>(i),
-                    t.begin() + static_cast<std::ptrdiff_t>(i + 2));
-    }
+    drop_owner_prefix(t);
     for (std::size_t i = 0; i < t.size(); ++i) {
         if (is_kw(t[i], "exec") || is_kw(t[i], "execute")) throw Unsupported{"EXEC"};
         if (is_kw(t[i], "declare")) throw Unsupported{"DECLARE"};

@@ -19,6 +19,13 @@ namespace {
 
 constexpr int kBusyTimeoutMs = 10000;
 
+// Connection settings for a desktop, all here. The page cache holds the pages of a sheet's join:
+// at SQLite's default of 2 MB a list of 100,000 receiving lines reads the same pages from the file
+// again and again. Reads go through a memory map of the file, which only reserves address space
+// and shares its pages with the system's file cache. Both are limits, taken only as used.
+constexpr const char* kPageCachePragma = "PRAGMA cache_size=-65536";  // 64 MiB, in KiB when negative
+constexpr const char* kMemoryMapPragma = "PRAGMA mmap_size=268435456";  // 256 MiB
+
 void fill_error(sqlite3* db, DbError& err) {
     err.code = sqlite3_errcode(db);
     err.message = sqlite3_errmsg(db);
@@ -313,6 +320,8 @@ std::unique_ptr<Backend> open_sqlite(std::string_view path, DbError& err) {
     // for the other's transaction instead of failing.
     if (sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) != SQLITE_OK)
         return fail(sqlite3_errmsg(db));
+    for (const char* pragma : {kPageCachePragma, kMemoryMapPragma})
+        if (sqlite3_exec(db, pragma, nullptr, nullptr, nullptr) != SQLITE_OK) return fail(sqlite3_errmsg(db));
     std::string why;
     if (!register_server_functions(db, why)) return fail(why);
     return std::make_unique<SqliteBackend>(db);

@@ -1,7 +1,7 @@
 // The spreadsheet writers' shared case: a DataWindow of tests/fixtures/dw/data/d_sheet_cells.srd
-// with one row of every kind a spreadsheet holds differently and a row of nulls, and the cells an
-// independent reader must find in the written file (no column has a code table, so the display
-// formats only tell whether a datetime shows its time).
+// with one row of every kind a spreadsheet holds differently, a row of nulls and a date before 1900,
+// and the cells an independent reader must find in the written file (no column has a code table,
+// so the display formats only tell whether a datetime shows its time).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -24,6 +24,9 @@ inline void fill(rt::dw::DataWindow& dw) {
     dw.SetItem(r, "price", rt::Value(*rt::Decimal::parse("7")));
     dw.SetItem(r, "total", rt::Value(*rt::Decimal::parse("123456789012345.67")));  // 17 digits
     dw.SetItem(dw.InsertRow(0), "code", rt::Value("B2"));
+    const long c3 = dw.InsertRow(0);
+    dw.SetItem(c3, "code", rt::Value("C3"));
+    dw.SetItem(c3, "made", rt::Value(rt::Date{1850, 1, 1}));  // before the spreadsheet's first day
 }
 
 inline xlsx_cells::Sheet expected() {
@@ -46,6 +49,8 @@ inline xlsx_cells::Sheet expected() {
         {{1, 6}, C{'n', "0.00", "7"}},
         {{1, 7}, C{'s', "General", "123456789012345.67"}},  // a number cell would round it
         {{2, 0}, C{'s', "General", "B2"}},                  // nulls leave their cells empty
+        {{3, 0}, C{'s', "General", "C3"}},
+        {{3, 2}, C{'s', "General", "1850-01-01"}},  // kept as text, not turned into a wrong day
     };
 }
 

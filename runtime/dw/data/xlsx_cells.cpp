@@ -122,6 +122,11 @@ lxw_error XlsxCells::write(lxw_worksheet* ws, lxw_row_t row, lxw_col_t col, cons
     if (v.is_null()) return LXW_NO_ERROR;
     if (column.kind == K::Text) return write_text(ws, row, col, v.to_string().str());
     lxw_format* format = number_format(column.number_format);
+    // A spreadsheet's dates start in 1900: an earlier one is kept as its text rather than turned
+    // into a wrong day.
+    const bool before_1900 = (v.type() == ValueType::Date && v.as_date().year < 1900) ||
+                             (v.type() == ValueType::DateTime && v.as_datetime().date.year < 1900);
+    if (before_1900) return write_text(ws, row, col, v.to_string().str());
     switch (v.type()) {
         case ValueType::Date: {
             lxw_datetime dt = sheet_datetime(v.as_date(), Time{});

@@ -405,10 +405,8 @@ LoadResult DefinitionBuilder::build(std::string_view text, Library library, std:
         auto band = band_name(d, o.band, true);
         if (!band) return fail({e->pos, "unknown band \"" + o.band + "\""});
         o.band = *band;
-        if (!o.name.empty()) {
-            for (const Object& other : d.objects_)
-                if (iequals(other.name, o.name)) return fail({e->pos, "object name \"" + o.name + "\" used twice"});
-        }
+        if (!o.name.empty() && !d.object_index_.emplace(o.name, static_cast<int>(d.objects_.size())).second)
+            return fail({e->pos, "object name \"" + o.name + "\" used twice"});
         d.objects_.push_back(std::move(o));
     }
     d.reindex();

@@ -31,6 +31,9 @@ public:
     std::string run(std::string_view text) {
         if (d_.empty()) return SyntaxError{{1, 1}, "no data object"}.text();
         ParsedModify parsed = parse_modify(text);
+        std::size_t creates = 0;
+        for (const ModifyStatement& s : parsed.statements) creates += std::holds_alternative<CreateStatement>(s);
+        d_.objects_.reserve(d_.objects_.size() + creates);
         std::optional<SyntaxError> first;
         for (const ModifyStatement& s : parsed.statements) {
             std::optional<std::string> err;
@@ -47,6 +50,7 @@ public:
             }
             if (err && !first) first = SyntaxError{pos, std::move(*err)};
         }
+        drop_destroyed();
         if (parsed.error && !first) first = parsed.error;
         return first ? first->text() : std::string();
     }
@@ -195,27 +199,45 @@ private:
         }
         o.props = std::move(checked);
         d_.objects_.push_back(std::move(o));
-        d_.reindex();
         Object& added = d_.objects_.back();
+        // Only the new object joins the index: positions of the others do not move.
+        if (!added.name.empty())
+            d_.object_index_.emplace(added.name, static_cast<int>(d_.objects_.size() - 1));
         if (added.kind == ObjectKind::Report) d_.load_report(added, added.props.value("dataobject"));
         return std::nullopt;
     }
 
+    // The object leaves the index at once, so later statements of the same text no longer find it;
+    // it leaves the list of objects when the whole text has run (drop_destroyed), so that a text
+    // destroying many objects does not move the rest once per statement.
     std::optional<std::string> destroy(std::string_view name) {
         if (layout_only_) return std::string("destroy is not allowed here");
-        for (auto it = d_.objects_.begin(); it != d_.objects_.end(); ++it) {
-            if (!it->name.empty() && iequals(it->name, name)) {
-                d_.objects_.erase(it);
-                d_.reindex();
-                return std::nullopt;
-            }
+        auto it = name.empty() ? d_.object_index_.end() : d_.object_index_.find(name);
+        if (it == d_.object_index_.end()) return "unknown object " + quoted_name(name);
+        destroyed_.push_back(static_cast<std::size_t>(it->second));
+        d_.object_index_.erase(it);
+        return std::nullopt;
+    }
+
+    void drop_destroyed() {
+        if (destroyed_.empty()) return;
+        std::vector<bool> gone(d_.objects_.size(), false);
+        for (std::size_t i : destroyed_) gone[i] = true;
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < d_.objects_.size(); ++i) {
+            if (gone[i]) continue;
+            if (kept != i) d_.objects_[kept] = std::move(d_.objects_[i]);
+            ++kept;
         }
-        return "unknown object " + quoted_name(name);
+        d_.objects_.erase(d_.objects_.begin() + static_cast<std::ptrdiff_t>(kept), d_.objects_.end());
+        destroyed_.clear();
+        d_.reindex();
     }
 
     Definition& d_;
     const ModifyOptions& options_;
     bool layout_only_;
+    std::vector<std::size_t> destroyed_;  // positions in d_.objects_, dropped at the end of run()
 };
 
 std::string Definition::modify(std::string_view text, const ModifyOptions& options) {

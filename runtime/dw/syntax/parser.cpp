@@ -25,7 +25,9 @@ public:
         if (p_ >= t_.size()) return;
         if (t_[p_] == '\n') {
             ++line_;
-            line_start_ = p_ + 1;
+            column_ = 1;
+        } else if ((static_cast<unsigned char>(t_[p_]) & 0xC0) != 0x80) {
+            ++column_;  // columns count characters: UTF-8 continuation bytes add none
         }
         ++p_;
     }
@@ -34,12 +36,8 @@ public:
     }
     bool at_space_or_end() const { return eof() || is_space(peek()); }
 
-    SourcePos pos() const {
-        int col = 1;
-        for (std::size_t i = line_start_; i < p_ && i < t_.size(); ++i)
-            if ((static_cast<unsigned char>(t_[i]) & 0xC0) != 0x80) ++col;
-        return {line_, col};
-    }
+    // Kept up to date by advance(), so that asking for it costs nothing however long the line is.
+    SourcePos pos() const { return {line_, column_}; }
 
     std::string_view name() {
         std::size_t start = p_;
@@ -48,21 +46,21 @@ public:
     }
 
     struct Mark {
-        std::size_t p, line_start;
-        int line;
+        std::size_t p;
+        int line, column;
     };
-    Mark mark() const { return {p_, line_start_, line_}; }
+    Mark mark() const { return {p_, line_, column_}; }
     void reset(const Mark& m) {
         p_ = m.p;
-        line_start_ = m.line_start;
         line_ = m.line;
+        column_ = m.column;
     }
 
 private:
     std::string_view t_;
     std::size_t p_ = 0;
-    std::size_t line_start_ = 0;
     int line_ = 1;
+    int column_ = 1;
 };
 
 class Parser {
