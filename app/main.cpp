@@ -45,7 +45,10 @@ int main(int argc, char** argv) {
                                  QStringLiteral("PATH"));
     const QCommandLineOption oper(QStringLiteral("oper"), QStringLiteral("Operator code."),
                                   QStringLiteral("ID"));
-    parser.addOptions({data_dir, db, ini, oper});
+    const QCommandLineOption pdf_printer(QStringLiteral("pdf-printer"),
+                                         QStringLiteral("PDF file used as the default printer."),
+                                         QStringLiteral("PATH"));
+    parser.addOptions({data_dir, db, ini, oper, pdf_printer});
     parser.process(app);
 
     host::LaunchOptions options;
@@ -53,6 +56,8 @@ int main(int argc, char** argv) {
     options.db = parser.value(db).toStdString();
     options.ini = parser.value(ini).toStdString();
     options.oper = parser.value(oper).toStdString();
+    if (parser.isSet(pdf_printer))
+        options.pdf_printer = QDir(parser.value(pdf_printer)).absolutePath().toStdString();
     const std::string default_dir =
         QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).absolutePath().toStdString();
 

@@ -6,13 +6,16 @@
 #include <cctype>
 #include <vector>
 
+#include "host/default_paper.h"
 #include "host/host_context.h"
 #include "host/host_schema.h"
 #include "host/operator_sign_in.h"
 #include "host/pub_u_global.h"
 #include "host/sys_w_login.h"
+#include "runtime/dw/layout/print_setup.h"
 #include "runtime/sql/transaction.h"
 #include "runtime/ui/app_context.h"
+#include "runtime/ui/dw_control.h"
 #include "runtime/ui/ini/ini.h"
 #include "runtime/ui/open.h"
 #include "runtime/ui/qt_text.h"
@@ -175,9 +178,19 @@ void fill_globals(const LaunchOptions& o, const std::string& app_dir, pub_u_glob
     gvar.operinfo.operrole = rt::String(kAdministratorRole);
 }
 
+void install_printing(const LaunchOptions& o) {
+    rt::dw::paper_sources().stored = []() -> std::optional<rt::dw::PaperMm> {
+        const auto p = default_paper();
+        if (!p) return std::nullopt;
+        return rt::dw::PaperMm{p->width / 10.0, p->length / 10.0};
+    };
+    rt::DataWindowControl::set_pdf_default_printer(o.pdf_printer);
+}
+
 std::optional<LaunchError> launch(const LaunchOptions& o, const std::string& app_dir, rt::Transaction& sqlca,
                                   rt::AppContext& app, std::unique_ptr<Context>& host, rt::Window*& frame) {
     frame = nullptr;
+    install_printing(o);
     if (auto e = open_database(o, sqlca)) return e;
     app.make_current();
     app.app_dir = qs(app_dir);

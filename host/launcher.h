@@ -23,7 +23,12 @@ struct LaunchOptions {
     std::string db;        // "sqlite:PATH" or "odbc:CONNECTION-STRING"
     std::string ini;       // the host INI file
     std::string oper;      // operator code; empty: the default administrator
+    std::string pdf_printer;  // a PDF file that reports print to when no printer is installed
 };
+
+// What printing needs from the host: the operator's stored paper for reports that ask for it and
+// the PDF file of `pdf_printer` as the default printer. Done by launch().
+void install_printing(const LaunchOptions& options);
 
 // Exit codes of the program when it cannot start.
 enum ExitCode : int {

@@ -6,6 +6,7 @@
 
 #include "host/host_context.h"
 #include "host/uo_cb.h"
+#include "runtime/dw/expr/expression.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/dw_control.h"
@@ -29,6 +30,7 @@ pub_w_print_options::pub_w_print_options() {
     ddlb_printer->AddItem(rt::String(kDefaultPrinter));
     for (const QString& name : QPrinterInfo::availablePrinterNames())
         ddlb_printer->AddItem(rt::String(name.toStdString()));
+    ddlb_printer->AddItem(rt::String(kPdfFile));
     ddlb_printer->SelectItem(1);
 
     st_copies = new rt::StaticText(this, "st_copies");
@@ -47,6 +49,11 @@ pub_w_print_options::pub_w_print_options() {
     sle_range = new rt::SingleLineEdit(this, "sle_range");
     sle_range->place(380, 328, 1040, 88);
     sle_range->setPlaceholderText(QStringLiteral("全部；或如 1-3,5"));
+
+    cbx_collate = new rt::CheckBox(this, "cbx_collate");
+    cbx_collate->Text = rt::String("逐份打印");
+    cbx_collate->place(380, 420, 600, 72);
+    cbx_collate->Checked = true;
 
     cb_ok = new uo_cb_ok(this, "cb_ok");
     cb_ok->place(840, 500, 265, 96);
@@ -110,19 +117,27 @@ void pub_w_print_options::wf_print() {
                                    rt::Buttons::OK, 1);
         return;
     }
+    const std::string chosen = ddlb_printer->Text().str();
+    std::string file;
+    if (chosen == kPdfFile) {
+        const auto choice = h.app.dialogs().GetFileSaveName("打印到 PDF 文件", "PDF 文件 (*.pdf),*.pdf", "report.pdf");
+        if (!choice) return;  // no file chosen: the window stays open
+        file = choice->path;
+    }
     copies = n;
     page_range = range;
-    const std::string chosen = ddlb_printer->Text().str();
-    printer = chosen == kDefaultPrinter ? std::string() : chosen;
-    // The report prints on the printer chosen here. Copies and pages stay in this window's choice
-    // (printer, copies, page_range): the report's print settings have no place for them yet.
-    if (auto* report = report_.object<rt::DataWindowControl>(); report && !printer.empty()) {
-        std::string escaped;
-        for (char c : printer) {
-            if (c == '~' || c == '\'') escaped.push_back('~');
-            escaped.push_back(c);
-        }
-        report->Modify("DataWindow.Printer='" + escaped + "'");
+    collate = cbx_collate->Checked();
+    printer = chosen == kDefaultPrinter || chosen == kPdfFile ? std::string() : chosen;
+    pdf_file = file;
+    // The report prints what was chosen here: values go into the Modify text escaped.
+    if (auto* report = report_.object<rt::DataWindowControl>()) {
+        std::string modify;
+        if (!printer.empty()) modify += "DataWindow.Printer='" + rt::dw::escape_text(printer) + "' ";
+        modify += "DataWindow.Print.Filename='" + rt::dw::escape_text(pdf_file) + "' ";
+        modify += "DataWindow.Print.Copies=" + std::to_string(copies) + " ";
+        modify += "DataWindow.Print.Page.Range='" + rt::dw::escape_text(page_range) + "' ";
+        modify += std::string("DataWindow.Print.Collate=") + (collate ? "yes" : "no");
+        report->Modify(modify);
     }
     answered_ = true;
     rt::CloseWithReturn(this, 1.0);

@@ -1,5 +1,6 @@
-// The host's print options: printer, number of copies and page range for a report. Opened modally
-// with the report's DataWindow control as its object parameter. It always answers in
+// The host's print options: printer (or a PDF file), number of copies, page range and collation for
+// a report. Opened modally with the report's DataWindow control as its object parameter; OK sets
+// the choice on that report, which prints it. It always answers in
 // Message.DoubleParm: 1 when the user chose to print, 0 otherwise (Cancel, Esc, closing), so an
 // earlier answer never reads as a request to print.
 #pragma once
@@ -12,6 +13,7 @@
 class uo_cb_ok;
 class uo_cb_cancel;
 namespace rt {
+class CheckBox;
 class DropDownListBox;
 class EditMask;
 class SingleLineEdit;
@@ -34,10 +36,15 @@ public:
     // one of these, with every range ascending and every page at least 1.
     static bool valid_page_range(const std::string& range);
 
-    // The choice of the last OK (the report control applies it when it prints).
+    // The printer list's entry that prints to a PDF file (asked for on OK).
+    static constexpr const char* kPdfFile = "PDF 文件";
+
+    // The choice of the last OK, also set on the report.
     std::string printer;  // "" for the default printer
+    std::string pdf_file;  // the file chosen for the PDF entry
     int copies = 1;
     std::string page_range;
+    bool collate = true;
 
     rt::StaticText* st_printer;
     rt::DropDownListBox* ddlb_printer;
@@ -45,6 +52,7 @@ public:
     rt::EditMask* em_copies;
     rt::StaticText* st_range;
     rt::SingleLineEdit* sle_range;
+    rt::CheckBox* cbx_collate;
     uo_cb_ok* cb_ok;
     uo_cb_cancel* cb_cancel;
 

@@ -13,6 +13,7 @@ QUOVANE_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wqy-microhei
   xvfb xauth
+  poppler-utils
 )
 
 # Installs the packages that are not installed yet; does nothing (and needs no root) when none is

@@ -1,5 +1,8 @@
 #include "runtime/ui/dialogs.h"
 
+#include <QProgressDialog>
+#include <utility>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEventLoop>
@@ -103,6 +106,69 @@ std::optional<FileChoice> QtDialogs::GetFileSaveName(const std::string& title, c
                                                      const std::string& suggested) {
     return choice_of(
         QFileDialog::getSaveFileName(QApplication::activeWindow(), qs(title), qs(suggested), qt_filter(filter)));
+}
+
+namespace {
+
+class SilentJob final : public JobProgress {
+public:
+    bool step(int, int) override { return true; }
+};
+
+// A modal progress dialog; its Cancel button ends the job before the next step.
+class ProgressJob final : public JobProgress {
+public:
+    ProgressJob(const std::string& title, const std::string& text, int total)
+        : dialog_(QString::fromStdString(text), QStringLiteral("取消"), 0, std::max(1, total),
+                  QApplication::activeWindow()) {
+        dialog_.setWindowTitle(QString::fromStdString(title));
+        dialog_.setWindowModality(Qt::ApplicationModal);
+        dialog_.setMinimumDuration(500);
+        dialog_.setValue(0);
+    }
+    bool step(int done, int total) override {
+        dialog_.setMaximum(std::max(1, total));
+        dialog_.setValue(std::min(done, std::max(1, total)));
+        QApplication::processEvents();
+        return !dialog_.wasCanceled();
+    }
+
+private:
+    QProgressDialog dialog_;
+};
+
+class ScriptedJob final : public JobProgress {
+public:
+    ScriptedJob(std::optional<int> cancel_after, std::function<void(int)> done)
+        : cancel_after_(cancel_after), done_(std::move(done)) {}
+    ~ScriptedJob() override { done_(done_steps_); }
+    bool step(int done, int) override {
+        if (cancel_after_ && done >= *cancel_after_) return false;
+        done_steps_ = done;
+        return true;
+    }
+
+private:
+    std::optional<int> cancel_after_;
+    std::function<void(int)> done_;
+    int done_steps_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<JobProgress> Dialogs::begin_job(const std::string&, const std::string&, int) {
+    return std::make_unique<SilentJob>();
+}
+
+std::unique_ptr<JobProgress> QtDialogs::begin_job(const std::string& title, const std::string& text, int total) {
+    return std::make_unique<ProgressJob>(title, text, total);
+}
+
+std::unique_ptr<JobProgress> ScriptedDialogs::begin_job(const std::string& title, const std::string& text, int) {
+    const std::size_t at = calls_.size();
+    calls_.push_back({"job", title, text, Icon::None, Buttons::OK, 0, 0});
+    auto cancel = std::exchange(cancel_job_after, std::nullopt);
+    return std::make_unique<ScriptedJob>(cancel, [this, at](int done) { calls_[at].answer = done; });
 }
 
 bool QtDialogs::PrintDialog(QPrinter& printer) {

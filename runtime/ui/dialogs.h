@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,9 +27,20 @@ struct FileChoice {
     std::string name;  // file name only
 };
 
+// A long job's progress with a Cancel button (printing): shown from begin_job until destroyed.
+class JobProgress {
+public:
+    virtual ~JobProgress() = default;
+    // Before each step: `done` of `total` finished. False once the person cancelled.
+    virtual bool step(int done, int total) = 0;
+};
+
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
+
+    // The cancel dialog of a job of `total` steps; a service without one never cancels.
+    virtual std::unique_ptr<JobProgress> begin_job(const std::string& title, const std::string& text, int total);
 
     // Returns the number of the chosen button, counted from 1 in the order of `buttons`
     // (OK 1; OK 1 Cancel 2; Yes 1 No 2; Yes 1 No 2 Cancel 3).
@@ -59,6 +71,7 @@ public:
     std::optional<FileChoice> GetFileSaveName(const std::string& title, const std::string& filter,
                                               const std::string& suggested) override;
     bool PrintDialog(QPrinter& printer) override;
+    std::unique_ptr<JobProgress> begin_job(const std::string& title, const std::string& text, int total) override;
     void set_busy(bool busy) override;
     void run_response(Window& w) override;
     MenuItem* choose_popup(MenuItem& menu, QPoint global) override;
@@ -71,7 +84,7 @@ private:
 class ScriptedDialogs final : public Dialogs {
 public:
     struct Call {
-        std::string kind;  // "messagebox", "beep", "open", "save", "print", "busy", "response", "popup"
+        std::string kind;  // "messagebox", "beep", "open", "save", "print", "busy", "response", "popup", "job"
         std::string title;
         std::string text;  // message text; for "popup" the visible item texts joined by '\n'
         Icon icon = Icon::None;
@@ -90,6 +103,10 @@ public:
     std::deque<std::function<void(Window&)>> response_drivers;
     // Names of the items to choose in the next pop-up menus (member name or text); "" dismisses.
     std::deque<std::string> popup_choices;
+    // The next job is cancelled when it is about to start step `cancel_job_after + 1` (after
+    // that many steps were done); unset, no job is cancelled. Each job records a call "job"
+    // (title, text) whose answer is the steps done when it ended.
+    std::optional<int> cancel_job_after;
 
     const std::vector<Call>& calls() const { return calls_; }
     void clear() { calls_.clear(); }
@@ -101,6 +118,7 @@ public:
     std::optional<FileChoice> GetFileSaveName(const std::string& title, const std::string& filter,
                                               const std::string& suggested) override;
     bool PrintDialog(QPrinter& printer) override;
+    std::unique_ptr<JobProgress> begin_job(const std::string& title, const std::string& text, int total) override;
     void set_busy(bool busy) override;
     void run_response(Window& w) override;
     MenuItem* choose_popup(MenuItem& menu, QPoint global) override;

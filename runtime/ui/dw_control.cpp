@@ -130,6 +130,7 @@ DataWindowControl::DataWindowControl(Container* parent, std::string name)
         const DwEventArgs a = event_args();
         return dberror(a.sqldbcode, a.sqlerrtext, a.sqlsyntax, a.buffer, a.row);
     });
+    declare_print_events();
     install_hooks();
 }
 
@@ -200,7 +201,23 @@ void DataWindowControl::install_hooks() {
         rows_changed_ = true;
         schedule_refresh();
     };
-    ev.view_changed = [this] { schedule_refresh(); };
+    ev.view_changed = [this] {
+        invalidate_pages();
+        schedule_refresh();
+    };
+    // page() and pagecount() outside painting: the printed pages (1 of 1 while they are laid out).
+    ev.print_page = [this](long row) -> std::pair<long, long> {
+        if (paginating_) return {1, 1};
+        const dw::PrintDocument& doc = print_document();
+        const long index = doc.page_of_row(row);
+        if (index < 0 || index >= doc.page_count()) return {1, doc.page_count()};
+        const dw::Page& page = doc.pages()[static_cast<std::size_t>(index)];
+        return {page.number, page.count};
+    };
+    ev.runtime_property = [this](std::string_view path) -> std::optional<std::string> {
+        if (path == "printer") return printer_name();
+        return std::nullopt;
+    };
 }
 
 void DataWindowControl::schedule_refresh() {
@@ -280,6 +297,10 @@ const dw::ScreenLayout& DataWindowControl::screen_layout() const {
 }
 
 void DataWindowControl::sync_scrollbars() {
+    if (paged_view()) {
+        preview_sync_scrollbars();
+        return;
+    }
     syncing_ = true;
     QScrollBar* v = verticalScrollBar();
     if (layout_.scrolls_in_row()) {
@@ -308,6 +329,10 @@ void DataWindowControl::sync_scrollbars() {
 
 void DataWindowControl::scrollContentsBy(int, int) {
     if (syncing_) return;
+    if (paged_view()) {
+        preview_scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());
+        return;
+    }
     relayout();
     if (layout_.scrolls_in_row())
         layout_.set_y_position(units_.units_y_round(verticalScrollBar()->value()));
@@ -339,6 +364,10 @@ void DataWindowControl::paint_region(QPainter& p) {
 void DataWindowControl::paintEvent(QPaintEvent*) {
     if (!redraw_) return;
     QPainter p(viewport());
+    if (paged_view()) {
+        paint_preview(p);
+        return;
+    }
     paint_region(p);
     // While a column is resized or an object dragged: where it will go.
     p.setPen(QPen(Qt::black, 1, Qt::DotLine));
@@ -480,6 +509,9 @@ int DataWindowControl::SetDataObject(std::string_view name) {
     end_edit();
     edit_object_ = -1;
     const int rc = dw::DataWindow::SetDataObject(name);
+    invalidate_pages();
+    preview_x_ = 0;
+    preview_y_ = 0;
     install_hooks();
     values_->clear();
     relayout();
@@ -516,6 +548,7 @@ std::string DataWindowControl::Modify(std::string_view text) {
     }
     std::string answer;
     if (!trimmed(rest).empty()) answer = dw::DataWindow::Modify(rest);
+    invalidate_pages();
     values_->clear();
     relayout();
     sync_scrollbars();
@@ -531,6 +564,12 @@ std::string DataWindowControl::Describe(std::string_view text) const {
 
 int DataWindowControl::ScrollToRow(long row) {
     const int rc = dw::DataWindow::ScrollToRow(row);
+    if (preview()) {
+        // The page the row prints on: before the first row the first page, past the last the last.
+        const dw::PrintDocument& doc = print_document();
+        scroll_to_page(row > RowCount() ? doc.page_count() - 1 : doc.page_of_row(std::max(0L, row)));
+        return rc;
+    }
     relayout();
     if (rc == 1) {
         layout_.make_visible(GetRow());

@@ -30,7 +30,14 @@
 //   its window's open (a control added to an open window: when first shown); dberror (sqldbcode,
 //   sqlerrtext, sqlsyntax, buffer, row) 0 shows the error, 1 suppresses it; dwnkey (key, keyflags)
 //   for every key pressed in the control or its edit, before the control acts on it (1 keeps the
-//   control from acting).
+//   control from acting); printstart (pagesmax) once before the first page of a print job,
+//   printpage (pagenumber, copy) before each page and copy (1 skips it), printend (pagesprinted).
+//
+// Print preview (DataWindow.Print.Preview yes): the printed pages at Print.Preview.Zoom percent on
+// a grey ground, with rulers in centimetres when Print.Preview.Rulers is yes; nothing is edited,
+// the mouse events still name the object under the pointer; the scroll bar, ScrollNextPage,
+// ScrollPriorPage and ScrollToRow move through the pages. A composite report shows its bands and
+// nested reports in the normal view too, in pages of the control's size.
 #pragma once
 
 #include <QAbstractScrollArea>
@@ -41,6 +48,7 @@
 #include <vector>
 
 #include "runtime/dw/data/datawindow.h"
+#include "runtime/dw/layout/paginator.h"
 #include "runtime/dw/layout/row_values.h"
 #include "runtime/dw/layout/screen_layout.h"
 #include "runtime/ui/app_context.h"
@@ -73,6 +81,7 @@ struct DwEventArgs {
     dw::Buffer buffer = dw::Buffer::Primary;
     KeyCode key = KeyCode::None;
     unsigned keyflags = 0;  // 1 Shift, 2 Ctrl
+    long pagesmax = 0, pagenumber = 0, copy = 0, pagesprinted = 0;
 };
 
 class DwEditor;
@@ -119,6 +128,32 @@ public:
     int SaveAs();
     using dw::DataWindow::SaveAs;
 
+    // ---- pages, preview and printing (dw_control_print.cpp) ---------------------------------------
+    bool preview() const;
+    // Preview: the next or previous page comes to the top; the page number shown (1-based), or
+    // -1 when there is no page to go to. Normal view: one screen of rows; the top row.
+    long ScrollNextPage();
+    long ScrollPriorPage();
+    // Prints every page of the range in the copies asked (Print.Page.Range, Print.Copies,
+    // Print.Collate) on DataWindow.Printer, the default printer, or the PDF file of
+    // Print.Filename; with `canceldialog` a dialog lets the person stop the job. 1, or -1 when not
+    // everything was printed: no printer, a cancel, a file that cannot be written, a bad range,
+    // margins that leave no room.
+    int Print(bool canceldialog = true);
+    // The printed pages, laid out again after the definition or the rows changed.
+    const dw::PrintDocument& print_document() const;
+    // Preview: the 0-based page shown at the top.
+    long preview_page() const;
+    // The printer Describe("DataWindow.Printer") answers: the one set, else the default ("" when
+    // there is none).
+    std::string printer_name() const;
+    // The default printer: the system's, else the PDF file a launcher option named, else "".
+    static std::string default_printer();
+    // Makes a PDF file the default printer ("" ends it); its printer name is "PDF:" and the path.
+    static void set_pdf_default_printer(const std::string& path);
+    // Paints one preview page as the preview shows it (for tests and grabs).
+    void paint_preview(QPainter& p);
+
     // ---- events ---------------------------------------------------------------------------------
     virtual long constructor() { return 0; }
     virtual long clicked(long xpos, long ypos, long row, const DwObject& dwo);
@@ -134,6 +169,9 @@ public:
     virtual long dwnkey(KeyCode key, unsigned keyflags);
     virtual long dberror(long sqldbcode, const std::string& sqlerrtext, const std::string& sqlsyntax,
                          dw::Buffer buffer, long row);
+    virtual long printstart(long pagesmax);
+    virtual long printpage(long pagenumber, long copy);
+    virtual long printend(long pagesprinted);
     const DwEventArgs& event_args() const;
 
     // Where SetDataObject of every control finds definitions: the libraries added here, asked in
@@ -205,6 +243,21 @@ private:
     bool tab(bool back);
     void toggle_checkbox(long row, int object);
     void show_item_error(const std::string& text);
+    // Preview and the composite's own view, both shown in pages (dw_control_print.cpp).
+    bool paged_view() const;
+    const dw::PrintDocument& shown_document() const;
+    int page_gap() const;
+    void declare_print_events();
+    void invalidate_pages();
+    Units preview_units() const;
+    int ruler_px() const;
+    QSize page_px() const;
+    long preview_step() const;  // one page and its gap, pixels
+    void preview_sync_scrollbars();
+    void preview_scroll(int x, long y);
+    bool preview_event(QEvent* e);
+    DwObject preview_object_at(QPoint viewport_px, long* row) const;
+    void scroll_to_page(long index);
 
     Units units_;
     mutable dw::ScreenLayout layout_;
@@ -229,6 +282,16 @@ private:
     long drag_row_ = 0;
     QPoint drag_start_;
     QPoint drag_last_;
+    // Printed pages and the preview's scroll position (pixels).
+    mutable std::unique_ptr<dw::PrintDocument> pages_;
+    mutable std::uint64_t pages_stamp_ = 0;
+    mutable bool paginating_ = false;
+    mutable std::unique_ptr<dw::PrintDocument> screen_pages_;
+    mutable std::uint64_t screen_stamp_ = 0;
+    mutable QSize screen_size_;
+    bool was_preview_ = false;
+    int preview_x_ = 0;
+    long preview_y_ = 0;
 };
 
 }  // namespace rt

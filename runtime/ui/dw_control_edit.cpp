@@ -12,7 +12,7 @@ namespace rt {
 // ---- current cell and editing -----------------------------------------------------------------
 
 bool DataWindowControl::readonly() const {
-    return ascii_lower(definition().properties().value("readonly", "no")) == "yes";
+    return preview() || ascii_lower(definition().properties().value("readonly", "no")) == "yes";
 }
 
 bool DataWindowControl::editable(int object, long row) const {

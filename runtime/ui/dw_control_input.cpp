@@ -17,6 +17,7 @@ namespace rt {
 // ---- mouse --------------------------------------------------------------------------------------
 
 bool DataWindowControl::viewportEvent(QEvent* e) {
+    if (paged_view() && preview_event(e)) return true;
     switch (e->type()) {
         case QEvent::MouseButtonPress: mouse_press(static_cast<QMouseEvent*>(e)); return true;
         case QEvent::MouseButtonRelease: mouse_release(static_cast<QMouseEvent*>(e)); return true;
@@ -237,6 +238,13 @@ bool DataWindowControl::raise_key(const QKeyEvent& e) {
 
 void DataWindowControl::keyPressEvent(QKeyEvent* e) {
     if (raise_key(*e)) return;
+    if (paged_view()) {
+        // The preview pages; nothing is edited there.
+        if (e->key() == Qt::Key_PageDown) ScrollNextPage();
+        else if (e->key() == Qt::Key_PageUp) ScrollPriorPage();
+        else QAbstractScrollArea::keyPressEvent(e);
+        return;
+    }
     if (!handle_key(e->key(), e->modifiers())) QAbstractScrollArea::keyPressEvent(e);
 }
 

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QPrinterInfo>
 #include <QTemporaryDir>
 
 #include "host/host_context.h"
@@ -18,6 +19,7 @@
 #include "runtime/ui/app_context.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/dialogs.h"
+#include "runtime/ui/dw_control.h"
 #include "runtime/ui/open.h"
 
 namespace {
@@ -49,6 +51,18 @@ TEST(LaunchOptions, RefusesADatabaseOfNoKnownKindWithoutShowingItsPassword) {
         EXPECT_EQ(err->exit_code, host::kExitUsage);
         EXPECT_EQ(err->message.find("geheim"), std::string::npos) << err->message;
     }
+}
+
+TEST(LaunchOptions, APdfPrinterOptionIsTheDefaultPrinterWithoutASystemOne) {
+    if (!QPrinterInfo::defaultPrinterName().isEmpty()) GTEST_SKIP() << "this machine has a printer";
+    host::LaunchOptions o;
+    o.pdf_printer = "/tmp/报表.pdf";
+    host::install_printing(o);
+    EXPECT_EQ(rt::DataWindowControl::default_printer(), "PDF:/tmp/报表.pdf");
+    o.pdf_printer.clear();
+    host::install_printing(o);
+    EXPECT_EQ(rt::DataWindowControl::default_printer(), "");
+    EXPECT_TRUE(static_cast<bool>(rt::dw::paper_sources().stored));
 }
 
 TEST(RedactConnection, HidesEveryPasswordValue) {

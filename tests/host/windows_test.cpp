@@ -257,6 +257,44 @@ TEST_F(PrintOptions, TheChosenPrinterGoesToTheReport) {
     EXPECT_EQ(report->Describe("DataWindow.Printer"), "财务室'打印机");
 }
 
+TEST_F(PrintOptions, CopiesRangeCollationAndAPdfFileGoToTheReport) {
+    rt::Response holder;
+    auto* report = new rt::DataWindowControl(&holder, "dw_report");
+    report->SetDefinition(rt::dw::Definition::parse(host::find_dataobject("pub_dw_dummy")).definition);
+    struct Case {
+        const char* name;
+        std::optional<rt::FileChoice> file;  // answer of the save dialog for the PDF entry
+        double answer;
+        const char* copies;
+        const char* range;
+        const char* collate;
+        const char* filename;
+    };
+    const Case cases[] = {
+        {"a PDF file", rt::FileChoice{"/tmp/报表'1.pdf", "报表'1.pdf"}, 1, "2", "1-2,4", "no", "/tmp/报表'1.pdf"},
+        {"no file chosen: nothing changes", std::nullopt, 0, "2", "1-2,4", "no", "/tmp/报表'1.pdf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs_.file_answers.push_back(c.file);
+        dialogs_.response_drivers.push_back([](rt::Window& w) {
+            auto& d = dynamic_cast<pub_w_print_options&>(w);
+            d.em_copies->Text = rt::String("2");
+            d.sle_range->Text = rt::String("1-2,4");
+            d.cbx_collate->Checked = false;
+            d.ddlb_printer->SelectItem(rt::String(pub_w_print_options::kPdfFile));
+            d.cb_ok->click();
+        });
+        QPointer<pub_w_print_options> w;
+        rt::OpenWithParm(w, rt::PowerObjectRef(static_cast<QObject*>(report)));
+        EXPECT_EQ(app_.message().DoubleParm, c.answer);
+        EXPECT_EQ(report->Describe("DataWindow.Print.Copies"), c.copies);
+        EXPECT_EQ(report->Describe("DataWindow.Print.Page.Range"), c.range);
+        EXPECT_EQ(report->Describe("DataWindow.Print.Collate"), c.collate);
+        EXPECT_EQ(report->Describe("DataWindow.Print.Filename"), c.filename);
+    }
+}
+
 TEST(PrintOptionsRange, AcceptsPagesAndAscendingRanges) {
     struct Case {
         const char* range;

@@ -124,7 +124,49 @@ long DataWindow::raise_dberror(Transaction& t, const std::string& sql, Buffer b,
 
 // ---- retrieve -------------------------------------------------------------------------------------
 
+namespace {
+
+// The argument expressions of a report object's nest_arguments: (("'%'"),("today()")).
+std::vector<std::string> nest_arguments(std::string_view text) {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '"') continue;
+        std::string arg;
+        for (++i; i < text.size() && text[i] != '"'; ++i) {
+            if (text[i] == '~' && i + 1 < text.size()) ++i;
+            arg.push_back(text[i]);
+        }
+        out.push_back(std::move(arg));
+    }
+    return out;
+}
+
+}  // namespace
+
+long DataWindow::retrieve_nested() {
+    if (!txn_ || !txn_->connected()) return -1;
+    long rc = 1;
+    std::vector<std::string> names;
+    for (const Object& o : def_.objects())
+        if (o.kind == ObjectKind::Report && !o.name.empty()) names.push_back(o.name);
+    for (const std::string& name : names) {
+        const Object* o = def_.object(name);
+        DataWindow* c = child(name);
+        if (!o || !c || c->def_.table().retrieve.empty()) continue;
+        std::vector<Value> args;
+        for (const std::string& e : nest_arguments(o->props.value("nest_arguments"))) {
+            auto v = Evaluate(e, 0);
+            args.push_back(v ? *v : Value());
+        }
+        c->SetTransObject(*txn_);
+        if (c->Retrieve(std::span<const Value>(args)) < 0) rc = -1;
+    }
+    return rc;
+}
+
 long DataWindow::Retrieve(std::span<const Value> args) {
+    // A composite has no rows of its own: its nested reports with a data source retrieve.
+    if (!def_.empty() && def_.processing() == 5) return retrieve_nested();
     if (def_.empty() || def_.table().retrieve.empty()) return -1;  // nothing to retrieve from
     if (!txn_ || !txn_->connected()) return -1;
     const int start = events_.retrievestart ? events_.retrievestart() : 0;

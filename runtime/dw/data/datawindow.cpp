@@ -129,6 +129,12 @@ std::uint64_t DataWindow::generation() const {
     return store_->generation;
 }
 
+std::uint64_t DataWindow::deep_generation() const {
+    std::uint64_t g = store_->generation;
+    for (const auto& [name, c] : children_) g = g * 1000003u ^ c->deep_generation();
+    return g;
+}
+
 void DataWindow::set_current(long row, bool notify) {
     if (row == current_) return;
     current_ = row;

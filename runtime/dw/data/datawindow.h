@@ -94,6 +94,17 @@ struct DataWindowEvents {
     std::function<void()> view_changed;
     // Shows an error text to the user (the default of dberror); set by the control.
     std::function<void(const std::string& title, const std::string& text)> show_error;
+    // The printed page a row starts on and the page count, for page() and pagecount() outside
+    // painting (Describe's evaluate); set by whoever lays out pages. Unset: 1 of 1.
+    std::function<std::pair<long, long>(long row)> print_page;
+    // Run-time DataWindow properties Describe answers before the definition ("printer" …), by
+    // lower-cased path after "datawindow."; nullopt leaves the path to the definition.
+    std::function<std::optional<std::string>(std::string_view path)> runtime_property;
+};
+
+struct PrintPage {
+    long page = 1;
+    long count = 1;
 };
 
 enum class SaveAsType : std::uint8_t { Text, CSV, HTMLTable, XLSX };
@@ -215,6 +226,8 @@ public:
     int GroupCalc();
     // Value of an expression on a primary row (Describe's evaluate).
     std::optional<Value> Evaluate(std::string_view expression, long row) const;
+    // The printed page of a row (events().print_page); 1 of 1 without one.
+    PrintPage print_page(long row) const;
 
     // ---- copying -----------------------------------------------------------------------------------
     // Rows start..end of `from` copied into `target` before row `before` (past the end appends).
@@ -228,6 +241,8 @@ public:
     // A drop-down DataWindow of a column or a nested report, by name. 1, or -1 without one.
     int GetChild(std::string_view name, DataWindow*& child);
     DataWindow* child(std::string_view name);
+    // The DataWindow whose nested report this one is (nullptr for others).
+    DataWindow* parent() const { return parent_; }
     // The drop-down child of a column, retrieved through this instance's transaction the first
     // time it is needed (no script involved). nullptr for a column without a drop-down.
     DataWindow* dropdown(ColumnRef column);
@@ -238,7 +253,8 @@ public:
     int SetTransObject(Transaction& transaction);
     Transaction* transaction() const { return txn_; }
     // Arguments bound by position to the definition's arguments (converted to their types; missing
-    // ones are null). The number of primary rows, or -1.
+    // ones are null). The number of primary rows, or -1. A composite retrieves its nested reports
+    // that have a data source, each with the arguments its report object names (1 or -1).
     long Retrieve(std::span<const Value> args = {});
     long Retrieve(std::initializer_list<Value> args) {
         return Retrieve(std::span<const Value>(args.begin(), args.size()));
@@ -253,6 +269,8 @@ public:
 
     // Counter that changes with every change of rows or items of the shared set.
     std::uint64_t generation() const;
+    // Changes with the rows of this instance or of any of its children (nested reports).
+    std::uint64_t deep_generation() const;
 
     // ---- for the layout and the renderer ---------------------------------------------------------
     // The item without a copy; a typeless null outside the primary buffer's rows and columns.
@@ -308,6 +326,13 @@ private:
     bool ask_sort_ = false;
     Edit edit_;
     std::map<std::string, std::unique_ptr<DataWindow>, std::less<>> children_;
+    // A nested report's child: its definition is the parent's nested definition, kept equal both
+    // ways (a Modify on either side is seen on the other).
+    DataWindow* parent_ = nullptr;
+    std::string parent_key_;
+    void definition_changed();
+    long retrieve_nested();
+    void sync_children_from_definition();
     std::map<std::string, bool, std::less<>> child_auto_retrieved_;
     // Prepared statements of retrieve and update, by text, for the transaction they were made on.
     struct StatementCache;

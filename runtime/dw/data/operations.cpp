@@ -74,6 +74,14 @@ std::optional<std::uint64_t> RowsContext::generation() const {
     return dw_.generation();
 }
 
+long RowsContext::page() const {
+    return primary_ ? dw_.print_page(page_row_).page : 1;
+}
+
+long RowsContext::page_count() const {
+    return primary_ ? dw_.print_page(page_row_).count : 1;
+}
+
 RowRange RowsContext::group_range(int level, long row) const {
     const long n = row_count();
     const auto& groups = dw_.def_.groups();
@@ -146,6 +154,7 @@ int DataWindow::SetFilter(const String& expression) {
     }
     ask_filter_ = false;
     def_.set_filter(text);
+    definition_changed();
     return 1;
 }
 
@@ -205,6 +214,7 @@ int DataWindow::SetSort(const String& criteria_text) {
     if (!SortKeys::parse(criteria_text.str(), schema)) return -1;
     ask_sort_ = false;
     def_.set_sort(criteria_text.str());
+    definition_changed();
     return 1;
 }
 
@@ -262,13 +272,21 @@ std::optional<Value> DataWindow::Evaluate(std::string_view expression, long row)
     auto e = Expression::compile(expression, schema);
     if (!e) return std::nullopt;
     RowsContext ctx(*this, store_->primary, true);
+    ctx.set_page_row(row);
     return e->evaluate(ctx, row);
+}
+
+PrintPage DataWindow::print_page(long row) const {
+    if (!events_.print_page) return {};
+    const auto [page, count] = events_.print_page(row);
+    return {std::max(1L, page), std::max(1L, count)};
 }
 
 // ---- Describe and Modify --------------------------------------------------------------------------
 
 std::string DataWindow::Describe(std::string_view text) const {
     DescribeHooks hooks;
+    hooks.runtime_property = events_.runtime_property;
     hooks.evaluate = [this](std::string_view expression, long row) -> std::string {
         auto v = Evaluate(expression, row);
         if (!v) return "!";
@@ -302,14 +320,40 @@ ModifyOptions checked_against(const Definition& def) {
 std::string DataWindow::Modify(std::string_view text) {
     std::string answer = def_.modify(text, checked_against(def_));
     groups_.reset();
+    definition_changed();
     view_touched();
     return answer;
 }
 
 std::string DataWindow::ModifyLayout(std::string_view text) {
     std::string answer = def_.modify_layout(text, checked_against(def_));
+    definition_changed();
     view_touched();
     return answer;
+}
+
+void DataWindow::definition_changed() {
+    // A nested report's child and the composite's nested definition are one: write it back.
+    if (parent_) {
+        Definition* nested = parent_->def_.report(parent_key_);
+        if (nested && nested->serial() == def_.serial() && !(*nested == def_)) {
+            *nested = def_;
+            parent_->view_touched();
+        }
+    }
+    sync_children_from_definition();
+}
+
+void DataWindow::sync_children_from_definition() {
+    for (auto& [key, c] : children_) {
+        if (c->parent_ != this) continue;
+        const Definition* nested = def_.report(key);
+        if (!nested || nested->serial() != c->def_.serial() || *nested == c->def_) continue;
+        c->def_ = *nested;
+        c->groups_.reset();
+        c->sync_children_from_definition();
+        c->view_touched();
+    }
 }
 
 // ---- children -----------------------------------------------------------------------------------
@@ -326,13 +370,18 @@ DataWindow* DataWindow::child(std::string_view name) {
     auto it = children_.find(key);
     if (it != children_.end()) {
         // A nested report replaced by Modify gets a fresh child.
-        if (!nested || it->second->definition().serial() == nested->serial()) return it->second.get();
+        if (!nested || it->second->definition().serial() == nested->serial()) {
+            if (nested && !(*nested == it->second->def_)) sync_children_from_definition();
+            return it->second.get();
+        }
         children_.erase(it);
         child_auto_retrieved_.erase(key);
     }
     auto c = std::make_unique<DataWindow>(library_);
     if (nested) {
         c->SetDefinition(*nested);
+        c->parent_ = this;
+        c->parent_key_ = key;
     } else if (c->SetDataObject(dddw) < 0) {
         return nullptr;
     }

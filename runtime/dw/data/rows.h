@@ -77,8 +77,13 @@ public:
     std::string describe(std::string_view request) const override;
     Value lookup_display(int column, long row) const override;
     std::optional<std::uint64_t> generation() const override;
+    long page() const override;
+    long page_count() const override;
+    // The row whose printed page page() and pagecount() answer.
+    void set_page_row(long row) { page_row_ = row; }
 
 private:
+    long page_row_ = 0;
     const DataWindow& dw_;
     const std::vector<std::unique_ptr<Row>>& rows_;
     bool primary_;

@@ -19,6 +19,12 @@ public:
         return scratch_.back();
     }
     long current_row() const override { return dw_.GetRow(); }
+    long page() const override { return page_ > 0 ? page_ : dw_.print_page(0).page; }
+    long page_count() const override { return page_ > 0 ? count_ : dw_.print_page(0).count; }
+    void set_page(long page, long count) {
+        page_ = page;
+        count_ = count;
+    }
     std::string describe(std::string_view request) const override { return dw_.Describe(request); }
     Value lookup_display(int column, long row) const override { return dw_.lookup_display(row, column); }
     std::optional<std::uint64_t> generation() const override { return dw_.generation(); }
@@ -27,6 +33,7 @@ public:
 private:
     const DataWindow& dw_;
     mutable std::deque<Value> scratch_;
+    long page_ = 0, count_ = 0;
 };
 
 std::string value_text(const Value& v) {
@@ -42,6 +49,10 @@ std::string value_text(const Value& v) {
 
 RowValues::RowValues(const DataWindow& dw) : dw_(dw), ctx_(std::make_unique<Context>(dw)) {}
 RowValues::~RowValues() = default;
+
+void RowValues::set_page(long page, long count) const {
+    ctx_->set_page(page, count);
+}
 
 void RowValues::clear() {
     cache_.clear();

@@ -47,6 +47,10 @@ public:
     // Forget compiled expressions (after Modify changed computed fields).
     void clear();
 
+    // The printed page that page() and pagecount() answer while a page is painted; 0 leaves
+    // them to the DataWindow (the page a row prints on, 1 without print pages).
+    void set_page(long page, long count) const;
+
 private:
     class Context;
     const Expression* compiled(std::string_view text) const;

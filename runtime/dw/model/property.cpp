@@ -153,6 +153,9 @@ const PropertyRule kDataWindowRules[] = {
     {"print.buttons", R::YesNo, 0, 0, false, false, "no"},
     {"print.preview.buttons", R::YesNo, 0, 0, false, false, "no"},
     {"print.filename", R::Text, 0, 0, false, false, ""},
+    {"print.copies", R::Integer, 1, 999, false, false, "1"},
+    {"print.page.range", R::Text, 0, 0, false, false, ""},
+    {"print.collate", R::YesNo, 0, 0, false, false, "yes"},
     {"printer", R::Text, 0, 0, false, false, nullptr},
 };
 

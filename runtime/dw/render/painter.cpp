@@ -9,6 +9,7 @@
 
 #include "runtime/dw/model/edit_style.h"
 #include "runtime/value/color.h"
+#include "runtime/value/strings.h"
 
 namespace rt::dw {
 
@@ -142,22 +143,32 @@ void Painter::paint(QPainter& p, const ScreenLayout& layout, const PaintOptions&
             }
             paint_object(p, o, r, placed, row, selected);
         }
-        if (grid_lines && (s.band == BandKind::Header || s.band == BandKind::Detail)) {
-            p.setPen(QPen(kGridLine, 1));
-            const double bottom = br.bottom() - 0.5;
-            p.drawLine(QPointF(br.left(), bottom), QPointF(br.right(), bottom));
-            const auto& cols = layout.grid_columns();
-            for (std::size_t i = 0; i < cols.size(); ++i) {
-                // The line stands in the middle of the gap to the next column.
-                int edge = cols[i].x + cols[i].width;
-                if (i + 1 < cols.size() && cols[i + 1].x > edge) edge += (cols[i + 1].x - edge) / 2;
-                const double x = std::floor(units_.px_x(edge - layout.x_offset())) + 0.5;
-                p.drawLine(QPointF(x, br.top()), QPointF(x, br.bottom()));
-            }
-        }
+        if (grid_lines && (s.band == BandKind::Header || s.band == BandKind::Detail))
+            paint_grid_lines(p, layout, br, layout.x_offset());
         p.restore();
     }
     p.restore();
+}
+
+bool Painter::grid_lines_shown(const Definition& def, bool screen) {
+    if (def.processing() != 1) return false;
+    const long lines =
+        std::strtol(std::string(def.properties().value("grid.lines", "0")).c_str(), nullptr, 10);
+    return lines == 0 || lines == (screen ? 2 : 3);
+}
+
+void Painter::paint_grid_lines(QPainter& p, const ScreenLayout& layout, const QRectF& br, int x_offset) const {
+    p.setPen(QPen(kGridLine, 1));
+    const double bottom = br.bottom() - 0.5;
+    p.drawLine(QPointF(br.left(), bottom), QPointF(br.right(), bottom));
+    const auto& cols = layout.grid_columns();
+    for (std::size_t i = 0; i < cols.size(); ++i) {
+        // The line stands in the middle of the gap to the next column.
+        int edge = cols[i].x + cols[i].width;
+        if (i + 1 < cols.size() && cols[i + 1].x > edge) edge += (cols[i + 1].x - edge) / 2;
+        const double x = std::floor(units_.px_x(edge - x_offset)) + 0.5;
+        p.drawLine(QPointF(x, br.top()), QPointF(x, br.bottom()));
+    }
 }
 
 void Painter::paint_border(QPainter& p, const QRectF& r, int border) const {
@@ -216,7 +227,13 @@ void Painter::paint_text(QPainter& p, const Object& o, const QRectF& r, const QS
         case 2: flags |= Qt::AlignHCenter; break;
         default: flags |= Qt::AlignLeft; break;
     }
-    if (!t.contains(QLatin1Char('\n'))) flags |= Qt::TextSingleLine;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (ascii_lower(o.props.value("height.autosize")).find("yes") != std::string::npos) {
+        // A growing object wraps its text and starts at the top.
+        flags = (flags & ~Qt::AlignVCenter) | Qt::AlignTop | Qt::TextWordWrap;
+    } else if (!t.contains(QLatin1Char('\n'))) {
+        flags |= Qt::TextSingleLine;
+    }
     const QRectF inner = r.adjusted(2, 0, -2, 0);
     p.save();
     p.setClipRect(r, Qt::IntersectClip);
@@ -335,14 +352,16 @@ void Painter::paint_object(QPainter& p, const Object& o, const URect& ur, const 
             const QImage img(file);
             if (!img.isNull()) {
                 p.drawImage(r, img);
-            } else {
+            } else if (!print_) {  // on paper a missing picture leaves nothing
                 p.setPen(QPen(kShadow, 1, Qt::DotLine));
                 p.drawRect(r.adjusted(0.5, 0.5, -0.5, -0.5));
             }
             paint_border(p, r, border);
             break;
         }
-        case ObjectKind::Report: break;  // nested reports are painted by the print engine
+        case ObjectKind::Report:
+            if (nested_) nested_(p, o, ur, row);
+            break;
     }
 }
 

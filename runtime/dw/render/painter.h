@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 #include "runtime/dw/layout/row_values.h"
 #include "runtime/dw/layout/screen_layout.h"
@@ -45,15 +46,32 @@ public:
     // Pixel rectangle of a layout-unit rectangle.
     QRectF px(const URect& r) const;
 
+    // One object at `r` (device layout units: px() of it is where it paints) on a row.
+    void paint_placed(QPainter& p, const Object& o, const URect& r, const Placed& placed, long row,
+                      bool selected = false) const {
+        paint_object(p, o, r, placed, row, selected);
+    }
+    void paint_border(QPainter& p, const QRectF& r, int border) const;
+    // The lines of a grid band `br` (pixels), columns shifted left by `x_offset` units.
+    void paint_grid_lines(QPainter& p, const ScreenLayout& layout, const QRectF& br, int x_offset) const;
+    // Whether a definition shows grid lines on screen or on paper.
+    static bool grid_lines_shown(const Definition& def, bool screen);
+    // Paper: a missing picture leaves nothing instead of its outline.
+    void set_print(bool print) { print_ = print; }
+    // Paints nested report objects (the print engine); unset, they stay empty.
+    using NestedFn = std::function<void(QPainter&, const Object&, const URect&, long row)>;
+    void set_nested(NestedFn f) { nested_ = std::move(f); }
+
 private:
     void paint_object(QPainter& p, const Object& o, const URect& r, const Placed& placed, long row,
                       bool selected) const;
-    void paint_border(QPainter& p, const QRectF& r, int border) const;
     void paint_text(QPainter& p, const Object& o, const QRectF& r, const QString& text, long row,
                     bool selected) const;
 
     const RowValues& values_;
     Units units_;
+    bool print_ = false;
+    NestedFn nested_;
 };
 
 }  // namespace rt::dw

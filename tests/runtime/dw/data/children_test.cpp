@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "runtime/dw/data/datawindow.h"
+#include "runtime/value/strings.h"
 #include "support.h"
 
 using rt::Value;
@@ -96,6 +97,23 @@ TEST_F(Children, NestedReportRetrievesWithItsOwnArguments) {
     ASSERT_NE(replaced, nullptr);
     EXPECT_EQ(replaced->DataObject(), "d_external");
     EXPECT_EQ(replaced->RowCount(), 0);
+}
+
+TEST_F(Children, ACompositeRetrievesItsNestedReportsWithTheArgumentsOfTheirObjects) {
+    DataWindow composite(dwdata::library());
+    dwdata::open(composite, "d_composite", &db.t);
+    // The report object names '%' and today() as the nested report's arguments.
+    DataWindow expected(dwdata::library());
+    dwdata::open(expected, "d_goods_args", &db.t);
+    ASSERT_GE(expected.Retrieve({Value("%"), Value(rt::DateTime{rt::fn::Today(), {0, 0, 0, 0}})}), 0);
+    EXPECT_EQ(composite.Retrieve(), 1);
+    DataWindow* rep = composite.child("rep_goods");
+    ASSERT_NE(rep, nullptr);
+    EXPECT_EQ(dwdata::column_texts(*rep, "code"), dwdata::column_texts(expected, "code"));
+    // Without a connection nothing is retrieved.
+    DataWindow alone(dwdata::library());
+    dwdata::open(alone, "d_composite");
+    EXPECT_EQ(alone.Retrieve(), -1);
 }
 
 }  // namespace

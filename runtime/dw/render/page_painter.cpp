@@ -1,0 +1,152 @@
+#include "runtime/dw/render/page_painter.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <algorithm>
+
+#include "runtime/dw/render/painter.h"
+
+namespace rt::dw {
+
+namespace {
+
+QString qs(const std::string& s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+// A band's colour: the main bands' own, a group band's header.color or trailer.color.
+QColor band_color(const Definition& def, const std::string& band) {
+    std::string number;
+    if (const Band* b = def.band(band)) {
+        number = std::string(b->props.value("color", "536870912"));
+    } else {
+        const bool header = band.starts_with("header.");
+        const auto dot = band.find('.');
+        if (dot != std::string::npos) {
+            const int level = std::atoi(band.c_str() + dot + 1);
+            if (const Group* g = def.group(level))
+                number = std::string(g->props.value(header ? "header.color" : "trailer.color", "536870912"));
+        }
+    }
+    if (number.empty()) return QColor(0, 0, 0, 0);
+    std::string digits;
+    for (char c : number)
+        if ((c >= '0' && c <= '9') || c == '-') digits.push_back(c);
+    return dw_color(std::strtoll(digits.c_str(), nullptr, 10));
+}
+
+}  // namespace
+
+MeasureText font_measure() {
+    return [](const Object& o, const RowValues& values, long row, const std::string& text, int width) {
+        const Units base;
+        const QFont f = object_font(o, values, row, base);
+        const QFontMetricsF fm(f);
+        QString t = qs(text);
+        t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        if (t.isEmpty()) t = QStringLiteral(" ");
+        const double w = std::max(1.0, base.px_x(width) - 4.0);
+        const QRectF r = fm.boundingRect(QRectF(0, 0, w, 1.0e7), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, t);
+        return base.units_y_round(r.height()) + 8;
+    };
+}
+
+std::unique_ptr<PrintDocument> paginate_with_fonts(DataWindow& dw, const RowValues& values) {
+    return Paginator(dw, values, font_measure()).paginate();
+}
+
+void PagePainter::paint(long index, QPainter& p) const {
+    if (index < 0 || index >= doc_.page_count()) return;
+    const Page& page = doc_.pages()[static_cast<std::size_t>(index)];
+    const PrintSetup& s = doc_.setup();
+    auto px = [this](const URect& r) {
+        const double x = units_.px_x(r.x), y = units_.px_y(r.y);
+        return QRectF(x, y, units_.px_x(r.right()) - x, units_.px_y(r.bottom()) - y);
+    };
+    p.save();
+    p.fillRect(px({0, 0, s.page_width, s.page_height}), Qt::white);
+    // What lies past the margins is cut.
+    p.setClipRect(px({s.margin_left, s.margin_top, std::max(0, s.body_width()), std::max(0, s.body_height())}),
+                  Qt::IntersectClip);
+    for (const PageBand& b : page.bands) paint_band(p, page, b);
+    if (!page.bands.empty()) {
+        Painter frame(doc_.values(*page.bands.front().dw), units_);
+        for (const PageFrame& f : page.frames) frame.paint_border(p, px(f.rect), f.border);
+    }
+    // page() and pagecount() answer for the DataWindows again once the page is painted.
+    for (const PageBand& b : page.bands)
+        if (b.dw) doc_.values(*b.dw).set_page(0, 0);
+    p.restore();
+}
+
+void PagePainter::paint_band(QPainter& p, const Page& page, const PageBand& b) const {
+    if (!b.dw || b.height <= 0) return;
+    const DataWindow& dw = *b.dw;
+    const Definition& def = dw.definition();
+    const RowValues& values = doc_.values(dw);
+    values.set_page(page.number, page.count);
+    Painter painter(values, units_);
+    painter.set_print(true);
+    painter.set_nested([this, &page, &dw](QPainter& q, const Object& o, const URect& r, long) {
+        if (DataWindow* child = const_cast<DataWindow&>(dw).child(o.name)) paint_nested(q, page, *child, r);
+    });
+    const URect band_rect{b.x, b.y, std::max(0, b.width), b.height};
+    const QRectF br = painter.px(band_rect);
+    p.save();
+    p.setClipRect(br, Qt::IntersectClip);
+    const QColor bc = band_color(def, b.band);
+    if (bc.alpha() != 0) p.fillRect(br, bc);
+    for (const Placed& placed : doc_.objects_of(dw, b.band)) {
+        if (placed.index == b.skip_object || placed.index >= static_cast<int>(def.objects().size())) continue;
+        const Object& o = def.objects()[static_cast<std::size_t>(placed.index)];
+        if (!values.visible(o, b.row)) continue;
+        URect r = placed.rect;
+        r.x += b.x;
+        r.y += b.y - b.offset;
+        if (o.kind != ObjectKind::Line) r.h = doc_.object_height(dw, o, placed, b.row);
+        // Skip what lies wholly outside the shown part of the band.
+        if (r.bottom() < b.y || r.y > b.y + b.height) continue;
+        painter.paint_placed(p, o, r, placed, b.row);
+    }
+    if ((b.band == "header" || b.band == "detail") && Painter::grid_lines_shown(def, false)) {
+        const int w = std::min(b.width, std::max(0, doc_.layout(dw).content_width() - 20));
+        painter.paint_grid_lines(p, doc_.layout(dw), painter.px({b.x, b.y, w, b.height}), -b.x);
+    }
+    p.restore();
+}
+
+void PagePainter::paint_nested(QPainter& p, const Page& page, const DataWindow& child, const URect& r) const {
+    // A nested report outside the detail band prints whole inside its object.
+    DataWindow& c = const_cast<DataWindow&>(child);
+    p.save();
+    p.setClipRect(QRectF(units_.px_x(r.x), units_.px_y(r.y), units_.px_x(r.w), units_.px_y(r.h)),
+                  Qt::IntersectClip);
+    int y = r.y;
+    auto band = [&](const std::string& name, long row) {
+        if (y > r.bottom()) return;
+        PageBand b;
+        b.dw = &child;
+        b.band = name;
+        b.row = row;
+        b.x = r.x;
+        b.y = y;
+        b.width = r.w;
+        b.height = Paginator::band_height(doc_, c, name, row);
+        paint_band(p, page, b);
+        y += b.height;
+    };
+    const long n = child.RowCount();
+    const int groups = static_cast<int>(child.definition().groups().size());
+    band("header", n > 0 ? 1 : 0);
+    for (long row = 1; row <= n && y <= r.bottom(); ++row) {
+        for (int l = 1; l <= groups; ++l)
+            if (child.group_range(l, row).first == row) band("header." + std::to_string(l), row);
+        band("detail", row);
+        for (int l = groups; l >= 1; --l)
+            if (child.group_range(l, row).last == row) band("trailer." + std::to_string(l), row);
+    }
+    band("summary", n);
+    p.restore();
+}
+
+}  // namespace rt::dw

@@ -1,0 +1,517 @@
+// The DataWindow control's pages: print preview, page scrolling and printing. Preview, printer
+// and PDF all paint through dw::PagePainter, so what the preview shows is what prints.
+#include <QFile>
+#include <QMouseEvent>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QScrollBar>
+#include <algorithm>
+#include <cmath>
+
+#include "runtime/dw/render/page_painter.h"
+#include "runtime/dw/render/painter.h"
+#include "runtime/ui/app_context.h"
+#include "runtime/ui/dialogs.h"
+#include "runtime/ui/dw_control.h"
+#include "runtime/value/strings.h"
+
+namespace rt {
+
+namespace {
+
+constexpr std::string_view kPdfPrinter = "PDF:";
+constexpr int kPreviewGap = 16;  // pixels between preview pages and around them
+const QColor kPreviewGround(128, 128, 128);
+
+std::string& pdf_default() {
+    static std::string path;
+    return path;
+}
+
+std::string unquoted(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '"' || s.front() == '\'')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '"' || s.back() == '\'')) s.remove_suffix(1);
+    return std::string(s);
+}
+
+bool yes(std::string_view s) {
+    const std::string v = ascii_lower(unquoted(s));
+    return v == "yes" || v == "1" || v == "true";
+}
+
+QString qs(const std::string& s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+// The printer's default paper for paper code 0 and unknown codes, asked once.
+void install_printer_paper() {
+    static const bool done = [] {
+        dw::paper_sources().printer_default = []() -> std::optional<dw::PaperMm> {
+            const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+            if (info.isNull()) return std::nullopt;
+            const QSizeF mm = info.defaultPageSize().size(QPageSize::Millimeter);
+            if (mm.width() <= 0 || mm.height() <= 0) return std::nullopt;
+            return dw::PaperMm{std::min(mm.width(), mm.height()), std::max(mm.width(), mm.height())};
+        };
+        return true;
+    }();
+    (void)done;
+}
+
+// The device a job paints on: a PDF file or a printer.
+struct Device {
+    std::unique_ptr<QPdfWriter> pdf;
+    std::unique_ptr<QPrinter> printer;
+    QPagedPaintDevice* device() const {
+        return pdf ? static_cast<QPagedPaintDevice*>(pdf.get()) : static_cast<QPagedPaintDevice*>(printer.get());
+    }
+    double dpi() const { return pdf ? pdf->resolution() : printer->resolution(); }
+};
+
+QPageLayout page_layout(const dw::PrintSetup& s) {
+    const double w = std::min(s.paper.width, s.paper.length), l = std::max(s.paper.width, s.paper.length);
+    const QPageSize size(QSizeF(w, l), QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+    return QPageLayout(size, s.landscape || s.paper.width > s.paper.length ? QPageLayout::Landscape
+                                                                              : QPageLayout::Portrait,
+                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+}
+
+std::optional<Device> open_device(const std::string& printer, const dw::PrintSetup& s) {
+    Device d;
+    std::string file = s.filename;
+    if (file.empty() && printer.starts_with(kPdfPrinter)) file = printer.substr(kPdfPrinter.size());
+    if (!file.empty()) {
+        // The file must be writable before the job starts.
+        QFile probe(qs(file));
+        if (!probe.open(QIODevice::WriteOnly)) return std::nullopt;
+        probe.close();
+        d.pdf = std::make_unique<QPdfWriter>(qs(file));
+        d.pdf->setResolution(600);
+        d.pdf->setTitle(qs(s.document_name));
+        d.pdf->setCreator(QStringLiteral("quovane"));
+        d.pdf->setPageLayout(page_layout(s));
+        return d;
+    }
+    if (printer.empty()) return std::nullopt;
+    const QPrinterInfo info = QPrinterInfo::printerInfo(qs(printer));
+    if (info.isNull()) return std::nullopt;
+    d.printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+    if (!d.printer->isValid()) return std::nullopt;
+    d.printer->setFullPage(true);
+    d.printer->setDocName(qs(s.document_name));
+    d.printer->setPageLayout(page_layout(s));
+    return d;
+}
+
+}  // namespace
+
+void DataWindowControl::declare_print_events() {
+    install_printer_paper();
+    declare_event("printstart", [this] { return printstart(event_args().pagesmax); });
+    declare_event("printpage", [this] {
+        const DwEventArgs a = event_args();
+        return printpage(a.pagenumber, a.copy);
+    });
+    declare_event("printend", [this] { return printend(event_args().pagesprinted); });
+}
+
+long DataWindowControl::printstart(long) {
+    return 0;
+}
+long DataWindowControl::printpage(long, long) {
+    return 0;
+}
+long DataWindowControl::printend(long) {
+    return 0;
+}
+
+// ---- pages ------------------------------------------------------------------------------------------
+
+bool DataWindowControl::preview() const {
+    return !definition().empty() && yes(definition().properties().value("print.preview", "no"));
+}
+
+void DataWindowControl::invalidate_pages() {
+    pages_.reset();
+    screen_pages_.reset();
+}
+
+bool DataWindowControl::paged_view() const {
+    return preview() || (!definition().empty() && definition().processing() == 5);
+}
+
+int DataWindowControl::page_gap() const {
+    return preview() ? kPreviewGap : 0;
+}
+
+const dw::PrintDocument& DataWindowControl::shown_document() const {
+    if (preview()) return print_document();
+    // A composite on screen: its bands and nested reports in pages of the control's size.
+    const std::uint64_t stamp = deep_generation();
+    const QSize size = viewport()->size();
+    if (!screen_pages_ || screen_stamp_ != stamp || screen_size_ != size) {
+        dw::PrintSetup s = dw::print_setup(definition());
+        s.page_width = std::max(1, units_.units_x_round(size.width()));
+        s.page_height = std::max(1, units_.units_y_round(size.height()));
+        s.margin_left = s.margin_right = s.margin_top = s.margin_bottom = 0;
+        s.columns = 1;
+        paginating_ = true;
+        screen_pages_ = dw::Paginator(const_cast<DataWindowControl&>(*this), *values_, dw::font_measure()).paginate(s);
+        paginating_ = false;
+        screen_stamp_ = stamp;
+        screen_size_ = size;
+    }
+    return *screen_pages_;
+}
+
+const dw::PrintDocument& DataWindowControl::print_document() const {
+    const std::uint64_t stamp = deep_generation();
+    if (!pages_ || pages_stamp_ != stamp) {
+        paginating_ = true;
+        pages_ = dw::paginate_with_fonts(const_cast<DataWindowControl&>(*this), *values_);
+        paginating_ = false;
+        pages_stamp_ = stamp;
+    }
+    return *pages_;
+}
+
+std::string DataWindowControl::printer_name() const {
+    const std::string set = unquoted(definition().properties().value("printer"));
+    return set.empty() ? default_printer() : set;
+}
+
+std::string DataWindowControl::default_printer() {
+    const QString system = QPrinterInfo::defaultPrinterName();
+    if (!system.isEmpty()) return system.toStdString();
+    if (!pdf_default().empty()) return std::string(kPdfPrinter) + pdf_default();
+    return {};
+}
+
+void DataWindowControl::set_pdf_default_printer(const std::string& path) {
+    pdf_default() = path;
+}
+
+// ---- preview geometry ----------------------------------------------------------------------------------
+
+Units DataWindowControl::preview_units() const {
+    if (!preview()) return units_;
+    long long zoom = 100;
+    const std::string z = unquoted(definition().properties().value("print.preview.zoom", "100"));
+    if (!z.empty()) zoom = std::strtoll(z.c_str(), nullptr, 10);
+    zoom = std::clamp<long long>(zoom <= 0 ? 100 : zoom, 5, 1000);
+    const double dpi = Units::kBaseDpi * static_cast<double>(zoom) / 100.0;
+    return Units(dpi, dpi);
+}
+
+int DataWindowControl::ruler_px() const {
+    return preview() && yes(definition().properties().value("print.preview.rulers", "no")) ? 22 : 0;
+}
+
+QSize DataWindowControl::page_px() const {
+    const Units u = preview_units();
+    const dw::PrintSetup& s = shown_document().setup();
+    return QSize(std::max(1, u.px_x_round(s.page_width)), std::max(1, u.px_y_round(s.page_height)));
+}
+
+long DataWindowControl::preview_step() const {
+    return page_px().height() + page_gap();
+}
+
+long DataWindowControl::preview_page() const {
+    const long n = shown_document().page_count();
+    return std::clamp(preview_y_ / std::max(1L, preview_step()), 0L, std::max(0L, n - 1));
+}
+
+void DataWindowControl::preview_sync_scrollbars() {
+    syncing_ = true;
+    const long n = shown_document().page_count();
+    const QSize page = page_px();
+    const int ruler = ruler_px();
+    const long content_h = ruler + page_gap() + n * preview_step();
+    const int content_w = ruler + 2 * page_gap() + page.width();
+    const long max_y = std::max((n - 1) * preview_step(), content_h - viewport()->height());
+    preview_y_ = std::clamp(preview_y_, 0L, std::max(0L, max_y));
+    preview_x_ = std::clamp(preview_x_, 0, std::max(0, content_w - viewport()->width()));
+    QScrollBar* v = verticalScrollBar();
+    v->setRange(0, static_cast<int>(std::min<long>(max_y, 0x7fffffff)));
+    v->setPageStep(static_cast<int>(std::min<long>(preview_step(), 0x7fffffff)));
+    v->setSingleStep(24);
+    v->setValue(static_cast<int>(preview_y_));
+    QScrollBar* h = horizontalScrollBar();
+    h->setRange(0, std::max(0, content_w - viewport()->width()));
+    h->setPageStep(std::max(1, viewport()->width()));
+    h->setSingleStep(24);
+    h->setValue(preview_x_);
+    syncing_ = false;
+}
+
+void DataWindowControl::preview_scroll(int x, long y) {
+    preview_x_ = x;
+    preview_y_ = y;
+    preview_sync_scrollbars();
+    viewport()->update();
+}
+
+void DataWindowControl::scroll_to_page(long index) {
+    const long n = shown_document().page_count();
+    preview_scroll(preview_x_, std::clamp(index, 0L, std::max(0L, n - 1)) * preview_step());
+}
+
+void DataWindowControl::paint_preview(QPainter& p) {
+    const dw::PrintDocument& doc = shown_document();
+    const Units u = preview_units();
+    const QSize page = page_px();
+    const int ruler = ruler_px();
+    const QRect all = viewport()->rect();
+    p.fillRect(all, preview() ? kPreviewGround : QColor(Qt::white));
+    const long step = preview_step();
+    const long first = std::max(0L, (preview_y_ - page_gap()) / std::max(1L, step));
+    dw::PagePainter painter(doc, u);
+    long index = first;
+    for (; index < doc.page_count(); ++index) {
+        const long top = ruler + page_gap() + index * step - preview_y_;
+        if (top > all.height()) break;
+        const int left = ruler + page_gap() - preview_x_;
+        p.save();
+        if (preview())
+            p.fillRect(QRect(left + 3, static_cast<int>(top) + 3, page.width(), page.height()), QColor(64, 64, 64));
+        p.translate(left, static_cast<double>(top));
+        p.setClipRect(QRect(0, 0, page.width(), page.height()));
+        painter.paint(index, p);
+        p.restore();
+    }
+    if (ruler <= 0) return;
+    // Rulers in centimetres over the page at the top; the margins in a darker shade.
+    const dw::PrintSetup& s = doc.setup();
+    const long current = std::clamp(preview_y_ / std::max(1L, step), 0L, std::max(0L, doc.page_count() - 1));
+    const int left = ruler + page_gap() - preview_x_;
+    const long top = ruler + page_gap() + current * step - preview_y_;
+    const QColor ground(236, 236, 236), margin(200, 200, 200);
+    p.save();
+    p.fillRect(QRect(0, 0, all.width(), ruler), ground);
+    p.fillRect(QRect(0, 0, ruler, all.height()), ground);
+    p.fillRect(QRect(left, 0, u.px_x_round(s.margin_left), ruler), margin);
+    p.fillRect(QRect(left + u.px_x_round(s.page_width - s.margin_right), 0, u.px_x_round(s.margin_right), ruler),
+               margin);
+    p.fillRect(QRect(0, static_cast<int>(top), ruler, u.px_y_round(s.margin_top)), margin);
+    p.fillRect(QRect(0, static_cast<int>(top) + u.px_y_round(s.page_height - s.margin_bottom), ruler,
+                     u.px_y_round(s.margin_bottom)),
+               margin);
+    QFont f = p.font();
+    f.setPixelSize(9);
+    p.setFont(f);
+    p.setPen(Qt::black);
+    const double mm_x = u.dpi_x() / 25.4, mm_y = u.dpi_y() / 25.4;
+    for (int mm = 0; mm <= static_cast<int>(s.paper.width); ++mm) {
+        const double x = left + mm * mm_x;
+        if (x < ruler || x > all.width()) continue;
+        const int len = mm % 10 == 0 ? ruler / 2 : (mm % 5 == 0 ? ruler / 3 : ruler / 5);
+        p.drawLine(QPointF(x, ruler - len), QPointF(x, ruler));
+        if (mm % 10 == 0 && mm > 0) p.drawText(QPointF(x + 2, ruler / 2.0), QString::number(mm / 10));
+    }
+    for (int mm = 0; mm <= static_cast<int>(s.paper.length); ++mm) {
+        const double y = static_cast<double>(top) + mm * mm_y;
+        if (y < ruler || y > all.height()) continue;
+        const int len = mm % 10 == 0 ? ruler / 2 : (mm % 5 == 0 ? ruler / 3 : ruler / 5);
+        p.drawLine(QPointF(ruler - len, y), QPointF(ruler, y));
+        if (mm % 10 == 0 && mm > 0) p.drawText(QPointF(2, y - 2), QString::number(mm / 10));
+    }
+    p.setPen(QColor(96, 96, 96));
+    p.drawLine(0, ruler - 1, all.width(), ruler - 1);
+    p.drawLine(ruler - 1, 0, ruler - 1, all.height());
+    p.fillRect(QRect(0, 0, ruler, ruler), ground);
+    p.restore();
+}
+
+// ---- preview mouse ---------------------------------------------------------------------------------------
+
+DwObject DataWindowControl::preview_object_at(QPoint vp, long* row) const {
+    if (row) *row = 0;
+    DwObject none;
+    none.name = "datawindow";
+    none.type = "datawindow";
+    const dw::PrintDocument& doc = shown_document();
+    const Units u = preview_units();
+    const int ruler = ruler_px();
+    const long step = preview_step();
+    const long cy = vp.y() + preview_y_ - ruler - page_gap();
+    const long cx = vp.x() + preview_x_ - ruler - page_gap();
+    if (cy < 0 || cx < 0) return none;
+    const long index = cy / std::max(1L, step);
+    if (index >= doc.page_count()) return none;
+    const long in_page = cy - index * step;
+    const int ux = u.units_x_round(static_cast<double>(cx));
+    const int uy = u.units_y_round(static_cast<double>(in_page));
+    const dw::Page& page = doc.pages()[static_cast<std::size_t>(index)];
+    for (auto it = page.bands.rbegin(); it != page.bands.rend(); ++it) {
+        const dw::PageBand& b = *it;
+        if (b.band == "background" || b.band == "foreground") continue;
+        if (ux < b.x || ux >= b.x + b.width || uy < b.y || uy >= b.y + b.height) continue;
+        const dw::DataWindow* self = this;
+        DwObject d = none;
+        d.band = b.band;
+        if (b.dw != self) {
+            // A nested report's band: the report object of this definition that holds it.
+            for (const dw::Object& o : definition().objects()) {
+                if (o.kind != dw::ObjectKind::Report) continue;
+                if (const_cast<DataWindowControl*>(this)->child(o.name) == b.dw) {
+                    d.name = o.name;
+                    d.type = std::string(dw::kind_name(o.kind));
+                    d.band = o.band;
+                }
+            }
+            return d;
+        }
+        if (row && (b.band == "detail" || b.band.starts_with("header.") || b.band.starts_with("trailer.")))
+            *row = b.row;
+        const auto& objs = doc.objects_of(*b.dw, b.band);
+        for (auto o = objs.rbegin(); o != objs.rend(); ++o) {
+            if (o->index == b.skip_object) continue;
+            const dw::Object& obj = definition().objects()[static_cast<std::size_t>(o->index)];
+            const int x = b.x + o->rect.x, y = b.y - b.offset + o->rect.y;
+            const int h = doc.object_height(*b.dw, obj, *o, b.row);
+            if (ux >= x && ux < x + std::max(o->rect.w, 10) && uy >= y && uy < y + std::max(h, 8) &&
+                values_->visible(obj, b.row))
+                return dwobject(o->index);
+        }
+        return d;
+    }
+    return none;
+}
+
+bool DataWindowControl::preview_event(QEvent* e) {
+    const QEvent::Type t = e->type();
+    if (t != QEvent::MouseButtonPress && t != QEvent::MouseButtonDblClick && t != QEvent::MouseButtonRelease &&
+        t != QEvent::MouseMove)
+        return false;
+    if (t == QEvent::MouseButtonRelease || t == QEvent::MouseMove) return true;
+    auto* m = static_cast<QMouseEvent*>(e);
+    const QPoint p = m->position().toPoint();
+    const Units u = preview_units();
+    DwEventArgs a;
+    a.xpos = u.units_x_round(p.x());
+    a.ypos = u.units_y_round(p.y());
+    a.dwo = preview_object_at(p, &a.row);
+    if (t == QEvent::MouseButtonDblClick && m->button() == Qt::LeftButton)
+        fire("doubleclicked", a);
+    else if (t == QEvent::MouseButtonPress && m->button() == Qt::RightButton)
+        fire("rbuttondown", a);
+    else if (t == QEvent::MouseButtonPress && m->button() == Qt::LeftButton)
+        fire("clicked", a);
+    return true;
+}
+
+// ---- paging ---------------------------------------------------------------------------------------------
+
+long DataWindowControl::ScrollNextPage() {
+    if (paged_view()) {
+        const long n = shown_document().page_count();
+        const long at = preview_page();
+        if (at + 1 >= n) return -1;
+        scroll_to_page(at + 1);
+        return at + 2;
+    }
+    relayout();
+    layout_.set_top_row(layout_.top_row() + layout_.rows_per_page());
+    sync_scrollbars();
+    place_editor();
+    viewport()->update();
+    return RowCount() > 0 ? layout_.top_row() : 0;
+}
+
+long DataWindowControl::ScrollPriorPage() {
+    if (paged_view()) {
+        const long at = preview_page();
+        if (at <= 0) return -1;
+        scroll_to_page(at - 1);
+        return at;
+    }
+    relayout();
+    layout_.set_top_row(std::max(1L, layout_.top_row() - layout_.rows_per_page()));
+    sync_scrollbars();
+    place_editor();
+    viewport()->update();
+    return RowCount() > 0 ? layout_.top_row() : 0;
+}
+
+// ---- printing -------------------------------------------------------------------------------------------
+
+int DataWindowControl::Print(bool canceldialog) {
+    if (definition().empty()) return -1;
+    AcceptText();
+    {
+        const dw::PrintDocument& doc = print_document();
+        if (!doc.fits() || !dw::page_range(doc.setup().range, doc.page_count())) return -1;
+    }
+    auto device = open_device(printer_name(), print_document().setup());
+    if (!device) return -1;
+
+    DwEventArgs start;
+    start.pagesmax = print_document().page_count();
+    fire("printstart", start);
+
+    // What printstart changed (a text hidden, a property set) is printed: lay out again. The job
+    // keeps its pages even when an event changes the report while it runs.
+    print_document();
+    const std::unique_ptr<dw::PrintDocument> job_pages = std::move(pages_);
+    const dw::PrintDocument& doc = *job_pages;
+    const dw::PrintSetup& s = doc.setup();
+    const auto range = dw::page_range(s.range, doc.page_count());
+    std::vector<std::pair<long, long>> order;  // page, copy
+    if (range && doc.fits()) {
+        if (s.collate) {
+            for (long c = 1; c <= s.copies; ++c)
+                for (long p : *range) order.emplace_back(p, c);
+        } else {
+            for (long p : *range)
+                for (long c = 1; c <= s.copies; ++c) order.emplace_back(p, c);
+        }
+    }
+    std::unique_ptr<JobProgress> job;
+    if (canceldialog) {
+        const std::string title = s.document_name.empty() ? std::string("打印") : s.document_name;
+        job = AppContext::current().dialogs().begin_job(title, "正在打印 " + title, static_cast<int>(order.size()));
+    }
+    bool cancelled = !range || !doc.fits();
+    long printed = 0;
+    int done = 0;
+    {
+        QPainter painter;
+        const Units units(device->dpi(), device->dpi());
+        dw::PagePainter pages(doc, units);
+        for (const auto& [page, copy] : order) {
+            if (job && !job->step(done, static_cast<int>(order.size()))) {
+                cancelled = true;
+                break;
+            }
+            ++done;
+            DwEventArgs a;
+            a.pagenumber = page;
+            a.copy = copy;
+            if (fire("printpage", a) == 1) continue;
+            if (printed == 0) {
+                if (!painter.begin(device->device())) {
+                    cancelled = true;
+                    break;
+                }
+            } else if (!device->device()->newPage()) {
+                cancelled = true;
+                break;
+            }
+            pages.paint(page - 1, painter);
+            ++printed;
+        }
+        if (painter.isActive() && !painter.end()) cancelled = true;
+    }
+    job.reset();
+    DwEventArgs end;
+    end.pagesprinted = printed;
+    fire("printend", end);
+    return cancelled ? -1 : 1;
+}
+
+}  // namespace rt

@@ -1,0 +1,396 @@
+// Pages of the DataWindow control: print properties, the composite's nested report as one
+// instance, page counts, preview paging and printing to PDF files read back with poppler.
+#include <gtest/gtest.h>
+
+#include <QMouseEvent>
+#include <QPrinterInfo>
+#include <QScrollBar>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <regex>
+#include <tuple>
+
+#include "dw_fixture.h"
+#include "pdf_text.h"
+#include "runtime/ui/dw_control.h"
+#include "runtime/ui/window.h"
+#include "ui_fixture.h"
+
+namespace rt::test {
+namespace {
+
+// A report control that writes its print events into a log; printpage answers 1 for `skip`.
+class Report : public DataWindowControl {
+public:
+    Report(Container* parent, Log& log) : DataWindowControl(parent, "dw_report"), log_(log) {}
+    long skip = 0;
+    long printstart(long pagesmax) override {
+        log_.push_back("printstart " + std::to_string(pagesmax));
+        return 0;
+    }
+    long printpage(long pagenumber, long copy) override {
+        log_.push_back("printpage " + std::to_string(pagenumber) + " " + std::to_string(copy));
+        return pagenumber == skip ? 1 : 0;
+    }
+    long printend(long pagesprinted) override {
+        log_.push_back("printend " + std::to_string(pagesprinted));
+        return 0;
+    }
+
+private:
+    Log& log_;
+};
+
+class DwPrint : public UiTest {
+protected:
+    void SetUp() override {
+        add_control_fixtures();
+        holder = new Response();
+        holder->Width = 2400;
+        holder->Height = 1800;
+        report = new Report(holder, log);
+        ASSERT_EQ(report->SetDataObject("ctl_print_report"), 1);
+        ASSERT_EQ(report->GetChild("rep_detail", body), 1);
+        DataWindowControl::set_pdf_default_printer({});
+    }
+    void TearDown() override {
+        delete holder;
+        DataWindowControl::set_pdf_default_printer({});
+    }
+    void rows(int n) {
+        for (int i = 1; i <= n; ++i) {
+            const long r = body->InsertRow(0);
+            char no[16];
+            std::snprintf(no, sizeof no, "item-%04d", i);
+            body->SetItem(r, "item_no", Value(std::string(no)));
+            body->SetItem(r, "item_name", Value("商品" + std::to_string(i)));
+        }
+    }
+    std::string pdf(const std::string& name) { return dir.filePath(QString::fromStdString(name)).toStdString(); }
+    // The page numbers the footers of a PDF's pages show, in file order.
+    static std::vector<int> footer_pages(const std::string& file) {
+        std::vector<int> out;
+        const int n = pdf_pages(file);
+        for (int p = 1; p <= n; ++p) {
+            std::smatch m;
+            const std::string text = pdf_page_text(file, p);
+            if (std::regex_search(text, m, std::regex("第 ([0-9]+)页 共 ([0-9]+)页")))
+                out.push_back(std::stoi(m[1].str()));
+            else
+                out.push_back(0);
+        }
+        return out;
+    }
+
+    QTemporaryDir dir;
+    Log log;
+    Response* holder = nullptr;
+    Report* report = nullptr;
+    dw::DataWindow* body = nullptr;
+};
+
+TEST_F(DwPrint, PrintPropertiesAreSetAndAnsweredThroughModifyAndDescribe) {
+    const struct {
+        const char* modify;
+        const char* path;
+        const char* answer;
+    } cases[] = {
+        {"DataWindow.Print.Copies=3", "DataWindow.Print.Copies", "3"},
+        {"DataWindow.Print.Page.Range='1-3,5'", "DataWindow.Print.Page.Range", "1-3,5"},
+        {"DataWindow.Print.Collate=no", "DataWindow.Print.Collate", "no"},
+        {"DataWindow.Print.Margin.Left=200", "DataWindow.Print.Margin.Left", "200"},
+        {"DataWindow.Print.Paper.Size=8", "DataWindow.Print.Paper.Size", "8"},
+        {"DataWindow.Print.Orientation=1", "DataWindow.Print.Orientation", "1"},
+        {"DataWindow.Print.Columns=2", "DataWindow.Print.Columns", "2"},
+        {"DataWindow.Print.Columns.Width=0", "DataWindow.Print.Columns.Width", "0"},
+        {"DataWindow.Print.DocumentName='商品报表'", "DataWindow.Print.DocumentName", "商品报表"},
+        {"DataWindow.Print.Preview.Zoom=50", "DataWindow.Print.Preview.Zoom", "50"},
+        {"DataWindow.Print.Preview.Rulers=yes", "DataWindow.Print.Preview.Rulers", "yes"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(report->Modify(c.modify), "") << c.modify;
+        EXPECT_EQ(report->Describe(c.path), c.answer) << c.modify;
+    }
+    // Defaults of the new ones, and a copy count that is no count.
+    DataWindowControl fresh(holder, "dw_fresh");
+    fresh.SetDataObject("ctl_print_report");
+    EXPECT_EQ(fresh.Describe("DataWindow.Print.Copies"), "1");
+    EXPECT_EQ(fresh.Describe("DataWindow.Print.Collate"), "yes");
+    EXPECT_NE(fresh.Modify("DataWindow.Print.Copies=0"), "");
+    EXPECT_EQ(fresh.Describe("DataWindow.Print.Copies"), "1");
+    // The paper and the orientation decide the sheet the pages are laid out on.
+    EXPECT_EQ(report->print_document().setup().paper, (dw::PaperMm{420, 297}));
+}
+
+TEST_F(DwPrint, TheNestedReportAndItsChildAreOneInstance) {
+    rows(3);
+    // A change through the child is seen through the composite …
+    EXPECT_EQ(body->Modify("item_no_t.Text='编码'"), "");
+    EXPECT_EQ(report->Describe("rep_detail.Object.item_no_t.Text"), "编码");
+    // … and the other way round, with the child's rows kept.
+    EXPECT_EQ(report->Modify("rep_detail.Object.item_name_t.Text='名称'"), "");
+    dw::DataWindow* again = nullptr;
+    ASSERT_EQ(report->GetChild("rep_detail", again), 1);
+    EXPECT_EQ(again, body);
+    EXPECT_EQ(body->Describe("item_name_t.Text"), "名称");
+    EXPECT_EQ(body->RowCount(), 3);
+    EXPECT_EQ(report->Modify("rep_detail.Object.DataWindow.Color=255"), "");
+    EXPECT_EQ(body->Describe("DataWindow.Color"), "255");
+    // The child's sort criteria stay its own through a later look-up.
+    EXPECT_EQ(body->SetSort("item_no D"), 1);
+    ASSERT_EQ(report->GetChild("rep_detail", again), 1);
+    EXPECT_EQ(body->Describe("DataWindow.Table.Sort"), "item_no D");
+    // A new data object replaces the child.
+    EXPECT_EQ(report->Modify("rep_detail.DataObject='ctl_goods_grid'"), "");
+    ASSERT_EQ(report->GetChild("rep_detail", again), 1);
+    EXPECT_EQ(again->Describe("DataWindow.Table.Select").find("item_no"), std::string::npos);
+}
+
+TEST_F(DwPrint, PageCountIsThePrintedOneAlsoForAControlNeverShown) {
+    ASSERT_FALSE(report->isVisible());
+    EXPECT_EQ(report->Describe("evaluate('pagecount()',1)"), "1");
+    rows(120);
+    const long pages = report->print_document().page_count();
+    EXPECT_EQ(pages, 3);
+    EXPECT_EQ(report->Describe("evaluate('pagecount()',1)"), std::to_string(pages));
+    // A narrower sheet gives more pages, and the answer follows.
+    report->Modify("DataWindow.Print.Orientation=1");
+    EXPECT_GT(report->print_document().page_count(), pages);
+    EXPECT_EQ(report->Describe("evaluate('pagecount()',1)"),
+              std::to_string(report->print_document().page_count()));
+}
+
+TEST_F(DwPrint, ThePrinterIsTheOneSetElseTheDefault) {
+    if (!QPrinterInfo::defaultPrinterName().isEmpty()) GTEST_SKIP() << "this machine has a printer";
+    EXPECT_EQ(report->Describe("DataWindow.Printer"), "");
+    DataWindowControl::set_pdf_default_printer("/tmp/default.pdf");
+    EXPECT_EQ(report->Describe("DataWindow.Printer"), "PDF:/tmp/default.pdf");
+    report->Modify("DataWindow.Printer='财务室'");
+    EXPECT_EQ(report->Describe("DataWindow.Printer"), "财务室");
+}
+
+TEST_F(DwPrint, APdfHoldsThePagesWithTheirHeadingsAndFooters) {
+    ASSERT_TRUE(pdf_tools()) << "poppler-utils (pdfinfo, pdftotext) must be installed";
+    rows(120);
+    const std::string file = pdf("report.pdf");
+    report->Modify("DataWindow.Print.Filename='" + dw::escape_text(file) + "'");
+    ASSERT_EQ(report->Print(false), 1);
+    const long pages = report->print_document().page_count();
+    ASSERT_EQ(pdf_pages(file), pages);
+    // Page 2: its rows under the repeated headings, and its footer.
+    long first = 0, last = 0;
+    for (const dw::PageBand& b : report->print_document().pages()[1].bands)
+        if (b.dw == body && b.band == "detail") {
+            if (first == 0) first = b.row;
+            last = b.row;
+        }
+    ASSERT_GT(first, 0);
+    const std::string text = pdf_page_text(file, 2);
+    const auto heading = text.find("商品编码");
+    const auto first_row = text.find(body->GetItemString(first, "item_no").str());
+    const auto last_row = text.find(body->GetItemString(last, "item_no").str());
+    ASSERT_NE(heading, std::string::npos) << text;
+    ASSERT_NE(first_row, std::string::npos) << text;
+    ASSERT_NE(last_row, std::string::npos) << text;
+    EXPECT_LT(heading, first_row);
+    EXPECT_LT(first_row, last_row);
+    EXPECT_NE(text.find("第 2页 共 " + std::to_string(pages) + "页"), std::string::npos) << text;
+    EXPECT_NE(text.find("报表标题"), std::string::npos);
+    EXPECT_EQ(text.find("Marlevo"), std::string::npos);  // hidden by its expression
+    // The summary of the body and of the report after the last row only.
+    EXPECT_EQ(text.find("报表结束"), std::string::npos);
+    EXPECT_NE(pdf_page_text(file, static_cast<int>(pages)).find("合计 120 行"), std::string::npos);
+    EXPECT_NE(pdf_page_text(file, static_cast<int>(pages)).find("报表结束"), std::string::npos);
+}
+
+TEST_F(DwPrint, CopiesRangesSkippedPagesAndACancelGiveTheirPages) {
+    ASSERT_TRUE(pdf_tools()) << "poppler-utils (pdfinfo, pdftotext) must be installed";
+    rows(120);  // three pages
+    struct Case {
+        const char* name;
+        std::string props;
+        long skip;
+        std::optional<int> cancel_after;
+        int rc;
+        std::vector<int> pages;
+        std::vector<std::string> events;
+    };
+    const std::vector<Case> cases = {
+        {"every page once", "", 0, std::nullopt, 1, {1, 2, 3},
+         {"printstart 3", "printpage 1 1", "printpage 2 1", "printpage 3 1", "printend 3"}},
+        {"two copies collated", "DataWindow.Print.Copies=2", 0, std::nullopt, 1, {1, 2, 3, 1, 2, 3}, {}},
+        {"two copies not collated", "DataWindow.Print.Copies=2 DataWindow.Print.Collate=no", 0, std::nullopt, 1,
+         {1, 1, 2, 2, 3, 3},
+         {"printstart 3", "printpage 1 1", "printpage 1 2", "printpage 2 1", "printpage 2 2", "printpage 3 1",
+          "printpage 3 2", "printend 6"}},
+        {"a range", "DataWindow.Print.Page.Range='1,3'", 0, std::nullopt, 1, {1, 3}, {}},
+        {"a range of copies", "DataWindow.Print.Page.Range='2-3' DataWindow.Print.Copies=2 DataWindow.Print.Collate=no",
+         0, std::nullopt, 1, {2, 2, 3, 3}, {}},
+        {"printpage skips a page", "", 2, std::nullopt, 1, {1, 3},
+         {"printstart 3", "printpage 1 1", "printpage 2 1", "printpage 3 1", "printend 2"}},
+        {"cancelled after two pages", "", 0, 2, -1, {1, 2},
+         {"printstart 3", "printpage 1 1", "printpage 2 1", "printend 2"}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        report->Modify("DataWindow.Print.Copies=1 DataWindow.Print.Collate=yes DataWindow.Print.Page.Range=''");
+        if (!c.props.empty()) {
+            ASSERT_EQ(report->Modify(c.props), "");
+        }
+        const std::string file = pdf("job" + std::to_string(++n) + ".pdf");
+        report->Modify("DataWindow.Print.Filename='" + dw::escape_text(file) + "'");
+        report->skip = c.skip;
+        dialogs.cancel_job_after = c.cancel_after;
+        log.clear();
+        EXPECT_EQ(report->Print(true), c.rc);
+        EXPECT_EQ(footer_pages(file), c.pages);
+        if (!c.events.empty()) {
+            EXPECT_EQ(log, c.events);
+        }
+    }
+    // The cancel dialog was shown for each job.
+    long jobs = 0;
+    for (const auto& call : dialogs.calls()) jobs += call.kind == "job";
+    EXPECT_EQ(jobs, static_cast<long>(cases.size()));
+}
+
+TEST_F(DwPrint, PortraitAndLandscapeA4Sheets) {
+    ASSERT_TRUE(pdf_tools()) << "poppler-utils (pdfinfo, pdftotext) must be installed";
+    rows(5);
+    for (const auto& [orientation, w, h] : {std::tuple{2, 595.3, 841.9}, std::tuple{1, 841.9, 595.3},
+                                            std::tuple{0, 595.3, 841.9}}) {
+        const std::string file = pdf("a4_" + std::to_string(orientation) + ".pdf");
+        report->Modify("DataWindow.Print.Orientation=" + std::to_string(orientation) +
+                       " DataWindow.Print.Filename='" + dw::escape_text(file) + "'");
+        ASSERT_EQ(report->Print(false), 1);
+        const QSizeF size = pdf_page_size(file, 1);
+        EXPECT_NEAR(size.width(), w, 1.5) << orientation;
+        EXPECT_NEAR(size.height(), h, 1.5) << orientation;
+    }
+}
+
+TEST_F(DwPrint, EveryFailureAnswersMinusOne) {
+    rows(5);
+    struct Case {
+        const char* name;
+        std::string modify;
+        bool starts;  // printstart raised
+    };
+    std::vector<Case> cases = {
+        {"a file that cannot be written", "DataWindow.Print.Filename='/no/such/folder/x.pdf'", false},
+        {"a bad range", "DataWindow.Print.Filename='" + dw::escape_text(pdf("r.pdf")) +
+                            "' DataWindow.Print.Page.Range='3-1'",
+         false},
+        {"margins that leave no room", "DataWindow.Print.Page.Range='' DataWindow.Print.Margin.Top=9000", false},
+    };
+    if (QPrinterInfo::defaultPrinterName().isEmpty())
+        cases.push_back({"no printer at all", "DataWindow.Print.Margin.Top=96 DataWindow.Print.Filename=''", false});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(report->Modify(c.modify), "");
+        log.clear();
+        EXPECT_EQ(report->Print(false), -1);
+        EXPECT_EQ(!log.empty(), c.starts);
+    }
+    // No room: the preview shows one empty page.
+    report->Modify("DataWindow.Print.Margin.Top=9000");
+    EXPECT_EQ(report->print_document().page_count(), 1);
+    EXPECT_FALSE(report->print_document().fits());
+}
+
+TEST_F(DwPrint, TheLauncherPdfPrinterTakesTheJob) {
+    ASSERT_TRUE(pdf_tools()) << "poppler-utils (pdfinfo, pdftotext) must be installed";
+    if (!QPrinterInfo::defaultPrinterName().isEmpty()) GTEST_SKIP() << "this machine has a printer";
+    rows(60);
+    const std::string file = pdf("default.pdf");
+    DataWindowControl::set_pdf_default_printer(file);
+    EXPECT_EQ(report->Print(false), 1);
+    EXPECT_EQ(pdf_pages(file), report->print_document().page_count());
+}
+
+TEST_F(DwPrint, PreviewPagesMoveWithTheScrollCalls) {
+    rows(120);
+    holder->show();
+    report->resize(900, 700);
+    report->Modify("DataWindow.Print.Preview=yes");
+    flush();
+    ASSERT_TRUE(report->preview());
+    const long last = report->print_document().page_count() - 1;
+    ASSERT_EQ(last, 2);
+    struct Step {
+        const char* name;
+        std::function<long()> call;
+        long page;  // 0-based page at the top afterwards
+    };
+    const Step steps[] = {
+        {"next", [&] { return report->ScrollNextPage(); }, 1},
+        {"next again", [&] { return report->ScrollNextPage(); }, 2},
+        {"next on the last page", [&] { return report->ScrollNextPage(); }, 2},
+        {"prior", [&] { return report->ScrollPriorPage(); }, 1},
+        {"row 0: the first page", [&] { return static_cast<long>(report->ScrollToRow(0)); }, 0},
+        {"prior on the first page", [&] { return report->ScrollPriorPage(); }, 0},
+        {"past the last row: the last page", [&] { return static_cast<long>(report->ScrollToRow(report->RowCount() + 1)); },
+         2},
+    };
+    for (const Step& s : steps) {
+        s.call();
+        EXPECT_EQ(report->preview_page(), s.page) << s.name;
+    }
+    EXPECT_EQ(report->ScrollNextPage(), -1);
+    report->ScrollToRow(0);
+    EXPECT_EQ(report->ScrollNextPage(), 2);  // the page number now shown
+    // The scroll bar goes through the pages as well.
+    report->verticalScrollBar()->setValue(report->verticalScrollBar()->maximum());
+    EXPECT_EQ(report->preview_page(), last);
+}
+
+TEST_F(DwPrint, PreviewClicksNameTheObjectUnderThePointer) {
+    rows(10);
+    holder->show();
+    report->resize(1200, 900);
+    report->Modify("DataWindow.Print.Preview=yes DataWindow.Print.Preview.Zoom=100");
+    flush();
+    std::vector<std::string> seen;
+    report->extend_event("clicked", [&] {
+        seen.push_back(report->event_args().dwo.name);
+        return 0L;
+    });
+    const Units u;
+    // The title: 110 + 553 across, 96 + 44 down, and a little inside; the page 16 pixels in.
+    const QPoint title(16 + u.px_x_round(110 + 700), 16 + u.px_y_round(96 + 80));
+    const QPoint body_row(16 + u.px_x_round(110 + 41 + 100), 16 + u.px_y_round(96 + 188 + 4 + 72 + 30));
+    for (const QPoint& at : {title, body_row}) {
+        QMouseEvent press(QEvent::MouseButtonPress, at, report->viewport()->mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(report->viewport(), &press);
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"report_name", "rep_detail"}));
+    EXPECT_EQ(report->edit_widget(), nullptr);  // nothing is edited in the preview
+}
+
+TEST_F(DwPrint, PreviewScreenshotsAtTwoZooms) {
+    rows(120);
+    holder->show();
+    report->resize(1000, 800);
+    report->Modify("DataWindow.Print.Preview=yes DataWindow.Print.Preview.Rulers=yes DataWindow.Print.Preview.Zoom=100");
+    flush();
+    const QImage at100 = report->viewport()->grab().toImage();
+    at100.save(QStringLiteral("/tmp/i17_preview_100_rulers.png"));
+    report->Modify("DataWindow.Print.Preview.Rulers=no DataWindow.Print.Preview.Zoom=50");
+    report->ScrollNextPage();
+    flush();
+    const QImage at50 = report->viewport()->grab().toImage();
+    at50.save(QStringLiteral("/tmp/i17_preview_50.png"));
+    // Rulers on top, the grey ground beside the page, the white sheet.
+    EXPECT_NE(at100.pixelColor(300, 5), QColor(128, 128, 128));
+    EXPECT_EQ(at50.pixelColor(5, 300), QColor(128, 128, 128));
+    const Units half(48, 48);
+    EXPECT_EQ(at50.pixelColor(16 + half.px_x_round(50), 16 + half.px_y_round(50)), QColor(Qt::white));
+}
+
+}  // namespace
+}  // namespace rt::test
