@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "dataobjects/dataobjects.h"
+#include "framework/framework.h"
 #include "host/host_context.h"
 #include "host/host_dataobjects.h"
 #include "host/launcher.h"
@@ -75,6 +76,7 @@ int main(int argc, char** argv) {
     // The shell registers the frame and stand-ins for windows still to come; the subsystems
     // registered after it replace their stand-ins.
     shell::register_classes(context.registry());
+    framework::register_classes(context.registry());
     sheets::register_classes(context.registry());
     import_quov::register_classes(context.registry());
 

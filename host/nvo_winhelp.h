@@ -15,12 +15,13 @@ class Window;
 // gvar.apptitle; the calls then answer -1, else 1.
 class nvo_winhelp {
 public:
+    virtual ~nvo_winhelp() = default;
     // The help at `keyword` (the anchor "#keyword"), for the window `w`.
-    int helpkey(rt::Window* w, const rt::String& helpfile, const rt::String& keyword);
+    virtual int helpkey(rt::Window* w, const rt::String& helpfile, const rt::String& keyword);
     // The help's search page; the stand-in's help has none, so this opens the help itself.
-    int helpfinder(const rt::String& helpfile);
+    virtual int helpfinder(const rt::String& helpfile);
     // The help's first page.
-    int helpcontents(const rt::String& helpfile);
+    virtual int helpcontents(const rt::String& helpfile);
 };
 
 // The help service that windows register with. The stand-in only keeps the registered windows;

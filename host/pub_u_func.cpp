@@ -1,5 +1,6 @@
 #include "host/pub_u_func.h"
 
+#include <memory>
 #include <QApplication>
 #include <QString>
 #include <cmath>
@@ -54,8 +55,10 @@ int pub_u_func::pub_f_choose_code(const rt::String& title, const rt::String& sty
     auto* w =
         new pub_w_choose_code(ChooseCodeArgs{title.str(), style.str(), select.str(), code_column.str(),
                                              name_column.str(), flag.str(), filter.str(), modify.str()});
+    auto picked = std::make_shared<bool>(false);
+    w->on_closed([w, picked] { *picked = w->picked(); });
     rt::open_window(w, nullptr, nullptr, 0);
-    return 1;
+    return *picked ? 1 : 0;
 }
 
 std::optional<rt::Date> pub_u_func::pub_f_getdate(const std::optional<rt::Date>& start) {

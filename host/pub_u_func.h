@@ -54,7 +54,8 @@ public:
     // The host's pick list (pub_w_choose_code) over the rows of `select`, modal. The pick is left in
     // Message.StringParm as the code column's text, "^" and the name column's text; a cancel leaves
     // "". `style` is "grid" and `flag` "N" (one row). While a pick list is open no second one opens:
-    // the call answers -1 and leaves Message.StringParm as it was. Otherwise it answers 1.
+    // the call answers -1 and leaves Message.StringParm as it was. Otherwise it answers 1 for a pick
+    // and 0 for a cancel, so that a cancel is told from a pick of an empty code.
     int pub_f_choose_code(const rt::String& title, const rt::String& style, const rt::String& select,
                           const rt::String& code_column, const rt::String& name_column,
                           const rt::String& flag, const rt::String& filter, const rt::String& modify);

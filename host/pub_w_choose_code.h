@@ -44,6 +44,8 @@ public:
 
     // Picks row r (1-based, of the rows shown) and closes.
     void wf_pick(long r);
+    // A row was picked (false after a cancel).
+    bool picked() const { return answered_; }
 
     rt::DataWindowControl* dw_1;  // the grid over the rows
     uo_cb_ok* cb_ok;

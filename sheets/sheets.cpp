@@ -4,7 +4,6 @@
 
 #include "runtime/ui/app_context.h"
 #include "sheets/handover_standins.h"
-#include "sheets/pub_w_dw_find_quov.h"
 #include "sheets/w_base_browse_quov.h"
 #include "sheets/w_master_quov.h"
 
@@ -23,7 +22,6 @@ void add(rt::ClassRegistry& registry, std::string_view ancestor) {
 void register_classes(rt::ClassRegistry& registry) {
     add<w_master_quov>(registry, rt::Window::rt_class);
     add<w_base_browse_quov>(registry, w_master_quov::rt_class);
-    if (!registry.find(pub_w_dw_find_quov::rt_class)) add<pub_w_dw_find_quov>(registry, rt::Window::rt_class);
     register_handover_standins(registry);
 }
 

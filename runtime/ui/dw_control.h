@@ -108,6 +108,10 @@ public:
     std::string Modify(std::string_view text);
     std::string Describe(std::string_view text) const;
     int ScrollToRow(long row);
+    // Scroll the view one screen of rows down or up (within the row for a form taller than the
+    // control); the current row stays. Answer the row now shown at the top, -1 without rows.
+    int ScrollNextPage();
+    int ScrollPriorPage();
     int SetRow(long row);
     int SetColumn(dw::ColumnRef column);
     int SelectRow(long row, bool select);
@@ -214,6 +218,7 @@ private:
     void install_hooks();
     void relayout() const;
     void sync_scrollbars();
+    int scroll_page(int direction);
     // Lays out and repaints once the event loop runs again (changes come in bursts).
     void schedule_refresh();
     void refresh();

@@ -30,9 +30,10 @@ protected:
                       const char* modify, std::function<void(pub_w_choose_code&)> act) {
         dialogs_.response_drivers.push_back(
             [act](rt::Window& w) { act(dynamic_cast<pub_w_choose_code&>(w)); });
-        gfunc().pub_f_choose_code("供应商", "grid", select, code, name, "N", filter, modify);
+        last_rc_ = gfunc().pub_f_choose_code("供应商", "grid", select, code, name, "N", filter, modify);
         return app_.message().StringParm;
     }
+    int last_rc_ = 0;  // what the last call answered
 };
 
 TEST_F(PickListWindow, APickAnswersCodeThenName) {
@@ -45,6 +46,7 @@ TEST_F(PickListWindow, APickAnswersCodeThenName) {
                                          w.cb_ok->click();
                                      });
     EXPECT_EQ(answer, "S002^乙副食店");
+    EXPECT_EQ(last_rc_, 1);
     EXPECT_EQ(shown, (std::vector<std::string>{"S001", "S002", "S003"}));
     EXPECT_EQ(pub_w_choose_code::instance(), nullptr);
 }
@@ -96,6 +98,7 @@ TEST_F(PickListWindow, EveryWayOfCancellingAnswersEmpty) {
                                          "sup_name", "", "", cancel);
         EXPECT_FALSE(answer.is_null());
         EXPECT_EQ(answer, "");
+        EXPECT_EQ(last_rc_, 0);
     }
 }
 

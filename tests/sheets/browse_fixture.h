@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <string>
 
+#include "framework/framework.h"
 #include "runtime/ui/dw_control.h"
 #include "sheets/sheets.h"
 #include "sheets/w_base_browse_quov.h"
@@ -18,6 +19,7 @@ class BrowseTest : public SheetsTest {
 protected:
     void SetUp() override {
         SheetsTest::SetUp();
+        framework::register_classes(registry_);
         sheets::register_classes(registry_);
         add_module_library_to_controls();
     }

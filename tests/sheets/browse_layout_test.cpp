@@ -7,7 +7,7 @@
 
 #include "browse_fixture.h"
 #include "runtime/ui/menu.h"
-#include "sheets/pub_w_dw_find_quov.h"
+#include "framework/pub_w_dw_find_quov.h"
 #include "shell/w_main_quov.h"
 
 namespace {
@@ -117,7 +117,7 @@ TEST_F(BrowseTest, ListMenuOpensTheFindDialogOnTheList) {
     dialogs_.popup_choices.push_back("m_find");
     dialogs_.response_drivers.push_back([&](rt::Window& dlg) {
         dialog_class = std::string(dlg.ClassName());
-        if (auto* find = dynamic_cast<sheets::pub_w_dw_find_quov*>(&dlg)) target = find->target;
+        if (auto* find = dynamic_cast<framework::pub_w_dw_find_quov*>(&dlg)) target = find->dw_name;
     });
     // A right click on the list's header pops the same menu as anywhere else on the list.
     sheet->dw_grid->rbuttondown(10, 10, 0, rt::DwObject{"item_no_t", "text", "header"});
