@@ -108,10 +108,6 @@ public:
     std::string Modify(std::string_view text);
     std::string Describe(std::string_view text) const;
     int ScrollToRow(long row);
-    // Scroll the view one screen of rows down or up (within the row for a form taller than the
-    // control); the current row stays. Answer the row now shown at the top, -1 without rows.
-    int ScrollNextPage();
-    int ScrollPriorPage();
     int SetRow(long row);
     int SetColumn(dw::ColumnRef column);
     int SelectRow(long row, bool select);
@@ -135,7 +131,8 @@ public:
     // ---- pages, preview and printing (dw_control_print.cpp) ---------------------------------------
     bool preview() const;
     // Preview: the next or previous page comes to the top; the page number shown (1-based), or
-    // -1 when there is no page to go to. Normal view: one screen of rows; the top row.
+    // -1 when there is no page to go to. Normal view: one screen of rows down or up (within the
+    // row for a form taller than the control), the current row stays; the top row, -1 without rows.
     long ScrollNextPage();
     long ScrollPriorPage();
     // Prints every page of the range in the copies asked (Print.Page.Range, Print.Copies,

@@ -415,12 +415,7 @@ long DataWindowControl::ScrollNextPage() {
         scroll_to_page(at + 1);
         return at + 2;
     }
-    relayout();
-    layout_.set_top_row(layout_.top_row() + layout_.rows_per_page());
-    sync_scrollbars();
-    place_editor();
-    viewport()->update();
-    return RowCount() > 0 ? layout_.top_row() : 0;
+    return scroll_page(1);
 }
 
 long DataWindowControl::ScrollPriorPage() {
@@ -430,12 +425,7 @@ long DataWindowControl::ScrollPriorPage() {
         scroll_to_page(at - 1);
         return at;
     }
-    relayout();
-    layout_.set_top_row(std::max(1L, layout_.top_row() - layout_.rows_per_page()));
-    sync_scrollbars();
-    place_editor();
-    viewport()->update();
-    return RowCount() > 0 ? layout_.top_row() : 0;
+    return scroll_page(-1);
 }
 
 // ---- printing -------------------------------------------------------------------------------------------

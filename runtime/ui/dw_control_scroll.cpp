@@ -3,14 +3,6 @@
 
 namespace rt {
 
-int DataWindowControl::ScrollNextPage() {
-    return scroll_page(1);
-}
-
-int DataWindowControl::ScrollPriorPage() {
-    return scroll_page(-1);
-}
-
 int DataWindowControl::scroll_page(int direction) {
     if (RowCount() == 0) return -1;
     relayout();
