@@ -22,6 +22,7 @@
 #include "host/host_dataobjects.h"
 #include "host/launcher.h"
 #include "import/import_classes.h"
+#include "report/preview/pub_w_report_preview_quov.h"
 #include "runtime/sql/transaction.h"
 #include "runtime/ui/app_context.h"
 #include "runtime/ui/dialogs.h"
@@ -79,6 +80,7 @@ int main(int argc, char** argv) {
     framework::register_classes(context.registry());
     sheets::register_classes(context.registry());
     import_quov::register_classes(context.registry());
+    preview::register_classes(context.registry());
 
     const auto fail = [&](const host::LaunchError& e) {
         std::fprintf(stderr, "quovane: %s\n", e.message.c_str());
