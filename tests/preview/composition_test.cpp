@@ -69,6 +69,16 @@ TEST_F(CompositionTest, RowNumbersAppearOnceAndFollowTheOrder) {
     EXPECT_EQ(body_objects("zelmo_no_t"), 1);
     EXPECT_EQ(w_->dwc2->Describe("zelmo_no_t.text"), "序号");
     EXPECT_EQ(w_->dwc2->Describe("zelmo_no.format"), "#,##0");
+    struct Property {
+        const char* name;
+        const char* value;
+    };
+    for (const Property& p : {Property{"zelmo_no.x", "0"}, Property{"zelmo_no.y", "5"}, Property{"zelmo_no.width", "151"},
+                              Property{"zelmo_no.height", "70"}, Property{"zelmo_no.tag", "int"},
+                              Property{"zelmo_no.alignment", "2"}, Property{"zelmo_no.band", "detail"},
+                              Property{"zelmo_no_t.y", "10"}, Property{"zelmo_no_t.band", "header"},
+                              Property{"zelmo_no_t.alignment", "2"}})
+        EXPECT_EQ(w_->dwc2->Describe(p.name), p.value) << p.name;
     w_->dwc2->SetSort(rt::String("item_no D"));
     w_->dwc2->Sort();
     EXPECT_EQ(w_->dwc2->Describe("evaluate('getrow()', 1)"), "1");
@@ -123,6 +133,12 @@ TEST_F(CompositionTest, CreatedObjectsTotalsAndRemovals) {
     // Created with the money mask, then the masks give it the host's money mask again.
     EXPECT_EQ(w_->dwc2->Describe("amount_temp.format"), "#,##0.00");
     EXPECT_EQ(w_->dwc2->Describe("qty_temp.x"), "1150");
+    EXPECT_EQ(w_->dwc2->Describe("qty_temp.format"), "#,##0.00");  // a numeric total tagged money takes the money mask
+    EXPECT_EQ(w_->dwc2->Describe("qty_temp.tag"), "money");
+    EXPECT_EQ(w_->dwc2->Describe("qty_temp.y"), "1");
+    EXPECT_EQ(w_->dwc2->Describe("qty_temp.height"), "60");
+    EXPECT_EQ(w_->dwc2->Describe("price_t.y"), "3");
+    EXPECT_EQ(w_->dwc2->Describe("price_t.height"), "65");
     EXPECT_EQ(w_->dwc2->Describe("DataWindow.Summary.Height"), "72");
     EXPECT_EQ(w_->dwc2->Describe("item_name_t.text"), "!");
     EXPECT_EQ(w_->dwc2->Describe("cnt_t.text"), "!");

@@ -285,6 +285,23 @@ TEST_F(PreviewTest, TheMenuPrintsAfterTheRowCountQuestionAndThePrintOptions) {
     EXPECT_THAT(dialogs_.calls().back().text, testing::HasSubstr("针打(&D)"));
 }
 
+TEST_F(PreviewTest, ClosingLeavesTheSheetCounterAloneAndResizeFillsTheWindow) {
+    goods(2);
+    caller_list();
+    pub_w_report_preview_quov* w = open_preview(record());
+    ASSERT_NE(w, nullptr);
+    w->resize(0, 1000, 700);
+    // Layout units go through whole pixels and back.
+    EXPECT_NEAR(w->dw_report->Width(), 1000, 3);
+    EXPECT_NEAR(w->dw_report->Height(), 700, 3);
+    EXPECT_EQ(w->dw_report->X(), 23);
+    EXPECT_EQ(w->dw_report->Y(), 4);
+    const int before = host_->main_frame.wf_sheetcount(0);
+    EXPECT_EQ(rt::Close(w), 1);
+    flush();
+    EXPECT_EQ(host_->main_frame.wf_sheetcount(0), before);
+}
+
 // ---- the goods sheet ----------------------------------------------------------------------------------
 
 TEST_F(PreviewTest, AGoodsSheetsPrintShowsThePagesAndPrintsThemToPdf) {
@@ -307,7 +324,7 @@ TEST_F(PreviewTest, AGoodsSheetsPrintShowsThePagesAndPrintsThemToPdf) {
     EXPECT_EQ(w->dwc2->RowCount(), 150);
     EXPECT_EQ(w->dwc2->Describe("zelmo_no.expression"), "getrow()");
     const long pages = w->dw_report->print_document().page_count();
-    ASSERT_GE(pages, 3);
+    ASSERT_EQ(pages, 3);
     auto* menu = dynamic_cast<preview::preview_menu_standin*>(w->preview_menu());
     ASSERT_NE(menu, nullptr);
     dialogs_.response_drivers.push_back([](rt::Window& d) { dynamic_cast<pub_w_print_options&>(d).wf_print(); });
@@ -319,7 +336,10 @@ TEST_F(PreviewTest, AGoodsSheetsPrintShowsThePagesAndPrintsThemToPdf) {
         EXPECT_THAT(t, testing::HasSubstr("商品档案"));
         EXPECT_THAT(t, testing::HasSubstr("第 " + std::to_string(page) + "页 共 " + std::to_string(pages) + "页"));
     }
+    EXPECT_THAT(rt::test::pdf_page_text(pdf_, 2), testing::HasSubstr("第 2页 共 3页"));
     EXPECT_THAT(rt::test::pdf_page_text(pdf_, 1), testing::HasSubstr("69000001"));
+    EXPECT_THAT(rt::test::pdf_page_text(pdf_, 3), testing::HasSubstr("69000150"));
+    EXPECT_THAT(rt::test::pdf_page_text(pdf_, 2), testing::Not(testing::HasSubstr("69000001")));
     EXPECT_THAT(rt::test::pdf_page_text(pdf_, 1), testing::HasSubstr("序号"));
 }
 
