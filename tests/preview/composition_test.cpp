@@ -247,11 +247,30 @@ TEST_F(CompositionTest, StampsNeedTheMarkFlagAndFollowTheSheet) {
         rt::Close(w_);
         flush();
     }
-    // A sales sheet by name without a number: the caller's paid_flag, else not paid.
+    // A sales sheet by name without a number: the caller's paid_flag on its current row, else not paid.
     exec("DELETE FROM sys_t_system");
     exec("INSERT INTO sys_t_system (sys_var_id, sys_var_value) VALUES ('markflag', '1')");
-    ASSERT_NE(open(record("报表", "销售单")), nullptr);
-    EXPECT_EQ(w_->dw_report->Describe("wq_mark.text"), "没有付款");
+    rt::DataWindowControl header(caller_, "dw_header");
+    ASSERT_EQ(header.SetDataObject("preview_sale_header"), 1);
+    struct Flag {
+        const char* paid_flag;  // nullptr: no current row
+        const char* stamp;
+    };
+    for (const Flag& f : {Flag{"2", "全部付款"}, Flag{"1", "部分付款"}, Flag{"0", "没有付款"}, Flag{nullptr, "没有付款"}}) {
+        SCOPED_TRACE(f.paid_flag ? f.paid_flag : "(no row)");
+        header.Reset();
+        if (f.paid_flag) {
+            header.InsertRow(0);
+            header.SetItem(1, "paid_flag", rt::Value(f.paid_flag));
+            header.SetRow(1);
+        }
+        pub_s_report_quov r = record("报表", "销售单");
+        r.dw_1 = &header;
+        ASSERT_NE(open(r), nullptr);
+        EXPECT_EQ(w_->dw_report->Describe("wq_mark.text"), f.stamp);
+        rt::Close(w_);
+        flush();
+    }
 }
 
 TEST_F(CompositionTest, ApprovalStampOnADocumentsTitleBlock) {

@@ -60,11 +60,22 @@ table(column=(type=char(15) name=item_no dbname="item_no" )
 column(band=detail id=1 x="9" y="4" height="64" width="300" name=item_no )
 )srd";
 
+// A sale sheet's header with its payment flag.
+inline constexpr const char* kSaleHeader = R"srd(release 10;
+datawindow(units=0 processing=0 color=16777215 )
+detail(height=72 color="536870912" )
+table(column=(type=char(10) name=sheet_no dbname="sheet_no" )
+ column=(type=char(1) name=paid_flag dbname="paid_flag" ) )
+column(band=detail id=1 x="9" y="4" height="64" width="300" name=sheet_no )
+column(band=detail id=2 x="320" y="4" height="64" width="100" name=paid_flag )
+)srd";
+
 inline void add_preview_libraries() {
     static const bool added = [] {
         rt::DataWindowControl::add_library(rt::dw::Library([](std::string_view name) -> std::optional<std::string> {
             if (name == "preview_goods_list") return std::string(kGoodsList);
             if (name == "preview_period_crosstab") return std::string(kPeriodCrosstab);
+            if (name == "preview_sale_header") return std::string(kSaleHeader);
             return std::nullopt;
         }));
         rt::DataWindowControl::add_library(module_library());
