@@ -370,19 +370,25 @@ void pub_w_report_preview_quov::wf_display_mark() {
 
 // ---- row numbers, borders, grid lines, zoom -----------------------------------------------------------
 
+std::pair<std::string, std::string> pub_w_report_preview_quov::lineno_texts() {
+    return {std::string("create compute(band=Detail") + " color='" + "0" +
+                "' alignment='2' border='0' pointer='bitmap\\3dgarrol.cur' " +
+                " resizeable=1 moveable=1 x='0' y='5' height='70' width='151'" +
+                " name=zelmo_no tag='int' format='#,##0' expression='getrow()' font.face='Arial' "
+                "font.height='-9' font.weight='400' Background.Mode='1')",
+            std::string("create text(band=Header") + " color='" + "0" + "' alignment='2' border='0'" +
+                " height.autosize=No moveable=1 x='0' y='10' height='70' width='151' text='序号'" +
+                " name=zelmo_no_t tag='' font.height='-9' font.weight='400' Background.Mode='1')"};
+}
+
 void pub_w_report_preview_quov::wf_lineno(std::optional<bool> is_lineno) {
     if (!dwc2) return;
     dwc2->Modify("destroy zelmo_no_t");
     dwc2->Modify("destroy zelmo_no");
     if (!is_lineno || !*is_lineno) return;
-    dwc2->Modify(std::string("create compute(band=Detail") + " color='" + "0" +
-                 "' alignment='2' border='0' pointer='bitmap\\3dgarrol.cur' " +
-                 " resizeable=1 moveable=1 x='0' y='5' height='70' width='151'" +
-                 " name=zelmo_no tag='int' format='#,##0' expression='getrow()' font.face='Arial' "
-                 "font.height='-9' font.weight='400' Background.Mode='1')");
-    dwc2->Modify(std::string("create text(band=Header") + " color='" + "0" + "' alignment='2' border='0'" +
-                 " height.autosize=No moveable=1 x='0' y='10' height='70' width='151' text='序号'" +
-                 " name=zelmo_no_t tag='' font.height='-9' font.weight='400' Background.Mode='1')");
+    const auto texts = lineno_texts();
+    dwc2->Modify(texts.first);
+    dwc2->Modify(texts.second);
 }
 
 namespace {
@@ -431,31 +437,34 @@ void pub_w_report_preview_quov::wf_create() {
         const std::string column = text(str_report.is_cre_colname[i]);
         const rt::String& exp = str_report.is_cre_exp[i];
         const std::string band = text(str_report.is_group_name[i]);
-        std::string command;
-        if (flag == "0") {
-            command = "create text(band=header alignment='2' text='" + quoted(exp) + "' border='0' color='" + "0" +
-                      "' " + " x='" + dwc2->Describe(column + ".X") + "' y='3' height='65' width='" +
-                      dwc2->Describe(column + ".width") + "'  name=" + column + "_t" +
-                      " font.face='Arial' font.height='-9' font.weight='400'  font.family='2' " +
-                      " font.pitch='2' font.charset='0' background.mode='2' background.color='16777215' )";
-        } else if (flag == "1" || flag == "2") {
-            const std::string x = dwc2->Describe(column + ".X");
-            const std::string width = dwc2->Describe(column + ".width");
-            const std::string name = column + "_temp";
+        if (flag == "1" || flag == "2") {
             const auto height = rt::Decimal::parse(dwc2->Describe("DataWindow.Summary.Height"));
             if (height && *height < rt::Decimal(72)) dwc2->Modify("DataWindow.Summary.Height='72'");
-            const std::string format = flag == "1" ? std::string("#######.##") : quoted(gvar().moneymask);
-            command = "create compute(band=" + band + " alignment='1' border='0'" +
-                      " height.autosize=Yes moveable=0 resizeable=0 x='" + x + "' y='1'" + " height='60' width='" +
-                      width + "' format='" + format + "'" + " name=" + name + " tag='money' expression='" +
-                      text(exp) + "' " +
-                      " font.face='Arial' font.height='-9' font.weight='700' background.mode='1')";
-        } else if (flag == "3") {
-            command = "destroy " + column;
         }
+        const std::string command = create_text(flag, column, exp, band, dwc2->Describe(column + ".X"),
+                                                dwc2->Describe(column + ".width"), gvar().moneymask);
         if (!command.empty()) dwc2->Modify(command);
     }
     if (!text(str_report.is_destroy).empty()) dwc2->Modify(text(str_report.is_destroy));
+}
+
+std::string pub_w_report_preview_quov::create_text(const std::string& flag, const std::string& column,
+                                                   const rt::String& exp, const std::string& band, const std::string& x,
+                                                   const std::string& width, const rt::String& moneymask) {
+    if (flag == "0")
+        return "create text(band=header alignment='2' text='" + quoted(exp) + "' border='0' color='" + "0" + "' " +
+               " x='" + x + "' y='3' height='65' width='" + width + "'  name=" + column + "_t" +
+               " font.face='Arial' font.height='-9' font.weight='400'  font.family='2' " +
+               " font.pitch='2' font.charset='0' background.mode='2' background.color='16777215' )";
+    if (flag == "1" || flag == "2") {
+        const std::string format = flag == "1" ? std::string("#######.##") : quoted(moneymask);
+        return "create compute(band=" + band + " alignment='1' border='0'" +
+               " height.autosize=Yes moveable=0 resizeable=0 x='" + x + "' y='1'" + " height='60' width='" + width +
+               "' format='" + format + "'" + " name=" + column + "_temp" + " tag='money' expression='" + text(exp) +
+               "' " + " font.face='Arial' font.height='-9' font.weight='700' background.mode='1')";
+    }
+    if (flag == "3") return "destroy " + column;
+    return "";
 }
 
 // ---- header and footer switches ---------------------------------------------------------------------------

@@ -101,6 +101,13 @@ public:
     // The payment state of a sheet: "2" paid in full, "1" partly paid, "0" not paid.
     static std::string payment_state(const rt::Value& sheet_amount, const rt::Value& paid_amount,
                                      const rt::Value& disc_amt);
+    // The Modify texts that create the row-number column and its heading, as they are sent.
+    static std::pair<std::string, std::string> lineno_texts();
+    // The Modify text of one row of the created objects ("" for an unknown flag); `x` and `width`
+    // are the column's as the body describes them.
+    static std::string create_text(const std::string& flag, const std::string& column, const rt::String& exp,
+                                   const std::string& band, const std::string& x, const std::string& width,
+                                   const rt::String& moneymask);
     // The Modify texts of a stamp (frame, then text) as they are sent.
     struct StampTexts {
         std::string frame, text;

@@ -287,3 +287,47 @@ TEST_F(CompositionTest, ApprovalStampOnADocumentsTitleBlock) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PreviewModifyTexts, RowNumbersAndCreatedObjectsAreTheGoldenTexts) {
+    const auto lineno = pub_w_report_preview_quov::lineno_texts();
+    EXPECT_EQ(lineno.first,
+              "create compute(band=Detail color='0' alignment='2' border='0' pointer='bitmap\\3dgarrol.cur'  "
+              "resizeable=1 moveable=1 x='0' y='5' height='70' width='151' name=zelmo_no tag='int' format='#,##0' "
+              "expression='getrow()' font.face='Arial' font.height='-9' font.weight='400' Background.Mode='1')");
+    EXPECT_EQ(lineno.second,
+              "create text(band=Header color='0' alignment='2' border='0' height.autosize=No moveable=1 x='0' y='10' "
+              "height='70' width='151' text='序号' name=zelmo_no_t tag='' font.height='-9' font.weight='400' "
+              "Background.Mode='1')");
+    struct Case {
+        const char* flag;
+        const char* exp;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"0", "金额's",
+         "create text(band=header alignment='2' text='金额~'s' border='0' color='0'  x='940' y='3' height='65' "
+         "width='200'  name=amount_t font.face='Arial' font.height='-9' font.weight='400'  font.family='2'  "
+         "font.pitch='2' font.charset='0' background.mode='2' background.color='16777215' )"},
+        {"1", "sum(amount for all)",
+         "create compute(band=summary alignment='1' border='0' height.autosize=Yes moveable=0 resizeable=0 x='940' "
+         "y='1' height='60' width='200' format='#######.##' name=amount_temp tag='money' "
+         "expression='sum(amount for all)'  font.face='Arial' font.height='-9' font.weight='700' "
+         "background.mode='1')"},
+        {"2", "sum(amount for all)",
+         "create compute(band=summary alignment='1' border='0' height.autosize=Yes moveable=0 resizeable=0 x='940' "
+         "y='1' height='60' width='200' format='#,##0.00' name=amount_temp tag='money' "
+         "expression='sum(amount for all)'  font.face='Arial' font.height='-9' font.weight='700' "
+         "background.mode='1')"},
+        {"3", "", "destroy amount"},
+        {"4", "x", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(pub_w_report_preview_quov::create_text(c.flag, "amount", rt::String(c.exp), "summary", "940", "200",
+                                                         rt::String("#,##0.00")),
+                  c.text)
+            << c.flag;
+}
+
+}  // namespace
