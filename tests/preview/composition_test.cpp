@@ -95,6 +95,10 @@ TEST_F(CompositionTest, BorderGridAndZoomTakeOnlyTheirValues) {
     w_->wf_border(rt::String("6"));
     for (const char* r : {"rep", "rep_detail", "rep_footer"}) EXPECT_EQ(w_->dw_report->Describe(std::string(r) + ".Border"), "6") << r;
     EXPECT_EQ(w_->dw_report->Describe("rep_footer_1.Border"), "0");
+    // The body's handle still names the body the report shows.
+    rt::dw::DataWindow* body = nullptr;
+    ASSERT_EQ(w_->dw_report->GetChild("rep_detail", body), 1);
+    EXPECT_EQ(body, w_->dwc2);
     w_->wf_gridline(rt::String("1"));
     EXPECT_EQ(w_->dwc2->Describe("DataWindow.Grid.Lines"), "1");
     w_->wf_zoom(rt::String("75"));
