@@ -12,7 +12,8 @@ struct Entry {
 
 // clang-format off
 constexpr Entry kEntries[] = {
-    // Title block of a document: the title t_title and the approval flag.
+    // Title block of a document: the title t_title, the approval flag and two drop-down columns,
+    // the sheet's brief (its list retrieved for the report kind) and the operator.
     {"pub_dw_dummy", R"quovane_dw(release 10;
 datawindow(units=0 timer_interval=0 color=1073741824 processing=0 print.margin.left=0 print.margin.right=0 print.margin.top=0 print.margin.bottom=0 )
 header(height=116 color="536870912" )
@@ -20,9 +21,39 @@ summary(height=0 color="536870912" )
 footer(height=0 color="536870912" )
 detail(height=0 color="536870912" )
 table(column=(type=char(1) updatewhereclause=yes name=approve_flag dbname="approve_flag" )
+ column=(type=char(10) updatewhereclause=yes name=sheet_brief dbname="sheet_brief" )
+ column=(type=char(10) updatewhereclause=yes name=oper_no dbname="oper_no" )
  )
+column(band=detail id=2 alignment="0" tabsequence=0 border="0" color="33554432" x="0" y="0" height="0" width="100" format="[general]" html.valueishtml="0" name=sheet_brief visible="0" dddw.name=pub_dddw_sheet_brief dddw.displaycolumn=sheet_brief dddw.datacolumn=sheet_id dddw.percentwidth=0 dddw.lines=0 dddw.limit=0 dddw.allowedit=no dddw.useasborder=no dddw.case=any font.face="宋体" font.height="-9" font.weight="400" font.family="2" font.pitch="2" font.charset="134" background.mode="1" background.color="536870912" )
+column(band=detail id=3 alignment="0" tabsequence=0 border="0" color="33554432" x="0" y="0" height="0" width="100" format="[general]" html.valueishtml="0" name=oper_no visible="0" dddw.name=pub_dddw_oper dddw.displaycolumn=oper_name dddw.datacolumn=oper_id dddw.percentwidth=0 dddw.lines=0 dddw.limit=0 dddw.allowedit=no dddw.useasborder=no dddw.case=any font.face="宋体" font.height="-9" font.weight="400" font.family="2" font.pitch="2" font.charset="134" background.mode="1" background.color="536870912" )
 text(band=header alignment="2" text="单据标题" border="0" color="33554432" x="0" y="8" height="100" width="3300" html.valueishtml="0" name=t_title visible="1" font.face="隶书" font.height="-18" font.weight="400" font.family="1" font.pitch="1" font.charset="134" background.mode="1" background.color="536870912" )
 column(band=detail id=1 alignment="0" tabsequence=0 border="0" color="33554432" x="0" y="0" height="0" width="100" format="[general]" html.valueishtml="0" name=approve_flag visible="0" edit.limit=1 edit.case=any edit.autoselect=yes font.face="宋体" font.height="-9" font.weight="400" font.family="2" font.pitch="2" font.charset="134" background.mode="1" background.color="536870912" )
+)quovane_dw"},
+    // The host's document types, for a title block's sheet brief; retrieved for a report kind.
+    {"pub_dddw_sheet_brief", R"quovane_dw(release 10;
+datawindow(units=0 timer_interval=0 color=1073741824 processing=1 )
+header(height=0 color="536870912" )
+summary(height=0 color="536870912" )
+footer(height=0 color="536870912" )
+detail(height=64 color="536870912" )
+table(column=(type=char(10) updatewhereclause=yes key=yes name=sheet_id dbname="sys_t_sheet_no.sheet_id" )
+ column=(type=char(100) updatewhereclause=yes name=sheet_brief dbname="sys_t_sheet_no.parm" )
+ retrieve="SELECT sheet_id, parm FROM sys_t_sheet_no WHERE :as_type IS NOT NULL" arguments=(("as_type", string)) )
+column(band=detail id=1 alignment="0" tabsequence=0 border="0" color="33554432" x="0" y="0" height="64" width="300" format="[general]" name=sheet_id visible="1" font.face="宋体" font.height="-9" font.weight="400" font.family="2" font.pitch="2" font.charset="134" background.mode="1" background.color="536870912" )
+column(band=detail id=2 alignment="0" tabsequence=0 border="0" color="33554432" x="310" y="0" height="64" width="600" format="[general]" name=sheet_brief visible="1" font.face="宋体" font.height="-9" font.weight="400" font.family="2" font.pitch="2" font.charset="134" background.mode="1" background.color="536870912" )
+)quovane_dw"},
+    // The host's operators, for a title block's operator column.
+    {"pub_dddw_oper", R"quovane_dw(release 10;
+datawindow(units=0 timer_interval=0 color=1073741824 processing=1 )
+header(height=0 color="536870912" )
+summary(height=0 color="536870912" )
+footer(height=0 color="536870912" )
+detail(height=64 color="536870912" )
+table(column=(type=char(10) updatewhereclause=yes key=yes name=oper_id dbname="sa_t_operator_i.oper_id" )
+ column=(type=char(20) updatewhereclause=yes name=oper_name dbname="sa_t_operator_i.oper_name" )
+ retrieve="SELECT oper_id, oper_name FROM sa_t_operator_i" )
+column(band=detail id=1 alignment="0" tabsequence=0 border="0" color="33554432" x="0" y="0" height="64" width="300" format="[general]" name=oper_id visible="1" font.face="宋体" font.height="-9" font.weight="400" font.family="2" font.pitch="2" font.charset="134" background.mode="1" background.color="536870912" )
+column(band=detail id=2 alignment="0" tabsequence=0 border="0" color="33554432" x="310" y="0" height="64" width="600" format="[general]" name=oper_name visible="1" font.face="宋体" font.height="-9" font.weight="400" font.family="2" font.pitch="2" font.charset="134" background.mode="1" background.color="536870912" )
 )quovane_dw"},
     // Amount line under a document: currency text and amount, one row.
     {"pub_d_sheet_footer", R"quovane_dw(release 10;

@@ -1,0 +1,57 @@
+// The preview's menu as the preview window sees it: the DataWindow its items act on (i_dw), the
+// preview they reach (lw_repwin) and the drop-down ms_report that a right click pops up. Menus are
+// made by name: the preview creates "pub_m_preview_quov" through the factory registered here.
+// Until the full preview menu is built, a stand-in keeps the same contract: print (with the
+// row-count question and the print options), previous and next page, close, and the dot-matrix
+// item calling wf_pinprint.
+#pragma once
+
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "runtime/ui/menu.h"
+
+namespace rt {
+class DataWindowControl;
+}
+
+namespace preview {
+
+class pub_w_report_preview_quov;
+
+class pub_m_preview_quov : public rt::Menu {
+public:
+    // Keeps `dw` as the DataWindow the items act on.
+    virtual void mf_setrequestor(rt::DataWindowControl& dw) { i_dw = &dw; }
+    QPointer<rt::DataWindowControl> i_dw;
+    QPointer<pub_w_report_preview_quov> lw_repwin;
+    // The drop-down "打印设置(&S)", popped up at the pointer by a right click on the report.
+    rt::MenuItem* ms_report = nullptr;
+};
+
+using PreviewMenuFactory = std::function<std::unique_ptr<pub_m_preview_quov>()>;
+// Registers the menu class `name`; a later registration under the same name replaces it.
+void register_menu(std::string_view name, PreviewMenuFactory factory);
+// The stand-in, only where no menu of that name is registered yet.
+void register_menu_standin();
+// A new menu of that class, or nullptr when none is registered.
+std::unique_ptr<pub_m_preview_quov> create_menu(std::string_view name);
+
+// The stand-in menu: 打印设置(&S) with 打印(&P), 上一页, 下一页, 针打(&D) and 关闭(&C).
+class preview_menu_standin : public pub_m_preview_quov {
+public:
+    preview_menu_standin();
+    rt::MenuItem* m_print = nullptr;
+    rt::MenuItem* m_prior = nullptr;
+    rt::MenuItem* m_next = nullptr;
+    rt::MenuItem* m_pinprint = nullptr;
+    rt::MenuItem* m_close = nullptr;
+    // Prints i_dw: asks first above 500 body rows, then the print options; Print(true) when the
+    // person chose to print. 1 printed, 0 not asked to, -1 the print failed.
+    int print();
+};
+
+}  // namespace preview

@@ -1,0 +1,573 @@
+#include "report/preview/pub_w_report_preview_quov.h"
+
+#include <QToolBar>
+
+#include "host/host_context.h"
+#include "host/pub_w_print_options.h"
+#include "report/preview/pub_m_preview_quov.h"
+#include "runtime/dw/expr/expression.h"
+#include "runtime/sql/transaction.h"
+#include "runtime/ui/dialogs.h"
+#include "runtime/ui/ini/ini.h"
+#include "runtime/ui/open.h"
+#include "runtime/value/gbk.h"
+#include "runtime/value/strings.h"
+
+namespace preview {
+
+namespace {
+
+const std::string& text(const rt::String& s) {
+    static const std::string empty;
+    return s.is_null() ? empty : s.str();
+}
+
+bool contains(const std::string& s, std::string_view what) {
+    return s.find(what) != std::string::npos;
+}
+
+std::string quoted(const rt::String& s) {
+    return rt::dw::escape_text(text(s));
+}
+
+std::string trimmed(const std::string& s) {
+    return text(rt::fn::Trim(rt::String(s)));
+}
+
+// The question before a long print job; the same text in print-only mode and in the menu.
+std::string many_rows_question(long rows) {
+    return "当前需要打印的数据数量过多(" + std::to_string(rows) + "条数据), 打印" +
+           "时可能需要较长的时间和较多的打印纸。是否继续打印？\n\n  选择" +
+           "<是>:继续打印.\t选择<否>:取消打印.\n\n  提示:您可以将数据过" + "滤或通过修改查询条件来减少数据打印的数量.";
+}
+
+}  // namespace
+
+// ---- the report control -------------------------------------------------------------------------------
+
+uo_report_control::uo_report_control(pub_w_report_preview_quov* window, std::string name)
+    : rt::DataWindowControl(window, std::move(name)), window_(window) {
+    declare_event("ue_key", [] {});
+}
+
+long uo_report_control::rbuttondown(long xpos, long ypos, long row, const rt::DwObject& dwo) {
+    rt::DataWindowControl::rbuttondown(xpos, ypos, row, dwo);
+    pub_m_preview_quov* menu = window_->preview_menu();
+    if (!menu || !menu->ms_report) return 0;
+    rt::Window* frame = window_->ParentWindow() ? window_->ParentWindow() : window_;
+    menu->ms_report->PopMenu(frame->PointerX(), frame->PointerY());
+    return 0;
+}
+
+long uo_report_control::printstart(long pagesmax) {
+    rt::DataWindowControl::printstart(pagesmax);
+    Modify("sys_name.Visible = '0'");
+    const pub_s_report_quov& r = window_->str_report;
+    const std::string transno = text(r.is_transno);
+    if (transno == "PI" || transno == "RO") {
+        sqlca().execute(
+            "UPDATE ic_t_inout_store_master SET print_times = COALESCE(print_times, 0) + 1 WHERE sheet_no = ?",
+            {rt::Value(r.is_sheetno)});
+        sqlca().commit();
+    } else if (r.dw_2 && text(r.dw_2->DataObject()) == "rp_d_check_supsheet_print" && !r.is_no.empty()) {
+        sqlca().commit();
+    }
+    return 0;
+}
+
+long uo_report_control::printpage(long pagenumber, long copy) {
+    rt::DataWindowControl::printpage(pagenumber, copy);
+    return 0;  // every page prints
+}
+
+// ---- the window ---------------------------------------------------------------------------------------
+
+pub_w_report_preview_quov::pub_w_report_preview_quov() {
+    Title = rt::String("打印预览");
+    Tag = rt::String("打印预览");
+    Width = 2190;
+    Height = 1212;
+    if (auto menu = create_menu("pub_m_preview_quov")) set_menu(std::move(menu));
+    dw_report = new uo_report_control(this, "dw_report");
+    dw_report->X = 23;
+    dw_report->Y = 4;
+    dw_report->Width = 1792;
+    dw_report->Height = 988;
+    dw_report->HScrollBar = true;
+    dw_report->VScrollBar = true;
+    dw_report->set_border(5);
+    dw_report->SetDataObject("pub_dw_stdrep_quov");
+}
+
+pub_w_report_preview_quov::~pub_w_report_preview_quov() = default;
+
+pub_m_preview_quov* pub_w_report_preview_quov::preview_menu() const {
+    return dynamic_cast<pub_m_preview_quov*>(menu());
+}
+
+long pub_w_report_preview_quov::close_now() {
+    rt::Close(this);
+    return 0;
+}
+
+long pub_w_report_preview_quov::open() {
+    w_sheet_qv::open();
+    // 2. The record; without one, or without the list to print, there is nothing to show.
+    auto record = context().message().PowerObjectParm.structure<pub_s_report_quov>();
+    if (!record) return close_now();
+    str_report = *record;
+    // 3. Printer check.
+    const std::string printer = trimmed(dw_report->Describe("datawindow.printer"));
+    if (printer == "!" || printer == "?" || printer.empty()) {
+        const int answer = rt::MessageBox(text(gvar().apptitle),
+                                          std::string("当前电脑没有安装打印机, 将不能打印数据, 是否继续? ") +
+                                              "\n如果需要安装打印机, 请在[控制面板]中安装打印机!",
+                                          rt::Icon::Question, rt::Buttons::YesNo, 1);
+        if (answer != 1) return close_now();
+    }
+    // 4. Title, tag and kind.
+    Title = str_report.rep_name + rt::String("[打印预览]");
+    Tag = rt::String("打印预览");
+    is_type = str_report.rep_type;
+    // 5. Page texts.
+    dw_report->Modify("report_name.text='" + quoted(str_report.rep_name) + "'");
+    dw_report->Modify("t_comp_name.text='" + quoted(gvar().appname) + "'");
+    dw_report->Modify("sys_name.text='" + quoted(gvar().apptitle) + "'");
+    // 6. The caller's list.
+    if (!str_report.dw_2) return close_now();
+    dwc_type = rt::String(str_report.dw_2->Describe("DataWindow.Processing"));
+    if (trimmed(text(dwc_type)).empty()) return close_now();
+    // 7. Kind.
+    const std::string kind = text(is_type);
+    const bool document = contains(kind, "单据");
+    if (document) {
+        wf_data_move("S");
+        is_detail_modi_str = str_report.is_detail_modi_str;
+        is_detail_modi_str1 = str_report.is_detail_modi_str1;
+        is_master_modi_str = str_report.is_master_modi_str;
+    } else if (contains(kind, "报表")) {
+        wf_data_move("R");
+        is_detail_modi_str = str_report.is_detail_modi_str;
+        is_master_modi_str = str_report.is_master_modi_str;
+    } else {
+        is_detail_modi_str = str_report.is_detail_modi_str;
+        is_detail_modi_str1 = str_report.is_detail_modi_str1;
+        is_master_modi_str = str_report.is_master_modi_str;
+        wf_data_move("O");
+    }
+    // 8. Documents: the host's print-only switch and the approval stamp.
+    if (document) {
+        if (text(gfunc().pub_f_get_sysvar(rt::String("sheetprint_printonly"))) == "1") str_report.ib_print_only = true;
+        if (dwc1 && contains("YES,NO", text(rt::fn::Upper(rt::String(dwc1->Describe("approve_flag.Update"))))) &&
+            dwc1->RowCount() >= 1) {
+            const rt::String flag = dwc1->GetItemString(1, "approve_flag");
+            wf_mark_sheetapprove(true, rt::String(text(flag) == "1" && !flag.is_null() ? "已审核" : "未审核"),
+                                 rt::String("0"));
+        }
+    }
+    // 9 – 11. The caller's Modify texts, created objects, drop-downs and masks.
+    if (dwc2) dwc2->Modify(text(str_report.others));
+    wf_create();
+    wf_retrieve_dddw();
+    wf_display_mark();
+    if (dwc2) dwc2->Modify(text(is_detail_modi_str));
+    // 12. Row numbers for every body but a crosstab or a form.
+    if (dwc2) {
+        const std::string processing = dwc2->Describe("datawindow.Processing");
+        if (processing != "4" && processing != "0") wf_lineno(true);
+    }
+    // 13, 14. Switches and the payment stamp.
+    wf_page_save();
+    if (text(str_report.is_transno) == "SO" || text(str_report.rep_name) == "销售单") wf_so_paidmark();
+    // 15. Zoom.
+    dw_report->Modify("DataWindow.Print.Preview.Zoom=90");
+    dw_report->Modify("DataWindow.Print.Preview.Zoom=100");
+    // 16. The menu.
+    if (pub_m_preview_quov* menu = preview_menu()) {
+        menu->mf_setrequestor(*dw_report);
+        menu->lw_repwin = this;
+    }
+    // 17.
+    wf_fleet_dwdisplay(dwc2);
+    // 18. Print-only.
+    if (!str_report.ib_print_only) return 0;
+    Width = 0;
+    Height = 0;
+    Visible = false;
+    const long rows = dwc2 ? dwc2->RowCount() : 0;
+    if (rows > 500) {
+        if (rt::MessageBox(text(gvar().apptitle), many_rows_question(rows), rt::Icon::Question, rt::Buttons::YesNo,
+                           1) != 1)
+            return close_now();
+    }
+    if (str_report.ib_nomessage) {
+        dw_report->Print(true);
+    } else {
+        context().message().DoubleParm = 0;
+        QPointer<pub_w_print_options> options;
+        rt::OpenWithParm(options, rt::PowerObjectRef(static_cast<QObject*>(dw_report)), this);
+        if (context().message().DoubleParm == 1) dw_report->Print(true);
+    }
+    return close_now();
+}
+
+long pub_w_report_preview_quov::closequery() {
+    // Replaces the sheet class's closequery: this window does not count as an open sheet.
+    if (menu())
+        for (QToolBar* bar : menu()->toolbars()) bar->hide();
+    sys_main_frame().wf_init_toolbar();
+    return 0;
+}
+
+long pub_w_report_preview_quov::resize(unsigned long sizetype, long newwidth, long newheight) {
+    w_sheet_qv::resize(sizetype, newwidth, newheight);
+    if (dw_report) {
+        dw_report->Width = newwidth;
+        dw_report->Height = newheight;
+    }
+    return 0;
+}
+
+// ---- data hand-over -----------------------------------------------------------------------------------
+
+bool pub_w_report_preview_quov::wf_data_move(const std::string& as_type) {
+    rt::DataWindowControl* dw_2 = str_report.dw_2;
+    if (!dw_2) return false;
+    dw_report->Modify("rep_detail.DataObject='" + quoted(dw_2->DataObject()) + "'");
+    dwc2 = nullptr;
+    dw_report->GetChild("rep_detail", dwc2);
+    if (!dwc2) return false;
+    dwc2->SetTransObject(sqlca());
+    const rt::DateTime from{str_report.idt_from, rt::Time{0, 0, 0, 0}};
+    const rt::DateTime to{str_report.idt_to, rt::Time{23, 59, 59, 900000}};
+    const auto copy_rows = [&] {
+        dw_2->RowsCopy(1, dw_2->RowCount(), rt::dw::Buffer::Primary, *dwc2, 1, rt::dw::Buffer::Primary);
+    };
+    const auto apply_filter = [&] {
+        if (!text(str_report.filter_str).empty()) {
+            dwc2->SetFilter(str_report.filter_str);
+            dwc2->Filter();
+        }
+    };
+    if (as_type == "O") {
+        dwc2->Reset();
+        copy_rows();
+        apply_filter();
+        dwc2->GroupCalc();
+        return true;
+    }
+    dwc1 = nullptr;
+    dwc3 = nullptr;
+    dw_report->GetChild("rep", dwc1);
+    dw_report->GetChild("rep_footer", dwc3);
+    if (dwc1) dwc1->SetTransObject(sqlca());
+    if (as_type == "S" && dwc1) dwc1->Retrieve({rt::Value("")});
+    std::string processing;
+    if (as_type == "R") {
+        rt::dw::DataWindow* oper = nullptr;
+        if (dwc1 && dwc1->GetChild("oper_no", oper) == 1 && oper) {
+            oper->SetTransObject(sqlca());
+            oper->Retrieve();
+        }
+        const std::string syntax = dwc2->Describe("DataWindow.syntax");
+        processing = dwc2->Describe("DataWindow.Processing");
+        if (processing == "4") {
+            if (contains(syntax, "arguments="))
+                dwc2->Retrieve({rt::Value(from), rt::Value(to)});
+            else
+                dwc2->Retrieve({rt::Value("")});
+        }
+    }
+    dwc2->GroupCalc();
+    if (!(as_type == "R" && processing == "4")) {
+        wf_data_delete(dwc2);
+        copy_rows();
+    }
+    apply_filter();
+    dwc2->GroupCalc();
+    if (dwc1) dwc1->Modify("t_title.text='" + quoted(str_report.rep_name) + "'");
+    return true;
+}
+
+void pub_w_report_preview_quov::wf_data_delete(rt::dw::DataWindow* dw_name) {
+    if (dw_name) dw_name->Reset();
+}
+
+namespace {
+
+// The names of an object list ("a<TAB>b<TAB>c"); an empty list gives one empty name.
+std::vector<std::string> object_names(const std::string& list) {
+    std::vector<std::string> out;
+    std::string rest = list + "\t";
+    std::size_t tab;
+    while ((tab = rest.find('\t')) != std::string::npos) {
+        out.push_back(rest.substr(0, tab));
+        rest.erase(0, tab + 1);
+    }
+    return out;
+}
+
+}  // namespace
+
+void pub_w_report_preview_quov::wf_retrieve_dddw() {
+    if (dwc2) {
+        for (const std::string& name : object_names(dw_report->Describe("rep_detail.Object.DataWindow.Objects"))) {
+            if (text(rt::fn::Upper(rt::String(dwc2->Describe(name + ".Edit.Style")))) != "DDDW") continue;
+            rt::dw::DataWindow* child = nullptr;
+            if (dwc2->GetChild(name, child) != 1 || !child) continue;
+            child->SetTransObject(sqlca());
+            child->Retrieve();
+        }
+    }
+    if (dwc1) {
+        for (const std::string& name : object_names(dw_report->Describe("rep.Object.DataWindow.Objects"))) {
+            if (text(rt::fn::Upper(rt::String(dwc1->Describe(name + ".Edit.Style")))) != "DDDW") continue;
+            rt::dw::DataWindow* child = nullptr;
+            if (dwc1->GetChild(name, child) != 1 || !child) continue;
+            child->SetTransObject(sqlca());
+            if (name == "sheet_brief")
+                child->Retrieve({rt::Value(is_type)});
+            else
+                child->Retrieve();
+        }
+    }
+}
+
+// ---- display masks ------------------------------------------------------------------------------------
+
+void pub_w_report_preview_quov::wf_display_mark() {
+    const std::string money = quoted(gvar().moneymask);
+    const std::string number = quoted(gvar().numbermask);
+    const std::string date = quoted(gvar().datemask);
+    const bool document = text(is_type) == "单据";
+    struct Pass {
+        rt::dw::DataWindow* child;
+        const char* report;
+        bool title;
+    };
+    for (const Pass& pass : {Pass{dwc1, "rep", true}, Pass{dwc2, "rep_detail", false}}) {
+        if (!pass.child) continue;
+        rt::dw::DataWindow& dw = *pass.child;
+        for (const std::string& name :
+             object_names(dw_report->Describe(std::string(pass.report) + ".Object.DataWindow.Objects"))) {
+            const std::string type = text(rt::fn::Upper(rt::String(dw.Describe(name + ".ColType"))));
+            const std::string tag = text(rt::fn::Upper(rt::String(dw.Describe(name + ".tag"))));
+            if (contains(type, "DEC") || contains(type, "NUMBER")) {
+                if (contains(tag, "INT") || contains(tag, "PERCENT") || contains(tag, "4N")) continue;
+                if (pass.title || !document) dw.Modify(name + ".Alignment='1'");
+                dw.Modify(name + ".Format='" + (contains(tag, "MONEY") ? money : number) + "'");
+            } else if (contains(type, "DATE")) {
+                if (contains(tag, "INT")) continue;
+                if (pass.title)
+                    dw.Modify(name + ".Alignment='0'");
+                else if (!document)
+                    dw.Modify(name + ".Alignment='2'");
+                dw.Modify(name + ".Format='" + date + "'");
+            }
+        }
+    }
+}
+
+// ---- row numbers, borders, grid lines, zoom -----------------------------------------------------------
+
+std::pair<std::string, std::string> pub_w_report_preview_quov::lineno_texts() {
+    return {std::string("create compute(band=Detail") + " color='" + "0" +
+                "' alignment='2' border='0' pointer='bitmap\\3dgarrol.cur' " +
+                " resizeable=1 moveable=1 x='0' y='5' height='70' width='151'" +
+                " name=zelmo_no tag='int' format='#,##0' expression='getrow()' font.face='Arial' "
+                "font.height='-9' font.weight='400' Background.Mode='1')",
+            std::string("create text(band=Header") + " color='" + "0" + "' alignment='2' border='0'" +
+                " height.autosize=No moveable=1 x='0' y='10' height='70' width='151' text='序号'" +
+                " name=zelmo_no_t tag='' font.height='-9' font.weight='400' Background.Mode='1')"};
+}
+
+void pub_w_report_preview_quov::wf_lineno(std::optional<bool> is_lineno) {
+    if (!dwc2) return;
+    dwc2->Modify("destroy zelmo_no_t");
+    dwc2->Modify("destroy zelmo_no");
+    if (!is_lineno || !*is_lineno) return;
+    const auto texts = lineno_texts();
+    dwc2->Modify(texts.first);
+    dwc2->Modify(texts.second);
+}
+
+namespace {
+
+// A page choice as the set-up passes it: one digit from 0 to `max`, else nothing.
+std::optional<int> choice(const rt::String& value, int max) {
+    const std::string& s = text(value);
+    if (s.size() != 1 || s[0] < '0' || s[0] > '0' + max) return std::nullopt;
+    return s[0] - '0';
+}
+
+}  // namespace
+
+void pub_w_report_preview_quov::wf_border(const rt::String& ls_type) {
+    const auto border = choice(ls_type, 6);
+    if (!border) return;
+    for (const char* name : {"rep", "rep_detail", "rep_footer"})
+        dw_report->Modify(std::string(name) + ".Border='" + std::to_string(*border) + "'");
+}
+
+void pub_w_report_preview_quov::wf_gridline(const rt::String& ls_type) {
+    const auto lines = choice(ls_type, 3);
+    if (!lines || !dwc2) return;
+    dwc2->Modify("Datawindow.Grid.Lines = " + std::to_string(*lines));
+}
+
+void pub_w_report_preview_quov::wf_zoom(const rt::String& as_zoom) {
+    const std::string zoom = trimmed(text(as_zoom));
+    if (zoom.empty() || zoom.size() > 4 || zoom.find_first_not_of("0123456789") != std::string::npos) return;
+    dw_report->Modify("DataWindow.Print.Preview.Zoom=" + zoom);
+}
+
+// ---- created objects ------------------------------------------------------------------------------------
+
+void pub_w_report_preview_quov::wf_create() {
+    if (!dwc2) return;
+    if (!text(str_report.is_create).empty()) dwc2->Modify(text(str_report.is_create));
+    const std::size_t n = str_report.is_cre_flag.size();
+    if (n < 1) return;
+    for (std::size_t i = 0; i < n; ++i) {
+        // A row that another array leaves without an entry is passed over.
+        if (i >= str_report.is_cre_colname.size() || i >= str_report.is_cre_exp.size() ||
+            i >= str_report.is_group_name.size())
+            continue;
+        const std::string flag = text(str_report.is_cre_flag[i]);
+        const std::string column = text(str_report.is_cre_colname[i]);
+        const rt::String& exp = str_report.is_cre_exp[i];
+        const std::string band = text(str_report.is_group_name[i]);
+        if (flag == "1" || flag == "2") {
+            const auto height = rt::Decimal::parse(dwc2->Describe("DataWindow.Summary.Height"));
+            if (height && *height < rt::Decimal(72)) dwc2->Modify("DataWindow.Summary.Height='72'");
+        }
+        const std::string command = create_text(flag, column, exp, band, dwc2->Describe(column + ".X"),
+                                                dwc2->Describe(column + ".width"), gvar().moneymask);
+        if (!command.empty()) dwc2->Modify(command);
+    }
+    if (!text(str_report.is_destroy).empty()) dwc2->Modify(text(str_report.is_destroy));
+}
+
+std::string pub_w_report_preview_quov::create_text(const std::string& flag, const std::string& column,
+                                                   const rt::String& exp, const std::string& band, const std::string& x,
+                                                   const std::string& width, const rt::String& moneymask) {
+    if (flag == "0")
+        return "create text(band=header alignment='2' text='" + quoted(exp) + "' border='0' color='" + "0" + "' " +
+               " x='" + x + "' y='3' height='65' width='" + width + "'  name=" + column + "_t" +
+               " font.face='Arial' font.height='-9' font.weight='400'  font.family='2' " +
+               " font.pitch='2' font.charset='0' background.mode='2' background.color='16777215' )";
+    if (flag == "1" || flag == "2") {
+        const std::string format = flag == "1" ? std::string("#######.##") : quoted(moneymask);
+        return "create compute(band=" + band + " alignment='1' border='0'" +
+               " height.autosize=Yes moveable=0 resizeable=0 x='" + x + "' y='1'" + " height='60' width='" + width +
+               "' format='" + format + "'" + " name=" + column + "_temp" + " tag='money' expression='" + text(exp) +
+               "' " + " font.face='Arial' font.height='-9' font.weight='700' background.mode='1')";
+    }
+    if (flag == "3") return "destroy " + column;
+    return "";
+}
+
+// ---- header and footer switches ---------------------------------------------------------------------------
+
+int pub_w_report_preview_quov::wf_page_save() {
+    static const std::pair<const char*, const char*> kSwitches[] = {
+        {"print_company", "t_comp_name"},   {"page_comaddr", "t_comp_address"}, {"page_prtdate", "t_print_date"},
+        {"page_prtman", "t_print_man"},     {"page_pageno", "t_page_number"},   {"pring_wqlogo", "t_logo"},
+    };
+    for (const auto& [key, object] : kSwitches) {
+        const rt::String value =
+            rt::ProfileString(gvar().initfile, rt::String("app_env"), rt::String(key), rt::String("true"));
+        const bool on = !value.is_null() && value.str() == "true";
+        dw_report->Modify(std::string(object) + ".visible = '" + (on ? "1" : "0") + "'");
+    }
+    return 1;
+}
+
+// ---- stamps ---------------------------------------------------------------------------------------------
+
+pub_w_report_preview_quov::StampTexts pub_w_report_preview_quov::stamp_texts(bool approve, const rt::String& text_in,
+                                                                             const rt::String& type) {
+    const std::string t = text(type);
+    long colour = 8421631;
+    if (t == "2")
+        colour = 4227072;
+    else if (t == "3")
+        colour = 16728128;
+    else if (t == "0" && approve)
+        colour = 0;
+    const std::string c = std::to_string(colour);
+    const std::string cut = text(rt::fn::Trim(rt::fn::LeftA(text_in, 8)));
+    StampTexts out;
+    out.frame = std::string("create roundrectangle(band=Foreground") + " x='" + (approve ? "2400" : "1850") +
+                "' y='" + (approve ? "40" : "50") +
+                (approve ? "' height='80' width='190' ellipseheight='10'" : "' height='80' width='240' ellipseheight='10'") +
+                " ellipsewidth='20' name=wq_mark_band tag='' brush.hatch='7'" + " brush.color='" + c +
+                "' pen.style='0' pen.width='5' pen.color='" + c + "' background.mode='1')";
+    out.text = "create text(band=Foreground color='" + c + "' alignment='0' border='0'" +
+               " height.autosize=No moveable = 0 x='" + (approve ? "2410" : "1860") + "' y='" + (approve ? "45" : "76") +
+               (approve ? "' height='80' width='180' text='" : "' height='80' width='220' text='") +
+               rt::dw::escape_text(cut) + "'" +
+               " name=wq_mark tag='' font.face='楷书' font.height='-9' font.weight='200' Font.Escapement='0' "
+               "background.mode='1' )";
+    return out;
+}
+
+void pub_w_report_preview_quov::mark(rt::dw::DataWindow* target, bool approve, bool lb_mark, const rt::String& text_in,
+                                     const rt::String& type) {
+    if (!target) return;
+    const rt::String flag = gfunc().pub_f_get_sysvar(rt::String("markflag"));
+    if (flag.is_null() || rt::fn::Trim(flag).str() != "1") return;
+    target->Modify("destroy wq_mark");
+    target->Modify("destroy wq_mark_band");
+    if (!lb_mark) return;
+    const StampTexts t = stamp_texts(approve, text_in, type);
+    target->Modify(t.frame);
+    target->Modify(t.text);
+}
+
+void pub_w_report_preview_quov::wf_mark(bool lb_mark, const rt::String& ls_mark_text, const rt::String& ls_type) {
+    mark(dw_report, false, lb_mark, ls_mark_text, ls_type);
+}
+
+void pub_w_report_preview_quov::wf_mark_sheetapprove(bool lb_mark, const rt::String& ls_mark_text,
+                                                     const rt::String& ls_type) {
+    mark(dwc1, true, lb_mark, ls_mark_text, ls_type);
+}
+
+std::string pub_w_report_preview_quov::payment_state(const rt::Value& sheet_amount, const rt::Value& paid_amount,
+                                                     const rt::Value& disc_amt) {
+    const auto dec = [](const rt::Value& v) {
+        const auto d = v.to_decimal();
+        return d ? *d : rt::Decimal(0);
+    };
+    const rt::Decimal a = dec(sheet_amount);
+    const rt::Decimal p = dec(paid_amount) + dec(disc_amt);
+    if (p > rt::Decimal(0)) return a == p ? "2" : "1";
+    return "0";
+}
+
+void pub_w_report_preview_quov::wf_so_paidmark() {
+    const std::string sheet_no = text(str_report.is_sheetno);
+    std::string state;
+    if (!sheet_no.empty()) {
+        rt::Value a = rt::Value::null(rt::ValueType::Decimal), p = a, d = a;
+        sqlca().select_into(
+            "SELECT sheet_amount, paid_amount, disc_amt FROM rp_t_accout_payrec_flow WHERE voucher_no = ?",
+            {rt::Value(sheet_no)}, {a, p, d});
+        state = payment_state(a, p, d);
+    } else if (str_report.dw_1 && str_report.dw_1->GetRow() >= 1) {
+        state = text(str_report.dw_1->GetItemString(str_report.dw_1->GetRow(), "paid_flag"));
+    }
+    const char* stamp = state == "2" ? "全部付款" : state == "1" ? "部分付款" : "没有付款";
+    wf_mark(true, rt::String(stamp), rt::String("1"));
+}
+
+// ---- registration ---------------------------------------------------------------------------------------
+
+void register_classes(rt::ClassRegistry& registry) {
+    registry.add({std::string(pub_w_report_preview_quov::rt_class), std::string(framework::w_sheet_qv::rt_class),
+                  [] { return static_cast<rt::Window*>(new pub_w_report_preview_quov()); }});
+    register_menu_standin();
+}
+
+}  // namespace preview

@@ -1,0 +1,127 @@
+// The report preview: a sheet that receives a report record (pub_s_report_quov), copies the
+// caller's list into the composite report pub_dw_stdrep_quov held by dw_report, composes it (row
+// numbers, masks, created objects, header and footer switches, stamps) and shows it page by page
+// under its menu, or, in print-only mode, prints it and closes.
+//
+// The open event runs its steps strictly in order; four of them may close the window, and then
+// nothing after them runs. Every Modify the window sends is fire-and-forget: an object the report
+// lacks changes nothing. Texts from outside (names, titles) are escaped before they go between the
+// quotes of a Modify value.
+//
+// The page set-up dialog and the menu reach the window through its public members and the wf_*
+// operations; the operations that serve host documents only are declared and do nothing yet.
+#pragma once
+
+#include <QPointer>
+#include <string>
+#include <string_view>
+
+#include "framework/w_sheet_qv.h"
+#include "runtime/ui/dw_control.h"
+#include "sheets/pub_s_report_quov.h"
+
+namespace preview {
+
+class pub_m_preview_quov;
+class pub_w_report_preview_quov;
+
+// dw_report: its right click pops the menu's ms_report; every print job hides sys_name and counts
+// the prints of host documents.
+class uo_report_control : public rt::DataWindowControl {
+public:
+    uo_report_control(pub_w_report_preview_quov* window, std::string name);
+    long rbuttondown(long xpos, long ypos, long row, const rt::DwObject& dwo) override;
+    long printstart(long pagesmax) override;
+    long printpage(long pagenumber, long copy) override;
+
+private:
+    pub_w_report_preview_quov* window_;
+};
+
+class pub_w_report_preview_quov : public framework::w_sheet_qv {
+public:
+    static constexpr std::string_view rt_class = "pub_w_report_preview_quov";
+    std::string_view ClassName() const override { return rt_class; }
+    pub_w_report_preview_quov();
+    ~pub_w_report_preview_quov() override;
+
+    long open() override;
+    long closequery() override;
+    long resize(unsigned long sizetype, long newwidth, long newheight) override;
+
+    // ---- members --------------------------------------------------------------------------------
+    uo_report_control* dw_report = nullptr;
+    pub_s_report_quov str_report;
+    rt::dw::DataWindow* dwc1 = nullptr;  // rep: the title block (kinds S and R)
+    rt::dw::DataWindow* dwc2 = nullptr;  // rep_detail: the body with the caller's rows
+    rt::dw::DataWindow* dwc3 = nullptr;  // rep_footer (kinds S and R)
+    rt::dw::DataWindow* dwc4 = nullptr;  // rep_footer_1 (bound by the header and footer texts)
+    long ll_repwidth = 0;
+    rt::String dwc_type{""};
+    rt::String is_type{""};
+    rt::String is_detail_modi_str{""};
+    rt::String is_detail_modi_str1{""};
+
+    // The menu as the preview knows it (nullptr when none is registered).
+    pub_m_preview_quov* preview_menu() const;
+
+    // ---- operations -----------------------------------------------------------------------------
+    void ue_init_header_footer() {}
+    void wf_init_report() {}
+    // Adds (true) or removes (false or null) the row-number column zelmo_no and its heading.
+    void wf_lineno(std::optional<bool> is_lineno);
+    // Border of rep, rep_detail and rep_footer: a whole number 0 to 6, anything else changes nothing.
+    void wf_border(const rt::String& ls_type);
+    // Grid lines of the body: a whole number 0 to 3, anything else changes nothing.
+    void wf_gridline(const rt::String& ls_type);
+    void wf_page_setup() {}
+    void wf_modify_detail(rt::dw::DataWindow* /*as_dw*/) {}
+    void wf_modify_header() {}
+    void wf_get_dw_width() {}
+    void wf_retrieve_dddw();
+    bool wf_data_move(const std::string& as_type);
+    void wf_data_delete(rt::dw::DataWindow* dw_name);
+    void wf_display_mark();
+    void wf_init_header_footer() {}
+    void wf_zoom(const rt::String& as_zoom);
+    void wf_create();
+    void wf_get_detailstr() {}
+    void wf_print() {}
+    // Draws (or with false only removes) a stamp on the composite report.
+    void wf_mark(bool lb_mark, const rt::String& ls_mark_text, const rt::String& ls_type);
+    void wf_pinprint() {}
+    int wf_page_save();
+    void wf_get_existsini() {}
+    // The same stamp on the title block, in its own place and colours.
+    void wf_mark_sheetapprove(bool lb_mark, const rt::String& ls_mark_text, const rt::String& ls_type);
+    bool wf_fleet_dwdisplay(rt::dw::DataWindow* /*ldw_check*/) { return true; }
+    void wf_sheet_print() {}
+    void wf_so_paidmark();
+
+    // The payment state of a sheet: "2" paid in full, "1" partly paid, "0" not paid.
+    static std::string payment_state(const rt::Value& sheet_amount, const rt::Value& paid_amount,
+                                     const rt::Value& disc_amt);
+    // The Modify texts that create the row-number column and its heading, as they are sent.
+    static std::pair<std::string, std::string> lineno_texts();
+    // The Modify text of one row of the created objects ("" for an unknown flag); `x` and `width`
+    // are the column's as the body describes them.
+    static std::string create_text(const std::string& flag, const std::string& column, const rt::String& exp,
+                                   const std::string& band, const std::string& x, const std::string& width,
+                                   const rt::String& moneymask);
+    // The Modify texts of a stamp (frame, then text) as they are sent.
+    struct StampTexts {
+        std::string frame, text;
+    };
+    static StampTexts stamp_texts(bool approve, const rt::String& text, const rt::String& type);
+
+private:
+    // Closes the window during open; open returns at once afterwards.
+    long close_now();
+    void mark(rt::dw::DataWindow* target, bool approve, bool lb_mark, const rt::String& text,
+              const rt::String& type);
+};
+
+// Registers the preview window and the stand-in menu.
+void register_classes(rt::ClassRegistry& registry);
+
+}  // namespace preview
