@@ -1,6 +1,6 @@
-// Building a sheet's column layout template from its DataWindow definition: the template's rows
-// are removed and one row is written for every column and computed field of the heading and
-// detail bands, in the order the definition lists its objects, then the whole is committed once.
+// Building a sheet's column layout template from its DataWindow definition: the old rows of the
+// template go, then each column and computed field found in the header or detail band gets a row,
+// in the definition's object order, and everything is committed together.
 // A progress display of the host is shown while it runs.
 //
 // Per object (its name lower-cased): an object whose Tag is exactly "NOADD" gets no row, nor do
