@@ -5,7 +5,7 @@
 #include "framework/w_master_qv.h"
 #include "host/host_context.h"
 #include "host/uo_dw.h"
-#include "runtime/dw/expr/expression.h"
+#include "runtime/dw/expr/modify_values.h"
 #include "runtime/sql/transaction.h"
 #include "runtime/ui/dw_control.h"
 #include "runtime/value/strings.h"
@@ -13,40 +13,6 @@
 namespace framework {
 
 namespace {
-
-bool is_ascii_letter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-bool is_digit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-// Stored texts are spliced into a Modify only where they cannot change its meaning: object
-// names as definitions write them, whole numbers, flags of one digit.
-bool is_object_name(const rt::String& s) {
-    if (s.is_null() || s.str().empty()) return false;
-    const std::string& t = s.str();
-    if (!is_ascii_letter(t.front()) && t.front() != '_') return false;
-    for (char c : t)
-        if (!is_ascii_letter(c) && !is_digit(c) && c != '_') return false;
-    return true;
-}
-
-bool is_whole_number(const rt::String& s) {
-    if (s.is_null()) return false;
-    std::string_view t = s.str();
-    if (!t.empty() && t.front() == '-') t.remove_prefix(1);
-    if (t.empty()) return false;
-    for (char c : t)
-        if (!is_digit(c)) return false;
-    return true;
-}
-
-// "object.Property = value " when both parts are safe; nothing otherwise.
-std::string assign(const rt::String& object, std::string_view property, const rt::String& value) {
-    if (!is_object_name(object) || !is_whole_number(value)) return {};
-    return object.str() + "." + std::string(property) + " = " + value.str() + " ";
-}
 
 bool is_error_mark(const std::string& answer) {
     return answer == "!" || answer == "?";
@@ -68,17 +34,16 @@ int w_master_qv::wf_dw_model(const rt::String& is_sheetname, const rt::String& i
     while (sheetdw_cur.fetch_into({column, head_name, head_code, print_flag, display_flag, masterdetail_flag,
                                    order_no, x, y, width, height, font, fontsize, other_property}) == 0) {
         if (masterdetail_flag.is_null() || masterdetail_flag.str() != "0") continue;
-        const std::string column_visible = assign(column, "Visible", display_flag);
-        const std::string header_visible = assign(head_code, "Visible", display_flag);
-        const std::string column_x = assign(column, "X", x);
+        // Stored values go in only where they cannot change what the Modify does.
+        const std::string column_visible = rt::dw::number_assignment(column, ".Visible = ", display_flag);
+        const std::string header_visible = rt::dw::number_assignment(head_code, ".Visible = ", display_flag);
+        const std::string column_x = rt::dw::number_assignment(column, ".X = ", x);
         const std::string header_resizable =
-            is_object_name(head_code) ? head_code.str() + ".Resizeable = '1' " : std::string();
-        const std::string header_x = assign(head_code, "X", x);
-        const std::string column_width = assign(column, "Width", width);
-        const std::string header_width = assign(head_code, "Width", width);
-        const std::string header_text = is_object_name(head_code) && !head_name.is_null()
-                                            ? head_code.str() + ".Text = '" + rt::dw::escape_text(head_name.str()) + "' "
-                                            : std::string();
+            rt::dw::text_assignment(head_code, ".Resizeable = ", rt::String("1"));
+        const std::string header_x = rt::dw::number_assignment(head_code, ".X = ", x);
+        const std::string column_width = rt::dw::number_assignment(column, ".Width = ", width);
+        const std::string header_width = rt::dw::number_assignment(head_code, ".Width = ", width);
+        const std::string header_text = rt::dw::text_assignment(head_code, ".Text = ", head_name);
         ls_modify += column_visible + header_visible + column_x + header_resizable + header_x + column_width +
                      header_width + header_text;
         ls_master += column_visible + header_visible + column_x + header_x + column_width + header_width + header_text;

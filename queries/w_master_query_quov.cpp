@@ -1,8 +1,6 @@
 #include "queries/w_master_query_quov.h"
 
-#include <QGuiApplication>
 #include <QPointer>
-#include <QScreen>
 #include <memory>
 
 #include "commands/pub_m_sheet_layout_quov.h"
@@ -16,10 +14,10 @@
 #include "runtime/sql/transaction.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/open.h"
-#include "runtime/value/units.h"
 #include "sheets/column_layout.h"
 #include "sheets/report_handover.h"
 #include "sheets/shared_windows.h"
+#include "sheets/sheet_geometry.h"
 #include "shell/sp_m_frame.h"
 #include "shell/w_main_quov.h"
 
@@ -111,34 +109,19 @@ long w_master_query_quov::open() {
     return 0;
 }
 
-std::optional<QSize> w_master_query_quov::screen_size() const {
-    if (pinned_screen_) return pinned_screen_;
-    const QScreen* s = QGuiApplication::primaryScreen();
-    if (!s) return std::nullopt;
-    return s->size();
-}
-
 long w_master_query_quov::resize(unsigned long, long, long) {
-    const std::optional<QSize> screen = screen_size();
+    const std::optional<sheets::ScreenUnits> screen = sheets::screen_in_units(pinned_screen_);
     if (!screen) return 0;
-    const rt::Units units;
     QueryGeometryInput in;
-    in.screen_width = units.units_x_round(screen->width());
-    in.screen_height = units.units_y_round(screen->height());
+    in.screen_width = screen->width;
+    in.screen_height = screen->height;
     in.toolbar_height = uo_1->Height;
     in.form_height = dw_1->Height;
     in.fixed_form_height = il_freeform_height;
     const QueryGeometry g = arrange_query_sheet(in);
     uo_1->X = g.toolbar_x;
     uo_1->Y = g.toolbar_y;
-    dw_1->Height = g.form.height;
-    dw_1->Y = g.form.y;
-    dw_2->Y = g.list.y;
-    dw_1->X = g.form.x;
-    dw_1->Width = g.form.width;
-    dw_2->X = g.list.x;
-    dw_2->Width = g.list.width;
-    dw_2->Height = g.list.height;
+    sheets::place_form_and_list(*dw_1, g.form, *dw_2, g.list);
     return 0;
 }
 
@@ -182,16 +165,9 @@ void w_master_query_quov::ue_print() {
     dw_2->AcceptText();
     dw_1->AcceptText();
     wf_dwini(rt::String("print"));
-    str_report.rep_type = rt::String("报表");
-    str_report.rep_name = Title();
-    str_report.dw_2 = dw_2;
-    str_report.pwin = this;
-    str_report.sheetname = is_sheetname;
-    str_report.tempname = is_tempname;
-    str_report.is_detail_modi_str = is_master_mod_str;
-    str_report.ib_print_only = false;
-    str_report.is_create = is_create;
-    str_report.is_destroy = is_destroy;
+    // The record as the maintenance sheets fill it, but as a report rather than a document.
+    sheets::fill_report_record(str_report, *this, dw_2,
+                               {is_master_mod_str, is_sheetname, is_tempname, is_create, is_destroy}, "报表");
     // The preview copies the rows and the print text while it opens, and keeps its own record.
     QPointer<rt::Window> w_report;
     rt::OpenSheetWithParm(w_report, rt::PowerObjectRef(std::make_shared<pub_s_report_quov>(str_report)),

@@ -80,7 +80,6 @@ public:
     void pin_screen_size(std::optional<QSize> pixels) { pinned_screen_ = pixels; }
 
 private:
-    std::optional<QSize> screen_size() const;
     std::optional<QSize> pinned_screen_;
 };
 

@@ -12,8 +12,8 @@
 namespace sheets {
 
 void fill_report_record(pub_s_report_quov& record, rt::Window& sheet, rt::DataWindowControl* grid,
-                        const ReportTexts& texts) {
-    record.rep_type = rt::String("单据");
+                        const ReportTexts& texts, const char* rep_type) {
+    record.rep_type = rt::String(rep_type);
     record.rep_name = sheet.Title;
     record.is_detail_modi_str = texts.master_mod_str;
     record.dw_2 = grid;

@@ -33,11 +33,12 @@ struct ReportTexts {
     rt::String destroy;
 };
 
-// Fills the fields of the record that printing sets (report type "单据", the sheet's title as the
-// report name, the list as the DataWindow to print, the sheet as the calling window, the layout
-// names and Modify texts, no print-only mode); every other field keeps its value.
+// Fills the fields of the record that printing sets (the report type, "单据" for the maintenance
+// sheets, the sheet's title as the report name, the list as the DataWindow to print, the sheet as
+// the calling window, the layout names and Modify texts, no print-only mode); every other field
+// keeps its value.
 void fill_report_record(pub_s_report_quov& record, rt::Window& sheet, rt::DataWindowControl* grid,
-                        const ReportTexts& texts);
+                        const ReportTexts& texts, const char* rep_type = "单据");
 
 // ue_print. `form` and `grid` null stand for controls that are not valid: then "无效的数据窗口！"
 // titled with the host's application name, and nothing else. Otherwise the pending edits of both

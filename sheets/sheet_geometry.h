@@ -3,6 +3,13 @@
 // nothing. All values are in layout units.
 #pragma once
 
+#include <QSize>
+#include <optional>
+
+namespace rt {
+class DataWindowControl;
+}
+
 namespace sheets {
 
 struct Rect {
@@ -28,5 +35,19 @@ struct SheetGeometry {
 // A 10-unit left margin, 20 units between the strips, the width of the screen less 50 and the
 // list reaching to 400 units above the bottom of the screen.
 SheetGeometry arrange_sheet(const SheetGeometryInput& in);
+
+// The screen a sheet lays itself out by, in layout units.
+struct ScreenUnits {
+    long width = 0, height = 0;
+};
+
+// `pinned` (pixels, set by tests) when given, else the primary screen's size; nullopt when there is
+// no screen.
+std::optional<ScreenUnits> screen_in_units(const std::optional<QSize>& pinned);
+
+// Moves a form and the list below it to their places: the form's height and top first, then the
+// list's top, then the form's left side and width, then the list's left side, width and height.
+void place_form_and_list(rt::DataWindowControl& form, const Rect& form_at, rt::DataWindowControl& list,
+                         const Rect& list_at);
 
 }  // namespace sheets

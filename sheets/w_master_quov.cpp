@@ -1,7 +1,5 @@
 #include "sheets/w_master_quov.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <memory>
 
 #include "commands/uo_sheet_toolbar_quov.h"
@@ -10,7 +8,6 @@
 #include "runtime/sql/transaction.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/open.h"
-#include "runtime/value/units.h"
 #include "sheets/column_layout.h"
 #include "sheets/delete_question.h"
 #include "sheets/header_sort.h"
@@ -168,20 +165,12 @@ long w_master_quov::open() {
     return 0;
 }
 
-std::optional<QSize> w_master_quov::screen_size() const {
-    if (pinned_screen_) return pinned_screen_;
-    const QScreen* s = QGuiApplication::primaryScreen();
-    if (!s) return std::nullopt;
-    return s->size();
-}
-
 long w_master_quov::resize(unsigned long, long, long) {
-    const std::optional<QSize> screen = screen_size();
+    const std::optional<ScreenUnits> screen = screen_in_units(pinned_screen_);
     if (!screen) return 0;
-    const rt::Units units;
     SheetGeometryInput in;
-    in.screen_width = units.units_x_round(screen->width());
-    in.screen_height = units.units_y_round(screen->height());
+    in.screen_width = screen->width;
+    in.screen_height = screen->height;
     in.toolbar_height = uo_1->Height;
     in.show_head = is_show_head == rt::String("1");
     in.condition_height = dw_condition->Height;
@@ -194,14 +183,7 @@ long w_master_quov::resize(unsigned long, long, long) {
     dw_condition->Y = g.condition.y;
     dw_condition->Height = g.condition.height;
     dw_condition->Width = g.condition.width;
-    dw_freeform->Height = g.freeform.height;
-    dw_freeform->Y = g.freeform.y;
-    dw_grid->Y = g.grid.y;
-    dw_freeform->X = g.freeform.x;
-    dw_freeform->Width = g.freeform.width;
-    dw_grid->X = g.grid.x;
-    dw_grid->Width = g.grid.width;
-    dw_grid->Height = g.grid.height;
+    place_form_and_list(*dw_freeform, g.freeform, *dw_grid, g.grid);
     return 0;
 }
 

@@ -125,7 +125,6 @@ protected:
     void bind_controls();
 
 private:
-    std::optional<QSize> screen_size() const;
     std::optional<QSize> pinned_screen_;
 };
 
