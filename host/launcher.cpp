@@ -21,6 +21,7 @@
 #include "runtime/ui/app_context.h"
 #include "runtime/ui/dw_control.h"
 #include "runtime/ui/ini/ini.h"
+#include "runtime/ui/print_job.h"
 #include "runtime/ui/open.h"
 #include "runtime/ui/qt_text.h"
 #include "runtime/value/strings.h"
@@ -61,7 +62,11 @@ std::optional<LaunchError> parse_arguments(const std::vector<std::string>& args,
     const QCommandLineOption pdf_printer(QStringLiteral("pdf-printer"),
                                          QStringLiteral("PDF file used as the default printer."),
                                          QStringLiteral("PATH"));
-    parser.addOptions({help_option, data_dir, db, ini, oper, pdf_printer});
+    const QCommandLineOption line_print(QStringLiteral("line-print"),
+                                        QStringLiteral("Line print jobs: rendered (the default), raw or "
+                                                       "raw:QUEUE (plain text to a CUPS queue)."),
+                                        QStringLiteral("MODE"));
+    parser.addOptions({help_option, data_dir, db, ini, oper, pdf_printer, line_print});
     QStringList list;
     for (const std::string& a : args) list << QString::fromLocal8Bit(a.c_str());
     help = false;
@@ -79,6 +84,10 @@ std::optional<LaunchError> parse_arguments(const std::vector<std::string>& args,
     o.ini = parser.value(ini).toStdString();
     o.oper = parser.value(oper).toStdString();
     if (parser.isSet(pdf_printer)) o.pdf_printer = QDir(parser.value(pdf_printer)).absolutePath().toStdString();
+    o.line_print = parser.value(line_print).toStdString();
+    if (!o.line_print.empty() && o.line_print != "rendered" && o.line_print != "raw" &&
+        !(o.line_print.starts_with("raw:") && o.line_print.size() > 4))
+        return LaunchError{kExitUsage, "--line-print 应为 rendered、raw 或 raw:队列名，而不是 " + o.line_print};
     return std::nullopt;
 }
 
@@ -303,6 +312,12 @@ void install_printing(const LaunchOptions& o) {
         return rt::dw::PaperMm{p->width / 10.0, p->length / 10.0};
     };
     rt::DataWindowControl::set_pdf_default_printer(o.pdf_printer);
+    rt::PrintJobSettings jobs;
+    if (o.line_print.starts_with("raw")) {
+        jobs.backend = rt::PrintJobBackend::Raw;
+        if (o.line_print.size() > 4) jobs.queue = o.line_print.substr(4);
+    }
+    rt::set_print_job_settings(jobs);
 }
 
 std::optional<LaunchError> launch(const LaunchOptions& o, const std::string& app_dir, rt::Transaction& sqlca,

@@ -32,10 +32,14 @@ struct LaunchOptions {
     // larger one in the background once the frame is open (check_database_in_background).
     std::uint64_t check_at_start_bytes = kCheckAtStartDefault;
     std::string pdf_printer;  // a PDF file that reports print to when no printer is installed
+    // Line print jobs: "rendered" (empty too: painted on the default printer), "raw" (plain GBK
+    // text to the default CUPS queue, for dot-matrix printers) or "raw:QUEUE".
+    std::string line_print;
 };
 
 // What printing needs from the host: the operator's stored paper for reports that ask for it and
-// the PDF file of `pdf_printer` as the default printer. Done by launch().
+// the PDF file of `pdf_printer` as the default printer, and the back end of line print jobs. Done
+// by launch().
 void install_printing(const LaunchOptions& options);
 
 // Exit codes of the program when it cannot start.

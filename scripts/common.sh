@@ -14,6 +14,7 @@ QUOVANE_PACKAGES=(
   fonts-wqy-microhei
   xvfb xauth
   poppler-utils
+  libcups2-dev
 )
 
 # Installs the packages that are not installed yet; does nothing (and needs no root) when none is

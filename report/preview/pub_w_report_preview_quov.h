@@ -89,7 +89,9 @@ public:
     void wf_print() {}
     // Draws (or with false only removes) a stamp on the composite report.
     void wf_mark(bool lb_mark, const rt::String& ls_mark_text, const rt::String& ls_type);
-    void wf_pinprint() {}
+    // Prints the sale sheet as plain text lines through a line print job (other reports are
+    // refused with a message; no job, no output).
+    void wf_pinprint();
     int wf_page_save();
     void wf_get_existsini() {}
     // The same stamp on the title block, in its own place and colours.

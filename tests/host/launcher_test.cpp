@@ -23,6 +23,7 @@
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/dw_control.h"
 #include "runtime/ui/open.h"
+#include "runtime/ui/print_job.h"
 
 namespace {
 
@@ -65,6 +66,27 @@ TEST(LaunchOptions, APdfPrinterOptionIsTheDefaultPrinterWithoutASystemOne) {
     host::install_printing(o);
     EXPECT_EQ(rt::DataWindowControl::default_printer(), "");
     EXPECT_TRUE(static_cast<bool>(rt::dw::paper_sources().stored));
+}
+
+TEST(LaunchOptions, TheLinePrintOptionChoosesTheBackEndOfLinePrintJobs) {
+    struct Case {
+        const char* option;
+        rt::PrintJobBackend backend;
+        const char* queue;
+    };
+    const Case cases[] = {
+        {"raw:lq-630k", rt::PrintJobBackend::Raw, "lq-630k"},
+        {"raw", rt::PrintJobBackend::Raw, ""},
+        {"rendered", rt::PrintJobBackend::Rendered, ""},
+        {"", rt::PrintJobBackend::Rendered, ""},
+    };
+    for (const Case& c : cases) {
+        host::LaunchOptions o;
+        o.line_print = c.option;
+        host::install_printing(o);
+        EXPECT_EQ(rt::print_job_settings().backend, c.backend) << c.option;
+        EXPECT_EQ(rt::print_job_settings().queue, c.queue) << c.option;
+    }
 }
 
 TEST(RedactConnection, HidesEveryPasswordValue) {
@@ -140,6 +162,12 @@ TEST(LaunchOptions, WrongCommandLinesAreUsageErrors) {
         {{"quovane", "--db"}, false},
         {{"quovane", "--oper"}, false},
         {{"quovane", "stray"}, false},
+        {{"quovane", "--line-print", "rendered"}, true},
+        {{"quovane", "--line-print", "raw"}, true},
+        {{"quovane", "--line-print", "raw:lq-630k"}, true},
+        {{"quovane", "--line-print", "raw:"}, false},
+        {{"quovane", "--line-print", "lpt1"}, false},
+        {{"quovane", "--line-print"}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.back());
