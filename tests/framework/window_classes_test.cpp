@@ -77,7 +77,7 @@ protected:
         EXPECT_EQ(rt::open_window(w, nullptr, nullptr, 0), 1);
         return w;
     }
-    void press(std::initializer_list<rt::KeyCode> keys) {
+    void press(const std::vector<rt::KeyCode>& keys) {
         app_.keys().clear();
         for (rt::KeyCode k : keys) app_.keys().press(k);
     }
@@ -209,7 +209,7 @@ TEST_F(WindowClassesTest, ADialogKeepsItsOpeningSize) {
 TEST_F(WindowClassesTest, F1AskesForHelpByTheKeysHeldDown) {
     struct Case {
         const char* name;
-        std::initializer_list<rt::KeyCode> keys;
+        std::vector<rt::KeyCode> keys;
         Strings help;
     };
     const std::vector<Case> cases = {
