@@ -43,12 +43,14 @@ std::string definition() {
         const std::string x = std::to_string(10 + (c - 1) * 210);
         table += "column=(type=char(20) name=" + n + " dbname=\"g." + n + "\" ) ";
         objects += "text(band=header text=\"栏目" + std::to_string(c) + ":件\" x=\"" + x +
-                   "\" y=\"8\" height=\"56\" width=\"200\" name=" + n + "_t font.face=\"宋体\" font.height=\"-9\" )\n";
-        objects += "column(band=detail id=" + std::to_string(c) + " x=\"" + x + "\" y=\"4\" height=\"64\" width=\"200\" name=" +
-                   n + " font.face=\"宋体\" font.height=\"-9\" )\n";
+                   "\" y=\"8\" height=\"56\" width=\"200\" name=" + n +
+                   "_t font.face=\"宋体\" font.height=\"-9\" )\n";
+        objects += "column(band=detail id=" + std::to_string(c) + " x=\"" + x +
+                   "\" y=\"4\" height=\"64\" width=\"200\" name=" + n +
+                   " font.face=\"宋体\" font.height=\"-9\" )\n";
     }
-    return "release 10;\ndatawindow(units=0 processing=1 )\nheader(height=80 )\ndetail(height=80 )\n" + table +
-           "retrieve=\"SELECT * FROM g\" )\n" + objects;
+    return "release 10;\ndatawindow(units=0 processing=1 )\nheader(height=80 )\ndetail(height=80 )\n" +
+           table + "retrieve=\"SELECT * FROM g\" )\n" + objects;
 }
 
 rt::dw::Library library() {
@@ -84,34 +86,39 @@ void BM_BareInserts(benchmark::State& state) {
         const auto t0 = std::chrono::steady_clock::now();
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         sqlite3_stmt* del = nullptr;
-        sqlite3_prepare_v2(db, "DELETE FROM sp_t_sys_sheet_detail_info WHERE main_name = ? AND template_name = ?", -1,
-                           &del, nullptr);
+        sqlite3_prepare_v2(db,
+                           "DELETE FROM sp_t_sys_sheet_detail_info WHERE main_name = ? AND template_name = ?",
+                           -1, &del, nullptr);
         text(del, 1, kRequest.main_name);
         text(del, 2, kRequest.template_name);
         sqlite3_step(del);
         sqlite3_finalize(del);
         sqlite3_stmt* ins = nullptr;
-        sqlite3_prepare_v2(db,
-                           "INSERT INTO sp_t_sys_sheet_detail_info (template_name, main_name, dw_name, title_label, "
-                           "column_code, head_name, head_code, print_flag, display_flag, order_no, masterdetail_flag, "
-                           "modify_flag, type_flag, x, y, width, height, font, fontsize, other_property, oper_id) "
-                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                           -1, &ins, nullptr);
+        sqlite3_prepare_v2(
+            db,
+            "INSERT INTO sp_t_sys_sheet_detail_info (template_name, main_name, dw_name, title_label, "
+            "column_code, head_name, head_code, print_flag, display_flag, order_no, masterdetail_flag, "
+            "modify_flag, type_flag, x, y, width, height, font, fontsize, other_property, oper_id) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+            -1, &ins, nullptr);
         for (const sheets::ColumnLayoutRow& r : rows) {
             int i = 0;
-            for (const rt::String* s : {&r.template_name, &r.main_name, &r.dw_name, &r.title_label, &r.column_code,
-                                        &r.head_name, &r.head_code, &r.print_flag, &r.display_flag})
+            for (const rt::String* s :
+                 {&r.template_name, &r.main_name, &r.dw_name, &r.title_label, &r.column_code, &r.head_name,
+                  &r.head_code, &r.print_flag, &r.display_flag})
                 text(ins, ++i, *s);
             sqlite3_bind_int(ins, ++i, std::stoi(r.order_no.str()));
-            for (const rt::String* s : {&r.masterdetail_flag, &r.modify_flag, &r.type_flag, &r.x, &r.y, &r.width,
-                                        &r.height, &r.font, &r.fontsize, &r.other_property, &r.oper_id})
+            for (const rt::String* s :
+                 {&r.masterdetail_flag, &r.modify_flag, &r.type_flag, &r.x, &r.y, &r.width, &r.height,
+                  &r.font, &r.fontsize, &r.other_property, &r.oper_id})
                 text(ins, ++i, *s);
             sqlite3_step(ins);
             sqlite3_reset(ins);
         }
         sqlite3_finalize(ins);
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        g_bare = std::min(g_bare, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        g_bare =
+            std::min(g_bare, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     }
     sqlite3_close(db);
 }
@@ -129,7 +136,8 @@ void BM_BuildTemplate(benchmark::State& state) {
         rt::dw::DataWindow ld_dw(library());
         designer::TemplateRepository repository(sqlca);
         written = designer::build_template(ld_dw, repository, kRequest, services).rows_written;
-        g_build = std::min(g_build, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        g_build =
+            std::min(g_build, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     }
     if (written != kColumns) state.SkipWithError("the build did not write every row");
 }
@@ -156,7 +164,8 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (g_bare < 1e9 && g_build < 1e9)
-        std::printf("template of %d columns: build / bare inserts = %.2f (target <= 5)\n", kColumns, g_build / g_bare);
+        std::printf("template of %d columns: build / bare inserts = %.2f (target <= 5)\n", kColumns,
+                    g_build / g_bare);
     remove_db();
     return 0;
 }

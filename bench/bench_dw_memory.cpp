@@ -91,7 +91,8 @@ int main() {
                 } else if (c % 4 == 1) {
                     v = rt::Value(rt::Decimal::from_parts(r * 31 + c, 4));
                 } else if (c % 4 == 2) {
-                    v = rt::Value(rt::DateTime{rt::Date{2024, 1, 1}.add_days(r % 700), rt::Time{r % 24, c, 0, 0}});
+                    v = rt::Value(
+                        rt::DateTime{rt::Date{2024, 1, 1}.add_days(r % 700), rt::Time{r % 24, c, 0, 0}});
                 } else {
                     v = rt::Value(static_cast<std::int32_t>(r + c));
                 }
@@ -104,9 +105,9 @@ int main() {
 
     std::string definition = "release 10;\ndatawindow(units=0 processing=1 )\ndetail(height=72 )\ntable(";
     for (int c = 1; c <= kColumns; ++c)
-        definition += std::string(c > 1 ? " " : "") + "column=(type=" + dw_type(c) + " update=yes updatewhereclause=yes" +
-                      (c == 1 ? " key=yes" : "") + " name=c" + std::to_string(c) + " dbname=\"bench.c" +
-                      std::to_string(c) + "\" )\n";
+        definition += std::string(c > 1 ? " " : "") + "column=(type=" + dw_type(c) +
+                      " update=yes updatewhereclause=yes" + (c == 1 ? " key=yes" : "") + " name=c" +
+                      std::to_string(c) + " dbname=\"bench.c" + std::to_string(c) + "\" )\n";
     definition += " retrieve=\"SELECT " + columns() + " FROM bench\" update=\"bench\" updatewhere=0 )\n";
     auto loaded = rt::dw::Definition::parse(definition);
     if (!loaded.ok()) return 1;
@@ -126,11 +127,13 @@ int main() {
     }
     const std::size_t after_close = resident_bytes();
     const double added = static_cast<double>(first - before);
-    std::printf("retrieve %d rows x %d columns: %.1f MB added for %.1f MB of values, ratio %.2f (target <= 2)\n",
-                kRows, kColumns, added / 1e6, static_cast<double>(value_bytes) / 1e6,
-                added / static_cast<double>(value_bytes));
-    std::printf("ten retrieves of the same rows: resident after the tenth / after the first = %.2f (target 1.0)\n",
-                static_cast<double>(last) / static_cast<double>(first));
+    std::printf(
+        "retrieve %d rows x %d columns: %.1f MB added for %.1f MB of values, ratio %.2f (target <= 2)\n",
+        kRows, kColumns, added / 1e6, static_cast<double>(value_bytes) / 1e6,
+        added / static_cast<double>(value_bytes));
+    std::printf(
+        "ten retrieves of the same rows: resident after the tenth / after the first = %.2f (target 1.0)\n",
+        static_cast<double>(last) / static_cast<double>(first));
     std::printf("DataWindow destroyed: %.1f MB of the added memory still resident\n",
                 (static_cast<double>(after_close) - static_cast<double>(before)) / 1e6);
     std::filesystem::remove(path);

@@ -62,8 +62,10 @@ void fill(rt::dw::DataWindow& dw, long rows) {
         const long r = dw.InsertRow(0);
         dw.SetItem(r, 1, rt::Value("690" + std::to_string(1000000 + i)));
         // Every seventh name needs two lines.
-        dw.SetItem(r, 2, rt::Value(i % 7 == 0 ? "很长的商品名称，需要第二行才能放下全部文字的商品" + std::to_string(i)
-                                             : "商品" + std::to_string(i % 977)));
+        dw.SetItem(
+            r, 2,
+            rt::Value(i % 7 == 0 ? "很长的商品名称，需要第二行才能放下全部文字的商品" + std::to_string(i)
+                                 : "商品" + std::to_string(i % 977)));
     }
 }
 
@@ -124,18 +126,20 @@ int main(int argc, char** argv) {
     paginate_plain(1'000);  // warm up fonts
 
     const double plain_small = paginate_plain(10'000), plain_large = paginate_plain(100'000);
-    std::printf("paginate autosize grid:      10,000 rows %.1f ms, 100,000 rows %.1f ms, ratio %.2f (target <= 12)\n",
-                plain_small * 1e3, plain_large * 1e3, plain_large / plain_small);
+    std::printf(
+        "paginate autosize grid:      10,000 rows %.1f ms, 100,000 rows %.1f ms, ratio %.2f (target <= 12)\n",
+        plain_small * 1e3, plain_large * 1e3, plain_large / plain_small);
     const double nested_small = paginate_composite(10'000), nested_large = paginate_composite(100'000);
-    std::printf("paginate as composite body:  10,000 rows %.1f ms, 100,000 rows %.1f ms, ratio %.2f (target <= 12)\n",
-                nested_small * 1e3, nested_large * 1e3, nested_large / nested_small);
+    std::printf(
+        "paginate as composite body:  10,000 rows %.1f ms, 100,000 rows %.1f ms, ratio %.2f (target <= 12)\n",
+        nested_small * 1e3, nested_large * 1e3, nested_large / nested_small);
 
     long small_pages = 0, large_pages = 0;
     const auto [small_first, small_last] = paint_pages(10, &small_pages);
     const auto [large_first, large_last] = paint_pages(10'000, &large_pages);
-    std::printf("paint first page: %ld pages %.3f ms, %ld pages %.3f ms, ratio %.2f (target <= 2)\n", small_pages,
-                small_first * 1e3, large_pages, large_first * 1e3, large_first / small_first);
-    std::printf("paint last page:  %ld pages %.3f ms, %ld pages %.3f ms, ratio %.2f (target <= 2)\n", small_pages,
-                small_last * 1e3, large_pages, large_last * 1e3, large_last / small_last);
+    std::printf("paint first page: %ld pages %.3f ms, %ld pages %.3f ms, ratio %.2f (target <= 2)\n",
+                small_pages, small_first * 1e3, large_pages, large_first * 1e3, large_first / small_first);
+    std::printf("paint last page:  %ld pages %.3f ms, %ld pages %.3f ms, ratio %.2f (target <= 2)\n",
+                small_pages, small_last * 1e3, large_pages, large_last * 1e3, large_last / small_last);
     return 0;
 }

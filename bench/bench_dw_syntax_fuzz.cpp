@@ -16,8 +16,9 @@ namespace {
 
 // A grid definition with `columns` columns, each with a heading and a column object.
 std::string grid_definition(int columns) {
-    std::string t = "release 10;\ndatawindow(units=0 processing=1 print.margin.top=96 grid.lines=0 )\n"
-                    "header(height=72 color=\"536870912\" )\ndetail(height=72 color=\"536870912\" )\ntable(";
+    std::string t =
+        "release 10;\ndatawindow(units=0 processing=1 print.margin.top=96 grid.lines=0 )\n"
+        "header(height=72 color=\"536870912\" )\ndetail(height=72 color=\"536870912\" )\ntable(";
     for (int i = 1; i <= columns; ++i)
         t += "column=(type=char(30) updatewhereclause=yes name=c" + std::to_string(i) + " dbname=\"t.c" +
              std::to_string(i) + "\" )\n ";
@@ -26,12 +27,15 @@ std::string grid_definition(int columns) {
     for (int i = 1; i <= columns; ++i) {
         const std::string n = "c" + std::to_string(i);
         const std::string x = std::to_string(10 + 300 * i);
-        t += "text(band=header alignment=\"2\" text=\"标题 ~\"" + n + "~\"\" border=\"6\" color=\"33554432\" x=\"" + x +
+        t += "text(band=header alignment=\"2\" text=\"标题 ~\"" + n +
+             "~\"\" border=\"6\" color=\"33554432\" x=\"" + x +
              "\" y=\"8\" height=\"56\" width=\"290\" name=" + n +
              "_t font.face=\"宋体\" font.height=\"-9\" font.weight=\"400\" background.mode=\"1\" )\n";
-        t += "column(band=detail id=" + std::to_string(i) + " alignment=\"0\" tabsequence=0 border=\"0\" color=\"33554432\" x=\"" +
-             x + "\" y=\"4\" height=\"64\" width=\"290\" format=\"[general]\" name=" + n +
-             " edit.limit=30 font.face=\"宋体\" font.height=\"-9\" visible=\"1~tif(isnull(" + n + "), 0, 1)\" )\n";
+        t += "column(band=detail id=" + std::to_string(i) +
+             " alignment=\"0\" tabsequence=0 border=\"0\" color=\"33554432\" x=\"" + x +
+             "\" y=\"4\" height=\"64\" width=\"290\" format=\"[general]\" name=" + n +
+             " edit.limit=30 font.face=\"宋体\" font.height=\"-9\" visible=\"1~tif(isnull(" + n +
+             "), 0, 1)\" )\n";
     }
     return t;
 }
@@ -42,8 +46,8 @@ std::string layout_text(int columns) {
     for (int i = 1; i <= columns; ++i) {
         const std::string n = "c" + std::to_string(i);
         const std::string x = std::to_string(20 + 300 * i);
-        t += n + ".Visible=1 " + n + "_t.Visible=1 " + n + ".X=" + x + " " + n + ".Width=280 " + n + "_t.X=" + x + " " +
-             n + "_t.Width=280 " + n + "_t.Text='列 " + n + "' ";
+        t += n + ".Visible=1 " + n + "_t.Visible=1 " + n + ".X=" + x + " " + n + ".Width=280 " + n +
+             "_t.X=" + x + " " + n + "_t.Width=280 " + n + "_t.Text='列 " + n + "' ";
     }
     return t;
 }
@@ -88,7 +92,8 @@ BENCHMARK(BM_ModifyLayout)->Arg(50);
 
 void BM_DescribeObjects(benchmark::State& state) {
     const rt::dw::Definition d = rt::dw::Definition::parse(grid_definition(50)).definition;
-    for (auto _ : state) benchmark::DoNotOptimize(d.describe("datawindow.objects c25.x c25_t.text c25.coltype"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(d.describe("datawindow.objects c25.x c25_t.text c25.coltype"));
 }
 BENCHMARK(BM_DescribeObjects);
 
@@ -97,8 +102,10 @@ void BM_Fuzz(benchmark::State& state) {
     const std::string sources[] = {
         grid_definition(5),
         layout_text(5),
-        "create compute(band=header alignment=\"1\" expression=\"Case ( lower(describe('datawindow.table.sort')) "
-        "when 'c1 a' then 'x'  when 'c1 d' then 'y' else '')\" x=\"310\" y=\"10\" height=\"64\" width=\"290\" "
+        "create compute(band=header alignment=\"1\" expression=\"Case ( "
+        "lower(describe('datawindow.table.sort')) "
+        "when 'c1 a' then 'x'  when 'c1 d' then 'y' else '')\" x=\"310\" y=\"10\" height=\"64\" "
+        "width=\"290\" "
         "name= zelmo_sort_a font.face=\"Wingdings\" )  destroy zelmo_sort_a DataWindow.Header.1.Height=5",
         "evaluate('lookupdisplay(c1)', 1) datawindow.objects c1.x DataWindow.Print.Preview.Zoom",
     };
@@ -112,9 +119,9 @@ void BM_Fuzz(benchmark::State& state) {
         for (int e = static_cast<int>(rng() % 8); e > 0 && !text.empty(); --e) {
             const std::size_t at = rng() % text.size();
             switch (rng() % 3) {
-            case 0: text[at] = alphabet[rng() % alphabet.size()]; break;
-            case 1: text.insert(at, 1, alphabet[rng() % alphabet.size()]); break;
-            default: text.erase(at, 1 + rng() % 8); break;
+                case 0: text[at] = alphabet[rng() % alphabet.size()]; break;
+                case 1: text.insert(at, 1, alphabet[rng() % alphabet.size()]); break;
+                default: text.erase(at, 1 + rng() % 8); break;
             }
         }
         rt::dw::LoadResult r = rt::dw::Definition::parse(text);

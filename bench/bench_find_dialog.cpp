@@ -68,12 +68,13 @@ double best_of(int runs, const std::function<void()>& f) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    rt::DataWindowControl::add_library(rt::dw::Library([](std::string_view name) -> std::optional<std::string> {
-        if (name == "bench_list") return std::string(kList);
-        const std::string_view text = dataobjects::find(name);
-        if (text.empty()) return std::nullopt;
-        return std::string(text);
-    }));
+    rt::DataWindowControl::add_library(
+        rt::dw::Library([](std::string_view name) -> std::optional<std::string> {
+            if (name == "bench_list") return std::string(kList);
+            const std::string_view text = dataobjects::find(name);
+            if (text.empty()) return std::nullopt;
+            return std::string(text);
+        }));
     rt::ScriptedDialogs dialogs;
     rt::AppContext context(dialogs);
     rt::Transaction sqlca;
@@ -87,7 +88,8 @@ int main(int argc, char** argv) {
     for (long r = 1; r <= kRows; ++r) {
         list->InsertRow(0);
         list->SetItem(r, "item_no", rt::Value("I" + std::to_string(r)));
-        list->SetItem(r, "item_name", rt::Value(r == kRows ? std::string("目标商品") : "商品" + std::to_string(r % 977)));
+        list->SetItem(r, "item_name",
+                      rt::Value(r == kRows ? std::string("目标商品") : "商品" + std::to_string(r % 977)));
         list->SetItem(r, "price", rt::Value(rt::String(std::to_string(r % 50) + ".5")));
     }
 
@@ -111,11 +113,13 @@ int main(int argc, char** argv) {
         bare_s = best_of(5, [&] { found_bare = list->Find(expression, 1, list->RowCount()); });
     });
     QPointer<rt::Window> var;
-    rt::OpenWithParm(var, rt::Parm(rt::PowerObjectRef(static_cast<QObject*>(list))), "pub_w_dw_find_quov", owner);
+    rt::OpenWithParm(var, rt::Parm(rt::PowerObjectRef(static_cast<QObject*>(list))), "pub_w_dw_find_quov",
+                     owner);
 
-    std::printf("find over %ld rows (%s): bare Find %.3f ms (row %ld), dialog search %.3f ms (row %ld), ratio %.2f "
-                "(target <= 1.5)\n",
-                kRows, expression.c_str(), bare_s * 1e3, found_bare, dialog_s * 1e3, found_dialog, dialog_s / bare_s);
+    std::printf(
+        "find over %ld rows (%s): bare Find %.3f ms (row %ld), dialog search %.3f ms (row %ld), ratio %.2f "
+        "(target <= 1.5)\n",
+        kRows, expression.c_str(), bare_s * 1e3, found_bare, dialog_s * 1e3, found_dialog, dialog_s / bare_s);
     rt::Close(owner);
     return 0;
 }

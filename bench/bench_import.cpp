@@ -187,8 +187,10 @@ int main(int argc, char** argv) {
         std::printf("goods \"all\" of %d rows: window / bare prepared INSERTs = %.2f (target <= 2)\n", kRows,
                     g_all_window / g_all_bare);
     if (g_new_bare < 1e9 && g_new_window < 1e9)
-        std::printf("goods \"new\" of %d rows, half in the ledger: window / bare prepared INSERTs = %.2f (target <= 2)\n",
-                    kRows, g_new_window / g_new_bare);
+        std::printf(
+            "goods \"new\" of %d rows, half in the ledger: window / bare prepared INSERTs = %.2f (target <= "
+            "2)\n",
+            kRows, g_new_window / g_new_bare);
     rt::Close(world.window);
     world.host.reset();
     world.sqlca.disconnect();

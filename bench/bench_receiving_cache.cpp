@@ -7,8 +7,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -23,7 +23,9 @@ namespace {
 constexpr int kLines = 100000;
 constexpr int kGoods = 20000;
 
-std::string db_path() { return (std::filesystem::temp_directory_path() / "quovane_bench_receiving.db").string(); }
+std::string db_path() {
+    return (std::filesystem::temp_directory_path() / "quovane_bench_receiving.db").string();
+}
 
 void remove_database() {
     for (const char* tail : {"", "-wal", "-shm"}) std::filesystem::remove(db_path() + tail);
@@ -39,29 +41,34 @@ void build_database() {
     rt::Transaction t;
     if (t.connect("sqlite:" + db_path()) != 0) fail(t);
     for (const ModuleTableDdl& m : kModuleTableDdl)
-        if ((m.table == "sp_t_item_info" || m.table == "sp_t_yw_purchase_detail") && t.execute_immediate(m.ddl) != 0)
+        if ((m.table == "sp_t_item_info" || m.table == "sp_t_yw_purchase_detail") &&
+            t.execute_immediate(m.ddl) != 0)
             fail(t);
     rt::Statement goods = t.prepare(
-        "insert into sp_t_item_info (item_no, item_name, item_size, item_product_area, item_class, other11, other16) "
+        "insert into sp_t_item_info (item_no, item_name, item_size, item_product_area, item_class, other11, "
+        "other16) "
         "values (?, ?, ?, ?, ?, ?, ?)");
     for (int g = 0; g < kGoods; ++g)
-        goods.execute({rt::Value("G" + std::to_string(100000 + g)), rt::Value("商品名称 " + std::to_string(g)),
-                       rt::Value("500g×12"), rt::Value("浙江杭州"), rt::Value("0101"),
-                       rt::Value("备注 " + std::string(40, 'x')), rt::Value("说明 " + std::string(60, 'y'))});
+        goods.execute({rt::Value("G" + std::to_string(100000 + g)),
+                       rt::Value("商品名称 " + std::to_string(g)), rt::Value("500g×12"),
+                       rt::Value("浙江杭州"), rt::Value("0101"), rt::Value("备注 " + std::string(40, 'x')),
+                       rt::Value("说明 " + std::string(60, 'y'))});
     rt::Statement lines = t.prepare(
         "insert into sp_t_yw_purchase_detail (sheet_no, item_no, item_unit, batch_no, item_qty, in_price, "
         "sale_price, amount, end_valid_date, purchase_date, supcust_no, approve_flag, oper_date, oper_id, "
-        "produce_date, item_hg_no, item_jyjyhg_no) values (?, ?, '箱', ?, ?, ?, ?, ?, ?, ?, 'S001', '0', ?, '1001', ?, "
+        "produce_date, item_hg_no, item_jyjyhg_no) values (?, ?, '箱', ?, ?, ?, ?, ?, ?, ?, 'S001', '0', ?, "
+        "'1001', ?, "
         "?, ?)");
     std::mt19937 rng(7);
     for (int r = 0; r < kLines; ++r) {
         const rt::DateTime day{{2009, 1 + r % 12, 1 + r % 28}, {8, r % 60, 0, 0}};
-        lines.execute({rt::Value("PI" + std::to_string(20090000 + r / 20)),
-                       rt::Value("G" + std::to_string(100000 + static_cast<int>(rng() % kGoods))),
-                       rt::Value("B" + std::to_string(r)), rt::Value(rt::Decimal::from_parts(1200 + r % 50, 2)),
-                       rt::Value(rt::Decimal::from_parts(1250, 2)), rt::Value(rt::Decimal::from_parts(1590, 2)),
-                       rt::Value(rt::Decimal::from_parts(15000, 2)), rt::Value(day), rt::Value(day), rt::Value(day),
-                       rt::Value(day), rt::Value("HG" + std::to_string(r)), rt::Value("JY" + std::to_string(r))});
+        lines.execute(
+            {rt::Value("PI" + std::to_string(20090000 + r / 20)),
+             rt::Value("G" + std::to_string(100000 + static_cast<int>(rng() % kGoods))),
+             rt::Value("B" + std::to_string(r)), rt::Value(rt::Decimal::from_parts(1200 + r % 50, 2)),
+             rt::Value(rt::Decimal::from_parts(1250, 2)), rt::Value(rt::Decimal::from_parts(1590, 2)),
+             rt::Value(rt::Decimal::from_parts(15000, 2)), rt::Value(day), rt::Value(day), rt::Value(day),
+             rt::Value(day), rt::Value("HG" + std::to_string(r)), rt::Value("JY" + std::to_string(r))});
     }
     if (t.commit() != 0) fail(t);
 }
@@ -98,14 +105,16 @@ double retrieve_once(rt::Transaction& t) {
 // nothing kept.
 double bare_once(sqlite3* db) {
     const char* select =
-        "SELECT d.*, i.item_name, i.item_size, i.item_product_area FROM sp_t_yw_purchase_detail d, sp_t_item_info i "
+        "SELECT d.*, i.item_name, i.item_size, i.item_product_area FROM sp_t_yw_purchase_detail d, "
+        "sp_t_item_info i "
         "WHERE d.item_no = i.item_no AND ifnull(d.approve_flag, '0') = '0'";
     const double t0 = cpu_seconds();
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, select, -1, &st, nullptr);
     std::size_t bytes = 0;
     while (sqlite3_step(st) == SQLITE_ROW)
-        for (int c = 0; c < sqlite3_column_count(st); ++c) bytes += static_cast<std::size_t>(sqlite3_column_bytes(st, c));
+        for (int c = 0; c < sqlite3_column_count(st); ++c)
+            bytes += static_cast<std::size_t>(sqlite3_column_bytes(st, c));
     sqlite3_finalize(st);
     benchmark::DoNotOptimize(bytes);
     return cpu_seconds() - t0;
@@ -153,11 +162,12 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("receiving list, %d lines (processor time, best of five):\n"
-                "  bare step loop  %.3f s with SQLite defaults, %.3f s with the desktop settings (ratio %.2f)\n"
-                "  Retrieve        %.3f s with SQLite defaults, %.3f s with the desktop settings (ratio %.2f)\n",
-                kLines, g_defaults.bare, g_desktop.bare, g_desktop.bare / g_defaults.bare, g_defaults.retrieve,
-                g_desktop.retrieve, g_desktop.retrieve / g_defaults.retrieve);
+    std::printf(
+        "receiving list, %d lines (processor time, best of five):\n"
+        "  bare step loop  %.3f s with SQLite defaults, %.3f s with the desktop settings (ratio %.2f)\n"
+        "  Retrieve        %.3f s with SQLite defaults, %.3f s with the desktop settings (ratio %.2f)\n",
+        kLines, g_defaults.bare, g_desktop.bare, g_desktop.bare / g_defaults.bare, g_defaults.retrieve,
+        g_desktop.retrieve, g_desktop.retrieve / g_defaults.retrieve);
     remove_database();
     return 0;
 }

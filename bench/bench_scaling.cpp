@@ -5,8 +5,8 @@
 // measured in this run; input that grows eight times should take at most ten times as long.
 #include <benchmark/benchmark.h>
 
-#include <ctime>
 #include <algorithm>
+#include <ctime>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -54,7 +54,8 @@ std::string destroys(int n) {
 
 std::string wide_select(int n) {
     std::string t = "SELECT ";
-    for (int i = 1; i <= n; ++i) t += (i > 1 ? ", " : "") + std::string("dbo.[t].[c") + std::to_string(i) + "]";
+    for (int i = 1; i <= n; ++i)
+        t += (i > 1 ? ", " : "") + std::string("dbo.[t].[c") + std::to_string(i) + "]";
     return t + " FROM dbo.[t] WHERE [t].[c1] = N'x'";
 }
 
@@ -89,8 +90,9 @@ double best(const std::function<void()>& setup, const std::function<void()>& wor
 // Times the small and the large case. The large one runs once first, untimed, so that the memory
 // allocator has grown to its size before either is measured (otherwise the first, small case
 // pays for fresh pages and the ratio says more about the allocator than about the code).
-void report(benchmark::State& state, const std::function<void()>& setup_small, const std::function<void()>& small,
-            const std::function<void()>& setup_large, const std::function<void()>& large) {
+void report(benchmark::State& state, const std::function<void()>& setup_small,
+            const std::function<void()>& small, const std::function<void()>& setup_large,
+            const std::function<void()>& large) {
     setup_large();
     large();
     const double s = best(setup_small, small);
@@ -128,7 +130,8 @@ BENCHMARK(BM_ModifyAssignments_500_vs_4000)->Iterations(1)->Unit(benchmark::kMil
 
 void BM_ModifyDestroys_500_vs_4000(benchmark::State& state) {
     for (auto _ : state)
-        report_modify(state, definition_with_texts(500), destroys(500), definition_with_texts(4000), destroys(4000));
+        report_modify(state, definition_with_texts(500), destroys(500), definition_with_texts(4000),
+                      destroys(4000));
 }
 BENCHMARK(BM_ModifyDestroys_500_vs_4000)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -38,7 +38,8 @@ void build_database() {
     remove_database();
     rt::Transaction t;
     if (t.connect("sqlite:" + db_path()) != 0 ||
-        t.execute_immediate("create table pictures (k integer primary key, item_no varchar(15), pic image)") != 0) {
+        t.execute_immediate(
+            "create table pictures (k integer primary key, item_no varchar(15), pic image)") != 0) {
         std::fprintf(stderr, "%s\n", t.SQLErrText.c_str());
         std::exit(1);
     }
@@ -47,7 +48,8 @@ void build_database() {
     for (long i = 0; i < pictures; ++i) {
         for (std::size_t b = 0; b < picture.size(); b += 4096) picture[b] = static_cast<std::uint8_t>(i + b);
         if (t.execute("insert into pictures (k, item_no, pic) values (?, ?, ?)",
-                      {rt::Value(static_cast<std::int32_t>(i)), rt::Value("6901234"), rt::Value(picture)}) != 0) {
+                      {rt::Value(static_cast<std::int32_t>(i)), rt::Value("6901234"), rt::Value(picture)}) !=
+            0) {
             std::fprintf(stderr, "%s\n", t.SQLErrText.c_str());
             std::exit(1);
         }
@@ -66,7 +68,8 @@ void BM_SequentialRead(benchmark::State& state) {
         while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || in.gcount() > 0)
             total += static_cast<std::size_t>(in.gcount());
         benchmark::DoNotOptimize(total);
-        g_read = std::min(g_read, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        g_read =
+            std::min(g_read, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     }
 }
 
@@ -75,7 +78,8 @@ void BM_QuickCheck(benchmark::State& state) {
         const auto t0 = std::chrono::steady_clock::now();
         const rt::sql::FileCheck check = rt::sql::quick_check_file(db_path());
         if (!check.sound) state.SkipWithError(check.problem.c_str());
-        g_check = std::min(g_check, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        g_check =
+            std::min(g_check, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     }
 }
 

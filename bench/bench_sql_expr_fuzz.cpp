@@ -20,7 +20,8 @@
 namespace {
 
 const std::string kStatements[] = {
-    "SELECT TOP 5 name = rtrim(item_name) + '-' + convert(varchar(10), oper_date, 120) FROM dbo.[sp_t_item_info] "
+    "SELECT TOP 5 name = rtrim(item_name) + '-' + convert(varchar(10), oper_date, 120) FROM "
+    "dbo.[sp_t_item_info] "
     "WHERE isnull(approve_flag, '0') = '0' AND left(item_no, 2) = ?",
     "CREATE TABLE [t] ([flow_id] [int] IDENTITY (1, 1) NOT NULL , [d] [datetime] NULL DEFAULT (getdate()) , "
     "CONSTRAINT [PK_t] PRIMARY KEY CLUSTERED ([flow_id]) ON [PRIMARY]) ON [PRIMARY]",
@@ -103,7 +104,8 @@ void BM_FuzzArithmetic(benchmark::State& state) {
             const double got = *results[i].to_double();
             const double want = expected[i];
             const double scale = std::max({1.0, std::abs(want), std::abs(da) + std::abs(db)});
-            if (std::abs(got - want) > 1e-6 * scale) state.SkipWithError("exact arithmetic gave a wrong number");
+            if (std::abs(got - want) > 1e-6 * scale)
+                state.SkipWithError("exact arithmetic gave a wrong number");
         }
         ++rounds;
     }
@@ -123,13 +125,15 @@ struct Empty final : rt::dw::Schema, rt::dw::EvalContext {
 // Expressions of the language built from a few pieces, compiled and evaluated without a row.
 void BM_FuzzExpression(benchmark::State& state) {
     const Empty empty;
-    const std::string pieces[] = {"(0 - 10000000000000)", "^", "3", "-", "1", "*", "/", "+", "(",
-                                  ")", "99999999999999999999", "0.0001", "abs(", "mod(", ",", "round("};
+    const std::string pieces[] = {
+        "(0 - 10000000000000)", "^",      "3",    "-",    "1", "*",     "/", "+", "(", ")",
+        "99999999999999999999", "0.0001", "abs(", "mod(", ",", "round("};
     std::mt19937 rng(static_cast<unsigned>(state.range(0)));
     std::int64_t rounds = 0;
     for (auto _ : state) {
         std::string text;
-        for (int n = 1 + static_cast<int>(rng() % 12); n > 0; --n) text += pieces[rng() % std::size(pieces)] + " ";
+        for (int n = 1 + static_cast<int>(rng() % 12); n > 0; --n)
+            text += pieces[rng() % std::size(pieces)] + " ";
         const auto compiled = rt::dw::Expression::compile(text, empty);
         if (compiled) benchmark::DoNotOptimize(compiled->evaluate(empty, 0));
         ++rounds;

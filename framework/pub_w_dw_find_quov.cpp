@@ -63,7 +63,8 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 12> kChooser
 // are offered.
 constexpr const char* kGoodsClassSelect =
     "select item_clsno, item_clsname, item_flag1 = ( CASE item_flag "
-    " WHEN '2' then '品名'    WHEN '1' then '品牌'   ELSE '类别'   END ), display_flag1 = ( CASE display_flag "
+    " WHEN '2' then '品名'    WHEN '1' then '品牌'   ELSE '类别'   END ), display_flag1 = ( CASE "
+    "display_flag "
     " WHEN '1' then '显示'  ELSE '不显示'   END ) from bi_t_item_cls where item_flag='0'";
 
 std::string date_text(const rt::Date& d) {
@@ -85,7 +86,8 @@ long find_column_list::doubleclicked(long, long, long row, const rt::DwObject&) 
     return 0;
 }
 
-find_condition_grid::find_condition_grid(pub_w_dw_find_quov* w, std::string name) : uo_dw(w, std::move(name)), w_(w) {}
+find_condition_grid::find_condition_grid(pub_w_dw_find_quov* w, std::string name)
+    : uo_dw(w, std::move(name)), w_(w) {}
 
 long find_condition_grid::clicked(long, long, long, const rt::DwObject&) {
     // Wherever the click lands on a row (a shown-only column, the button), that row becomes current.
@@ -209,8 +211,7 @@ void pub_w_dw_find_quov::wf_open_init() {
             ls_objects.erase(0, tab + 1);
         }
         if (upper(rt::String(dw_name->Describe(ls_name + ".type"))) != "COLUMN") continue;
-        const std::string ls_head =
-            dw_name->Describe(rt::fn::Trim(rt::String(ls_name)).str() + "_t.text");
+        const std::string ls_head = dw_name->Describe(rt::fn::Trim(rt::String(ls_name)).str() + "_t.text");
         const std::string ls_type = upper(rt::String(dw_name->Describe(ls_name + ".ColType")));
         if (ls_head == "!" || (!ls_head.empty() && ls_head.front() == '@')) continue;
         const long r = dw_1->InsertRow(0);
@@ -356,7 +357,8 @@ bool pub_w_dw_find_quov::wf_check_values(const rt::String& data, const rt::Strin
         if (!rt::fn::IsNumber(data).value_or(false)) return refuse("请输入数字");
     } else if (contains(t, "DATE")) {
         if (data.is_null()) return true;
-        if (!rt::fn::IsDate(data).value_or(false)) return refuse("请输入格式为yyyy-mm-dd(如:1998-10-26)的日期");
+        if (!rt::fn::IsDate(data).value_or(false))
+            return refuse("请输入格式为yyyy-mm-dd(如:1998-10-26)的日期");
     } else if (contains(t, "DEC")) {
         if (data.is_null()) return true;
         if (!rt::fn::IsNumber(data).value_or(false)) return refuse("请输入正确的数字");
@@ -384,8 +386,8 @@ long pub_w_dw_find_quov::wf_grid_itemchanged(long row, const rt::DwObject& dwo, 
         }
     } else if (column == "OPERATOR") {
         const std::string t = upper(ctype);
-        const bool number_or_date = contains(t, "NUMBER") || contains(t, "DATE") || contains(t, "DEC") ||
-                                    is_integer_type(t);
+        const bool number_or_date =
+            contains(t, "NUMBER") || contains(t, "DATE") || contains(t, "DEC") || is_integer_type(t);
         if (number_or_date && contains(upper(rt::String(data)), "LIKE")) {
             dw_2->SetItem(row, "operator", rt::Value("="));
             rt::MessageBox(title, "数字或日期型列名不能用模糊查询操作符", rt::Icon::Information);
@@ -468,8 +470,8 @@ void pub_w_dw_find_quov::wf_button(long row) {
     }
 
     const int rc = gfunc().pub_f_choose_code(rt::String(name), rt::String("grid"), rt::String(select),
-                                             rt::String(code_column), rt::String(name_column), rt::String("N"),
-                                             rt::String(filter), rt::String(modify));
+                                             rt::String(code_column), rt::String(name_column),
+                                             rt::String("N"), rt::String(filter), rt::String(modify));
     // A cancelled chooser leaves the condition as it was.
     if (rc != 1) return;
     const std::string answer = rt::message().StringParm.opt().value_or("");

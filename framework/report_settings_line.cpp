@@ -12,13 +12,15 @@ namespace framework {
 namespace {
 
 constexpr std::array<const char*, ReportSettingsLine::kItemCount> kNames = {
-    "em_t",       "em_b",       "em_r",         "em_l",       "page_size",   "rb_c",
-    "rb_i",       "em_long",    "em_width",     "sle_title",  "cbx_logo",    "comp_name",
-    "comp_address", "print_date", "print_man",  "page_number", "em_columns", "cbx_title",
-    "ddlb_grid",  "ddplb_border", "cbx_1",      "em_zoom",    "em_rowsize",
+    "em_t",         "em_b",         "em_r",      "em_l",        "page_size",  "rb_c",
+    "rb_i",         "em_long",      "em_width",  "sle_title",   "cbx_logo",   "comp_name",
+    "comp_address", "print_date",   "print_man", "page_number", "em_columns", "cbx_title",
+    "ddlb_grid",    "ddplb_border", "cbx_1",     "em_zoom",     "em_rowsize",
 };
 
-std::size_t index_of(ReportSettingsLine::Item item) { return static_cast<std::size_t>(item) - 1; }
+std::size_t index_of(ReportSettingsLine::Item item) {
+    return static_cast<std::size_t>(item) - 1;
+}
 
 ReportSettingsLine::Entry entry_of(const rt::String& piece) {
     // Cut with the host's own piece function, so an entry is what any reader cutting the raw
@@ -28,7 +30,9 @@ ReportSettingsLine::Entry entry_of(const rt::String& piece) {
 
 }  // namespace
 
-const char* ReportSettingsLine::name(Item item) { return kNames[index_of(item)]; }
+const char* ReportSettingsLine::name(Item item) {
+    return kNames[index_of(item)];
+}
 
 std::optional<ReportSettingsLine::Item> ReportSettingsLine::item_named(const rt::String& name) {
     if (name.is_null()) return std::nullopt;

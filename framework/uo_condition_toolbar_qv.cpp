@@ -69,7 +69,8 @@ uo_condition_toolbar_qv::uo_condition_toolbar_qv(rt::Container* parent, std::str
 
 long uo_condition_toolbar_qv::constructor() {
     rt::Window* w = parent_window();
-    const std::string parent_class = w ? rt::fn::Lower(rt::String(std::string(w->ClassName()))).str() : std::string();
+    const std::string parent_class =
+        w ? rt::fn::Lower(rt::String(std::string(w->ClassName()))).str() : std::string();
     if (parent_class != "pub_w_report_condition") uf_cb_visible(1, false);
     return 0;
 }

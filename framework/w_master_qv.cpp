@@ -19,7 +19,8 @@ w_master_qv::w_master_qv(rt::WindowType type) : rt::Window(type) {
     Y = 372;
     Width = 2057;
     Height = 1228;
-    for (rt::Field<long>* limit : {&il_minw, &il_minh, &il_maxw, &il_maxh}) limit->on_change([this] { apply_limits(); });
+    for (rt::Field<long>* limit : {&il_minw, &il_minh, &il_maxw, &il_maxh})
+        limit->on_change([this] { apply_limits(); });
     declare_event("ue_close", [this] { ue_close(); });
 }
 
@@ -42,7 +43,8 @@ long w_master_qv::key(rt::KeyCode, unsigned) {
 long w_master_qv::open() {
     // The status is not examined: a failed read or a missing row leaves the code as it was.
     sqlca().select_into(
-        "SELECT LOWER ( RTRIM ( LTRIM ( ISNULL ( sys_var_value , '' ) ) ) ) FROM sys_t_system WHERE sys_var_id "
+        "SELECT LOWER ( RTRIM ( LTRIM ( ISNULL ( sys_var_value , '' ) ) ) ) FROM sys_t_system WHERE "
+        "sys_var_id "
         "='DataBase_Version' ",
         std::span<const rt::Value>{}, {is_ver});
     is_ver = rt::fn::Mid(is_ver, 7, 3);
@@ -76,8 +78,8 @@ int w_master_qv::wf_data_security(rt::dw::DataWindow*, const rt::String&) {
     return 1;
 }
 
-int w_master_qv::wf_security_utility(rt::dw::DataWindow*, const rt::String&, const rt::String&, const rt::String&,
-                                     const rt::String&) {
+int w_master_qv::wf_security_utility(rt::dw::DataWindow*, const rt::String&, const rt::String&,
+                                     const rt::String&, const rt::String&) {
     return 1;
 }
 

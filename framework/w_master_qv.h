@@ -95,7 +95,8 @@ public:
                      long il_lastclickedrow);
     // Applies the layout template (`is_sheetname`, `is_tempname`) of the host's layout table to
     // `dw_check`: visibility, position, width and header text. Always 1.
-    int wf_dw_model(const rt::String& is_sheetname, const rt::String& is_tempname, rt::DataWindowControl& dw_check);
+    int wf_dw_model(const rt::String& is_sheetname, const rt::String& is_tempname,
+                    rt::DataWindowControl& dw_check);
     // Writes the geometry of `dw_1`'s columns into the template's existing rows; false when an
     // update failed (nothing of the save is kept then).
     bool wf_save_model(const rt::String& is_sheetname, const rt::String& is_tempname, uo_dw& dw_1);

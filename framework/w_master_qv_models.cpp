@@ -29,8 +29,8 @@ int w_master_qv::wf_dw_model(const rt::String& is_sheetname, const rt::String& i
                            "masterdetail_flag, order_no, x, y, width, height, font, fontsize, other_property "
                            "FROM sys_t_sheet_detail_info WHERE main_name = ? AND template_name = ?");
     sheetdw_cur.open({rt::Value(is_sheetname), rt::Value(is_tempname)});
-    rt::String column, head_name, head_code, print_flag, display_flag, masterdetail_flag, order_no, x, y, width,
-        height, font, fontsize, other_property;
+    rt::String column, head_name, head_code, print_flag, display_flag, masterdetail_flag, order_no, x, y,
+        width, height, font, fontsize, other_property;
     while (sheetdw_cur.fetch_into({column, head_name, head_code, print_flag, display_flag, masterdetail_flag,
                                    order_no, x, y, width, height, font, fontsize, other_property}) == 0) {
         if (masterdetail_flag.is_null() || masterdetail_flag.str() != "0") continue;
@@ -46,7 +46,8 @@ int w_master_qv::wf_dw_model(const rt::String& is_sheetname, const rt::String& i
         const std::string header_text = rt::dw::text_assignment(head_code, ".Text = ", head_name);
         ls_modify += column_visible + header_visible + column_x + header_resizable + header_x + column_width +
                      header_width + header_text;
-        ls_master += column_visible + header_visible + column_x + header_x + column_width + header_width + header_text;
+        ls_master +=
+            column_visible + header_visible + column_x + header_x + column_width + header_width + header_text;
     }
     sheetdw_cur.close();
     is_master_modi_str = rt::String(ls_master);
@@ -65,7 +66,8 @@ bool w_master_qv::wf_save_model(const rt::String& is_sheetname, const rt::String
         const std::string upper_name = rt::fn::Upper(rt::String(n)).str();
         if (type != "COLUMN" && type != "COMPUTE") continue;
         if (band != "HEADER" && band != "DETAIL") continue;
-        if (upper_name.find("ZELMO_NO") != std::string::npos || upper_name.find("SPACE_NAME") != std::string::npos)
+        if (upper_name.find("ZELMO_NO") != std::string::npos ||
+            upper_name.find("SPACE_NAME") != std::string::npos)
             continue;
         const std::string ls_x = dw_1.Describe(n + ".X");
         const std::string ls_y = dw_1.Describe(n + ".Y");
@@ -73,8 +75,8 @@ bool w_master_qv::wf_save_model(const rt::String& is_sheetname, const rt::String
         const std::string ls_height = dw_1.Describe(n + ".Height");
         const std::string ls_visible = dw_1.Describe(n + ".Visible");
         // An object the DataWindow cannot describe is left out: its error marks are no geometry.
-        if (is_error_mark(ls_x) || is_error_mark(ls_y) || is_error_mark(ls_width) || is_error_mark(ls_height) ||
-            is_error_mark(ls_visible))
+        if (is_error_mark(ls_x) || is_error_mark(ls_y) || is_error_mark(ls_width) ||
+            is_error_mark(ls_height) || is_error_mark(ls_visible))
             continue;
         // The header object's geometry; a column without a header object stores none.
         const std::string h = n + "_t";
@@ -84,8 +86,8 @@ bool w_master_qv::wf_save_model(const rt::String& is_sheetname, const rt::String
         if (!is_error_mark(hx) && !is_error_mark(hy) && !is_error_mark(hw) && !is_error_mark(hh))
             ls_other = h + ".X ='" + hx + "' " + h + ".Y='" + hy + "' " + h + ".Width ='" + hw + "' " + h +
                        ".Height ='" + hh + "' ";
-        ls_modify += ls_other + n + ".Visible = " + ls_visible + " " + n + ".X = " + ls_x + " " + n + ".y = " + ls_y +
-                     " " + n + ".Width = " + ls_width + " ";
+        ls_modify += ls_other + n + ".Visible = " + ls_visible + " " + n + ".X = " + ls_x + " " + n +
+                     ".y = " + ls_y + " " + n + ".Width = " + ls_width + " ";
         if (sqlca().execute("UPDATE sys_t_sheet_detail_info SET x = ?, y = ?, width = ?, height = ?, "
                             "other_property = ? WHERE main_name = ? AND template_name = ? AND dw_name = ? "
                             "AND column_code = ?",

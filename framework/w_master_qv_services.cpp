@@ -106,8 +106,8 @@ int w_master_qv::wf_data_relation(const rt::String& as_check, const rt::String& 
     if (kind == "vip") {
         // A card that still holds a balance is in use whether or not it ever paid.
         rt::String ls_balance = "";
-        const int rc = sqlca().select_into("SELECT card_sbalance FROM pos_t_vip_info WHERE card_id = ?", {value},
-                                           {ls_balance});
+        const int rc = sqlca().select_into("SELECT card_sbalance FROM pos_t_vip_info WHERE card_id = ?",
+                                           {value}, {ls_balance});
         if (rc < 0) return failed_check();
         if (rc != 0) ls_balance = "";
         const std::optional<rt::Decimal> balance = rt::fn::Dec(gfunc().pub_f_str_xor2(ls_balance));
@@ -134,8 +134,8 @@ int w_master_qv::wf_data_relation(const rt::String& as_check, const rt::String& 
 void w_master_qv::wf_open_sheet(const rt::String& as_sheetno) {
     const rt::String ls_type = rt::fn::Left(rt::fn::Trim(as_sheetno), 2);
     rt::String ls_wcode, ls_parm;
-    if (sqlca().select_into("SELECT w_code, parm FROM sys_t_sheet_no WHERE sheet_id = ?", {rt::Value(ls_type)},
-                            {ls_wcode, ls_parm}) != 0) {
+    if (sqlca().select_into("SELECT w_code, parm FROM sys_t_sheet_no WHERE sheet_id = ?",
+                            {rt::Value(ls_type)}, {ls_wcode, ls_parm}) != 0) {
         rt::MessageBox(gvar().apptitle.str(), "数据错误", rt::Icon::Information);
         return;
     }

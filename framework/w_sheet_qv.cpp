@@ -68,7 +68,8 @@ void w_sheet_qv::wf_fullscreen_sheet() {
     if (!gvar().fullscreen) return;
     const long style = gefunc().getwindowlong(outer(), pub_u_external_func::kStyleIndex);
     // The system-menu bit is cleared, whether or not it was set.
-    gefunc().setwindowlonga(outer(), pub_u_external_func::kStyleIndex, style & ~pub_u_external_func::kSysMenu);
+    gefunc().setwindowlonga(outer(), pub_u_external_func::kStyleIndex,
+                            style & ~pub_u_external_func::kSysMenu);
     WindowState = rt::WindowState::Maximized;
 }
 

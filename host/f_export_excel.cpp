@@ -40,7 +40,8 @@ std::vector<ShownColumn> shown_columns(const rt::dw::DataWindow& dw) {
                            dw.Describe(name + ".dddw.name") != "!";
         const std::string codetable = dw.Describe(name + ".edit.codetable");
         const std::string values = dw.Describe(name + ".values");
-        const bool shown_as_text = coded || codetable == "yes" || !(values.empty() || values == "?" || values == "!");
+        const bool shown_as_text =
+            coded || codetable == "yes" || !(values.empty() || values == "?" || values == "!");
         if (!shown_as_text) s.cell = rt::dw::sheet_column(def.column(c), dw.Describe(name + ".format"), true);
         cols.push_back(s);
     }
@@ -62,7 +63,8 @@ int export_excel(const rt::dw::DataWindow& dw, const std::string& path) {
     rt::dw::XlsxCells cells(wb);
     bool ok = ws != nullptr;
     for (size_t i = 0; ok && i < cols.size(); ++i)
-        ok = cells.write_text(ws, 0, static_cast<lxw_col_t>(i), dw.heading(cols[i].number), bold) == LXW_NO_ERROR;
+        ok = cells.write_text(ws, 0, static_cast<lxw_col_t>(i), dw.heading(cols[i].number), bold) ==
+             LXW_NO_ERROR;
     for (long r = 1; ok && r <= dw.RowCount(); ++r) {
         for (size_t i = 0; ok && i < cols.size(); ++i) {
             const auto row = static_cast<lxw_row_t>(r);

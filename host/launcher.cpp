@@ -21,8 +21,8 @@
 #include "runtime/ui/app_context.h"
 #include "runtime/ui/dw_control.h"
 #include "runtime/ui/ini/ini.h"
-#include "runtime/ui/print_job.h"
 #include "runtime/ui/open.h"
+#include "runtime/ui/print_job.h"
 #include "runtime/ui/qt_text.h"
 #include "runtime/value/strings.h"
 
@@ -52,13 +52,16 @@ std::optional<LaunchError> parse_arguments(const std::vector<std::string>& args,
                                          QStringLiteral("Shows this text."));
     const QCommandLineOption data_dir(QStringLiteral("data-dir"), QStringLiteral("Data folder."),
                                       QStringLiteral("DIR"));
-    const QCommandLineOption db(QStringLiteral("db"),
-                                QStringLiteral("Database: sqlite:PATH or odbc:CONNECTION-STRING (the password "
-                                               "may come from the environment variable ") +
-                                    QString::fromLatin1(kPasswordVariable) + QStringLiteral(")."),
-                                QStringLiteral("DB"));
-    const QCommandLineOption ini(QStringLiteral("ini"), QStringLiteral("Host INI file."), QStringLiteral("PATH"));
-    const QCommandLineOption oper(QStringLiteral("oper"), QStringLiteral("Operator code."), QStringLiteral("ID"));
+    const QCommandLineOption db(
+        QStringLiteral("db"),
+        QStringLiteral("Database: sqlite:PATH or odbc:CONNECTION-STRING (the password "
+                       "may come from the environment variable ") +
+            QString::fromLatin1(kPasswordVariable) + QStringLiteral(")."),
+        QStringLiteral("DB"));
+    const QCommandLineOption ini(QStringLiteral("ini"), QStringLiteral("Host INI file."),
+                                 QStringLiteral("PATH"));
+    const QCommandLineOption oper(QStringLiteral("oper"), QStringLiteral("Operator code."),
+                                  QStringLiteral("ID"));
     const QCommandLineOption pdf_printer(QStringLiteral("pdf-printer"),
                                          QStringLiteral("PDF file used as the default printer."),
                                          QStringLiteral("PATH"));
@@ -73,7 +76,10 @@ std::optional<LaunchError> parse_arguments(const std::vector<std::string>& args,
     if (!parser.parse(list))
         return LaunchError{kExitUsage, parser.errorText().toStdString() + "（--help 列出选项）"};
     if (!parser.positionalArguments().isEmpty())
-        return LaunchError{kExitUsage, "多余的参数：" + redact_connection(parser.positionalArguments().join(QLatin1Char(' ')).toStdString())};
+        return LaunchError{
+            kExitUsage,
+            "多余的参数：" +
+                redact_connection(parser.positionalArguments().join(QLatin1Char(' ')).toStdString())};
     if (parser.isSet(help_option)) {
         help = true;
         help_text = parser.helpText().toStdString();
@@ -83,11 +89,13 @@ std::optional<LaunchError> parse_arguments(const std::vector<std::string>& args,
     o.db = parser.value(db).toStdString();
     o.ini = parser.value(ini).toStdString();
     o.oper = parser.value(oper).toStdString();
-    if (parser.isSet(pdf_printer)) o.pdf_printer = QDir(parser.value(pdf_printer)).absolutePath().toStdString();
+    if (parser.isSet(pdf_printer))
+        o.pdf_printer = QDir(parser.value(pdf_printer)).absolutePath().toStdString();
     o.line_print = parser.value(line_print).toStdString();
     if (!o.line_print.empty() && o.line_print != "rendered" && o.line_print != "raw" &&
         !(o.line_print.starts_with("raw:") && o.line_print.size() > 4))
-        return LaunchError{kExitUsage, "--line-print 应为 rendered、raw 或 raw:队列名，而不是 " + o.line_print};
+        return LaunchError{kExitUsage,
+                           "--line-print 应为 rendered、raw 或 raw:队列名，而不是 " + o.line_print};
     return std::nullopt;
 }
 
@@ -212,8 +220,8 @@ std::string embedded_file(const LaunchOptions& o) {
 }
 
 std::string damaged_text(const std::string& path, const std::string& problem) {
-    return "数据库文件 " + path + " 已损坏，程序没有使用它，文件未作任何改动。请备份该文件后修复它或换用备份。\n" +
-           problem;
+    return "数据库文件 " + path +
+           " 已损坏，程序没有使用它，文件未作任何改动。请备份该文件后修复它或换用备份。\n" + problem;
 }
 
 }  // namespace
@@ -269,8 +277,9 @@ bool check_database_in_background(const LaunchOptions& o, rt::Transaction& sqlca
         if (check.sound) return;
         QMetaObject::invokeMethod(
             home,
-            [&sqlca, text = "数据库文件 " + file + " 已损坏：为免损坏扩大，程序不再向其中写入任何数据。"
-                                                     "请备份该文件后修复它或换用备份。\n" +
+            [&sqlca, text = "数据库文件 " + file +
+                            " 已损坏：为免损坏扩大，程序不再向其中写入任何数据。"
+                            "请备份该文件后修复它或换用备份。\n" +
                             check.problem] { sqlca.mark_damaged(text); },
             Qt::QueuedConnection);
     }).detach();

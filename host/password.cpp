@@ -5,7 +5,6 @@
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QList>
-
 #include <charconv>
 #include <stdexcept>
 #include <vector>
@@ -95,7 +94,8 @@ QByteArray legacy_digest(const QByteArray& salt, std::string_view password, int 
 }
 
 PasswordCheck check_legacy(std::string_view stored, std::string_view typed) {
-    const QList<QByteArray> parts = QByteArray(stored.data(), static_cast<qsizetype>(stored.size())).split('$');
+    const QList<QByteArray> parts =
+        QByteArray(stored.data(), static_cast<qsizetype>(stored.size())).split('$');
     if (parts.size() != 4 || parts[0] != "sha256") return {};
     bool ok = false;
     const int rounds = parts[1].toInt(&ok);

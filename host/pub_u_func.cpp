@@ -1,6 +1,5 @@
 #include "host/pub_u_func.h"
 
-#include <memory>
 #include <QApplication>
 #include <QString>
 #include <cmath>
@@ -94,9 +93,9 @@ int pub_u_func::pub_f_choose_code(const rt::String& title, const rt::String& sty
         host_.app.message().StringParm = rt::String("");
         return 1;
     }
-    auto* w =
-        new pub_w_choose_code(ChooseCodeArgs{title.str(), style.str(), select.str(), code_column.str(),
-                                             name_column.str(), flag.str(), filter.str(), modify.str(), rows});
+    auto* w = new pub_w_choose_code(ChooseCodeArgs{title.str(), style.str(), select.str(), code_column.str(),
+                                                   name_column.str(), flag.str(), filter.str(), modify.str(),
+                                                   rows});
     auto picked = std::make_shared<bool>(false);
     w->on_closed([w, picked] { *picked = w->picked(); });
     rt::open_window(w, nullptr, nullptr, 0);

@@ -120,7 +120,8 @@ void pub_w_print_options::wf_print() {
     const std::string chosen = ddlb_printer->Text().str();
     std::string file;
     if (chosen == kPdfFile) {
-        const auto choice = h.app.dialogs().GetFileSaveName("打印到 PDF 文件", "PDF 文件 (*.pdf),*.pdf", "report.pdf");
+        const auto choice =
+            h.app.dialogs().GetFileSaveName("打印到 PDF 文件", "PDF 文件 (*.pdf),*.pdf", "report.pdf");
         if (!choice) return;  // no file chosen: the window stays open
         file = choice->path;
     }

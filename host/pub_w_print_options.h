@@ -40,7 +40,7 @@ public:
     static constexpr const char* kPdfFile = "PDF 文件";
 
     // The choice of the last OK, also set on the report.
-    std::string printer;  // "" for the default printer
+    std::string printer;   // "" for the default printer
     std::string pdf_file;  // the file chosen for the PDF entry
     int copies = 1;
     std::string page_range;

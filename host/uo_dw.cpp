@@ -32,7 +32,8 @@ void uo_dw::uf_list_objects() {
     std::size_t start = 0;
     while (start < list.size()) {
         const std::size_t tab = list.find('\t', start);
-        const std::string name = list.substr(start, tab == std::string::npos ? std::string::npos : tab - start);
+        const std::string name =
+            list.substr(start, tab == std::string::npos ? std::string::npos : tab - start);
         if (!name.empty() && name != "!" && name != "?") is_objects.push_back(name);
         if (tab == std::string::npos) break;
         start = tab + 1;

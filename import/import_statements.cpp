@@ -29,7 +29,8 @@ constexpr const char* kDeleteLinesOfDays =
 
 // A sub-code that is not blank, and the greatest goods code of those sharing a sub-code.
 constexpr const char* kSubCodeNotBlank = "len(item_subno)>0";
-constexpr const char* kOnePerSubCode = "item_no in (select max(item_no) from bi_t_item_info group by item_subno)";
+constexpr const char* kOnePerSubCode =
+    "item_no in (select max(item_no) from bi_t_item_info group by item_subno)";
 constexpr const char* kSubCodeNew = "item_subno not in (select item_no from sp_t_item_info)";
 constexpr const char* kGoodsOfClass = "item_clsno like ?";
 
@@ -48,7 +49,8 @@ std::string goods_insert(std::string_view table, bool shelf_life) {
 
 std::string suppliers_insert(std::string_view table, bool mobile) {
     std::string s =
-        "insert into sp_t_supcust_info (supc_no, supc_name, supc_man, supc_addr, zip, supcust_tel, supcust_fax, "
+        "insert into sp_t_supcust_info (supc_no, supc_name, supc_man, supc_addr, zip, supcust_tel, "
+        "supcust_fax, "
         "supcust_email";
     s += mobile ? ", mobile)" : ")";
     s += " select supcust_no, sup_name, sup_man, sup_addr, zip, sup_tel, sup_fax, sup_email";
@@ -60,7 +62,8 @@ std::string suppliers_insert(std::string_view table, bool mobile) {
 
 ImportStatements suppliers_by_code(Mode mode, std::string_view table, bool mobile) {
     if (mode == Mode::New)
-        return {"", suppliers_insert(table, mobile) + " where supcust_no not in (select supc_no from sp_t_supcust_info)"};
+        return {"", suppliers_insert(table, mobile) +
+                        " where supcust_no not in (select supc_no from sp_t_supcust_info)"};
     return {kDeleteSuppliers, suppliers_insert(table, mobile)};
 }
 
@@ -71,7 +74,8 @@ std::string receipts_insert(bool batch_and_production) {
     s += batch_and_production ? "batch_no, " : "";
     s += "item_unit, end_valid_date, supcust_no, item_qty, sale_price, in_price, amount, purchase_date, ";
     s += batch_and_production ? "produce_date, " : "";
-    s += "oper_id, oper_date, item_hg_no, item_jyjyhg_no, item_jcbg_no, item_sjzm_no) select tm.sheet_no, bi.item_subno, ";
+    s += "oper_id, oper_date, item_hg_no, item_jyjyhg_no, item_jcbg_no, item_sjzm_no) select tm.sheet_no, "
+         "bi.item_subno, ";
     s += batch_and_production ? "td.batch_no, " : "";
     s += "td.unit_no, valid_date, tm.supcust_no, td.in_qty, td.valid_price, td.valid_price, td.sub_amount, "
          "tm.oper_date, ";
@@ -168,7 +172,8 @@ public:
     ImportStatements suppliers(Mode mode, std::string_view) const override {
         std::string insert =
             "insert into sp_t_supcust_info (supc_no, supc_name, supc_man, supc_addr, zip, supcust_tel, "
-            "supcust_fax, supcust_email, mobile) select s.supcust_no, s.sup_name, s.sup_man, s.sup_addr, s.zip, "
+            "supcust_fax, supcust_email, mobile) select s.supcust_no, s.sup_name, s.sup_man, s.sup_addr, "
+            "s.zip, "
             "s.sup_tel, s.sup_fax, s.sup_email, s.mobile_phone from bi_t_supcust_info s "
             "left join sp_t_supcust_info sp on sp.supc_no = s.supcust_no where sp.supc_no is null";
         if (mode == Mode::New) return {"", insert};
@@ -177,21 +182,23 @@ public:
     ImportStatements receipts(Mode mode) const override {
         std::string insert =
             "insert into sp_t_yw_purchase_detail (sheet_no, item_no, batch_no, item_unit, end_valid_date, "
-            "supcust_no, item_qty, sale_price, in_price, amount, purchase_date, produce_date, oper_id, oper_date, "
+            "supcust_no, item_qty, sale_price, in_price, amount, purchase_date, produce_date, oper_id, "
+            "oper_date, "
             "item_hg_no, item_jyjyhg_no, item_jcbg_no, item_sjzm_no) select tm.sheet_no, bi.item_subno, "
-            "td.batch_no, td.unit_no, td.valid_date, s.supcust_no, td.total_qty, td.valid_price, td.valid_price, "
+            "td.batch_no, td.unit_no, td.valid_date, s.supcust_no, td.total_qty, td.valid_price, "
+            "td.valid_price, "
             "td.sub_amount, tm.oper_date, td.producte_date, tm.oper_id, tm.oper_date, sp.item_hgzm_no, "
             "sp.item_jyzm_no, sp.item_check_report, sp.item_sjzm_no "
-            "from ic_t_inout_store_detail td inner join ic_t_inout_store_master tm on tm.sheet_no = td.sheet_no "
+            "from ic_t_inout_store_detail td inner join ic_t_inout_store_master tm on tm.sheet_no = "
+            "td.sheet_no "
             "inner join bi_t_item_info bi on bi.item_id = td.item_id "
             "inner join sp_t_item_info sp on sp.item_no = bi.item_subno "
             "inner join bi_t_supcust_info s on s.supcust_id = tm.supcust_id ";
         const char* approved = "where tm.sheet_no like 'PI%' and tm.approve_flag = '1'";
         switch (mode) {
             case Mode::New:
-                return {"", insert +
-                                "left join sp_t_yw_purchase_detail pd on pd.sheet_no = tm.sheet_no " + approved +
-                                " and pd.sheet_no is null"};
+                return {"", insert + "left join sp_t_yw_purchase_detail pd on pd.sheet_no = tm.sheet_no " +
+                                approved + " and pd.sheet_no is null"};
             case Mode::Choose:
                 return {kDeleteLinesOfDays,
                         insert + approved + " and convert(char(10), tm.oper_date, 120) between ? and ?"};

@@ -65,7 +65,8 @@ rt::EditMask* date_edit(rt::Container* page, const char* name, long x) {
         if (s.size() > 10) return false;
         for (int i = 0; i < s.size(); ++i) {
             const bool separator = i == 4 || i == 7;
-            if (separator ? s[i] != QLatin1Char('-') : !(s[i].isDigit() || s[i] == QLatin1Char(' '))) return false;
+            if (separator ? s[i] != QLatin1Char('-') : !(s[i].isDigit() || s[i] == QLatin1Char(' ')))
+                return false;
         }
         return true;
     });
@@ -75,7 +76,8 @@ rt::EditMask* date_edit(rt::Container* page, const char* name, long x) {
 
 // A complete, valid date in the edits' form yyyy-mm-dd.
 bool valid_day(const std::string& text) {
-    static const std::optional<rt::dw::EditMask> mask = rt::dw::EditMask::parse(kDateMask, rt::dw::MaskType::Date);
+    static const std::optional<rt::dw::EditMask> mask =
+        rt::dw::EditMask::parse(kDateMask, rt::dw::MaskType::Date);
     if (!mask || text.size() != 10) return false;
     const std::optional<rt::Value> v = mask->value_of(text);
     return v && !v->is_null();
@@ -120,7 +122,8 @@ import_window::import_window() {
     gb_1 = labelled(new rt::GroupBox(tabpage_1, "gb_1"), "", 55, 48, 1646, 684);
     rb_new_b = labelled(new rt::RadioButton(tabpage_1, "rb_new_b"), kNewText, 320, 148, 1015, 60);
     rb_all_b = labelled(new rt::RadioButton(tabpage_1, "rb_all_b"), kAllText, 320, 236, 795, 60);
-    rb_cls_b = labelled(new rt::RadioButton(tabpage_1, "rb_cls_b"), "按类别(将会删除原有类别信息)", 320, 332, 850, 60);
+    rb_cls_b = labelled(new rt::RadioButton(tabpage_1, "rb_cls_b"), "按类别(将会删除原有类别信息)", 320, 332,
+                        850, 60);
     rb_all_b->Checked = true;
     dw_1 = new ClassPicker(tabpage_1, "dw_1");
     dw_1->DataObject = rt::String("dw_cls_tmp");
@@ -201,7 +204,8 @@ struct import_window::Run {
     std::string flag_file;
 };
 
-void import_window::import_goods(const Edition& edition, const rt::String& as_type, const rt::String& as_table) {
+void import_window::import_goods(const Edition& edition, const rt::String& as_type,
+                                 const rt::String& as_table) {
     Run r{"商品档案", {}, {}, "导入商品档案成功", "导入商品档案失败", nullptr, flag_file()};
     const std::optional<Mode> mode = mode_from(as_type.str());
     if (as_type.is_null() || !mode || *mode == Mode::Choose) return;
@@ -274,7 +278,8 @@ void import_window::run(const Run& r) {
         t.rollback();
     } else {
         if (!r.statements.delete_sql.empty())
-            f.pub_f_process(rt::String("原有资料已删除，正在导入" + r.what + "..."), rt::Decimal::from_double(0.5));
+            f.pub_f_process(rt::String("原有资料已删除，正在导入" + r.what + "..."),
+                            rt::Decimal::from_double(0.5));
         // A COMMIT the database refuses is a failed import too.
         done = t.execute(r.statements.insert_sql, r.params) == 0 && t.commit() == 0;
         if (!done) t.rollback();

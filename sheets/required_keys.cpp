@@ -28,9 +28,9 @@ bool key_is_empty(const rt::String& value) {
     return value.is_null() || value.str().empty();
 }
 
-std::optional<std::string_view> first_empty_key(
-    std::span<const RequiredKey> keys, long first, long last,
-    const std::function<rt::String(long, std::string_view)>& item, const std::function<bool(long)>& untouched) {
+std::optional<std::string_view> first_empty_key(std::span<const RequiredKey> keys, long first, long last,
+                                                const std::function<rt::String(long, std::string_view)>& item,
+                                                const std::function<bool(long)>& untouched) {
     for (long row = first; row <= last; ++row) {
         if (untouched && untouched(row)) continue;
         for (const RequiredKey& key : keys)

@@ -18,11 +18,9 @@ constexpr std::string_view kObjectExists = "SELECT '1' FROM sysobjects WHERE id 
 constexpr std::string_view kIndexExists = "SELECT '1' FROM sysindexes WHERE name = ?";
 constexpr std::string_view kBookkeepingExists =
     "SELECT 1 FROM sysobjects WHERE id = object_id('sys_t_dbobj_verinfo')";
-constexpr std::string_view kReadVersion =
-    "SELECT last_date, '1' FROM sys_t_dbobj_verinfo WHERE obj_name = ?";
+constexpr std::string_view kReadVersion = "SELECT last_date, '1' FROM sys_t_dbobj_verinfo WHERE obj_name = ?";
 constexpr std::string_view kHasVersionRow = "SELECT '1' FROM sys_t_dbobj_verinfo WHERE obj_name = ?";
-constexpr std::string_view kUpdateVersion =
-    "UPDATE sys_t_dbobj_verinfo SET last_date = ? WHERE obj_name = ?";
+constexpr std::string_view kUpdateVersion = "UPDATE sys_t_dbobj_verinfo SET last_date = ? WHERE obj_name = ?";
 constexpr std::string_view kInsertVersion =
     "INSERT INTO sys_t_dbobj_verinfo (obj_name, obj_type, last_date) VALUES (?, ?, ?)";
 

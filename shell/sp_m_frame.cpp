@@ -45,7 +45,8 @@ long sp_m_frame::m_import_quov_t::clicked() {
     // case; a missing row, a NULL or a failing read leave it empty. The status is not examined.
     rt::String ls_val = "";
     sqlca().select_into(
-        "SELECT LOWER ( RTRIM ( LTRIM ( ISNULL ( sys_var_value , '' ) ) ) ) FROM sys_t_system WHERE sys_var_id "
+        "SELECT LOWER ( RTRIM ( LTRIM ( ISNULL ( sys_var_value , '' ) ) ) ) FROM sys_t_system WHERE "
+        "sys_var_id "
         "='DataBase_Version' ",
         std::span<const rt::Value>{}, {ls_val});
     ls_val = rt::fn::Mid(ls_val, 7, 3);
@@ -54,7 +55,8 @@ long sp_m_frame::m_import_quov_t::clicked() {
     // that names no registered class falls back to the base window.
     std::string ls_winname = "w_interface_quov";
     const rt::String candidate = rt::String(ls_winname + "_") + ls_val;
-    if (!candidate.is_null() && rt::FindClassDefinition(candidate.str()) != nullptr) ls_winname = candidate.str();
+    if (!candidate.is_null() && rt::FindClassDefinition(candidate.str()) != nullptr)
+        ls_winname = candidate.str();
 
     // Opened as a window of its own, without a parameter; the class must descend from the base
     // import window.

@@ -144,11 +144,12 @@ sheets::ColumnLayoutRow template_row(const rt::dw::DataWindow& dw, const std::st
     return r;
 }
 
-BuildResult build_template(rt::dw::DataWindow& ld_dw, TemplateRepository& repository, const BuildRequest& request,
-                           const HostServices& host) {
+BuildResult build_template(rt::dw::DataWindow& ld_dw, TemplateRepository& repository,
+                           const BuildRequest& request, const HostServices& host) {
     BuildResult result;
     host.process_init(rt::String("系统正在初始化:") + request.title + rt::String("..."));
-    const bool loaded = ld_dw.SetDataObject(request.dataobject.is_null() ? "" : request.dataobject.str()) == 1;
+    const bool loaded =
+        ld_dw.SetDataObject(request.dataobject.is_null() ? "" : request.dataobject.str()) == 1;
     ld_dw.SetTransObject(repository.sqlca());
     const std::vector<std::string> names = object_names(ld_dw);
     std::vector<ObjectMarks> marks;
@@ -168,13 +169,16 @@ BuildResult build_template(rt::dw::DataWindow& ld_dw, TemplateRepository& reposi
     std::string last_heading;
     for (std::size_t i = 0; i < names.size(); ++i) {
         const std::string& name = names[i];
-        host.process(rt::String(last_heading), rt::divide(rt::Decimal(order_no), rt::Decimal(50)).value_or(0));
+        host.process(rt::String(last_heading),
+                     rt::divide(rt::Decimal(order_no), rt::Decimal(50)).value_or(0));
         if (!gets_row(marks[i], name)) continue;
         last_heading = name + "_t";
         ++order_no;
         const sheets::ColumnLayoutRow row = template_row(ld_dw, name, order_no, request, host);
-        if (repository.insert_row(row) == 0) ++result.rows_written;
-        else result.refused.push_back(name);
+        if (repository.insert_row(row) == 0)
+            ++result.rows_written;
+        else
+            result.refused.push_back(name);
     }
     repository.sqlca().commit();
     result.built = true;

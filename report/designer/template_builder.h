@@ -69,7 +69,7 @@ sheets::ColumnLayoutRow template_row(const rt::dw::DataWindow& dw, const std::st
 
 // Loads request.dataobject into `ld_dw`, binds it to the repository's transaction and rebuilds
 // the template (main_name, template_name) from it.
-BuildResult build_template(rt::dw::DataWindow& ld_dw, TemplateRepository& repository, const BuildRequest& request,
-                           const HostServices& host);
+BuildResult build_template(rt::dw::DataWindow& ld_dw, TemplateRepository& repository,
+                           const BuildRequest& request, const HostServices& host);
 
 }  // namespace designer

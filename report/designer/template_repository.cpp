@@ -23,7 +23,8 @@ const std::string& insert_sql() {
         "INSERT INTO " + std::string(kColumnLayoutTable) +
         " (template_name, main_name, dw_name, title_label, column_code, head_name, head_code, print_flag, "
         "display_flag, order_no, masterdetail_flag, modify_flag, type_flag, x, y, width, height, font, "
-        "fontsize, other_property, oper_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+        "fontsize, other_property, oper_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+        "?, ?)";
     return sql;
 }
 
@@ -53,13 +54,27 @@ int TemplateRepository::insert_row(const sheets::ColumnLayoutRow& r) {
         insert_ = sqlca_.prepare(insert_sql());
         if (!insert_.valid()) return static_cast<int>(sqlca_.SQLCode);
     }
-    return insert_.execute({rt::Value(r.template_name), rt::Value(r.main_name), rt::Value(r.dw_name),
-                            rt::Value(r.title_label), rt::Value(r.column_code), rt::Value(r.head_name),
-                            rt::Value(r.head_code), rt::Value(r.print_flag), rt::Value(r.display_flag),
-                            order_value(r.order_no), rt::Value(r.masterdetail_flag), rt::Value(r.modify_flag),
-                            rt::Value(r.type_flag), rt::Value(r.x), rt::Value(r.y), rt::Value(r.width),
-                            rt::Value(r.height), rt::Value(r.font), rt::Value(r.fontsize),
-                            rt::Value(r.other_property), rt::Value(r.oper_id)});
+    return insert_.execute({rt::Value(r.template_name),
+                            rt::Value(r.main_name),
+                            rt::Value(r.dw_name),
+                            rt::Value(r.title_label),
+                            rt::Value(r.column_code),
+                            rt::Value(r.head_name),
+                            rt::Value(r.head_code),
+                            rt::Value(r.print_flag),
+                            rt::Value(r.display_flag),
+                            order_value(r.order_no),
+                            rt::Value(r.masterdetail_flag),
+                            rt::Value(r.modify_flag),
+                            rt::Value(r.type_flag),
+                            rt::Value(r.x),
+                            rt::Value(r.y),
+                            rt::Value(r.width),
+                            rt::Value(r.height),
+                            rt::Value(r.font),
+                            rt::Value(r.fontsize),
+                            rt::Value(r.other_property),
+                            rt::Value(r.oper_id)});
 }
 
 }  // namespace designer

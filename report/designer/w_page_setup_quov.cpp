@@ -27,7 +27,8 @@ std::string joined(const std::vector<std::string>& names) {
 
 }  // namespace
 
-page_setup_list::page_setup_list(w_page_setup_quov* w, std::string name) : rt::DataWindowControl(w, std::move(name)) {}
+page_setup_list::page_setup_list(w_page_setup_quov* w, std::string name)
+    : rt::DataWindowControl(w, std::move(name)) {}
 
 long page_setup_list::constructor() {
     rt::DataWindowControl::constructor();
@@ -106,16 +107,15 @@ bool w_page_setup_quov::wf_postopen() {
 
 bool w_page_setup_quov::wf_createtmp(const rt::String& as_sheetname, const rt::String& as_tempname) {
     TemplateRepository repository(sqlca());
-    const BuildResult result =
-        build_template(*ld_dw, repository, BuildRequest{as_sheetname, as_tempname, is_dataobject, is_sheetname}, host);
+    const BuildResult result = build_template(
+        *ld_dw, repository, BuildRequest{as_sheetname, as_tempname, is_dataobject, is_sheetname}, host);
     if (!result.built) {
         rt::MessageBox("提示", "无法读取数据窗口 " + is_dataobject.str() + " 的定义，列设置未改变");
         return false;
     }
     cbx_1->Checked = true;
     cbx_2->Checked = true;
-    if (!result.refused.empty())
-        rt::MessageBox("提示", "以下列未能写入列设置：" + joined(result.refused));
+    if (!result.refused.empty()) rt::MessageBox("提示", "以下列未能写入列设置：" + joined(result.refused));
     return true;
 }
 

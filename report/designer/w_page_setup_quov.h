@@ -1,6 +1,6 @@
 // The column set-up dialog: lets staff choose, sheet by sheet, the columns to show on screen and
-// the columns to print, and rename captions and headings. It works on the sheet's template "默认" whatever it is opened
-// with, builds that template from the sheet's list definition when it has no rows, and saves the
+// the columns to print, and rename captions and headings. It works on the sheet's template "默认" whatever it
+// is opened with, builds that template from the sheet's list definition when it has no rows, and saves the
 // user's changes. It answers "1" only after a save that was committed; closed any other way (the
 // control menu, Esc) it answers nothing, so the sheet keeps the layout it shows.
 //

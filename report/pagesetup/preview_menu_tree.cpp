@@ -26,7 +26,8 @@ constexpr Design kItems[] = {
     {"m_pinprint", "针打(&D)", nullptr, nullptr, nullptr, true, true, false, false},
     {"ms_print", "打印(&P)...", "打印当前报表", "Custom074!", "打印当前报表", true, true, false, false},
     {"ms_preview", "预览(&V)", "预览", "EditDataFreeform!", "预览", false, false, true, true},
-    {"ms_saveas", "保存为(&S)...", "将报表保存为其他文件", "Custom064!", "保存为...", false, false, false, false},
+    {"ms_saveas", "保存为(&S)...", "将报表保存为其他文件", "Custom064!", "保存为...", false, false, false,
+     false},
     {"m_1", "页面设置...", "页面设置...", "ScriptYes!", "页面设置...", true, true, false, false},
     {"ms_filter", "Filter...", nullptr, "Custom058!", "Filter...", false, false, false, true},
     {"ms_sort", "Sort...", nullptr, "Sort!", "Sort...", false, false, false, false},
@@ -65,9 +66,27 @@ preview_menu_tree::preview_menu_tree() {
     ms_report->Text = rt::String("打印设置(&S)");
     ms_report->ToolbarItemBarIndex = 0L;
     rt::MenuItem** members[] = {
-        &ms_printandreturn, &m_pinprint, &ms_print,    &ms_preview,   &ms_saveas,  &m_1,     &ms_filter,
-        &ms_sort,           &ms_sep,     &ms_firstpage, &ms_previouspage, &ms_nextpage, &ms_lastpage, &ms_sep1,
-        &ms_rulers,         &m_sep_i,    &ms_zoomin,   &ms_zoomout,   &m_100o,     &ms_sep2, &m_close,
+        &ms_printandreturn,
+        &m_pinprint,
+        &ms_print,
+        &ms_preview,
+        &ms_saveas,
+        &m_1,
+        &ms_filter,
+        &ms_sort,
+        &ms_sep,
+        &ms_firstpage,
+        &ms_previouspage,
+        &ms_nextpage,
+        &ms_lastpage,
+        &ms_sep1,
+        &ms_rulers,
+        &m_sep_i,
+        &ms_zoomin,
+        &ms_zoomout,
+        &m_100o,
+        &ms_sep2,
+        &m_close,
     };
     static_assert(std::size(kItems) == 21);
     static_assert(std::size(members) == std::size(kItems));

@@ -33,7 +33,7 @@ public:
     rt::MenuItem* m_sep_i = nullptr;  // "m_-i"
     rt::MenuItem* ms_zoomin = nullptr;
     rt::MenuItem* ms_zoomout = nullptr;
-    rt::MenuItem* m_100o = nullptr;  // "m_100%o"
+    rt::MenuItem* m_100o = nullptr;   // "m_100%o"
     rt::MenuItem* ms_sep2 = nullptr;  // "ms_-2"
     rt::MenuItem* m_close = nullptr;
 };

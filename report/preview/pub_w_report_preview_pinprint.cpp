@@ -77,12 +77,15 @@ void pub_w_report_preview_quov::wf_pinprint() {
     const long hr = dwc1->RowCount();
     const auto head_string = [&](const char* column) { return str(dwc1->GetItemString(hr, column)); };
     const auto display = [&](const char* column) {
-        return dwc1->Describe("Evaluate(\"LookUpDisplay(" + std::string(column) + ")\", " + std::to_string(hr) +
-                              " )");
+        return dwc1->Describe("Evaluate(\"LookUpDisplay(" + std::string(column) + ")\", " +
+                              std::to_string(hr) + " )");
     };
-    const auto head_date = [&](const char* column) { return masked(dwc1->GetItem(hr, column), gvar().datemask); };
+    const auto head_date = [&](const char* column) {
+        return masked(dwc1->GetItem(hr, column), gvar().datemask);
+    };
     rt::String buyer{head_string("customer_no")};
-    sqlca().select_into("SELECT sup_name FROM bi_t_supcust_info WHERE supcust_no = ?", {rt::Value(buyer)}, {buyer});
+    sqlca().select_into("SELECT sup_name FROM bi_t_supcust_info WHERE supcust_no = ?", {rt::Value(buyer)},
+                        {buyer});
     const std::string oper = display("oper_id");
     const std::string oper_date = head_date("oper_date");
     const std::string sheet_no = head_string("sheet_no");
@@ -92,10 +95,10 @@ void pub_w_report_preview_quov::wf_pinprint() {
     const std::string trans_date = head_date("trans_date");
     const std::string pay_way = display("pay_way");
     const std::string pay_date = head_date("pay_date");
-    const std::string sheethead = fit("购货单位:" + str(buyer), 40) + " " + fit("交易日期:" + trans_date, 24) + " " +
-                                  fit("单号:" + sheet_no, 20) + " " + "支付:" + pay_way + "\r\n" +
-                                  fit("出货仓库:" + str(branch), 40) + " " + fit("操作日期:" + oper_date, 24) +
-                                  " " + "操作员:" + oper + " " + "付款日期:" + pay_date;
+    const std::string sheethead =
+        fit("购货单位:" + str(buyer), 40) + " " + fit("交易日期:" + trans_date, 24) + " " +
+        fit("单号:" + sheet_no, 20) + " " + "支付:" + pay_way + "\r\n" + fit("出货仓库:" + str(branch), 40) +
+        " " + fit("操作日期:" + oper_date, 24) + " " + "操作员:" + oper + " " + "付款日期:" + pay_date;
     std::string detailhead;
     for (const Column& c : kColumns) detailhead += fit(c.heading, c.width, c.mode) + " ";
 
@@ -112,14 +115,13 @@ void pub_w_report_preview_quov::wf_pinprint() {
             qty_sub = rt::Decimal(0);
             amt_sub = rt::Decimal(0);
         }
-        const std::array<std::string, 7> cells{
-            std::to_string(i),
-            str(dwc2->GetItemString(i, "item_no")),
-            str(dwc2->GetItemString(i, "item_name")),
-            str(dwc2->GetItemString(i, "unit_no")),
-            masked(dwc2->GetItem(i, "sale_qnty"), gvar().numbermask),
-            masked(dwc2->GetItem(i, "real_price"), gvar().moneymask),
-            masked(dwc2->GetItem(i, "real_amt"), gvar().moneymask)};
+        const std::array<std::string, 7> cells{std::to_string(i),
+                                               str(dwc2->GetItemString(i, "item_no")),
+                                               str(dwc2->GetItemString(i, "item_name")),
+                                               str(dwc2->GetItemString(i, "unit_no")),
+                                               masked(dwc2->GetItem(i, "sale_qnty"), gvar().numbermask),
+                                               masked(dwc2->GetItem(i, "real_price"), gvar().moneymask),
+                                               masked(dwc2->GetItem(i, "real_amt"), gvar().moneymask)};
         std::string line;
         for (std::size_t c = 0; c < kColumns.size(); ++c)
             line += fit(cells[c], kColumns[c].width, kColumns[c].mode) + " ";
@@ -136,8 +138,8 @@ void pub_w_report_preview_quov::wf_pinprint() {
         if (i % kRowsPerPage == 0 || i == last) {
             const long page = (i + kRowsPerPage - 1) / kRowsPerPage;
             rt::Print(job, rowline);
-            rt::Print(job, fit("第" + std::to_string(page) + "页", 8) + "    " + "数量小计:" + qty_sub.to_string() +
-                               "    " + "金额小计:" + amt_sub.to_string());
+            rt::Print(job, fit("第" + std::to_string(page) + "页", 8) + "    " + "数量小计:" +
+                               qty_sub.to_string() + "    " + "金额小计:" + amt_sub.to_string());
             rt::Print(job, rowline);
             if (i != last) rt::Print(job, "\r\n\n\n");
         }

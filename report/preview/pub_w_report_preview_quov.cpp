@@ -38,7 +38,8 @@ std::string trimmed(const std::string& s) {
 std::string many_rows_question(long rows) {
     return "当前需要打印的数据数量过多(" + std::to_string(rows) + "条数据), 打印" +
            "时可能需要较长的时间和较多的打印纸。是否继续打印？\n\n  选择" +
-           "<是>:继续打印.\t选择<否>:取消打印.\n\n  提示:您可以将数据过" + "滤或通过修改查询条件来减少数据打印的数量.";
+           "<是>:继续打印.\t选择<否>:取消打印.\n\n  提示:您可以将数据过" +
+           "滤或通过修改查询条件来减少数据打印的数量.";
 }
 
 }  // namespace
@@ -66,7 +67,8 @@ long uo_report_control::printstart(long pagesmax) {
     const std::string transno = text(r.is_transno);
     if (transno == "PI" || transno == "RO") {
         sqlca().execute(
-            "UPDATE ic_t_inout_store_master SET print_times = COALESCE(print_times, 0) + 1 WHERE sheet_no = ?",
+            "UPDATE ic_t_inout_store_master SET print_times = COALESCE(print_times, 0) + 1 WHERE sheet_no = "
+            "?",
             {rt::Value(r.is_sheetno)});
         sqlca().commit();
     } else if (r.dw_2 && text(r.dw_2->DataObject()) == "rp_d_check_supsheet_print" && !r.is_no.empty()) {
@@ -157,8 +159,10 @@ long pub_w_report_preview_quov::open() {
     }
     // 8. Documents: the host's print-only switch and the approval stamp.
     if (document) {
-        if (text(gfunc().pub_f_get_sysvar(rt::String("sheetprint_printonly"))) == "1") str_report.ib_print_only = true;
-        if (dwc1 && contains("YES,NO", text(rt::fn::Upper(rt::String(dwc1->Describe("approve_flag.Update"))))) &&
+        if (text(gfunc().pub_f_get_sysvar(rt::String("sheetprint_printonly"))) == "1")
+            str_report.ib_print_only = true;
+        if (dwc1 &&
+            contains("YES,NO", text(rt::fn::Upper(rt::String(dwc1->Describe("approve_flag.Update"))))) &&
             dwc1->RowCount() >= 1) {
             const rt::String flag = dwc1->GetItemString(1, "approve_flag");
             wf_mark_sheetapprove(true, rt::String(text(flag) == "1" && !flag.is_null() ? "已审核" : "未审核"),
@@ -196,8 +200,8 @@ long pub_w_report_preview_quov::open() {
     Visible = false;
     const long rows = dwc2 ? dwc2->RowCount() : 0;
     if (rows > 500) {
-        if (rt::MessageBox(text(gvar().apptitle), many_rows_question(rows), rt::Icon::Question, rt::Buttons::YesNo,
-                           1) != 1)
+        if (rt::MessageBox(text(gvar().apptitle), many_rows_question(rows), rt::Icon::Question,
+                           rt::Buttons::YesNo, 1) != 1)
             return close_now();
     }
     if (str_report.ib_nomessage) {
@@ -311,7 +315,8 @@ std::vector<std::string> object_names(const std::string& list) {
 
 void pub_w_report_preview_quov::wf_retrieve_dddw() {
     if (dwc2) {
-        for (const std::string& name : object_names(dw_report->Describe("rep_detail.Object.DataWindow.Objects"))) {
+        for (const std::string& name :
+             object_names(dw_report->Describe("rep_detail.Object.DataWindow.Objects"))) {
             if (text(rt::fn::Upper(rt::String(dwc2->Describe(name + ".Edit.Style")))) != "DDDW") continue;
             rt::dw::DataWindow* child = nullptr;
             if (dwc2->GetChild(name, child) != 1 || !child) continue;
@@ -449,19 +454,21 @@ void pub_w_report_preview_quov::wf_create() {
 }
 
 std::string pub_w_report_preview_quov::create_text(const std::string& flag, const std::string& column,
-                                                   const rt::String& exp, const std::string& band, const std::string& x,
-                                                   const std::string& width, const rt::String& moneymask) {
+                                                   const rt::String& exp, const std::string& band,
+                                                   const std::string& x, const std::string& width,
+                                                   const rt::String& moneymask) {
     if (flag == "0")
-        return "create text(band=header alignment='2' text='" + quoted(exp) + "' border='0' color='" + "0" + "' " +
-               " x='" + x + "' y='3' height='65' width='" + width + "'  name=" + column + "_t" +
+        return "create text(band=header alignment='2' text='" + quoted(exp) + "' border='0' color='" + "0" +
+               "' " + " x='" + x + "' y='3' height='65' width='" + width + "'  name=" + column + "_t" +
                " font.face='Arial' font.height='-9' font.weight='400'  font.family='2' " +
                " font.pitch='2' font.charset='0' background.mode='2' background.color='16777215' )";
     if (flag == "1" || flag == "2") {
         const std::string format = flag == "1" ? std::string("#######.##") : quoted(moneymask);
         return "create compute(band=" + band + " alignment='1' border='0'" +
-               " height.autosize=Yes moveable=0 resizeable=0 x='" + x + "' y='1'" + " height='60' width='" + width +
-               "' format='" + format + "'" + " name=" + column + "_temp" + " tag='money' expression='" + text(exp) +
-               "' " + " font.face='Arial' font.height='-9' font.weight='700' background.mode='1')";
+               " height.autosize=Yes moveable=0 resizeable=0 x='" + x + "' y='1'" + " height='60' width='" +
+               width + "' format='" + format + "'" + " name=" + column + "_temp" +
+               " tag='money' expression='" + text(exp) + "' " +
+               " font.face='Arial' font.height='-9' font.weight='700' background.mode='1')";
     }
     if (flag == "3") return "destroy " + column;
     return "";
@@ -471,8 +478,9 @@ std::string pub_w_report_preview_quov::create_text(const std::string& flag, cons
 
 int pub_w_report_preview_quov::wf_page_save() {
     static const std::pair<const char*, const char*> kSwitches[] = {
-        {"print_company", "t_comp_name"},   {"page_comaddr", "t_comp_address"}, {"page_prtdate", "t_print_date"},
-        {"page_prtman", "t_print_man"},     {"page_pageno", "t_page_number"},   {"pring_wqlogo", "t_logo"},
+        {"print_company", "t_comp_name"}, {"page_comaddr", "t_comp_address"},
+        {"page_prtdate", "t_print_date"}, {"page_prtman", "t_print_man"},
+        {"page_pageno", "t_page_number"}, {"pring_wqlogo", "t_logo"},
     };
     for (const auto& [key, object] : kSwitches) {
         const rt::String value =
@@ -485,7 +493,8 @@ int pub_w_report_preview_quov::wf_page_save() {
 
 // ---- stamps ---------------------------------------------------------------------------------------------
 
-pub_w_report_preview_quov::StampTexts pub_w_report_preview_quov::stamp_texts(bool approve, const rt::String& text_in,
+pub_w_report_preview_quov::StampTexts pub_w_report_preview_quov::stamp_texts(bool approve,
+                                                                             const rt::String& text_in,
                                                                              const rt::String& type) {
     const std::string t = text(type);
     long colour = 8421631;
@@ -500,11 +509,13 @@ pub_w_report_preview_quov::StampTexts pub_w_report_preview_quov::stamp_texts(boo
     StampTexts out;
     out.frame = std::string("create roundrectangle(band=Foreground") + " x='" + (approve ? "2400" : "1850") +
                 "' y='" + (approve ? "40" : "50") +
-                (approve ? "' height='80' width='190' ellipseheight='10'" : "' height='80' width='240' ellipseheight='10'") +
+                (approve ? "' height='80' width='190' ellipseheight='10'"
+                         : "' height='80' width='240' ellipseheight='10'") +
                 " ellipsewidth='20' name=wq_mark_band tag='' brush.hatch='7'" + " brush.color='" + c +
                 "' pen.style='0' pen.width='5' pen.color='" + c + "' background.mode='1')";
     out.text = "create text(band=Foreground color='" + c + "' alignment='0' border='0'" +
-               " height.autosize=No moveable = 0 x='" + (approve ? "2410" : "1860") + "' y='" + (approve ? "45" : "76") +
+               " height.autosize=No moveable = 0 x='" + (approve ? "2410" : "1860") + "' y='" +
+               (approve ? "45" : "76") +
                (approve ? "' height='80' width='180' text='" : "' height='80' width='220' text='") +
                rt::dw::escape_text(cut) + "'" +
                " name=wq_mark tag='' font.face='楷书' font.height='-9' font.weight='200' Font.Escapement='0' "
@@ -512,8 +523,8 @@ pub_w_report_preview_quov::StampTexts pub_w_report_preview_quov::stamp_texts(boo
     return out;
 }
 
-void pub_w_report_preview_quov::mark(rt::dw::DataWindow* target, bool approve, bool lb_mark, const rt::String& text_in,
-                                     const rt::String& type) {
+void pub_w_report_preview_quov::mark(rt::dw::DataWindow* target, bool approve, bool lb_mark,
+                                     const rt::String& text_in, const rt::String& type) {
     if (!target) return;
     const rt::String flag = gfunc().pub_f_get_sysvar(rt::String("markflag"));
     if (flag.is_null() || rt::fn::Trim(flag).str() != "1") return;
@@ -525,7 +536,8 @@ void pub_w_report_preview_quov::mark(rt::dw::DataWindow* target, bool approve, b
     target->Modify(t.text);
 }
 
-void pub_w_report_preview_quov::wf_mark(bool lb_mark, const rt::String& ls_mark_text, const rt::String& ls_type) {
+void pub_w_report_preview_quov::wf_mark(bool lb_mark, const rt::String& ls_mark_text,
+                                        const rt::String& ls_type) {
     mark(dw_report, false, lb_mark, ls_mark_text, ls_type);
 }
 
@@ -534,7 +546,8 @@ void pub_w_report_preview_quov::wf_mark_sheetapprove(bool lb_mark, const rt::Str
     mark(dwc1, true, lb_mark, ls_mark_text, ls_type);
 }
 
-std::string pub_w_report_preview_quov::payment_state(const rt::Value& sheet_amount, const rt::Value& paid_amount,
+std::string pub_w_report_preview_quov::payment_state(const rt::Value& sheet_amount,
+                                                     const rt::Value& paid_amount,
                                                      const rt::Value& disc_amt) {
     const auto dec = [](const rt::Value& v) {
         const auto d = v.to_decimal();
@@ -565,7 +578,8 @@ void pub_w_report_preview_quov::wf_so_paidmark() {
 // ---- registration ---------------------------------------------------------------------------------------
 
 void register_classes(rt::ClassRegistry& registry) {
-    registry.add({std::string(pub_w_report_preview_quov::rt_class), std::string(framework::w_sheet_qv::rt_class),
+    registry.add({std::string(pub_w_report_preview_quov::rt_class),
+                  std::string(framework::w_sheet_qv::rt_class),
                   [] { return static_cast<rt::Window*>(new pub_w_report_preview_quov()); }});
     register_menu_standin();
 }

@@ -65,7 +65,8 @@ std::vector<std::size_t> matching_parens(const Toks& t) {
 
 // Drops the tokens a rewrite emptied, in one pass over the statement.
 void drop_emptied(Toks& t) {
-    t.erase(std::remove_if(t.begin(), t.end(), [](const Token& k) { return k.kind == Tok::Space && k.text.empty(); }),
+    t.erase(std::remove_if(t.begin(), t.end(),
+                           [](const Token& k) { return k.kind == Tok::Space && k.text.empty(); }),
             t.end());
 }
 
@@ -334,7 +335,8 @@ void rewrite_concat(Toks& t) {
     std::vector<std::size_t> pending;
     for (std::size_t p = 0; p < pluses.size(); ++p)
         if (conv[p]) pending.push_back(p);
-    auto spread = [&](const std::map<Span, std::vector<std::size_t>>& index, const std::optional<Operand>& o) {
+    auto spread = [&](const std::map<Span, std::vector<std::size_t>>& index,
+                      const std::optional<Operand>& o) {
         if (!o) return;
         auto it = index.find({o->first, o->last});
         if (it == index.end()) return;

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "runtime/sql/backend.h"
-#include "runtime/sql/dialect.h"
 #include "runtime/sql/convert.h"
+#include "runtime/sql/dialect.h"
 #include "runtime/sql/utf8.h"
 
 namespace rt::sql {
@@ -465,7 +465,8 @@ public:
             "FROM main.sqlite_master m WHERE m.type IN ('table','view','trigger') "
             "AND substr(m.name, 1, 7) <> 'sqlite_'",
             "CREATE TEMP VIEW IF NOT EXISTS sysindexes AS "
-            "SELECT (SELECT p.rowid FROM main.sqlite_master p WHERE p.name = m.tbl_name) AS id, m.name AS name "
+            "SELECT (SELECT p.rowid FROM main.sqlite_master p WHERE p.name = m.tbl_name) AS id, m.name AS "
+            "name "
             "FROM main.sqlite_master m WHERE m.type = 'index' AND substr(m.name, 1, 7) <> 'sqlite_'",
         };
         for (const char* view : kViews) {

@@ -23,7 +23,7 @@ constexpr int kBusyTimeoutMs = 10000;
 // at SQLite's default of 2 MB a list of 100,000 receiving lines reads the same pages from the file
 // again and again. Reads go through a memory map of the file, which only reserves address space
 // and shares its pages with the system's file cache. Both are limits, taken only as used.
-constexpr const char* kPageCachePragma = "PRAGMA cache_size=-65536";  // 64 MiB, in KiB when negative
+constexpr const char* kPageCachePragma = "PRAGMA cache_size=-65536";    // 64 MiB, in KiB when negative
 constexpr const char* kMemoryMapPragma = "PRAGMA mmap_size=268435456";  // 256 MiB
 
 void fill_error(sqlite3* db, DbError& err) {

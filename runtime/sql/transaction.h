@@ -213,7 +213,9 @@ public:
     void mark_damaged(std::string why);
     bool damaged() const { return !damage_.empty(); }
     // Called once, with the reason, when the connection is first marked damaged.
-    void set_damage_handler(std::function<void(const std::string&)> handler) { on_damage_ = std::move(handler); }
+    void set_damage_handler(std::function<void(const std::string&)> handler) {
+        on_damage_ = std::move(handler);
+    }
 
     // Statement log: when set, called with every statement text as the caller wrote it, just
     // before it runs, and with "COMMIT" / "ROLLBACK". Off by default.
@@ -238,8 +240,8 @@ private:
     std::unique_ptr<sql::Backend> backend_;
     unsigned connection_ = 0;  // counts connects, so that a statement of an old one is refused
     bool in_transaction_ = false;
-    bool embedded_ = false;   // a SQLite file opened by this program, not through a driver
-    std::string damage_;      // why writes are refused; empty while the file is sound
+    bool embedded_ = false;  // a SQLite file opened by this program, not through a driver
+    std::string damage_;     // why writes are refused; empty while the file is sound
     std::function<void(const std::string&)> on_damage_;
     std::function<void(std::string_view)> log_;
 };

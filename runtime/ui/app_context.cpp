@@ -23,9 +23,12 @@ std::vector<AppContext*>& living() {
 }  // namespace
 
 void Message::set(const Parm& p) {
-    if (auto s = std::get_if<String>(&p)) StringParm = *s;
-    else if (auto d = std::get_if<double>(&p)) DoubleParm = *d;
-    else PowerObjectParm = std::get<PowerObjectRef>(p);
+    if (auto s = std::get_if<String>(&p))
+        StringParm = *s;
+    else if (auto d = std::get_if<double>(&p))
+        DoubleParm = *d;
+    else
+        PowerObjectParm = std::get<PowerObjectRef>(p);
 }
 
 bool PowerObjectRef::is_null() const {
@@ -36,59 +39,66 @@ bool PowerObjectRef::is_null() const {
 
 KeyCode key_from_qt(int k) {
     switch (k) {
-    case Qt::Key_Escape: return KeyCode::Escape;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return KeyCode::Enter;
-    case Qt::Key_Tab: return KeyCode::Tab;
-    case Qt::Key_Backspace: return KeyCode::Back;
-    case Qt::Key_Shift: return KeyCode::Shift;
-    case Qt::Key_Control: return KeyCode::Control;
-    case Qt::Key_Alt: return KeyCode::Alt;
-    case Qt::Key_Space: return KeyCode::Space;
-    case Qt::Key_PageUp: return KeyCode::PageUp;
-    case Qt::Key_PageDown: return KeyCode::PageDown;
-    case Qt::Key_End: return KeyCode::End;
-    case Qt::Key_Home: return KeyCode::Home;
-    case Qt::Key_Left: return KeyCode::LeftArrow;
-    case Qt::Key_Up: return KeyCode::UpArrow;
-    case Qt::Key_Right: return KeyCode::RightArrow;
-    case Qt::Key_Down: return KeyCode::DownArrow;
-    case Qt::Key_Insert: return KeyCode::Insert;
-    case Qt::Key_Delete: return KeyCode::Delete;
-    default: break;
+        case Qt::Key_Escape: return KeyCode::Escape;
+        case Qt::Key_Return:
+        case Qt::Key_Enter: return KeyCode::Enter;
+        case Qt::Key_Tab: return KeyCode::Tab;
+        case Qt::Key_Backspace: return KeyCode::Back;
+        case Qt::Key_Shift: return KeyCode::Shift;
+        case Qt::Key_Control: return KeyCode::Control;
+        case Qt::Key_Alt: return KeyCode::Alt;
+        case Qt::Key_Space: return KeyCode::Space;
+        case Qt::Key_PageUp: return KeyCode::PageUp;
+        case Qt::Key_PageDown: return KeyCode::PageDown;
+        case Qt::Key_End: return KeyCode::End;
+        case Qt::Key_Home: return KeyCode::Home;
+        case Qt::Key_Left: return KeyCode::LeftArrow;
+        case Qt::Key_Up: return KeyCode::UpArrow;
+        case Qt::Key_Right: return KeyCode::RightArrow;
+        case Qt::Key_Down: return KeyCode::DownArrow;
+        case Qt::Key_Insert: return KeyCode::Insert;
+        case Qt::Key_Delete: return KeyCode::Delete;
+        default: break;
     }
     if (k >= Qt::Key_F1 && k <= Qt::Key_F12) return static_cast<KeyCode>(112 + (k - Qt::Key_F1));
-    if ((k >= Qt::Key_A && k <= Qt::Key_Z) || (k >= Qt::Key_0 && k <= Qt::Key_9)) return static_cast<KeyCode>(k);
+    if ((k >= Qt::Key_A && k <= Qt::Key_Z) || (k >= Qt::Key_0 && k <= Qt::Key_9))
+        return static_cast<KeyCode>(k);
     return KeyCode::None;
 }
 
-bool KeyState::KeyDown(KeyCode k) const { return down_.count(static_cast<int>(k)) != 0; }
+bool KeyState::KeyDown(KeyCode k) const {
+    return down_.count(static_cast<int>(k)) != 0;
+}
 
 bool KeyState::eventFilter(QObject* watched, QEvent* e) {
     switch (e->type()) {
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease: {
-        auto* ke = static_cast<QKeyEvent*>(e);
-        if (ke->isAutoRepeat()) break;
-        const KeyCode k = key_from_qt(ke->key());
-        if (k == KeyCode::None) break;
-        if (e->type() == QEvent::KeyPress) press(k);
-        else release(k);
-        break;
-    }
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease: {
-        auto* me = static_cast<QMouseEvent*>(e);
-        const KeyCode k = me->button() == Qt::LeftButton    ? KeyCode::LeftButton
-                          : me->button() == Qt::RightButton ? KeyCode::RightButton
-                                                            : KeyCode::None;
-        if (k == KeyCode::None) break;
-        if (e->type() == QEvent::MouseButtonPress) press(k);
-        else release(k);
-        break;
-    }
-    case QEvent::ApplicationDeactivate: clear(); break;
-    default: break;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: {
+            auto* ke = static_cast<QKeyEvent*>(e);
+            if (ke->isAutoRepeat()) break;
+            const KeyCode k = key_from_qt(ke->key());
+            if (k == KeyCode::None) break;
+            if (e->type() == QEvent::KeyPress)
+                press(k);
+            else
+                release(k);
+            break;
+        }
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease: {
+            auto* me = static_cast<QMouseEvent*>(e);
+            const KeyCode k = me->button() == Qt::LeftButton    ? KeyCode::LeftButton
+                              : me->button() == Qt::RightButton ? KeyCode::RightButton
+                                                                : KeyCode::None;
+            if (k == KeyCode::None) break;
+            if (e->type() == QEvent::MouseButtonPress)
+                press(k);
+            else
+                release(k);
+            break;
+        }
+        case QEvent::ApplicationDeactivate: clear(); break;
+        default: break;
     }
     return QObject::eventFilter(watched, e);
 }
@@ -97,8 +107,10 @@ void ClassRegistry::add(ClassDefinition def) {
     def.name = ascii_lower(def.name);
     def.ancestor = ascii_lower(def.ancestor);
     auto it = std::find_if(defs_.begin(), defs_.end(), [&](const auto& d) { return d.name == def.name; });
-    if (it != defs_.end()) *it = std::move(def);
-    else defs_.push_back(std::move(def));
+    if (it != defs_.end())
+        *it = std::move(def);
+    else
+        defs_.push_back(std::move(def));
 }
 
 const ClassDefinition* ClassRegistry::find(std::string_view name) const {
@@ -126,14 +138,15 @@ ClassRegistry& classes() {
     return r;
 }
 
-AppContext::AppContext(Dialogs& dialogs, ClassRegistry& registry)
-    : dialogs_(&dialogs), registry_(&registry) {
+AppContext::AppContext(Dialogs& dialogs, ClassRegistry& registry) : dialogs_(&dialogs), registry_(&registry) {
     app_dir = QDir::currentPath();
     if (qApp) qApp->installEventFilter(&keys_);
     living().push_back(this);
 }
 
-AppContext::~AppContext() { std::erase(living(), this); }
+AppContext::~AppContext() {
+    std::erase(living(), this);
+}
 
 void AppContext::make_current() {
     std::erase(living(), this);
@@ -152,12 +165,24 @@ QString AppContext::resolve_path(const std::string& path) const {
     return QDir(app_dir).filePath(p);
 }
 
-std::vector<Window*> AppContext::open_windows() const { return windows_; }
-void AppContext::window_opened(Window* w) { windows_.push_back(w); }
-void AppContext::window_closed(Window* w) { std::erase(windows_, w); }
+std::vector<Window*> AppContext::open_windows() const {
+    return windows_;
+}
+void AppContext::window_opened(Window* w) {
+    windows_.push_back(w);
+}
+void AppContext::window_closed(Window* w) {
+    std::erase(windows_, w);
+}
 
-AppContext& app() { return AppContext::current(); }
-const ClassDefinition* FindClassDefinition(std::string_view name) { return app().registry().find(name); }
-bool KeyDown(KeyCode k) { return app().keys().KeyDown(k); }
+AppContext& app() {
+    return AppContext::current();
+}
+const ClassDefinition* FindClassDefinition(std::string_view name) {
+    return app().registry().find(name);
+}
+bool KeyDown(KeyCode k) {
+    return app().keys().KeyDown(k);
+}
 
 }  // namespace rt

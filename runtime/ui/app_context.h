@@ -3,15 +3,14 @@
 // they were created in; the newest context is the current one (a test may hold two).
 #pragma once
 
+#include <QObject>
+#include <QString>
 #include <functional>
 #include <memory>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <QObject>
-#include <QString>
 
 #include "runtime/ui/message.h"
 
@@ -22,10 +21,39 @@ class Window;
 
 // Key codes as the scripts know them (the numbers of the original platform's virtual keys).
 enum class KeyCode : int {
-    None = 0, LeftButton = 1, RightButton = 2, Back = 8, Tab = 9, Enter = 13, Shift = 16, Control = 17,
-    Alt = 18, Escape = 27, Space = 32, PageUp = 33, PageDown = 34, End = 35, Home = 36, LeftArrow = 37,
-    UpArrow = 38, RightArrow = 39, DownArrow = 40, Insert = 45, Delete = 46,
-    F1 = 112, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+    None = 0,
+    LeftButton = 1,
+    RightButton = 2,
+    Back = 8,
+    Tab = 9,
+    Enter = 13,
+    Shift = 16,
+    Control = 17,
+    Alt = 18,
+    Escape = 27,
+    Space = 32,
+    PageUp = 33,
+    PageDown = 34,
+    End = 35,
+    Home = 36,
+    LeftArrow = 37,
+    UpArrow = 38,
+    RightArrow = 39,
+    DownArrow = 40,
+    Insert = 45,
+    Delete = 46,
+    F1 = 112,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+    F11,
+    F12,
 };
 // A Qt key as a key code; letters and digits keep their character code.
 KeyCode key_from_qt(int qt_key);
@@ -46,8 +74,8 @@ private:
 };
 
 struct ClassDefinition {
-    std::string name;      // lower case
-    std::string ancestor;  // lower case; "" for the runtime's own classes
+    std::string name;                        // lower case
+    std::string ancestor;                    // lower case; "" for the runtime's own classes
     std::function<Window*()> create_window;  // windows only
 };
 
@@ -103,7 +131,9 @@ private:
 };
 
 AppContext& app();
-inline Message& message() { return app().message(); }
+inline Message& message() {
+    return app().message();
+}
 const ClassDefinition* FindClassDefinition(std::string_view name);
 bool KeyDown(KeyCode k);
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "runtime/ui/stock.h"
-#include "runtime/value/units.h"
 #include "runtime/ui/window.h"
+#include "runtime/value/units.h"
 
 namespace rt {
 
@@ -40,9 +40,13 @@ Control::~Control() {
     if (parent_) std::erase(parent_->controls_, this);
 }
 
-Window* Control::parent_window() const { return parent_ ? parent_->window_of() : nullptr; }
+Window* Control::parent_window() const {
+    return parent_ ? parent_->window_of() : nullptr;
+}
 
-EventTarget* Control::parent_object() const { return dynamic_cast<EventTarget*>(parent_); }
+EventTarget* Control::parent_object() const {
+    return dynamic_cast<EventTarget*>(parent_);
+}
 
 void Control::set_font(const QString& face, int height, int weight, int charset) {
     wingdings_ = face.compare(QStringLiteral("Wingdings"), Qt::CaseInsensitive) == 0;

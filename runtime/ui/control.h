@@ -4,10 +4,9 @@
 // not own.
 #pragma once
 
+#include <QString>
 #include <string>
 #include <string_view>
-
-#include <QString>
 
 #include "runtime/ui/events.h"
 #include "runtime/value/value.h"

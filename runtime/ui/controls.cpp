@@ -15,7 +15,9 @@ namespace rt {
 
 namespace {
 
-String rs(const QString& s) { return String(s.toStdString()); }
+String rs(const QString& s) {
+    return String(s.toStdString());
+}
 
 }  // namespace
 
@@ -30,7 +32,9 @@ CommandButton::CommandButton(Container* parent, std::string name)
     QObject::connect(this, &QPushButton::clicked, [this] { TriggerEvent("clicked"); });
 }
 
-void CommandButton::click_now() { QPushButton::click(); }
+void CommandButton::click_now() {
+    QPushButton::click();
+}
 
 PictureButton::PictureButton(Container* parent, std::string name)
     : QPushButton(nullptr),
@@ -56,7 +60,9 @@ PictureButton::PictureButton(Container* parent, std::string name)
     QObject::connect(this, &QPushButton::clicked, [this] { TriggerEvent("clicked"); });
 }
 
-void PictureButton::click_now() { QPushButton::click(); }
+void PictureButton::click_now() {
+    QPushButton::click();
+}
 
 void PictureButton::changeEvent(QEvent* e) {
     QPushButton::changeEvent(e);
@@ -75,13 +81,17 @@ void PictureButton::update_picture() {
         return;
     }
     QPixmap pm;
-    if (!isEnabled() && !disabled_.str().empty()) pm = picture_pixmap(disabled_.str(), w->context());
-    else pm = picture_pixmap(picture_.str(), w->context());
+    if (!isEnabled() && !disabled_.str().empty())
+        pm = picture_pixmap(disabled_.str(), w->context());
+    else
+        pm = picture_pixmap(picture_.str(), w->context());
     QIcon icon(pm);
     if (!isEnabled() && disabled_.str().empty()) icon = QIcon(icon.pixmap(pm.size(), QIcon::Disabled));
     setIcon(icon);
-    if (original_) setIconSize(pm.size());
-    else setIconSize(QSize(std::max(8, width() - 6), std::max(8, height() - 6)).boundedTo(pm.size() * 2));
+    if (original_)
+        setIconSize(pm.size());
+    else
+        setIconSize(QSize(std::max(8, width() - 6), std::max(8, height() - 6)).boundedTo(pm.size() * 2));
 }
 
 // ---- static text ----
@@ -106,7 +116,9 @@ StaticText::StaticText(Container* parent, std::string name)
 }
 
 void StaticText::set_alignment(Align a) {
-    setAlignment((a == Align::Center ? Qt::AlignHCenter : a == Align::Right ? Qt::AlignRight : Qt::AlignLeft) |
+    setAlignment((a == Align::Center  ? Qt::AlignHCenter
+                  : a == Align::Right ? Qt::AlignRight
+                                      : Qt::AlignLeft) |
                  Qt::AlignVCenter);
 }
 
@@ -138,10 +150,13 @@ SingleLineEdit::SingleLineEdit(Container* parent, std::string name)
 EditMask::EditMask(Container* parent, std::string name)
     : QAbstractSpinBox(nullptr),
       Control(this, parent, std::move(name)),
-      Text([this] { return rs(lineEdit()->text()); }, [this](const String& s) { lineEdit()->setText(qs(s)); }),
+      Text([this] { return rs(lineEdit()->text()); },
+           [this](const String& s) { lineEdit()->setText(qs(s)); }),
       Mask([this] { return mask_; }, [this](const String& s) { mask_ = s; }),
       Spin([this] { return buttonSymbols() != QAbstractSpinBox::NoButtons; },
-           [this](const bool& b) { setButtonSymbols(b ? QAbstractSpinBox::UpDownArrows : QAbstractSpinBox::NoButtons); }) {
+           [this](const bool& b) {
+               setButtonSymbols(b ? QAbstractSpinBox::UpDownArrows : QAbstractSpinBox::NoButtons);
+           }) {
     setButtonSymbols(QAbstractSpinBox::NoButtons);
     declare_event("modified", [this] { return modified(); });
     QObject::connect(this, &QAbstractSpinBox::editingFinished, [this] { TriggerEvent("modified"); });
@@ -168,8 +183,10 @@ void EditMask::stepBy(int steps) {
     if (!Spin) return;
     bool ok = false;
     double v = lineEdit()->text().trimmed().toDouble(&ok);
-    if (!ok) v = spin_min.value_or(0);
-    else v += steps * SpinIncrement;
+    if (!ok)
+        v = spin_min.value_or(0);
+    else
+        v += steps * SpinIncrement;
     if (spin_min && v < *spin_min) v = *spin_min;
     if (spin_max && v > *spin_max) v = *spin_max;
     lineEdit()->setText(QString::number(v));
@@ -192,11 +209,12 @@ QValidator::State EditMask::validate(QString& input, int&) const {
 DropDownListBox::DropDownListBox(Container* parent, std::string name)
     : QComboBox(nullptr),
       Control(this, parent, std::move(name)),
-      Text([this] {
-               if (isEditable()) return rs(lineEdit()->text());
-               return currentIndex() >= 0 ? rs(currentText()) : rs(placeholderText());
-           },
-           [this](const String& s) { set_text(s); }),
+      Text(
+          [this] {
+              if (isEditable()) return rs(lineEdit()->text());
+              return currentIndex() >= 0 ? rs(currentText()) : rs(placeholderText());
+          },
+          [this](const String& s) { set_text(s); }),
       AllowEdit([this] { return isEditable(); }, [this](const bool& b) { setEditable(b); }) {
     setMaxVisibleItems(12);
     declare_event("selectionchanged", [this] { return selectionchanged(currentIndex() + 1); });

@@ -3,10 +3,6 @@
 // class's script (the ancestor's click first).
 #pragma once
 
-#include <functional>
-#include <optional>
-#include <vector>
-
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,6 +12,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <functional>
+#include <optional>
+#include <vector>
 
 #include "runtime/ui/control.h"
 #include "runtime/ui/window.h"
@@ -39,8 +38,8 @@ public:
     static constexpr std::string_view rt_class = "commandbutton";
     CommandButton(Container* parent, std::string name);
     std::string_view ClassName() const override { return rt_class; }
-    using ButtonBase::clicked;
     using ButtonBase::click;
+    using ButtonBase::clicked;
     Prop<String> Text;
     void click_now() override;
 };
@@ -50,8 +49,8 @@ public:
     static constexpr std::string_view rt_class = "picturebutton";
     PictureButton(Container* parent, std::string name);
     std::string_view ClassName() const override { return rt_class; }
-    using ButtonBase::clicked;
     using ButtonBase::click;
+    using ButtonBase::clicked;
     Prop<String> Text;
     Prop<String> PictureName;   // shown while enabled
     Prop<String> DisabledName;  // shown while disabled; empty: the picture greyed

@@ -1,8 +1,5 @@
 #include "runtime/ui/dialogs.h"
 
-#include <QProgressDialog>
-#include <utility>
-
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEventLoop>
@@ -13,8 +10,10 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPrintDialog>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
+#include <utility>
 
 #include "runtime/ui/menu.h"
 #include "runtime/ui/open.h"
@@ -25,15 +24,14 @@ namespace rt {
 
 namespace {
 
-
 std::vector<QMessageBox::StandardButton> buttons_of(Buttons b) {
     switch (b) {
-    case Buttons::OK: return {QMessageBox::Ok};
-    case Buttons::OKCancel: return {QMessageBox::Ok, QMessageBox::Cancel};
-    case Buttons::YesNo: return {QMessageBox::Yes, QMessageBox::No};
-    case Buttons::YesNoCancel: return {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel};
-    case Buttons::RetryCancel: return {QMessageBox::Retry, QMessageBox::Cancel};
-    case Buttons::AbortRetryIgnore: return {QMessageBox::Abort, QMessageBox::Retry, QMessageBox::Ignore};
+        case Buttons::OK: return {QMessageBox::Ok};
+        case Buttons::OKCancel: return {QMessageBox::Ok, QMessageBox::Cancel};
+        case Buttons::YesNo: return {QMessageBox::Yes, QMessageBox::No};
+        case Buttons::YesNoCancel: return {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel};
+        case Buttons::RetryCancel: return {QMessageBox::Retry, QMessageBox::Cancel};
+        case Buttons::AbortRetryIgnore: return {QMessageBox::Abort, QMessageBox::Retry, QMessageBox::Ignore};
     }
     return {QMessageBox::Ok};
 }
@@ -173,11 +171,11 @@ int QtDialogs::MessageBox(const std::string& title, const std::string& text, Ico
     box.setWindowTitle(qs(title));
     box.setText(qs(text));
     switch (icon) {
-    case Icon::Information: box.setIcon(QMessageBox::Information); break;
-    case Icon::StopSign: box.setIcon(QMessageBox::Critical); break;
-    case Icon::Exclamation: box.setIcon(QMessageBox::Warning); break;
-    case Icon::Question: box.setIcon(QMessageBox::Question); break;
-    case Icon::None: break;
+        case Icon::Information: box.setIcon(QMessageBox::Information); break;
+        case Icon::StopSign: box.setIcon(QMessageBox::Critical); break;
+        case Icon::Exclamation: box.setIcon(QMessageBox::Warning); break;
+        case Icon::Question: box.setIcon(QMessageBox::Question); break;
+        case Icon::None: break;
     }
     const auto list = buttons_of(buttons);
     std::vector<QPushButton*> added;
@@ -208,7 +206,8 @@ std::optional<FileChoice> QtDialogs::GetFileOpenName(const std::string& title, c
 std::optional<FileChoice> QtDialogs::GetFileSaveName(const std::string& title, const std::string& filter,
                                                      const std::string& suggested) {
     const DialogOwner owner;
-    return choice_of(QFileDialog::getSaveFileName(owner.parent(), qs(title), qs(suggested), qt_filter(filter)));
+    return choice_of(
+        QFileDialog::getSaveFileName(owner.parent(), qs(title), qs(suggested), qt_filter(filter)));
 }
 
 namespace {
@@ -263,11 +262,13 @@ std::unique_ptr<JobProgress> Dialogs::begin_job(const std::string&, const std::s
     return std::make_unique<SilentJob>();
 }
 
-std::unique_ptr<JobProgress> QtDialogs::begin_job(const std::string& title, const std::string& text, int total) {
+std::unique_ptr<JobProgress> QtDialogs::begin_job(const std::string& title, const std::string& text,
+                                                  int total) {
     return std::make_unique<ProgressJob>(title, text, total);
 }
 
-std::unique_ptr<JobProgress> ScriptedDialogs::begin_job(const std::string& title, const std::string& text, int) {
+std::unique_ptr<JobProgress> ScriptedDialogs::begin_job(const std::string& title, const std::string& text,
+                                                        int) {
     const std::size_t at = calls_.size();
     calls_.push_back({"job", title, text, Icon::None, Buttons::OK, 0, 0});
     auto cancel = std::exchange(cancel_job_after, std::nullopt);
@@ -318,21 +319,25 @@ int ScriptedDialogs::MessageBox(const std::string& title, const std::string& tex
     return answer;
 }
 
-void ScriptedDialogs::Beep(int times) { calls_.push_back({"beep", {}, {}, Icon::None, Buttons::OK, 0, times}); }
+void ScriptedDialogs::Beep(int times) {
+    calls_.push_back({"beep", {}, {}, Icon::None, Buttons::OK, 0, times});
+}
 
-std::optional<FileChoice> ScriptedDialogs::GetFileOpenName(const std::string& title, const std::string& filter,
+std::optional<FileChoice> ScriptedDialogs::GetFileOpenName(const std::string& title,
+                                                           const std::string& filter,
                                                            const std::string& folder) {
     std::optional<FileChoice> a;
     if (!file_answers.empty()) {
         a = file_answers.front();
         file_answers.pop_front();
     }
-    calls_.push_back(
-        {"open", title, folder.empty() ? filter : filter + "\n" + folder, Icon::None, Buttons::OK, 0, a ? 1 : 0});
+    calls_.push_back({"open", title, folder.empty() ? filter : filter + "\n" + folder, Icon::None,
+                      Buttons::OK, 0, a ? 1 : 0});
     return a;
 }
 
-std::optional<FileChoice> ScriptedDialogs::GetFileSaveName(const std::string& title, const std::string& filter,
+std::optional<FileChoice> ScriptedDialogs::GetFileSaveName(const std::string& title,
+                                                           const std::string& filter,
                                                            const std::string& suggested) {
     std::optional<FileChoice> a;
     if (!file_answers.empty()) {
@@ -358,7 +363,8 @@ void ScriptedDialogs::set_busy(bool busy) {
 }
 
 void ScriptedDialogs::run_response(Window& w) {
-    calls_.push_back({"response", w.Title().str(), std::string(w.ClassName()), Icon::None, Buttons::OK, 0, 0});
+    calls_.push_back(
+        {"response", w.Title().str(), std::string(w.ClassName()), Icon::None, Buttons::OK, 0, 0});
     QPointer<Window> guard(&w);
     if (!response_drivers.empty()) {
         auto driver = std::move(response_drivers.front());
@@ -392,11 +398,14 @@ MenuItem* ScriptedDialogs::choose_popup(MenuItem& menu, QPoint) {
     return chosen;
 }
 
-int MessageBox(const std::string& title, const std::string& text, Icon icon, Buttons buttons, int default_button) {
+int MessageBox(const std::string& title, const std::string& text, Icon icon, Buttons buttons,
+               int default_button) {
     return app().dialogs().MessageBox(title, text, icon, buttons, default_button);
 }
 
-void Beep(int times) { app().dialogs().Beep(times); }
+void Beep(int times) {
+    app().dialogs().Beep(times);
+}
 
 void SetPointer(Pointer p) {
     AppContext& ctx = app();

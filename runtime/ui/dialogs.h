@@ -3,16 +3,15 @@
 // QtDialogs shows them; ScriptedDialogs (tests) records every call and answers from queues.
 #pragma once
 
+#include <QPoint>
+#include <QPointer>
+#include <QWidget>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <QPoint>
-#include <QPointer>
-#include <QWidget>
 
 class QPrinter;
 
@@ -42,7 +41,8 @@ public:
     virtual ~Dialogs() = default;
 
     // The cancel dialog of a job of `total` steps; a service without one never cancels.
-    virtual std::unique_ptr<JobProgress> begin_job(const std::string& title, const std::string& text, int total);
+    virtual std::unique_ptr<JobProgress> begin_job(const std::string& title, const std::string& text,
+                                                   int total);
 
     // Returns the number of the chosen button, counted from 1 in the order of `buttons`
     // (OK 1; OK 1 Cancel 2; Yes 1 No 2; Yes 1 No 2 Cancel 3).
@@ -100,7 +100,8 @@ public:
     std::optional<FileChoice> GetFileSaveName(const std::string& title, const std::string& filter,
                                               const std::string& suggested) override;
     bool PrintDialog(QPrinter& printer) override;
-    std::unique_ptr<JobProgress> begin_job(const std::string& title, const std::string& text, int total) override;
+    std::unique_ptr<JobProgress> begin_job(const std::string& title, const std::string& text,
+                                           int total) override;
     void set_busy(bool busy) override;
     void run_response(Window& w) override;
     MenuItem* choose_popup(MenuItem& menu, QPoint global) override;
@@ -113,7 +114,8 @@ private:
 class ScriptedDialogs final : public Dialogs {
 public:
     struct Call {
-        std::string kind;  // "messagebox", "beep", "open", "save", "print", "busy", "response", "popup", "job"
+        std::string
+            kind;  // "messagebox", "beep", "open", "save", "print", "busy", "response", "popup", "job"
         std::string title;
         // Message text; for "popup" the visible item texts joined by '\n'; for "open" the filter,
         // followed by '\n' and the start folder when one was given.
@@ -150,7 +152,8 @@ public:
     std::optional<FileChoice> GetFileSaveName(const std::string& title, const std::string& filter,
                                               const std::string& suggested) override;
     bool PrintDialog(QPrinter& printer) override;
-    std::unique_ptr<JobProgress> begin_job(const std::string& title, const std::string& text, int total) override;
+    std::unique_ptr<JobProgress> begin_job(const std::string& title, const std::string& text,
+                                           int total) override;
     void set_busy(bool busy) override;
     void run_response(Window& w) override;
     MenuItem* choose_popup(MenuItem& menu, QPoint global) override;

@@ -243,9 +243,12 @@ void DataWindowControl::keyPressEvent(QKeyEvent* e) {
     if (raise_key(*e)) return;
     if (paged_view()) {
         // The preview pages; nothing is edited there.
-        if (e->key() == Qt::Key_PageDown) ScrollNextPage();
-        else if (e->key() == Qt::Key_PageUp) ScrollPriorPage();
-        else QAbstractScrollArea::keyPressEvent(e);
+        if (e->key() == Qt::Key_PageDown)
+            ScrollNextPage();
+        else if (e->key() == Qt::Key_PageUp)
+            ScrollPriorPage();
+        else
+            QAbstractScrollArea::keyPressEvent(e);
         return;
     }
     if (!handle_key(e->key(), e->modifiers())) QAbstractScrollArea::keyPressEvent(e);

@@ -67,7 +67,8 @@ struct Device {
     std::unique_ptr<QPdfWriter> pdf;
     std::unique_ptr<QPrinter> printer;
     QPagedPaintDevice* device() const {
-        return pdf ? static_cast<QPagedPaintDevice*>(pdf.get()) : static_cast<QPagedPaintDevice*>(printer.get());
+        return pdf ? static_cast<QPagedPaintDevice*>(pdf.get())
+                   : static_cast<QPagedPaintDevice*>(printer.get());
     }
     double dpi() const { return pdf ? pdf->resolution() : printer->resolution(); }
 };
@@ -75,9 +76,9 @@ struct Device {
 QPageLayout page_layout(const dw::PrintSetup& s) {
     const double w = std::min(s.paper.width, s.paper.length), l = std::max(s.paper.width, s.paper.length);
     const QPageSize size(QSizeF(w, l), QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
-    return QPageLayout(size, s.landscape || s.paper.width > s.paper.length ? QPageLayout::Landscape
-                                                                              : QPageLayout::Portrait,
-                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    return QPageLayout(
+        size, s.landscape || s.paper.width > s.paper.length ? QPageLayout::Landscape : QPageLayout::Portrait,
+        QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 
 std::optional<Device> open_device(const std::string& printer, const dw::PrintSetup& s) {
@@ -160,7 +161,8 @@ const dw::PrintDocument& DataWindowControl::shown_document() const {
         s.margin_left = s.margin_right = s.margin_top = s.margin_bottom = 0;
         s.columns = 1;
         paginating_ = true;
-        screen_pages_ = dw::Paginator(const_cast<DataWindowControl&>(*this), *values_, dw::font_measure()).paginate(s);
+        screen_pages_ =
+            dw::Paginator(const_cast<DataWindowControl&>(*this), *values_, dw::font_measure()).paginate(s);
         paginating_ = false;
         screen_stamp_ = stamp;
         screen_size_ = size;
@@ -281,7 +283,8 @@ void DataWindowControl::paint_preview(QPainter& p) {
         const int left = ruler + page_gap() - preview_x_;
         p.save();
         if (preview())
-            p.fillRect(QRect(left + 3, static_cast<int>(top) + 3, page.width(), page.height()), QColor(64, 64, 64));
+            p.fillRect(QRect(left + 3, static_cast<int>(top) + 3, page.width(), page.height()),
+                       QColor(64, 64, 64));
         p.translate(left, static_cast<double>(top));
         p.setClipRect(QRect(0, 0, page.width(), page.height()));
         painter.paint(index, p);
@@ -298,8 +301,9 @@ void DataWindowControl::paint_preview(QPainter& p) {
     p.fillRect(QRect(0, 0, all.width(), ruler), ground);
     p.fillRect(QRect(0, 0, ruler, all.height()), ground);
     p.fillRect(QRect(left, 0, u.px_x_round(s.margin_left), ruler), margin);
-    p.fillRect(QRect(left + u.px_x_round(s.page_width - s.margin_right), 0, u.px_x_round(s.margin_right), ruler),
-               margin);
+    p.fillRect(
+        QRect(left + u.px_x_round(s.page_width - s.margin_right), 0, u.px_x_round(s.margin_right), ruler),
+        margin);
     p.fillRect(QRect(0, static_cast<int>(top), ruler, u.px_y_round(s.margin_top)), margin);
     p.fillRect(QRect(0, static_cast<int>(top) + u.px_y_round(s.page_height - s.margin_bottom), ruler,
                      u.px_y_round(s.margin_bottom)),
@@ -388,8 +392,8 @@ DwObject DataWindowControl::preview_object_at(QPoint vp, long* row) const {
 
 bool DataWindowControl::preview_event(QEvent* e) {
     const QEvent::Type t = e->type();
-    if (t != QEvent::MouseButtonPress && t != QEvent::MouseButtonDblClick && t != QEvent::MouseButtonRelease &&
-        t != QEvent::MouseMove)
+    if (t != QEvent::MouseButtonPress && t != QEvent::MouseButtonDblClick &&
+        t != QEvent::MouseButtonRelease && t != QEvent::MouseMove)
         return false;
     if (t == QEvent::MouseButtonRelease || t == QEvent::MouseMove) return true;
     auto* m = static_cast<QMouseEvent*>(e);
@@ -467,7 +471,8 @@ int DataWindowControl::Print(bool canceldialog) {
     std::unique_ptr<JobProgress> job;
     if (canceldialog) {
         const std::string title = s.document_name.empty() ? std::string("打印") : s.document_name;
-        job = AppContext::current().dialogs().begin_job(title, "正在打印 " + title, static_cast<int>(order.size()));
+        job = AppContext::current().dialogs().begin_job(title, "正在打印 " + title,
+                                                        static_cast<int>(order.size()));
     }
     bool cancelled = !range || !doc.fits();
     long printed = 0;

@@ -28,9 +28,13 @@ void EventTarget::PostEvent(std::string_view name) {
     });
 }
 
-bool EventTarget::declares_event(std::string_view name) const { return events_.find(name) != events_.end(); }
+bool EventTarget::declares_event(std::string_view name) const {
+    return events_.find(name) != events_.end();
+}
 
-void EventTarget::declare_event(std::string name, Handler h) { events_[std::move(name)].cls = std::move(h); }
+void EventTarget::declare_event(std::string name, Handler h) {
+    events_[std::move(name)].cls = std::move(h);
+}
 
 void EventTarget::extend_event(std::string name, Handler h) {
     events_[std::move(name)].instance = std::move(h);

@@ -8,7 +8,6 @@
 #include <string_view>
 #include <utility>
 
-
 namespace rt {
 
 // An object whose events are reached by name. A class declares each event it handles in its
@@ -41,7 +40,7 @@ public:
     // Declares or replaces the class's handler of an event.
     void declare_event(std::string name, Handler h);
     template <class F>
-        requires std::is_void_v<std::invoke_result_t<F>>
+    requires std::is_void_v<std::invoke_result_t<F>>
     void declare_event(std::string name, F f) {
         declare_event(std::move(name), Handler([f = std::move(f)]() mutable -> long {
                           f();
@@ -52,7 +51,7 @@ public:
     // event when the class does not.
     void extend_event(std::string name, Handler h);
     template <class F>
-        requires std::is_void_v<std::invoke_result_t<F>>
+    requires std::is_void_v<std::invoke_result_t<F>>
     void extend_event(std::string name, F f) {
         extend_event(std::move(name), Handler([f = std::move(f)]() mutable -> long {
                          f();

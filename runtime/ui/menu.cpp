@@ -12,8 +12,8 @@
 #include "runtime/ui/open.h"
 #include "runtime/ui/qt_text.h"
 #include "runtime/ui/stock.h"
-#include "runtime/value/units.h"
 #include "runtime/ui/window.h"
+#include "runtime/value/units.h"
 
 namespace rt {
 
@@ -23,13 +23,20 @@ QKeySequence key_sequence(long code) {
     if (code <= 0) return {};
     int k = static_cast<int>(code & 0xFF);
     int qt = 0;
-    if ((k >= 'A' && k <= 'Z') || (k >= '0' && k <= '9')) qt = k;
-    else if (k >= 112 && k <= 123) qt = Qt::Key_F1 + (k - 112);
-    else if (k == 45) qt = Qt::Key_Insert;
-    else if (k == 46) qt = Qt::Key_Delete;
-    else if (k == 13) qt = Qt::Key_Return;
-    else if (k == 27) qt = Qt::Key_Escape;
-    else return {};
+    if ((k >= 'A' && k <= 'Z') || (k >= '0' && k <= '9'))
+        qt = k;
+    else if (k >= 112 && k <= 123)
+        qt = Qt::Key_F1 + (k - 112);
+    else if (k == 45)
+        qt = Qt::Key_Insert;
+    else if (k == 46)
+        qt = Qt::Key_Delete;
+    else if (k == 13)
+        qt = Qt::Key_Return;
+    else if (k == 27)
+        qt = Qt::Key_Escape;
+    else
+        return {};
     int mods = 0;
     if (code & 256) mods |= Qt::ControlModifier;
     if (code & 512) mods |= Qt::ShiftModifier;
@@ -39,10 +46,10 @@ QKeySequence key_sequence(long code) {
 
 }  // namespace
 
-#define RT_STATE_PROP(field, type)                                  \
-    [this] { return s_.field; }, [this](const type& v) {            \
-        s_.field = v;                                               \
-        update();                                                   \
+#define RT_STATE_PROP(field, type)                       \
+    [this] { return s_.field; }, [this](const type& v) { \
+        s_.field = v;                                    \
+        update();                                        \
     }
 
 MenuItem::MenuItem(MenuItem* parent, std::string name)
@@ -117,8 +124,10 @@ QMenu* MenuItem::submenu() {
     if (items_.empty()) return nullptr;
     submenu_ = new QMenu();
     for (MenuItem* c : items_) submenu_->addAction(c->action());
-    if (action_) action_->setMenu(submenu_);
-    else action();
+    if (action_)
+        action_->setMenu(submenu_);
+    else
+        action();
     return submenu_;
 }
 

@@ -3,12 +3,11 @@
 // owned by it; each window holds its own menu instance.
 #pragma once
 
+#include <QPointer>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <QPointer>
 
 #include "runtime/ui/events.h"
 #include "runtime/value/value.h"

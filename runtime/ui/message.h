@@ -2,11 +2,10 @@
 // window hands its answer back. Values stay until overwritten.
 #pragma once
 
-#include <memory>
-#include <variant>
-
 #include <QObject>
 #include <QPointer>
+#include <memory>
+#include <variant>
 
 #include "runtime/value/value.h"
 

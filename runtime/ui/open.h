@@ -19,7 +19,9 @@ int open_window(Window* w, Window* parent, Frame* frame, int position);
 int Close(Window* w);
 // Closes `w` and leaves `answer` in the message object (after the close).
 int CloseWithReturn(Window* w, const Parm& answer);
-inline bool IsValid(const Window* w) { return w != nullptr && w->is_open(); }
+inline bool IsValid(const Window* w) {
+    return w != nullptr && w->is_open();
+}
 template <class W>
 bool IsValid(const QPointer<W>& w) {
     return IsValid(static_cast<const Window*>(w.data()));
@@ -81,13 +83,15 @@ int OpenSheet(QPointer<W>& var, Frame* frame, int position = 0, int arrangement 
 }
 
 template <class W>
-int OpenSheetWithParm(QPointer<W>& var, const Parm& parm, Frame* frame, int position = 0, int arrangement = 0) {
+int OpenSheetWithParm(QPointer<W>& var, const Parm& parm, Frame* frame, int position = 0,
+                      int arrangement = 0) {
     app().message().set(parm);
     return OpenSheet(var, frame, position, arrangement);
 }
 
 template <class W>
-int OpenSheet(QPointer<W>& var, std::string_view class_name, Frame* frame, int position = 0, int arrangement = 0) {
+int OpenSheet(QPointer<W>& var, std::string_view class_name, Frame* frame, int position = 0,
+              int arrangement = 0) {
     (void)arrangement;
     if (!frame || !frame->is_open()) return -1;
     W* w = detail::create_as<W>(class_name);
@@ -108,7 +112,8 @@ int OpenSheetWithParm(QPointer<W>& var, const Parm& parm, std::string_view class
 // `std::string_view ClassName() const override { return rt_class; }`.
 template <class W, class Base>
 void register_window(ClassRegistry& registry = classes()) {
-    registry.add({std::string(W::rt_class), std::string(Base::rt_class), [] { return static_cast<Window*>(new W()); }});
+    registry.add({std::string(W::rt_class), std::string(Base::rt_class),
+                  [] { return static_cast<Window*>(new W()); }});
 }
 
 // The same at start-up, from the class's .cpp: `RT_REGISTER_WINDOW(w_x, w_base);`. The linker

@@ -12,7 +12,6 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
-
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -140,7 +139,8 @@ public:
 
 private:
     QPagedPaintDevice* device() const {
-        return pdf_ ? static_cast<QPagedPaintDevice*>(pdf_.get()) : static_cast<QPagedPaintDevice*>(printer_.get());
+        return pdf_ ? static_cast<QPagedPaintDevice*>(pdf_.get())
+                    : static_cast<QPagedPaintDevice*>(printer_.get());
     }
     // The lines run on to the next sheet where the paper ends; a line never starts past the bottom.
     bool new_page() {
@@ -190,7 +190,8 @@ class RawJob : public Job {
 public:
     // Finds the queue (the default destination when none is named); false when CUPS knows none.
     bool open(const std::string& queue) {
-        cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.empty() ? nullptr : queue.c_str(), nullptr);
+        cups_dest_t* dest =
+            cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.empty() ? nullptr : queue.c_str(), nullptr);
         if (!dest) return false;
         name_ = dest->name ? dest->name : "";
         cupsFreeDests(1, dest);
@@ -206,8 +207,8 @@ public:
         if (cupsStartDocument(CUPS_HTTP_DEFAULT, name_.c_str(), id, "quovane", CUPS_FORMAT_RAW, 1) !=
             HTTP_STATUS_CONTINUE)
             return false;
-        const bool written =
-            data_.empty() || cupsWriteRequestData(CUPS_HTTP_DEFAULT, data_.data(), data_.size()) == HTTP_STATUS_CONTINUE;
+        const bool written = data_.empty() || cupsWriteRequestData(CUPS_HTTP_DEFAULT, data_.data(),
+                                                                   data_.size()) == HTTP_STATUS_CONTINUE;
         const bool finished = cupsFinishDocument(CUPS_HTTP_DEFAULT, name_.c_str()) == IPP_STATUS_OK;
         return written && finished;
     }
@@ -294,8 +295,8 @@ long PrintOpen() {
     return n;
 }
 
-long PrintDefineFont(long job, int font, const std::string& face, int height, int weight, int pitch, int family,
-                     bool italic, bool underline) {
+long PrintDefineFont(long job, int font, const std::string& face, int height, int weight, int pitch,
+                     int family, bool italic, bool underline) {
     Job* j = find(job);
     if (!j || font < 1) return -1;
     const PrintJobFont f{face, height, weight, pitch, family, italic, underline};

@@ -38,9 +38,9 @@ struct PrintJobCall {
     enum class Kind { Open, DefineFont, SetFont, Print, Close };
     Kind kind = Kind::Open;
     long job = 0;
-    int font = 0;              // DefineFont, SetFont; for Print the font selected (0: none yet)
-    PrintJobFont definition;   // DefineFont
-    std::string text;          // Print
+    int font = 0;             // DefineFont, SetFont; for Print the font selected (0: none yet)
+    PrintJobFont definition;  // DefineFont
+    std::string text;         // Print
     bool operator==(const PrintJobCall&) const = default;
 };
 
@@ -62,8 +62,8 @@ std::vector<std::pair<int, std::string>> captured_print_lines();
 std::string raw_print_bytes(std::string_view utf8);
 
 long PrintOpen();
-long PrintDefineFont(long job, int font, const std::string& face, int height, int weight, int pitch, int family,
-                     bool italic, bool underline);
+long PrintDefineFont(long job, int font, const std::string& face, int height, int weight, int pitch,
+                     int family, bool italic, bool underline);
 long PrintSetFont(long job, int font);
 long Print(long job, const std::string& text);
 // Sends the job (the rendered one ends its pages, the raw one goes to the queue) and forgets it.

@@ -22,7 +22,9 @@ namespace {
 constexpr int kSize = 24;
 using Draw = std::function<void(QPainter&)>;
 
-QColor ink() { return QColor(40, 60, 110); }
+QColor ink() {
+    return QColor(40, 60, 110);
+}
 
 void triangle(QPainter& p, bool left, int x0) {
     QPainterPath path;
@@ -97,60 +99,96 @@ void border_box(QPainter& p, int kind) {
     p.drawRect(4, 6, 16, 12);
     const QColor light(250, 250, 250), dark(90, 90, 90);
     switch (kind) {
-    case 0: p.setPen(QPen(QColor(200, 200, 200), 1, Qt::DotLine)); p.setBrush(Qt::NoBrush); p.drawRect(4, 6, 16, 12); break;
-    case 1:  // raised
-    case 2:  // lowered
-        p.setPen(QPen(kind == 1 ? light : dark, 2));
-        p.drawLine(4, 6, 20, 6);
-        p.drawLine(4, 6, 4, 18);
-        p.setPen(QPen(kind == 1 ? dark : light, 2));
-        p.drawLine(4, 18, 20, 18);
-        p.drawLine(20, 6, 20, 18);
-        break;
-    case 3: p.setPen(QPen(Qt::black, 1)); p.setBrush(Qt::NoBrush); p.drawRect(4, 6, 16, 12); break;
-    case 4:  // shadow box
-        p.fillRect(6, 8, 16, 12, dark);
-        p.setPen(QPen(Qt::black, 1));
-        p.setBrush(Qt::white);
-        p.drawRect(4, 6, 15, 11);
-        break;
-    case 5: p.setPen(QPen(Qt::black, 2)); p.drawLine(4, 18, 20, 18); break;
-    case 6:  // resize
-        p.setPen(QPen(Qt::black, 1));
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(4, 6, 16, 12);
-        p.fillRect(3, 5, 3, 3, Qt::black);
-        p.fillRect(19, 17, 3, 3, Qt::black);
-        p.fillRect(19, 5, 3, 3, Qt::black);
-        p.fillRect(3, 17, 3, 3, Qt::black);
-        break;
+        case 0:
+            p.setPen(QPen(QColor(200, 200, 200), 1, Qt::DotLine));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(4, 6, 16, 12);
+            break;
+        case 1:  // raised
+        case 2:  // lowered
+            p.setPen(QPen(kind == 1 ? light : dark, 2));
+            p.drawLine(4, 6, 20, 6);
+            p.drawLine(4, 6, 4, 18);
+            p.setPen(QPen(kind == 1 ? dark : light, 2));
+            p.drawLine(4, 18, 20, 18);
+            p.drawLine(20, 6, 20, 18);
+            break;
+        case 3:
+            p.setPen(QPen(Qt::black, 1));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(4, 6, 16, 12);
+            break;
+        case 4:  // shadow box
+            p.fillRect(6, 8, 16, 12, dark);
+            p.setPen(QPen(Qt::black, 1));
+            p.setBrush(Qt::white);
+            p.drawRect(4, 6, 15, 11);
+            break;
+        case 5:
+            p.setPen(QPen(Qt::black, 2));
+            p.drawLine(4, 18, 20, 18);
+            break;
+        case 6:  // resize
+            p.setPen(QPen(Qt::black, 1));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(4, 6, 16, 12);
+            p.fillRect(3, 5, 3, 3, Qt::black);
+            p.fillRect(19, 17, 3, 3, Qt::black);
+            p.fillRect(19, 5, 3, 3, Qt::black);
+            p.fillRect(3, 17, 3, 3, Qt::black);
+            break;
     }
 }
 
 const std::map<std::string, Draw, std::less<>>& stock_table() {
     static const std::map<std::string, Draw, std::less<>> t = {
-        {"vcrfirst!", [](QPainter& p) { p.fillRect(4, 5, 3, 14, ink()); triangle(p, true, 8); triangle(p, true, 14); }},
+        {"vcrfirst!",
+         [](QPainter& p) {
+             p.fillRect(4, 5, 3, 14, ink());
+             triangle(p, true, 8);
+             triangle(p, true, 14);
+         }},
         {"vcrprior!", [](QPainter& p) { triangle(p, true, 8); }},
         {"vcrnext!", [](QPainter& p) { triangle(p, false, 8); }},
-        {"vcrlast!", [](QPainter& p) { triangle(p, false, 3); triangle(p, false, 9); p.fillRect(17, 5, 3, 14, ink()); }},
-        {"sort!", [](QPainter& p) { arrow(p, {8, 20}, {8, 4}); arrow(p, {16, 4}, {16, 20}); }},
-        {"exit!", [](QPainter& p) {
+        {"vcrlast!",
+         [](QPainter& p) {
+             triangle(p, false, 3);
+             triangle(p, false, 9);
+             p.fillRect(17, 5, 3, 14, ink());
+         }},
+        {"sort!",
+         [](QPainter& p) {
+             arrow(p, {8, 20}, {8, 4});
+             arrow(p, {16, 4}, {16, 20});
+         }},
+        {"exit!",
+         [](QPainter& p) {
              p.setPen(QPen(Qt::darkGray, 1));
              p.setBrush(QColor(180, 120, 60));
              p.drawRect(4, 3, 10, 18);
              arrow(p, {10, 12}, {21, 12});
          }},
-        {"runscc!", [](QPainter& p) { printer(p); arrow(p, {20, 4}, {14, 4}); }},
+        {"runscc!",
+         [](QPainter& p) {
+             printer(p);
+             arrow(p, {20, 4}, {14, 4});
+         }},
         {"custom074!", [](QPainter& p) { printer(p); }},
-        {"editdatafreeform!", [](QPainter& p) { page(p); magnifier(p, false); }},
+        {"editdatafreeform!",
+         [](QPainter& p) {
+             page(p);
+             magnifier(p, false);
+         }},
         {"custom064!", [](QPainter& p) { floppy(p); }},
-        {"scriptyes!", [](QPainter& p) {
+        {"scriptyes!",
+         [](QPainter& p) {
              page(p);
              p.setPen(QPen(QColor(0, 140, 0), 3));
              p.drawLine(7, 13, 11, 18);
              p.drawLine(11, 18, 19, 6);
          }},
-        {"custom058!", [](QPainter& p) {
+        {"custom058!",
+         [](QPainter& p) {
              QPainterPath f;
              f.moveTo(3, 4);
              f.lineTo(21, 4);
@@ -161,7 +199,8 @@ const std::map<std::string, Draw, std::less<>>& stock_table() {
              f.closeSubpath();
              p.fillPath(f, ink());
          }},
-        {"how!", [](QPainter& p) {
+        {"how!",
+         [](QPainter& p) {
              p.setPen(QPen(Qt::darkGray, 1));
              p.setBrush(QColor(250, 220, 120));
              p.drawRect(2, 8, 20, 8);
@@ -169,7 +208,8 @@ const std::map<std::string, Draw, std::less<>>& stock_table() {
          }},
         {"custom029!", [](QPainter& p) { magnifier(p, false); }},
         {"custom028!", [](QPainter& p) { magnifier(p, true); }},
-        {"custom081!", [](QPainter& p) {
+        {"custom081!",
+         [](QPainter& p) {
              magnifier(p, false);
              p.setPen(QPen(ink(), 1));
              QFont f = p.font();
@@ -177,7 +217,8 @@ const std::map<std::string, Draw, std::less<>>& stock_table() {
              p.setFont(f);
              p.drawText(QRect(4, 6, 12, 8), Qt::AlignCenter, QStringLiteral("1:1"));
          }},
-        {"arrangetables!", [](QPainter& p) {
+        {"arrangetables!",
+         [](QPainter& p) {
              p.setPen(QPen(Qt::darkGray, 1));
              p.setBrush(Qt::white);
              p.drawRect(2, 3, 11, 9);
@@ -185,7 +226,8 @@ const std::map<std::string, Draw, std::less<>>& stock_table() {
              p.fillRect(3, 4, 10, 2, ink());
              p.fillRect(12, 13, 10, 2, ink());
          }},
-        {"appicon!", [](QPainter& p) {
+        {"appicon!",
+         [](QPainter& p) {
              p.setBrush(QColor(0, 130, 90));
              p.setPen(Qt::NoPen);
              p.drawRoundedRect(2, 2, 20, 20, 4, 4);
@@ -200,7 +242,11 @@ const std::map<std::string, Draw, std::less<>>& stock_table() {
         {"bordershadowbox!", [](QPainter& p) { border_box(p, 4); }},
         {"borderunderline!", [](QPainter& p) { border_box(p, 5); }},
         {"borderresize!", [](QPainter& p) { border_box(p, 6); }},
-        {"sizens!", [](QPainter& p) { arrow(p, {12, 12}, {12, 2}); arrow(p, {12, 12}, {12, 22}); }},
+        {"sizens!",
+         [](QPainter& p) {
+             arrow(p, {12, 12}, {12, 2});
+             arrow(p, {12, 12}, {12, 22});
+         }},
     };
     return t;
 }
@@ -208,21 +254,29 @@ const std::map<std::string, Draw, std::less<>>& stock_table() {
 // Pictures of the toolbar bitmaps, by base file name.
 const std::map<std::string, Draw, std::less<>>& file_table() {
     static const std::map<std::string, Draw, std::less<>> t = {
-        {"add", [](QPainter& p) { page(p); p.fillRect(14, 13, 9, 3, QColor(0, 140, 0)); p.fillRect(17, 10, 3, 9, QColor(0, 140, 0)); }},
-        {"del", [](QPainter& p) {
+        {"add",
+         [](QPainter& p) {
+             page(p);
+             p.fillRect(14, 13, 9, 3, QColor(0, 140, 0));
+             p.fillRect(17, 10, 3, 9, QColor(0, 140, 0));
+         }},
+        {"del",
+         [](QPainter& p) {
              page(p);
              p.setPen(QPen(QColor(200, 30, 30), 3));
              p.drawLine(13, 12, 21, 20);
              p.drawLine(21, 12, 13, 20);
          }},
         {"save", [](QPainter& p) { floppy(p); }},
-        {"refresh_rp", [](QPainter& p) {
+        {"refresh_rp",
+         [](QPainter& p) {
              p.setPen(QPen(ink(), 2));
              p.drawArc(QRectF(5, 5, 14, 14), 90 * 16, 270 * 16);
              arrow(p, {9, 5}, {14, 5});
          }},
         {"print", [](QPainter& p) { printer(p); }},
-        {"setup", [](QPainter& p) {
+        {"setup",
+         [](QPainter& p) {
              p.setPen(QPen(ink(), 2));
              for (int y : {6, 12, 18}) p.drawLine(4, y, 20, y);
              p.setBrush(Qt::white);
@@ -237,7 +291,11 @@ const std::map<std::string, Draw, std::less<>>& file_table() {
         {"next", [](QPainter& p) { stock_table().at("vcrnext!")(p); }},
         {"last", [](QPainter& p) { stock_table().at("vcrlast!")(p); }},
         {"sheet", [](QPainter& p) { page(p); }},
-        {"detail", [](QPainter& p) { page(p); magnifier(p, false); }},
+        {"detail",
+         [](QPainter& p) {
+             page(p);
+             magnifier(p, false);
+         }},
         {"item", [](QPainter& p) { stock_table().at("arrangetables!")(p); }},
     };
     return t;
@@ -269,7 +327,9 @@ QPixmap draw(const Draw& d, bool greyed) {
     return pm;
 }
 
-bool is_stock(std::string_view s) { return !s.empty() && s.back() == '!'; }
+bool is_stock(std::string_view s) {
+    return !s.empty() && s.back() == '!';
+}
 
 // The fallback picture of a file's base name: "save" or its disabled forms "save1", "setup_d".
 const Draw* fallback_for(const QString& path, bool* greyed) {
@@ -295,7 +355,9 @@ const Draw* fallback_for(const QString& path, bool* greyed) {
 
 }  // namespace
 
-bool is_known_stock_name(std::string_view name) { return stock_table().count(ascii_lower(name)) != 0; }
+bool is_known_stock_name(std::string_view name) {
+    return stock_table().count(ascii_lower(name)) != 0;
+}
 
 QIcon stock_icon(std::string_view name) {
     auto it = stock_table().find(ascii_lower(name));
@@ -315,7 +377,9 @@ QPixmap picture_pixmap(std::string_view name, const AppContext& ctx) {
     return draw(neutral, false);
 }
 
-QIcon picture_icon(std::string_view name, const AppContext& ctx) { return QIcon(picture_pixmap(name, ctx)); }
+QIcon picture_icon(std::string_view name, const AppContext& ctx) {
+    return QIcon(picture_pixmap(name, ctx));
+}
 
 bool picture_known(std::string_view name, const AppContext& ctx) {
     if (is_stock(name)) return is_known_stock_name(name);
@@ -327,10 +391,12 @@ bool picture_known(std::string_view name, const AppContext& ctx) {
 
 QCursor pointer_cursor(std::string_view name, const AppContext& ctx) {
     static const std::map<std::string, Qt::CursorShape, std::less<>> shapes = {
-        {"arrow!", Qt::ArrowCursor},      {"hourglass!", Qt::WaitCursor},  {"hand!", Qt::PointingHandCursor},
-        {"sizens!", Qt::SizeVerCursor},   {"sizewe!", Qt::SizeHorCursor},  {"sizenwse!", Qt::SizeFDiagCursor},
-        {"sizenesw!", Qt::SizeBDiagCursor}, {"ibeam!", Qt::IBeamCursor},   {"cross!", Qt::CrossCursor},
-        {"uparrow!", Qt::UpArrowCursor},  {"help!", Qt::WhatsThisCursor}, {"appstarting!", Qt::BusyCursor},
+        {"arrow!", Qt::ArrowCursor},        {"hourglass!", Qt::WaitCursor},
+        {"hand!", Qt::PointingHandCursor},  {"sizens!", Qt::SizeVerCursor},
+        {"sizewe!", Qt::SizeHorCursor},     {"sizenwse!", Qt::SizeFDiagCursor},
+        {"sizenesw!", Qt::SizeBDiagCursor}, {"ibeam!", Qt::IBeamCursor},
+        {"cross!", Qt::CrossCursor},        {"uparrow!", Qt::UpArrowCursor},
+        {"help!", Qt::WhatsThisCursor},     {"appstarting!", Qt::BusyCursor},
         {"size!", Qt::SizeAllCursor},
     };
     if (is_stock(name)) {
@@ -344,9 +410,10 @@ QCursor pointer_cursor(std::string_view name, const AppContext& ctx) {
 }
 
 QFont ui_font(const QString& face, int height, int weight, int charset) {
-    static const QStringList cjk_faces = {QStringLiteral("宋体"), QStringLiteral("新宋体"), QStringLiteral("隶书"),
-                                          QStringLiteral("楷书"), QStringLiteral("楷体"), QStringLiteral("楷体_GB2312"),
-                                          QStringLiteral("黑体"), QStringLiteral("仿宋"), QStringLiteral("仿宋_GB2312")};
+    static const QStringList cjk_faces = {
+        QStringLiteral("宋体"), QStringLiteral("新宋体"), QStringLiteral("隶书"),
+        QStringLiteral("楷书"), QStringLiteral("楷体"),   QStringLiteral("楷体_GB2312"),
+        QStringLiteral("黑体"), QStringLiteral("仿宋"),   QStringLiteral("仿宋_GB2312")};
     QString family = face;
     const bool cjk = cjk_faces.contains(face) || charset == 134;
     if (cjk || face.isEmpty()) {
@@ -362,8 +429,10 @@ QFont ui_font(const QString& face, int height, int weight, int charset) {
         if (!QFontDatabase::hasFamily(face)) family = QStringLiteral("DejaVu Sans");
     }
     QFont f(family);
-    if (height < 0) f.setPointSize(-height);
-    else if (height > 0) f.setPixelSize(height);
+    if (height < 0)
+        f.setPointSize(-height);
+    else if (height > 0)
+        f.setPixelSize(height);
     f.setWeight(weight >= 700 ? QFont::Bold : weight <= 300 ? QFont::Light : QFont::Normal);
     return f;
 }
@@ -372,11 +441,11 @@ QString wingdings_text(const QString& text) {
     QString out;
     for (QChar c : text) {
         switch (c.unicode()) {
-        case 0xF1: out += QChar(0x2191); break;  // up arrow
-        case 0xF2: out += QChar(0x2193); break;  // down arrow
-        case 0xE9: out += QChar(0x2190); break;
-        case 0xEA: out += QChar(0x2192); break;
-        default: out += c; break;
+            case 0xF1: out += QChar(0x2191); break;  // up arrow
+            case 0xF2: out += QChar(0x2193); break;  // down arrow
+            case 0xE9: out += QChar(0x2190); break;
+            case 0xEA: out += QChar(0x2192); break;
+            default: out += c; break;
         }
     }
     return out;

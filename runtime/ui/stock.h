@@ -1,14 +1,13 @@
 // Pictures, pointers, fonts and colours by the names the scripts use.
 #pragma once
 
-#include <string_view>
-
 #include <QColor>
 #include <QCursor>
 #include <QFont>
 #include <QIcon>
 #include <QPixmap>
 #include <QString>
+#include <string_view>
 
 namespace rt {
 

@@ -56,9 +56,12 @@ Window::Window(WindowType type)
               designed_state_ = s;
               if (state_ != Life::Open) return;
               QWidget* o = outer();
-              if (s == rt::WindowState::Maximized) o->showMaximized();
-              else if (s == rt::WindowState::Minimized) o->showMinimized();
-              else o->showNormal();
+              if (s == rt::WindowState::Maximized)
+                  o->showMaximized();
+              else if (s == rt::WindowState::Minimized)
+                  o->showMinimized();
+              else
+                  o->showNormal();
           }),
       BackColor([this] { return back_color_; },
                 [this](const long& c) {
@@ -68,10 +71,11 @@ Window::Window(WindowType type)
                     client_->setPalette(p);
                     client_->setAutoFillBackground(true);
                 }),
-      Visible([this] { return state_ == Life::Open ? const_cast<Window*>(this)->outer()->isVisible() : true; },
-              [this](const bool& v) {
-                  if (state_ == Life::Open) outer()->setVisible(v);
-              }),
+      Visible(
+          [this] { return state_ == Life::Open ? const_cast<Window*>(this)->outer()->isVisible() : true; },
+          [this](const bool& v) {
+              if (state_ == Life::Open) outer()->setVisible(v);
+          }),
       Enabled([this] { return isEnabled(); }, [this](const bool& v) { setEnabled(v); }),
       type_(type),
       ctx_(&app()) {
@@ -115,8 +119,12 @@ Response::Response() : Window(WindowType::Response) {
     Resizable = false;
 }
 
-long Window::resize(unsigned long, long, long) { return 0; }
-long Window::key(KeyCode, unsigned) { return 0; }
+long Window::resize(unsigned long, long, long) {
+    return 0;
+}
+long Window::key(KeyCode, unsigned) {
+    return 0;
+}
 
 QWidget* Window::outer() {
     if (subwindow_) return subwindow_;
@@ -127,10 +135,10 @@ long Window::geometry_value(int which) const {
     if (state_ != Life::Open) return designed_[which];
     const QRect r = const_cast<Window*>(this)->outer()->geometry();
     switch (which) {
-    case GX: return Units().units_x_round(r.x());
-    case GY: return Units().units_y_round(r.y());
-    case GW: return Units().units_x_round(r.width());
-    default: return Units().units_y_round(r.height());
+        case GX: return Units().units_x_round(r.x());
+        case GY: return Units().units_y_round(r.y());
+        case GW: return Units().units_x_round(r.width());
+        default: return Units().units_y_round(r.height());
     }
 }
 
@@ -140,14 +148,16 @@ void Window::set_geometry_value(int which, long v) {
     QWidget* o = outer();
     QRect r = o->geometry();
     switch (which) {
-    case GX: o->move(Units().px_x_round(v), r.y()); break;
-    case GY: o->move(r.x(), Units().px_y_round(v)); break;
-    case GW: r.setWidth(Units().px_x_round(v)); break;
-    default: r.setHeight(Units().px_y_round(v)); break;
+        case GX: o->move(Units().px_x_round(v), r.y()); break;
+        case GY: o->move(r.x(), Units().px_y_round(v)); break;
+        case GW: r.setWidth(Units().px_x_round(v)); break;
+        default: r.setHeight(Units().px_y_round(v)); break;
     }
     if (which == GW || which == GH) {
-        if (Resizable) o->QWidget::resize(r.size());
-        else o->setFixedSize(r.size());
+        if (Resizable)
+            o->QWidget::resize(r.size());
+        else
+            o->setFixedSize(r.size());
     }
 }
 
@@ -170,8 +180,10 @@ void Window::set_menu(std::unique_ptr<Menu> m) {
     menu_ = std::move(m);
     if (menu_) menu_->attach(this);
     if (state_ == Life::Open) {
-        if (sheet_frame_) sheet_frame_->refresh_menu();
-        else show_menu(menu_.get());
+        if (sheet_frame_)
+            sheet_frame_->refresh_menu();
+        else
+            show_menu(menu_.get());
     }
 }
 
@@ -251,10 +263,10 @@ void Window::center() {
 void Window::apply_style() {
     Qt::WindowFlags f;
     switch (type_) {
-    case WindowType::Response: f = Qt::Dialog; break;
-    case WindowType::Popup: f = Qt::Window | Qt::Tool; break;
-    case WindowType::Child: f = Qt::SubWindow; break;
-    default: f = Qt::Window; break;
+        case WindowType::Response: f = Qt::Dialog; break;
+        case WindowType::Popup: f = Qt::Window | Qt::Tool; break;
+        case WindowType::Child: f = Qt::SubWindow; break;
+        default: f = Qt::Window; break;
     }
     if (type_ != WindowType::Child) {
         f |= Qt::CustomizeWindowHint;
@@ -316,7 +328,8 @@ void Window::resizeEvent(QResizeEvent* e) {
 
 void Window::changeEvent(QEvent* e) {
     QWidget::changeEvent(e);
-    if (e->type() == QEvent::ActivationChange && isActiveWindow() && opened_ && state_ == Life::Open && !is_sheet())
+    if (e->type() == QEvent::ActivationChange && isActiveWindow() && opened_ && state_ == Life::Open &&
+        !is_sheet())
         TriggerEvent("activate");
 }
 
@@ -354,9 +367,13 @@ Window* Frame::GetActiveSheet() const {
     return nullptr;
 }
 
-std::vector<Window*> Frame::sheets() const { return sheets_; }
+std::vector<Window*> Frame::sheets() const {
+    return sheets_;
+}
 
-void Frame::SetMicroHelp(const String& text) { status_->showMessage(qs(text)); }
+void Frame::SetMicroHelp(const String& text) {
+    status_->showMessage(qs(text));
+}
 
 void Frame::add_sheet(Window* w, int position) {
     sheets_.push_back(w);
@@ -389,8 +406,9 @@ void Frame::refresh_menu() {
         if (it->Visible) tops.push_back(it);
     if (tops.empty()) return;
     // Position 0: the next-to-last drop-down; n: the n-th drop-down (the last when fewer).
-    MenuItem* target = list_position_ == 0 ? (tops.size() >= 2 ? tops[tops.size() - 2] : tops.back())
-                                           : tops[std::min(tops.size(), static_cast<size_t>(list_position_)) - 1];
+    MenuItem* target = list_position_ == 0
+                           ? (tops.size() >= 2 ? tops[tops.size() - 2] : tops.back())
+                           : tops[std::min(tops.size(), static_cast<size_t>(list_position_)) - 1];
     QMenu* dd = target->submenu();
     if (!dd) return;
     list_actions_.push_back(dd->addSeparator());
@@ -437,14 +455,14 @@ int open_window(Window* w, Window* parent, Frame* frame, int position) {
     w->state_ = Window::Life::Open;
     if (w->sheet_frame_ == nullptr) w->show_menu(w->menu());
     switch (w->designed_state_) {
-    case WindowState::Maximized:
-        // Without a window manager (a bare X server) showMaximized() alone leaves a top-level
-        // window at its designed size; give it the screen first.
-        if (o->isWindow() && o->screen()) o->setGeometry(o->screen()->availableGeometry());
-        o->showMaximized();
-        break;
-    case WindowState::Minimized: o->showMinimized(); break;
-    default: o->show(); break;
+        case WindowState::Maximized:
+            // Without a window manager (a bare X server) showMaximized() alone leaves a top-level
+            // window at its designed size; give it the screen first.
+            if (o->isWindow() && o->screen()) o->setGeometry(o->screen()->availableGeometry());
+            o->showMaximized();
+            break;
+        case WindowState::Minimized: o->showMinimized(); break;
+        default: o->show(); break;
     }
     if (frame) {
         frame->mdi_client()->setActiveSubWindow(w->subwindow_);
@@ -498,8 +516,10 @@ Window* create_by_name(std::string_view class_name, std::string_view expected) {
     AppContext& ctx = app();
     const ClassDefinition* def = ctx.registry().find(class_name);
     std::string why;
-    if (!def || !def->create_window) why = "没有这个窗口：";
-    else if (!ctx.registry().is_a(class_name, expected)) why = "窗口的种类不对，无法这样打开：";
+    if (!def || !def->create_window)
+        why = "没有这个窗口：";
+    else if (!ctx.registry().is_a(class_name, expected))
+        why = "窗口的种类不对，无法这样打开：";
     if (!why.empty()) {
         ctx.dialogs().MessageBox("打开窗口", why + std::string(class_name), Icon::StopSign, Buttons::OK, 1);
         return nullptr;

@@ -2,13 +2,12 @@
 // controls live in its client area, and whose geometry is read and written in layout units.
 #pragma once
 
+#include <QPointer>
+#include <QWidget>
 #include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
-
-#include <QPointer>
-#include <QWidget>
 
 #include "runtime/ui/app_context.h"
 #include "runtime/ui/events.h"

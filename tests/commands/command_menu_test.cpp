@@ -1,8 +1,8 @@
 // The right-click command menus: which items each class shows, how an item's text becomes a
 // command key, and that the command has run on the frame's active sheet when the pop-up returns.
-#include <QPointer>
 #include <gtest/gtest.h>
 
+#include <QPointer>
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,8 +50,8 @@ TEST_F(CommandMenuTest, EachClassShowsItsOwnItems) {
     EXPECT_EQ(edit.m_find->Shortcut, 326);
 
     // Same tree in both: fifteen items under m_edit, hidden ones keeping text and shortcut.
-    for (pub_m_sheet_command_quov* m : {static_cast<pub_m_sheet_command_quov*>(&edit),
-                                        static_cast<pub_m_sheet_command_quov*>(&layout)}) {
+    for (pub_m_sheet_command_quov* m :
+         {static_cast<pub_m_sheet_command_quov*>(&edit), static_cast<pub_m_sheet_command_quov*>(&layout)}) {
         ASSERT_EQ(m->Item().size(), 1u);
         EXPECT_EQ(m->m_edit->Text().str(), "编辑(&E)");
         EXPECT_EQ(m->m_edit->Item().size(), 15u);

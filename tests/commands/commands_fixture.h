@@ -2,9 +2,9 @@
 // administrator, and a spy sheet that logs every user event the toolbars and menus can reach.
 #pragma once
 
-#include <QPointer>
 #include <gtest/gtest.h>
 
+#include <QPointer>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,11 +17,16 @@
 // Every event name of the toolbar's code table and the menus' key table, and the toolbar's own
 // event names that must never reach the parent.
 inline const std::vector<std::string> kSpyEvents = {
-    "ue_new",    "ue_delsheet",   "ue_save",   "ue_close",     "ue_print",         "ue_print_only",
-    "ue_confirm", "ue_approve",   "ue_other1", "ue_other2",    "ue_other3",        "ue_other4",
-    "ue_sheet",  "ue_formula",    "ue_addcolumn", "ue_detail", "ue_refresh",       "ue_option",
-    "ue_browse", "ue_select",     "ue_preview", "ue_insert",   "ue_delete",        "ue_update",
-    "ue_query",  "ue_filter",     "ue_sort",   "ue_selectdate", "ue_dw_saveas",    "ue_dw_to_excel",
+    "ue_new",           "ue_delsheet",    "ue_save",
+    "ue_close",         "ue_print",       "ue_print_only",
+    "ue_confirm",       "ue_approve",     "ue_other1",
+    "ue_other2",        "ue_other3",      "ue_other4",
+    "ue_sheet",         "ue_formula",     "ue_addcolumn",
+    "ue_detail",        "ue_refresh",     "ue_option",
+    "ue_browse",        "ue_select",      "ue_preview",
+    "ue_insert",        "ue_delete",      "ue_update",
+    "ue_query",         "ue_filter",      "ue_sort",
+    "ue_selectdate",    "ue_dw_saveas",   "ue_dw_to_excel",
     "ue_print_barcode", "ue_print_label", "ue_layout_design_quov",
 };
 

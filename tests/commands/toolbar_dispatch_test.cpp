@@ -142,20 +142,20 @@ struct RightCase {
 
 TEST_F(ToolbarDispatchTest, GuardedCommandsAskTheOperatorRights) {
     host_->gvar.operinfo.operrole = "店员";
-    exec("insert into sa_t_oper_grant (oper_id, func_id, grant_string) values ('1001', '商品档案', '11010001')");
+    exec(
+        "insert into sa_t_oper_grant (oper_id, func_id, grant_string) values ('1001', '商品档案', "
+        "'11010001')");
     exec("insert into sa_t_oper_grant (oper_id, func_id, grant_string) values ('1001', '进货验收查询', '1')");
     // Another sheet's grant that would let everything through if the title were not the key.
-    exec("insert into sa_t_oper_grant (oper_id, func_id, grant_string) values ('1001', '供应商档案', '1111111111')");
+    exec(
+        "insert into sa_t_oper_grant (oper_id, func_id, grant_string) values ('1001', '供应商档案', "
+        "'1111111111')");
 
     const std::vector<RightCase> sheet_cases = {
-        {"NEW", {"ue_new"}, nullptr},
-        {"DELSHEET", {}, "对不起，你没有[商品档案]删除的权限!"},
-        {"SAVE", {"ue_save"}, nullptr},
-        {"CONFIRM", {}, "对不起，你没有[商品档案]审核的权限!"},
-        {"PREVIEW", {"ue_print"}, nullptr},
-        {"PRINT", {"ue_print_only"}, nullptr},
-        {"EXIT", {"ue_close"}, nullptr},
-        {"SETUP", {"ue_option"}, nullptr},
+        {"NEW", {"ue_new"}, nullptr},       {"DELSHEET", {}, "对不起，你没有[商品档案]删除的权限!"},
+        {"SAVE", {"ue_save"}, nullptr},     {"CONFIRM", {}, "对不起，你没有[商品档案]审核的权限!"},
+        {"PREVIEW", {"ue_print"}, nullptr}, {"PRINT", {"ue_print_only"}, nullptr},
+        {"EXIT", {"ue_close"}, nullptr},    {"SETUP", {"ue_option"}, nullptr},
     };
     const std::vector<RightCase> report_cases = {
         {"ue_refresh", {"ue_refresh"}, nullptr},
@@ -204,7 +204,8 @@ TEST_F(ToolbarDispatchTest, TheAdministratorPassesWithoutALookup) {
     for (const char* code : {"NEW", "DELSHEET", "SAVE", "CONFIRM", "PREVIEW", "PRINT"})
         w->uo_1->uf_triggerevent(rt::String(code));
     sqlca_.set_statement_log({});
-    EXPECT_EQ(w->log, (Events{"ue_new", "ue_delsheet", "ue_save", "ue_confirm", "ue_print", "ue_print_only"}));
+    EXPECT_EQ(w->log,
+              (Events{"ue_new", "ue_delsheet", "ue_save", "ue_confirm", "ue_print", "ue_print_only"}));
     for (const std::string& s : statements) EXPECT_EQ(s.find("sa_t_oper_grant"), std::string::npos) << s;
     EXPECT_TRUE(dialogs_.calls().empty());
 }
@@ -213,7 +214,9 @@ TEST_F(ToolbarDispatchTest, TheAdministratorPassesWithoutALookup) {
 // the administrator still passes and an operator keeps the grants of the table.
 TEST_F(ToolbarDispatchTest, TheHostsOldTransferFlagLeavesTheToolbarsRightsAlone) {
     exec("insert into sys_t_system (sys_var_id, sys_var_value) values ('transferdb_flag', 'OLD')");
-    exec("insert into sa_t_oper_grant (oper_id, func_id, grant_string) values ('1001', '商品档案', '11010001')");
+    exec(
+        "insert into sa_t_oper_grant (oper_id, func_id, grant_string) values ('1001', '商品档案', "
+        "'11010001')");
     struct Case {
         const char* role;
         Events reached;
@@ -221,7 +224,9 @@ TEST_F(ToolbarDispatchTest, TheHostsOldTransferFlagLeavesTheToolbarsRightsAlone)
     };
     const Case cases[] = {
         {"管理员", {"ue_new", "ue_delsheet", "ue_save", "ue_confirm"}, {}},
-        {"店员", {"ue_new", "ue_save"}, {"对不起，你没有[商品档案]删除的权限!", "对不起，你没有[商品档案]审核的权限!"}},
+        {"店员",
+         {"ue_new", "ue_save"},
+         {"对不起，你没有[商品档案]删除的权限!", "对不起，你没有[商品档案]审核的权限!"}},
     };
     spy_sheet* w = open_spy(toolbar_of<uo_sheet_toolbar_quov>(), "商品档案");
     for (const Case& c : cases) {
@@ -229,7 +234,8 @@ TEST_F(ToolbarDispatchTest, TheHostsOldTransferFlagLeavesTheToolbarsRightsAlone)
         host_->gvar.operinfo.operrole = c.role;
         w->log.clear();
         dialogs_.clear();
-        for (const char* code : {"NEW", "DELSHEET", "SAVE", "CONFIRM"}) w->uo_1->uf_triggerevent(rt::String(code));
+        for (const char* code : {"NEW", "DELSHEET", "SAVE", "CONFIRM"})
+            w->uo_1->uf_triggerevent(rt::String(code));
         EXPECT_EQ(w->log, c.reached);
         std::vector<std::string> texts;
         for (const auto& call : dialogs_.calls()) texts.push_back(call.text);
@@ -251,9 +257,11 @@ public:
 TEST_F(ToolbarDispatchTest, AnHeirsRightsHookDecides) {
     spy_sheet* w = open_spy(toolbar_of<no_print_toolbar>());
     auto* strip = static_cast<no_print_toolbar*>(w->uo_1);
-    for (const char* code : {"PREVIEW", "PRINT", "EXIT", "SETUP", "NEW", "DELSHEET", "SAVE", "CONFIRM", "BROWSE"})
+    for (const char* code :
+         {"PREVIEW", "PRINT", "EXIT", "SETUP", "NEW", "DELSHEET", "SAVE", "CONFIRM", "BROWSE"})
         strip->uf_triggerevent(rt::String(code));
-    EXPECT_EQ(w->log, (Events{"ue_close", "ue_option", "ue_new", "ue_delsheet", "ue_save", "ue_confirm", "ue_other1"}));
+    EXPECT_EQ(w->log, (Events{"ue_close", "ue_option", "ue_new", "ue_delsheet", "ue_save", "ue_confirm",
+                              "ue_other1"}));
     EXPECT_EQ(strip->asked, (std::vector<int>{8, 8, 2, 3, 4, 5}));
 }
 
@@ -276,11 +284,11 @@ struct SwitchCase {
 TEST_F(ToolbarDispatchTest, CbEnabledSwitchesOneButtonByNumber) {
     // Each case starts from a strip with every control enabled except cb_help.
     const std::vector<SwitchCase> cases = {
-        {1, false, "cb_add", false},      {2, false, "cb_save", false},    {3, false, "cb_confirm", false},
-        {4, false, "cb_exit", false},     {5, false, "cb_preview", false}, {6, false, "cb_setup", false},
-        {7, false, "cb_browse", false},   {8, false, "cb_select", false},  {9, false, "cb_sheet", false},
-        {10, false, "cb_help", true},     {11, false, "cb_formula", false}, {12, false, "cb_other2", false},
-        {13, false, "cb_other3", false},  {0, false, nullptr, false},      {14, false, nullptr, false},
+        {1, false, "cb_add", false},     {2, false, "cb_save", false},     {3, false, "cb_confirm", false},
+        {4, false, "cb_exit", false},    {5, false, "cb_preview", false},  {6, false, "cb_setup", false},
+        {7, false, "cb_browse", false},  {8, false, "cb_select", false},   {9, false, "cb_sheet", false},
+        {10, false, "cb_help", true},    {11, false, "cb_formula", false}, {12, false, "cb_other2", false},
+        {13, false, "cb_other3", false}, {0, false, nullptr, false},       {14, false, nullptr, false},
         {-1, false, nullptr, false},
     };
     spy_sheet* w = open_spy(toolbar_of<uo_sheet_toolbar_quov>());
@@ -296,8 +304,9 @@ TEST_F(ToolbarDispatchTest, CbEnabledSwitchesOneButtonByNumber) {
     for (rt::Control* ctl : t.controls()) ctl->Enabled = false;
     for (long n = 1; n <= 13; ++n) t.uf_cb_enabled(n, true);
     const auto on = states(t, false);
-    for (const char* name : {"cb_add", "cb_save", "cb_confirm", "cb_exit", "cb_preview", "cb_setup", "cb_browse",
-                             "cb_select", "cb_sheet", "cb_help", "cb_formula", "cb_other2", "cb_other3"})
+    for (const char* name :
+         {"cb_add", "cb_save", "cb_confirm", "cb_exit", "cb_preview", "cb_setup", "cb_browse", "cb_select",
+          "cb_sheet", "cb_help", "cb_formula", "cb_other2", "cb_other3"})
         EXPECT_TRUE(on.at(name)) << name;
     for (const char* name : {"pb_refresh", "cb_delete", "cb_detail", "cb_first", "cb_addcolumn"})
         EXPECT_FALSE(on.at(name)) << name;
@@ -306,11 +315,11 @@ TEST_F(ToolbarDispatchTest, CbEnabledSwitchesOneButtonByNumber) {
 TEST_F(ToolbarDispatchTest, CbVisibleSwitchesOneButtonByNumber) {
     // Each case starts from a strip with every control shown except cb_help.
     const std::vector<SwitchCase> cases = {
-        {1, false, "cb_add", false},      {2, false, "cb_save", false},     {3, false, "cb_confirm", false},
-        {4, false, "cb_exit", false},     {5, false, "cb_preview", false},  {6, false, "cb_setup", false},
-        {7, false, "cb_help", true},      {8, false, nullptr, false},       {9, false, nullptr, false},
-        {10, false, nullptr, false},      {11, false, "cb_formula", false}, {12, false, "cb_other2", false},
-        {13, false, "cb_other3", false},  {0, false, nullptr, false},       {14, false, nullptr, false},
+        {1, false, "cb_add", false},     {2, false, "cb_save", false},     {3, false, "cb_confirm", false},
+        {4, false, "cb_exit", false},    {5, false, "cb_preview", false},  {6, false, "cb_setup", false},
+        {7, false, "cb_help", true},     {8, false, nullptr, false},       {9, false, nullptr, false},
+        {10, false, nullptr, false},     {11, false, "cb_formula", false}, {12, false, "cb_other2", false},
+        {13, false, "cb_other3", false}, {0, false, nullptr, false},       {14, false, nullptr, false},
     };
     spy_sheet* w = open_spy(toolbar_of<uo_report_toolbar_quov>());
     uo_toolbar_quov& t = *w->uo_1;

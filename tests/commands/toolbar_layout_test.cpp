@@ -1,5 +1,7 @@
 // The toolbars on screen (offscreen platform): which buttons show and where, the keys of the
 // report variant, the click scripts, the host buttons' own click first, and the pictures.
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QColor>
 #include <QDir>
@@ -9,8 +11,6 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QWidget>
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -49,16 +49,24 @@ TEST_F(ToolbarLayoutTest, ShownButtonsAndTheirOrderPerVariant) {
         Placed shown;
     };
     const std::vector<VariantCase> variants = {
-        {"sheet", toolbar_of<uo_sheet_toolbar_quov>(),
-         {{"cb_add", 0}, {"cb_delete", 187}, {"cb_save", 375}, {"pb_refresh", 562}, {"cb_preview", 750},
-          {"cb_setup", 937}, {"cb_exit", 1125}, {"cb_confirm", 1312}}},
-        {"report", toolbar_of<uo_report_toolbar_quov>(),
+        {"sheet",
+         toolbar_of<uo_sheet_toolbar_quov>(),
+         {{"cb_add", 0},
+          {"cb_delete", 187},
+          {"cb_save", 375},
+          {"pb_refresh", 562},
+          {"cb_preview", 750},
+          {"cb_setup", 937},
+          {"cb_exit", 1125},
+          {"cb_confirm", 1312}}},
+        {"report",
+         toolbar_of<uo_report_toolbar_quov>(),
          {{"pb_refresh", 5}, {"cb_preview", 187}, {"cb_setup", 375}, {"cb_exit", 562}}},
     };
     const std::vector<std::string> creation_order = {
-        "pb_refresh", "cb_last",    "cb_next",  "cb_prior",   "cb_first",     "cb_browse",  "cb_sheet",
-        "cb_detail",  "cb_select",  "cb_setup", "cb_preview", "cb_exit",      "cb_confirm", "cb_save",
-        "cb_delete",  "cb_add",     "cb_formula", "cb_addcolumn", "cb_other3", "cb_other2", "cb_help"};
+        "pb_refresh", "cb_last",   "cb_next",    "cb_prior",     "cb_first",  "cb_browse",  "cb_sheet",
+        "cb_detail",  "cb_select", "cb_setup",   "cb_preview",   "cb_exit",   "cb_confirm", "cb_save",
+        "cb_delete",  "cb_add",    "cb_formula", "cb_addcolumn", "cb_other3", "cb_other2",  "cb_help"};
 
     for (const VariantCase& v : variants) {
         SCOPED_TRACE(v.name);
@@ -89,9 +97,10 @@ TEST_F(ToolbarLayoutTest, ShownButtonsAndTheirOrderPerVariant) {
                 EXPECT_FALSE(c->Enabled) << c->name();
             }
         }
-        for (rt::Control* c : {static_cast<rt::Control*>(t.cb_formula), static_cast<rt::Control*>(t.cb_addcolumn),
-                               static_cast<rt::Control*>(t.cb_other3), static_cast<rt::Control*>(t.cb_other2),
-                               static_cast<rt::Control*>(t.cb_help)})
+        for (rt::Control* c :
+             {static_cast<rt::Control*>(t.cb_formula), static_cast<rt::Control*>(t.cb_addcolumn),
+              static_cast<rt::Control*>(t.cb_other3), static_cast<rt::Control*>(t.cb_other2),
+              static_cast<rt::Control*>(t.cb_help)})
             EXPECT_FALSE(c->Visible) << c->name();
         EXPECT_EQ(t.cb_other2->Text().str(), "BB(&2)");
         EXPECT_EQ(t.cb_other3->Text().str(), "CC(&3)");
@@ -159,7 +168,8 @@ TEST_F(ToolbarLayoutTest, PictureButtonClicksReachTheParent) {
     for (const ClickCase& c : cases) {
         SCOPED_TRACE(c.button);
         for (auto [w, expected] : {std::pair{sheet, &c.sheet}, std::pair{report, &c.report}}) {
-            auto* b = dynamic_cast<rt::PictureButton*>(w->uo_1->findChild<QWidget*>(QString::fromUtf8(c.button)));
+            auto* b =
+                dynamic_cast<rt::PictureButton*>(w->uo_1->findChild<QWidget*>(QString::fromUtf8(c.button)));
             ASSERT_NE(b, nullptr);
             b->Visible = true;
             b->Enabled = true;
@@ -207,7 +217,8 @@ TEST_F(ToolbarLayoutTest, HostButtonsRunTheirOwnClickFirst) {
     uo_toolbar_quov& t = *w->uo_1;
     Events order;
     // Stand-ins for the host classes' own click handling, in the class's place.
-    for (rt::CommandButton* b : std::vector<rt::CommandButton*>{t.cb_addcolumn, t.cb_other2, t.cb_other3, t.cb_formula}) {
+    for (rt::CommandButton* b :
+         std::vector<rt::CommandButton*>{t.cb_addcolumn, t.cb_other2, t.cb_other3, t.cb_formula}) {
         const std::string name = b->name();
         b->declare_event("clicked", [&order, name] { order.push_back(name + " class"); });
         b->Visible = true;
@@ -220,8 +231,8 @@ TEST_F(ToolbarLayoutTest, HostButtonsRunTheirOwnClickFirst) {
     t.cb_other2->click_now();
     t.cb_other3->click_now();
     t.cb_formula->click_now();
-    EXPECT_EQ(order, (Events{"cb_addcolumn class", "sheet ue_addcolumn", "cb_other2 class",
-                             "strip ue_other2", "cb_other3 class", "strip ue_other3", "cb_formula class"}));
+    EXPECT_EQ(order, (Events{"cb_addcolumn class", "sheet ue_addcolumn", "cb_other2 class", "strip ue_other2",
+                             "cb_other3 class", "strip ue_other3", "cb_formula class"}));
 }
 
 QColor centre_colour(const QIcon& icon) {
@@ -272,7 +283,9 @@ TEST_F(ToolbarLayoutTest, EveryShownButtonShowsAPicture) {
         const QImage img = t.widget()->grab().toImage();
         // QUOVANE_RENDER_DIR keeps the picture for a look by eye.
         const QString keep = qEnvironmentVariable("QUOVANE_RENDER_DIR");
-        if (!keep.isEmpty()) img.save(keep + QStringLiteral("/") + QString::fromUtf8(t.ClassName().data()) + QStringLiteral(".png"));
+        if (!keep.isEmpty())
+            img.save(keep + QStringLiteral("/") + QString::fromUtf8(t.ClassName().data()) +
+                     QStringLiteral(".png"));
         for (rt::Control* c : shown_left_to_right(t)) {
             const QRect r = c->widget()->geometry().adjusted(8, 8, -8, -8);
             QSet<QRgb> colours;

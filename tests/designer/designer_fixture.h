@@ -120,12 +120,14 @@ protected:
     // A stored layout row with the given key parts, captions, flags and position.
     void stored_row(const char* main_name, const char* template_name, const char* dw_name, const char* column,
                     const char* head, const char* flags, const char* x, const char* y, int order_no = 1) {
-        exec("INSERT INTO sp_t_sys_sheet_detail_info (main_name, template_name, dw_name, title_label, "
-             "column_code, head_name, head_code, print_flag, display_flag, order_no, masterdetail_flag, "
-             "modify_flag, type_flag, x, y, width, oper_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '0', '1', '2', ?, "
-             "?, '100', '1001')",
-             {main_name, template_name, dw_name, head, column, head, std::string(column) + "_t",
-              std::string(1, flags[0]), std::string(1, flags[1]), std::int32_t{order_no}, x, y});
+        exec(
+            "INSERT INTO sp_t_sys_sheet_detail_info (main_name, template_name, dw_name, title_label, "
+            "column_code, head_name, head_code, print_flag, display_flag, order_no, masterdetail_flag, "
+            "modify_flag, type_flag, x, y, width, oper_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '0', '1', "
+            "'2', ?, "
+            "?, '100', '1001')",
+            {main_name, template_name, dw_name, head, column, head, std::string(column) + "_t",
+             std::string(1, flags[0]), std::string(1, flags[1]), std::int32_t{order_no}, x, y});
     }
 
     // Messages shown so far, each as "title: text".

@@ -40,10 +40,11 @@ column(band=detail id=3 x="730" y="4" height="64" width="200" name=qty visible="
 
 void add_small_list_to_controls() {
     static const bool added = [] {
-        rt::DataWindowControl::add_library(rt::dw::Library([](std::string_view name) -> std::optional<std::string> {
-            if (name != "d_setup_small") return std::nullopt;
-            return std::string(kSmallList);
-        }));
+        rt::DataWindowControl::add_library(
+            rt::dw::Library([](std::string_view name) -> std::optional<std::string> {
+                if (name != "d_setup_small") return std::nullopt;
+                return std::string(kSmallList);
+            }));
         return true;
     }();
     (void)added;
@@ -77,7 +78,9 @@ protected:
         return out;
     }
 
-    static std::pair<bool, bool> boxes(const w_page_setup_quov& w) { return {w.cbx_1->Checked, w.cbx_2->Checked}; }
+    static std::pair<bool, bool> boxes(const w_page_setup_quov& w) {
+        return {w.cbx_1->Checked, w.cbx_2->Checked};
+    }
 
     // Types into a cell of the list as a person does, leaving the edit pending.
     static void type(rt::DataWindowControl* dw, long row, const char* name, const std::string& text) {
@@ -91,8 +94,9 @@ protected:
     }
 
     Strings stored(const char* columns, const char* main_name = "商品档案") {
-        return rows(std::string("SELECT ") + columns + " FROM sp_t_sys_sheet_detail_info WHERE main_name = ? "
-                                                         "ORDER BY order_no",
+        return rows(std::string("SELECT ") + columns +
+                        " FROM sp_t_sys_sheet_detail_info WHERE main_name = ? "
+                        "ORDER BY order_no",
                     {main_name});
     }
 };
@@ -122,9 +126,10 @@ TEST_F(PageSetupTest, ReadsTheDataObjectAndTitleByPositionAndAlwaysWorksOnTheWor
                             {"dataobject", c.dataobject}, {"sheetname", c.sheetname}, {"tempname", "默认"}}));
     }
     // The title-less parameter built and listed the template of an empty title.
-    EXPECT_EQ(rows("SELECT column_code FROM sp_t_sys_sheet_detail_info WHERE main_name = '' AND template_name = "
-                   "'默认' ORDER BY order_no"),
-              (Strings{"code", "name", "qty"}));
+    EXPECT_EQ(
+        rows("SELECT column_code FROM sp_t_sys_sheet_detail_info WHERE main_name = '' AND template_name = "
+             "'默认' ORDER BY order_no"),
+        (Strings{"code", "name", "qty"}));
 }
 
 TEST_F(PageSetupTest, OpeningOnAStoredTemplateListsItByNumericPositionWithoutRebuilding) {
@@ -170,7 +175,8 @@ TEST_F(PageSetupTest, SelectAllSetsItsOwnFlagOnEveryRowAndStoresNothing) {
         const char* flag;
         const char* other;
     };
-    for (const Case& c : {Case{"cbx_2", "print_flag", "display_flag"}, Case{"cbx_1", "display_flag", "print_flag"}}) {
+    for (const Case& c :
+         {Case{"cbx_2", "print_flag", "display_flag"}, Case{"cbx_1", "display_flag", "print_flag"}}) {
         SCOPED_TRACE(c.box);
         exec("DELETE FROM sp_t_sys_sheet_detail_info");
         Strings after_untick, after_tick, other;
@@ -220,7 +226,8 @@ TEST_F(PageSetupTest, TheBuildNamesTheColumnsTheDatabaseRefused) {
     raw("CREATE TRIGGER refuse_rows BEFORE INSERT ON sp_t_sys_sheet_detail_info "
         "WHEN NEW.column_code IN ('code', 'qty') BEGIN SELECT RAISE(ABORT, 'refused'); END");
     Strings listed;
-    open_setup("d_setup_small,商品档案,默认", [&](w_page_setup_quov& w) { listed = column(w, "column_code"); });
+    open_setup("d_setup_small,商品档案,默认",
+               [&](w_page_setup_quov& w) { listed = column(w, "column_code"); });
     EXPECT_EQ(messages(), Strings{"提示: 以下列未能写入列设置：code、qty"});
     EXPECT_EQ(listed, Strings{"name"});
 }
@@ -265,7 +272,8 @@ TEST_F(PageSetupTest, TypingStopsAtFortyBytes) {
 TEST_F(PageSetupTest, SaveWithoutChangesStillAnswersOne) {
     open_setup("d_setup_small,商品档案,默认");
     dialogs_.clear();
-    const std::string answer = open_setup("d_setup_small,商品档案,默认", [](w_page_setup_quov& w) { w.cb_3->click(); });
+    const std::string answer =
+        open_setup("d_setup_small,商品档案,默认", [](w_page_setup_quov& w) { w.cb_3->click(); });
     EXPECT_EQ(answer, "1");
     EXPECT_EQ(messages(), Strings{"提示: 保存成功!"});
 }
@@ -295,7 +303,8 @@ TEST_F(PageSetupTest, ASaveTheDatabaseRefusesKeepsEveryEditForAnotherTry) {
     EXPECT_EQ(heads, (Strings{"坏", "名称：全称", "数量"}));
     EXPECT_EQ(shown, (Strings{"1", "1", "1"}));
     // The list tells the database's own error first, as every list does.
-    EXPECT_EQ(messages(), (Strings{"数据库错误: 保存第 1 行（修改）时数据库出错。\nrefused", "提示: 数据保存错误!", "提示: 保存成功!"}));
+    EXPECT_EQ(messages(), (Strings{"数据库错误: 保存第 1 行（修改）时数据库出错。\nrefused",
+                                   "提示: 数据保存错误!", "提示: 保存成功!"}));
     const auto failed = std::find_if(dialogs_.calls().begin(), dialogs_.calls().end(),
                                      [](const auto& c) { return c.text == "数据保存错误!"; });
     ASSERT_NE(failed, dialogs_.calls().end());

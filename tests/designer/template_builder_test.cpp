@@ -84,7 +84,8 @@ rt::dw::Library fixture_library() {
 // The columns the builder writes, in the order of the insert, as one line per row.
 constexpr const char* kRowsSql =
     "SELECT template_name, main_name, dw_name, title_label, column_code, head_name, head_code, print_flag, "
-    "display_flag, order_no, masterdetail_flag, modify_flag, type_flag, x, y, width, height, color, font, fontsize, "
+    "display_flag, order_no, masterdetail_flag, modify_flag, type_flag, x, y, width, height, color, font, "
+    "fontsize, "
     "oper_id FROM sp_t_sys_sheet_detail_info WHERE main_name = ? AND template_name = ? ORDER BY order_no";
 
 class TemplateBuilderTest : public DesignerTest {
@@ -107,15 +108,13 @@ protected:
 
     designer::BuildResult build(const char* dataobject, const char* main_name = "商品档案") {
         designer::TemplateRepository repository(sqlca_);
-        return designer::build_template(ld_dw_, repository,
-                                        {rt::String(main_name), rt::String("默认"), rt::String(dataobject),
-                                         rt::String(main_name)},
-                                        recording_host());
+        return designer::build_template(
+            ld_dw_, repository,
+            {rt::String(main_name), rt::String("默认"), rt::String(dataobject), rt::String(main_name)},
+            recording_host());
     }
 
-    Strings template_rows(const char* main_name = "商品档案") {
-        return rows(kRowsSql, {main_name, "默认"});
-    }
+    Strings template_rows(const char* main_name = "商品档案") { return rows(kRowsSql, {main_name, "默认"}); }
 };
 
 TEST_F(TemplateBuilderTest, WritesOneRowPerColumnAndComputeOfTheHeadingAndDetailBands) {
@@ -124,50 +123,61 @@ TEST_F(TemplateBuilderTest, WritesOneRowPerColumnAndComputeOfTheHeadingAndDetail
     EXPECT_EQ(result.rows_written, 9);
     EXPECT_EQ(result.refused, Strings{});
     const std::string key = "默认|商品档案|d_goods_setup|";
-    EXPECT_EQ(template_rows(),
-              (Strings{
-                  // caption cut at the ASCII colon; an empty Tag is no mark
-                  key + "[编码]|a_no|编码:号|a_no_t|1|1|1|0|1|2|10|4|300|64|NULL|'宋体'|-9|1001",
-                  // a Tag of NOADD with a blank is no NOADD; the caption cut at the full-width colon
-                  key + "[数量]|c_qty|数量：件|c_qty_t|1|1|2|0|1|2|730|4|200|64|NULL|'宋体'|-9|1001",
-                  // "NN" inside the Tag; a heading that begins with a colon gives an empty caption
-                  key + "[]|d_mark|:前|d_mark_t|1|1|3|0|0|2|940|4|200|64|NULL|'楷体'|-12|1001",
-                  // cut at the first ASCII colon even behind a full-width one
-                  key + "[甲：乙]|e_both|甲：乙:丙|e_both_t|1|1|4|0|0|2|1150|4|200|64|NULL|'宋体'|-9|1001",
-                  // hidden in the definition: neither shown nor printed
-                  key + "[隐藏]|f_hidden|隐藏|f_hidden_t|0|0|5|0|1|2|1360|4|200|64|NULL|'宋体'|-9|1001",
-                  // a Visible expression that holds a 0 counts as hidden
-                  key + "[条件]|g_expr|条件|g_expr_t|0|0|6|0|1|2|1570|4|200|64|NULL|'宋体'|-9|1001",
-                  // no heading object
-                  key + "[《Text 名称不对》]|h_nohead|《Text 名称不对》|h_nohead_t|1|1|7|0|1|2|1780|4|200|64|NULL|'宋体'|-9|1001",
-                  key + "[供应商]|t_supcust_t|供应商|t_supcust_t_t|1|1|8|0|1|2|1990|4|200|64|NULL|'宋体'|-9|1001",
-                  // a computed field of the heading band
-                  key + "[《Text 名称不对》]|hdr_count|《Text 名称不对》|hdr_count_t|1|1|9|0|1|2|2620|8|200|56|NULL|'宋体'|-9|1001",
-              }));
+    EXPECT_EQ(
+        template_rows(),
+        (Strings{
+            // caption cut at the ASCII colon; an empty Tag is no mark
+            key + "[编码]|a_no|编码:号|a_no_t|1|1|1|0|1|2|10|4|300|64|NULL|'宋体'|-9|1001",
+            // a Tag of NOADD with a blank is no NOADD; the caption cut at the full-width colon
+            key + "[数量]|c_qty|数量：件|c_qty_t|1|1|2|0|1|2|730|4|200|64|NULL|'宋体'|-9|1001",
+            // "NN" inside the Tag; a heading that begins with a colon gives an empty caption
+            key + "[]|d_mark|:前|d_mark_t|1|1|3|0|0|2|940|4|200|64|NULL|'楷体'|-12|1001",
+            // cut at the first ASCII colon even behind a full-width one
+            key + "[甲：乙]|e_both|甲：乙:丙|e_both_t|1|1|4|0|0|2|1150|4|200|64|NULL|'宋体'|-9|1001",
+            // hidden in the definition: neither shown nor printed
+            key + "[隐藏]|f_hidden|隐藏|f_hidden_t|0|0|5|0|1|2|1360|4|200|64|NULL|'宋体'|-9|1001",
+            // a Visible expression that holds a 0 counts as hidden
+            key + "[条件]|g_expr|条件|g_expr_t|0|0|6|0|1|2|1570|4|200|64|NULL|'宋体'|-9|1001",
+            // no heading object
+            key + "[《Text 名称不对》]|h_nohead|《Text "
+                  "名称不对》|h_nohead_t|1|1|7|0|1|2|1780|4|200|64|NULL|'宋体'|-9|1001",
+            key + "[供应商]|t_supcust_t|供应商|t_supcust_t_t|1|1|8|0|1|2|1990|4|200|64|NULL|'宋体'|-9|1001",
+            // a computed field of the heading band
+            key + "[《Text 名称不对》]|hdr_count|《Text "
+                  "名称不对》|hdr_count_t|1|1|9|0|1|2|2620|8|200|56|NULL|'宋体'|-9|1001",
+        }));
 }
 
 TEST_F(TemplateBuilderTest, HeadingFragmentsCarryTheHeadingsGeometryAndFont) {
     build("d_goods_setup");
-    EXPECT_EQ(rows("SELECT column_code, other_property FROM sp_t_sys_sheet_detail_info WHERE column_code IN "
-                   "('c_qty', 'h_nohead', 't_supcust_t') ORDER BY order_no"),
-              (Strings{
-                  "c_qty|c_qty_t.X ='730' c_qty_t.Y ='8' c_qty_t.Width ='200' c_qty_t.Font.Face ='黑体' "
-                  "c_qty_t.Font.height ='-10' c_qty_t.Height ='56' ",
-                  "h_nohead|h_nohead_t.X ='!' h_nohead_t.Y ='!' h_nohead_t.Width ='!' h_nohead_t.Font.Face ='!' "
-                  "h_nohead_t.Font.height ='!' h_nohead_t.Height ='!' ",
-                  "t_supcust_t|",
-              }));
+    EXPECT_EQ(
+        rows("SELECT column_code, other_property FROM sp_t_sys_sheet_detail_info WHERE column_code IN "
+             "('c_qty', 'h_nohead', 't_supcust_t') ORDER BY order_no"),
+        (Strings{
+            "c_qty|c_qty_t.X ='730' c_qty_t.Y ='8' c_qty_t.Width ='200' c_qty_t.Font.Face ='黑体' "
+            "c_qty_t.Font.height ='-10' c_qty_t.Height ='56' ",
+            "h_nohead|h_nohead_t.X ='!' h_nohead_t.Y ='!' h_nohead_t.Width ='!' h_nohead_t.Font.Face ='!' "
+            "h_nohead_t.Font.height ='!' h_nohead_t.Height ='!' ",
+            "t_supcust_t|",
+        }));
 }
 
 // The names that never get a fragment, whatever their headings hold.
 TEST(TemplateRowNames, TheThreeBranchAndSupplierHeadingsGetNoFragment) {
     for (const char* name : {"t_supcust_t", "t_branch_t", "t_d_branch_t"}) {
-        const std::string text = std::string("release 10;\ndatawindow(units=0 processing=0 )\nheader(height=80 )\n"
-                                             "detail(height=80 )\ntable(column=(type=char(10) name=") +
-                                 name + " dbname=\"g.c\" ) retrieve=\"SELECT c FROM g\" )\ntext(band=header text=\"店\" "
-                                 "x=\"1\" y=\"2\" height=\"3\" width=\"4\" name=" + name + "_t )\ncolumn(band=detail id=1 "
-                                 "x=\"1\" y=\"2\" height=\"3\" width=\"4\" name=" + name + " )\n";
-        rt::dw::DataWindow dw(rt::dw::Library([&](std::string_view) { return std::optional<std::string>(text); }));
+        const std::string text =
+            std::string(
+                "release 10;\ndatawindow(units=0 processing=0 )\nheader(height=80 )\n"
+                "detail(height=80 )\ntable(column=(type=char(10) name=") +
+            name +
+            " dbname=\"g.c\" ) retrieve=\"SELECT c FROM g\" )\ntext(band=header text=\"店\" "
+            "x=\"1\" y=\"2\" height=\"3\" width=\"4\" name=" +
+            name +
+            "_t )\ncolumn(band=detail id=1 "
+            "x=\"1\" y=\"2\" height=\"3\" width=\"4\" name=" +
+            name + " )\n";
+        rt::dw::DataWindow dw(
+            rt::dw::Library([&](std::string_view) { return std::optional<std::string>(text); }));
         ASSERT_EQ(dw.SetDataObject("d"), 1) << name;
         const designer::HostServices host{nullptr, nullptr, nullptr, [](const rt::String& c) { return c; }};
         const sheets::ColumnLayoutRow row = designer::template_row(dw, name, 1, {}, host);
@@ -178,8 +188,8 @@ TEST(TemplateRowNames, TheThreeBranchAndSupplierHeadingsGetNoFragment) {
 
 TEST(TemplateCaptions, CutAtTheFirstColonOfEitherWidth) {
     const std::pair<const char*, const char*> cases[] = {
-        {"数量:件", "数量"},     {"数量：件", "数量"}, {":件", ""},         {"：件", ""},
-        {"甲：乙:丙", "甲：乙"}, {"甲:乙：丙", "甲"},  {"品名", "品名"},    {"", ""},
+        {"数量:件", "数量"},     {"数量：件", "数量"}, {":件", ""},      {"：件", ""},
+        {"甲：乙:丙", "甲：乙"}, {"甲:乙：丙", "甲"},  {"品名", "品名"}, {"", ""},
     };
     for (const auto& [heading, caption] : cases)
         EXPECT_EQ(designer::caption_of(rt::String(heading)).str(), caption) << heading;
@@ -191,23 +201,31 @@ TEST_F(TemplateBuilderTest, ReportsProgressBeforeEachObjectAndClosesItAtTheEnd) 
     // the rows written so far over 50.
     Strings expected{"init 系统正在初始化:商品档案..."};
     const std::pair<const char*, const char*> steps[] = {
-        {"", "0"}, {"", "0"}, {"", "0"}, {"", "0"}, {"", "0"}, {"", "0"}, {"", "0"}, {"", "0"},  // 8 headings
-        {"", "0"}, {"", "0"},                                                                      // text, line
-        {"", "0"},                                  // a_no
-        {"a_no_t", "0.02"},                         // b_name (NOADD)
-        {"a_no_t", "0.02"},                         // c_qty
-        {"c_qty_t", "0.04"},                        // d_mark
-        {"d_mark_t", "0.06"},                       // e_both
-        {"e_both_t", "0.08"},                       // f_hidden
-        {"f_hidden_t", "0.1"},                      // g_expr
-        {"g_expr_t", "0.12"},                       // h_nohead
-        {"h_nohead_t", "0.14"},                     // t_supcust_t
-        {"t_supcust_t_t", "0.16"},                  // a_zelmo_no
-        {"t_supcust_t_t", "0.16"},                  // my_space_name
-        {"t_supcust_t_t", "0.16"},                  // hdr_count
-        {"hdr_count_t", "0.18"},                    // grp_col
-        {"hdr_count_t", "0.18"},                    // s_count
-        {"hdr_count_t", "0.18"},                    // f_page
+        {"", "0"},
+        {"", "0"},
+        {"", "0"},
+        {"", "0"},
+        {"", "0"},
+        {"", "0"},
+        {"", "0"},
+        {"", "0"},  // 8 headings
+        {"", "0"},
+        {"", "0"},                  // text, line
+        {"", "0"},                  // a_no
+        {"a_no_t", "0.02"},         // b_name (NOADD)
+        {"a_no_t", "0.02"},         // c_qty
+        {"c_qty_t", "0.04"},        // d_mark
+        {"d_mark_t", "0.06"},       // e_both
+        {"e_both_t", "0.08"},       // f_hidden
+        {"f_hidden_t", "0.1"},      // g_expr
+        {"g_expr_t", "0.12"},       // h_nohead
+        {"h_nohead_t", "0.14"},     // t_supcust_t
+        {"t_supcust_t_t", "0.16"},  // a_zelmo_no
+        {"t_supcust_t_t", "0.16"},  // my_space_name
+        {"t_supcust_t_t", "0.16"},  // hdr_count
+        {"hdr_count_t", "0.18"},    // grp_col
+        {"hdr_count_t", "0.18"},    // s_count
+        {"hdr_count_t", "0.18"},    // f_page
     };
     for (const auto& [text, done] : steps) expected.push_back(std::string("process ") + text + " " + done);
     expected.push_back("stop");
@@ -235,9 +253,10 @@ TEST_F(TemplateBuilderTest, RemovesTheWholeTemplateAndCommitsOnce) {
               Strings{"d_goods_setup"});
     EXPECT_EQ(rows("SELECT head_name FROM sp_t_sys_sheet_detail_info WHERE column_code = 'a_no'"),
               Strings{"编码:号"});
-    EXPECT_EQ(rows("SELECT main_name, template_name FROM sp_t_sys_sheet_detail_info WHERE dw_name = 'd_other' "
-                   "ORDER BY main_name"),
-              (Strings{"供应商档案|默认", "商品档案|报表一"}));
+    EXPECT_EQ(
+        rows("SELECT main_name, template_name FROM sp_t_sys_sheet_detail_info WHERE dw_name = 'd_other' "
+             "ORDER BY main_name"),
+        (Strings{"供应商档案|默认", "商品档案|报表一"}));
 }
 
 // A definition that cannot be read loses no stored row: nothing is removed or committed.
@@ -266,7 +285,8 @@ TEST_F(TemplateBuilderTest, RowsTheDatabaseRefusesAreNamedAndTheOthersKept) {
     EXPECT_EQ(result.refused, (Strings{"c_qty", "g_expr"}));
     EXPECT_EQ(result.rows_written, 7);
     EXPECT_EQ(rows("SELECT column_code, order_no FROM sp_t_sys_sheet_detail_info ORDER BY order_no"),
-              (Strings{"a_no|1", "d_mark|3", "e_both|4", "f_hidden|5", "h_nohead|7", "t_supcust_t|8", "hdr_count|9"}));
+              (Strings{"a_no|1", "d_mark|3", "e_both|4", "f_hidden|5", "h_nohead|7", "t_supcust_t|8",
+                       "hdr_count|9"}));
 }
 
 }  // namespace

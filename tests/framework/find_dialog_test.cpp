@@ -1,9 +1,9 @@
 // The condition find dialog over a sample list: the button bar's words, the column list, moving
 // conditions, the search expression and stepping, Cancel, the row button's aids and the checks
 // of typed values.
-#include <QKeyEvent>
 #include <gtest/gtest.h>
 
+#include <QKeyEvent>
 #include <functional>
 #include <string>
 #include <vector>
@@ -133,10 +133,17 @@ TEST_F(FindDialogTest, ButtonBarTurnsWordsIntoEventsOfItsWindow) {
         Strings events;
     };
     const std::vector<Case> cases = {
-        {"OK", {"ue_ok"}},       {"ok", {"ue_ok"}},         {" OK", {}},
-        {"APPLY", {"ue_apply"}}, {"setup", {"ue_setup"}},   {"Cancel", {"ue_cancel"}},
-        {"SAVE", {"ue_save"}},   {"DELETE", {"ue_delete"}}, {"NEW", {}},
-        {"EXIT", {}},            {nullptr, {}},
+        {"OK", {"ue_ok"}},
+        {"ok", {"ue_ok"}},
+        {" OK", {}},
+        {"APPLY", {"ue_apply"}},
+        {"setup", {"ue_setup"}},
+        {"Cancel", {"ue_cancel"}},
+        {"SAVE", {"ue_save"}},
+        {"DELETE", {"ue_delete"}},
+        {"NEW", {}},
+        {"EXIT", {}},
+        {nullptr, {}},
     };
     dialogs_.response_drivers.push_back([&](rt::Window& w) {
         auto& d = dynamic_cast<test_condition_dialog&>(w);
@@ -159,7 +166,8 @@ TEST_F(FindDialogTest, ButtonBarTurnsWordsIntoEventsOfItsWindow) {
         }
         // The bar's own events: only Save reaches the window.
         d.log.clear();
-        for (const char* e : {"ue_new", "ue_exit", "ue_preview", "ue_confirm", "ue_browse", "ue_select", "ue_setup"})
+        for (const char* e :
+             {"ue_new", "ue_exit", "ue_preview", "ue_confirm", "ue_browse", "ue_select", "ue_setup"})
             d.uo_1->TriggerEvent(e);
         EXPECT_TRUE(d.log.empty());
         d.uo_1->TriggerEvent("ue_save");
@@ -173,8 +181,8 @@ TEST_F(FindDialogTest, ButtonBarTurnsWordsIntoEventsOfItsWindow) {
             bool save, ok, cancel;
         };
         const Visibility steps[] = {
-            {2, true, false, true, true},  {5, true, false, true, true}, {4, false, false, true, false},
-            {1, true, true, true, false},  {3, false, true, false, false},
+            {2, true, false, true, true}, {5, true, false, true, true},   {4, false, false, true, false},
+            {1, true, true, true, false}, {3, false, true, false, false},
         };
         for (const Visibility& v : steps) {
             SCOPED_TRACE(v.number);
@@ -206,13 +214,13 @@ TEST_F(FindDialogTest, TheDialogAndItsColumnList) {
         // Columns with a usable header, in the list's object order; types as the list describes them.
         Strings listed;
         for (long r = 1; r <= d.dw_1->RowCount(); ++r)
-            listed.push_back(d.dw_1->GetItemString(r, "code").str() + "|" + d.dw_1->GetItemString(r, "name").str() +
-                             "|" + d.dw_1->GetItemString(r, "type").str());
-        const Strings expected = {"memo|备注@|CHAR(10)",         "item_no|编码|CHAR(20)",
-                                  "item_name|品名|CHAR(40)",     "valid_date|有效期|DATE",
-                                  "oper_date|操作时间|DATETIME", "price|单价|DECIMAL(2)",
-                                  "qty|数量|NUMBER",             "flow_id|序号|LONG",
-                                  "supcust_no|供应商|CHAR(10)"};
+            listed.push_back(d.dw_1->GetItemString(r, "code").str() + "|" +
+                             d.dw_1->GetItemString(r, "name").str() + "|" +
+                             d.dw_1->GetItemString(r, "type").str());
+        const Strings expected = {
+            "memo|备注@|CHAR(10)",    "item_no|编码|CHAR(20)",       "item_name|品名|CHAR(40)",
+            "valid_date|有效期|DATE", "oper_date|操作时间|DATETIME", "price|单价|DECIMAL(2)",
+            "qty|数量|NUMBER",        "flow_id|序号|LONG",           "supcust_no|供应商|CHAR(10)"};
         EXPECT_EQ(listed, expected);
         EXPECT_EQ(d.dw_1->Describe("datawindow.readonly"), "yes");
 
@@ -234,9 +242,10 @@ TEST_F(FindDialogTest, TheDialogAndItsColumnList) {
                   "左等于(类似)\tlike2/右等于\tlike4/");
         EXPECT_EQ(d.dw_2->Describe("left.values"), "(\t(/)\t)/ \t /");
         EXPECT_EQ(d.dw_2->Describe("right.values"), ")\t)/(\t(/ \t /");
-        EXPECT_EQ(d.dw_2->Describe("operator.tabsequence left.tabsequence values.tabsequence right.tabsequence "
-                                   "logic.tabsequence name.tabsequence"),
-                  "10\n20\n30\n40\n50\n0");
+        EXPECT_EQ(
+            d.dw_2->Describe("operator.tabsequence left.tabsequence values.tabsequence right.tabsequence "
+                             "logic.tabsequence name.tabsequence"),
+            "10\n20\n30\n40\n50\n0");
         EXPECT_EQ(d.dw_2->Describe("operator.color"), "16711680");
     });
 }
@@ -251,7 +260,12 @@ TEST_F(FindDialogTest, MovesAndInsertionPoints) {
         const auto pick = [&](const char* code) { d.dw_1->SetRow(list_row(d, code)); };
         const std::vector<Step> steps = {
             {"\"<\" on an empty grid", [&] { d.cb_4->click(); }, {}},
-            {"\">\" on an empty grid", [&] { pick("item_no"); d.cb_3->click(); }, {"item_no"}},
+            {"\">\" on an empty grid",
+             [&] {
+                 pick("item_no");
+                 d.cb_3->click();
+             },
+             {"item_no"}},
             {"\">\" with row 1 current appends",
              [&] {
                  d.dw_2->SetRow(1);
@@ -259,7 +273,12 @@ TEST_F(FindDialogTest, MovesAndInsertionPoints) {
                  d.cb_3->click();
              },
              {"item_no", "price"}},
-            {"the same column again", [&] { d.dw_2->SetRow(1); d.cb_3->click(); }, {"item_no", "price", "price"}},
+            {"the same column again",
+             [&] {
+                 d.dw_2->SetRow(1);
+                 d.cb_3->click();
+             },
+             {"item_no", "price", "price"}},
             {"\">\" with row 2 current takes its place",
              [&] {
                  d.dw_2->SetRow(2);
@@ -276,9 +295,15 @@ TEST_F(FindDialogTest, MovesAndInsertionPoints) {
              },
              {"item_no", "qty", "memo", "price", "price"}},
             {"a double-click on the list's header adds nothing",
-             [&] { d.dw_1->doubleclicked(0, 0, 0, rt::DwObject{"name_t", "text", "header"}); },
+             [&] {
+                 d.dw_1->doubleclicked(0, 0, 0, rt::DwObject{"name_t", "text", "header"});
+             },
              {"item_no", "qty", "memo", "price", "price"}},
-            {"\"<\" removes the current row", [&] { d.dw_2->SetRow(2); d.cb_4->click(); },
+            {"\"<\" removes the current row",
+             [&] {
+                 d.dw_2->SetRow(2);
+                 d.cb_4->click();
+             },
              {"item_no", "memo", "price", "price"}},
             {"a double-click on a grid row removes it",
              [&] {
@@ -287,7 +312,9 @@ TEST_F(FindDialogTest, MovesAndInsertionPoints) {
              },
              {"item_no", "memo", "price"}},
             {"a double-click on the grid's header removes nothing",
-             [&] { d.dw_2->doubleclicked(0, 0, 0, rt::DwObject{"name_t", "text", "header"}); },
+             [&] {
+                 d.dw_2->doubleclicked(0, 0, 0, rt::DwObject{"name_t", "text", "header"});
+             },
              {"item_no", "memo", "price"}},
             {"\"<<\" empties the grid", [&] { d.cb_6->click(); }, {}},
             {"\">>\" appends every listed column in list order",
@@ -298,7 +325,8 @@ TEST_F(FindDialogTest, MovesAndInsertionPoints) {
              },
              {"memo", "memo", "item_no", "item_name", "valid_date", "oper_date", "price", "qty", "flow_id",
               "supcust_no"}},
-            {"an unknown move word does nothing", [&] { d.wf_col_move("sideways", 1); },
+            {"an unknown move word does nothing",
+             [&] { d.wf_col_move("sideways", 1); },
              {"memo", "memo", "item_no", "item_name", "valid_date", "oper_date", "price", "qty", "flow_id",
               "supcust_no"}},
         };
@@ -358,15 +386,16 @@ TEST_F(FindDialogTest, TermsByTypeAndOperator) {
         {"datetime", "oper_date", "DATETIME", "=", "2024-03-05", "(", ")",
          "(STRING(DATE(oper_date)) = STRING(DATE('2024-03-05')))"},
         {"contains", "item_name", "CHAR(40)", "like", "奶", "(", ")", "(item_name like '%奶%')"},
-        {"does not contain", "item_name", "CHAR(40)", "not like", "奶", "(", ")", "(item_name not like '%奶%')"},
+        {"does not contain", "item_name", "CHAR(40)", "not like", "奶", "(", ")",
+         "(item_name not like '%奶%')"},
         {"begins with", "item_name", "CHAR(40)", "like2", "牛", "(", ")", "(item_name like '牛%')"},
         {"like as typed", "item_name", "CHAR(40)", "like3", "牛_", "(", ")", "(item_name like '牛_')"},
         {"ends with", "item_name", "CHAR(40)", "like4", "奶", "(", ")", "(item_name like '%奶')"},
         {"a picked name with a quote", "supcust_no", "CHAR(10)", "=", "O'Brien~1", "(", ")",
          "(supcust_no = 'O~'Brien~~1')"},
         {"blank brackets", "item_name", "CHAR(40)", "=", "x", " ", " ", " item_name = 'x' "},
-        {"an operator outside the list compares for equality", "item_name", "CHAR(40)", "= 'a' or 1=1 or 'b'", "x",
-         "(", ")", "(item_name = 'x')"},
+        {"an operator outside the list compares for equality", "item_name", "CHAR(40)", "= 'a' or 1=1 or 'b'",
+         "x", "(", ")", "(item_name = 'x')"},
         {"goods name without a dictionary entry is text", "item_name", "CHAR(40)", "like", "牛", "(", ")",
          "(item_name like '%牛%')"},
     };
@@ -431,9 +460,9 @@ TEST_F(FindDialogTest, SearchSteppingSelectsTheNextMatch) {
             long row;
         };
         const Find finds[] = {
-            {"valid_date", "DATE", "=", "2024-04-01", 4},  {"oper_date", "DATETIME", "=", "2024-05-01", 5},
-            {"valid_date", "DATE", ">", "2024-04-15", 5},  {"flow_id", "LONG", "=", "7", 4},
-            {"price", "DECIMAL(2)", ">=", "5", 2},         {"item_name", "CHAR(40)", "like4", "干", 4},
+            {"valid_date", "DATE", "=", "2024-04-01", 4}, {"oper_date", "DATETIME", "=", "2024-05-01", 5},
+            {"valid_date", "DATE", ">", "2024-04-15", 5}, {"flow_id", "LONG", "=", "7", 4},
+            {"price", "DECIMAL(2)", ">=", "5", 2},        {"item_name", "CHAR(40)", "like4", "干", 4},
         };
         for (const Find& f : finds) {
             SCOPED_TRACE(f.code + std::string(" ") + f.op + " " + f.value);
@@ -522,7 +551,8 @@ TEST_F(FindDialogTest, OpenedWithoutAListClosesWithoutEffect) {
     bool driven = false;
     dialogs_.response_drivers.push_back([&](rt::Window&) { driven = true; });
     QPointer<rt::Window> var;
-    rt::OpenWithParm(var, rt::Parm(rt::PowerObjectRef(static_cast<QObject*>(nullptr))), "pub_w_dw_find_quov", owner);
+    rt::OpenWithParm(var, rt::Parm(rt::PowerObjectRef(static_cast<QObject*>(nullptr))), "pub_w_dw_find_quov",
+                     owner);
     EXPECT_FALSE(driven);
     EXPECT_FALSE(rt::IsValid(var));
     dialogs_.response_drivers.clear();
@@ -532,13 +562,22 @@ class RowButtonTest : public FindDialogTest {
 protected:
     void SetUp() override {
         FindDialogTest::SetUp();
-        exec("insert into bi_t_supcust_info (supcust_no, sup_name, supcust_name) values ('S001', '甲', 'O''Brien 食品')");
         exec(
-            "insert into bi_t_item_info (item_no, item_subno, item_name, item_subname, item_size, product_area) "
+            "insert into bi_t_supcust_info (supcust_no, sup_name, supcust_name) values ('S001', '甲', "
+            "'O''Brien 食品')");
+        exec(
+            "insert into bi_t_item_info (item_no, item_subno, item_name, item_subname, item_size, "
+            "product_area) "
             "values ('I001', '690', '牛奶', '鲜奶', '1L', '北京')");
-        exec("insert into bi_t_item_cls (item_clsno, item_clsname, item_flag, display_flag) values ('01', '乳品', '0', '0')");
-        exec("insert into bi_t_item_cls (item_clsno, item_clsname, item_flag, display_flag) values ('02', '饮料', '0', '1')");
-        exec("insert into bi_t_item_cls (item_clsno, item_clsname, item_flag, display_flag) values ('03', '某牌', '1', '1')");
+        exec(
+            "insert into bi_t_item_cls (item_clsno, item_clsname, item_flag, display_flag) values ('01', "
+            "'乳品', '0', '0')");
+        exec(
+            "insert into bi_t_item_cls (item_clsno, item_clsname, item_flag, display_flag) values ('02', "
+            "'饮料', '0', '1')");
+        exec(
+            "insert into bi_t_item_cls (item_clsno, item_clsname, item_flag, display_flag) values ('03', "
+            "'某牌', '1', '1')");
         exec("insert into sa_t_operator_i (oper_id, oper_name, oper_type) values ('R01', '管理组', '角色')");
         exec("insert into sa_t_operator_i (oper_id, oper_name, oper_type) values ('1001', '张三', '操作员')");
         exec("insert into pos_t_cashier (cashier_id, cashier_name) values ('C01', '李四')");
@@ -553,7 +592,7 @@ TEST_F(RowButtonTest, AidsByTypeAndColumnName) {
         const char* code;
         const char* type;
         std::function<void(rt::Window&)> person;  // acts in the aid's window; empty: no window expected
-        const char* value;                         // the row's value afterwards
+        const char* value;                        // the row's value afterwards
         Strings messages;
         Strings listed;  // the chooser's first column, as listed
     };
@@ -593,13 +632,29 @@ TEST_F(RowButtonTest, AidsByTypeAndColumnName) {
         {"units", "unit_no", "CHAR(20)", pick_first, "瓶", {}, {"瓶"}},
         {"transaction codes by name", "trans_no", "CHAR(20)", pick_first, "PI", {}, {"PI"}},
         {"a cancelled chooser leaves the value", "supcust_no", "CHAR(20)", cancel, "old", {}, {"S001"}},
-        {"no key in the name", "supc_no", "CHAR(20)", {}, "old", {"食品安全台账|当前条件不支持选择输入，请通过键盘输入条件！"},
+        {"no key in the name",
+         "supc_no",
+         "CHAR(20)",
+         {},
+         "old",
+         {"食品安全台账|当前条件不支持选择输入，请通过键盘输入条件！"},
          {}},
-        {"a long column goes to the pick list", "qty", "LONG", {}, "old",
-         {"食品安全台账|当前条件不支持选择输入，请通过键盘输入条件！"}, {}},
+        {"a long column goes to the pick list",
+         "qty",
+         "LONG",
+         {},
+         "old",
+         {"食品安全台账|当前条件不支持选择输入，请通过键盘输入条件！"},
+         {}},
         {"a text column named after a date", "update_flag", "CHAR(1)", pick_date, "2024-03-05", {}, {}},
         {"a datetime column", "oper_date", "DATETIME", pick_date, "2024-03-05", {}, {}},
-        {"a decimal named after a date gets the number aid", "date_amount", "DECIMAL(2)", type_number, "12.5", {}, {}},
+        {"a decimal named after a date gets the number aid",
+         "date_amount",
+         "DECIMAL(2)",
+         type_number,
+         "12.5",
+         {},
+         {}},
         {"a number column", "qty", "NUMBER", type_number, "12.5", {}, {}},
     };
     with_dialog([&](pub_w_dw_find_quov& d) {
@@ -659,17 +714,42 @@ TEST_F(FindDialogTest, TypedValuesAndOperatorsAreChecked) {
         {"a decimal", "DECIMAL(2)", "values", "12.5", 1, "12.5", {}},
         {"no decimal", "DECIMAL(2)", "values", "1.2.3", -1, "", {"食品安全|请输入正确的数字"}},
         {"a date", "DATE", "values", "2024-03-05", 1, "2024-03-05", {}},
-        {"month 13", "DATETIME", "values", "2024-13-01", -1, "",
+        {"month 13",
+         "DATETIME",
+         "values",
+         "2024-13-01",
+         -1,
+         "",
          {"食品安全|请输入格式为yyyy-mm-dd(如:1998-10-26)的日期"}},
-        {"the type check comes before the reserved characters", "DATE", "values", "12%", -1, "",
+        {"the type check comes before the reserved characters",
+         "DATE",
+         "values",
+         "12%",
+         -1,
+         "",
          {"食品安全|请输入格式为yyyy-mm-dd(如:1998-10-26)的日期"}},
         {"an apostrophe", "CHAR(20)", "values", "O'Brien", -1, "", {"食品安全台账|系统保留字符,不能输入"}},
         {"a percent sign", "CHAR(20)", "values", "50%", -1, "", {"食品安全台账|系统保留字符,不能输入"}},
-        {"contains on a decimal", "DECIMAL(2)", "operator", "like", -1, "=",
+        {"contains on a decimal",
+         "DECIMAL(2)",
+         "operator",
+         "like",
+         -1,
+         "=",
          {"食品安全台账|数字或日期型列名不能用模糊查询操作符"}},
-        {"does not contain on a datetime", "DATETIME", "operator", "not like", -1, "=",
+        {"does not contain on a datetime",
+         "DATETIME",
+         "operator",
+         "not like",
+         -1,
+         "=",
          {"食品安全台账|数字或日期型列名不能用模糊查询操作符"}},
-        {"ends with on a long", "LONG", "operator", "like4", -1, "=",
+        {"ends with on a long",
+         "LONG",
+         "operator",
+         "like4",
+         -1,
+         "=",
          {"食品安全台账|数字或日期型列名不能用模糊查询操作符"}},
         {"contains on text", "CHAR(20)", "operator", "like", 1, "like", {}},
         {"unequal on a number", "NUMBER", "operator", "<>", 1, "<>", {}},

@@ -1,5 +1,7 @@
 // The report settings line: the writer's exact text, round trips of awkward values, reading rules
 // for hand-edited and old lines, item 23 by position, and the three states of the INI key.
+#include "framework/report_settings_line.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "framework/report_settings_line.h"
 #include "host/text_funcs.h"
 #include "runtime/ui/ini/ini.h"
 
@@ -24,14 +25,14 @@ using KeyState = ReportSettingsLine::KeyState;
 ReportSettingsLine typical() {
     ReportSettingsLine l;
     const std::vector<std::pair<Item, const char*>> values = {
-        {Item::em_t, "96.00"},       {Item::em_b, "96.00"},       {Item::em_r, "110.00"},
-        {Item::em_l, "110.00"},      {Item::page_size, "9  "},    {Item::rb_c, "false"},
-        {Item::rb_i, "true"},        {Item::em_long, "0.0"},      {Item::em_width, "0.0"},
-        {Item::sle_title, "商品档案"}, {Item::cbx_logo, "true"},    {Item::comp_name, "true"},
+        {Item::em_t, "96.00"},         {Item::em_b, "96.00"},      {Item::em_r, "110.00"},
+        {Item::em_l, "110.00"},        {Item::page_size, "9  "},   {Item::rb_c, "false"},
+        {Item::rb_i, "true"},          {Item::em_long, "0.0"},     {Item::em_width, "0.0"},
+        {Item::sle_title, "商品档案"}, {Item::cbx_logo, "true"},   {Item::comp_name, "true"},
         {Item::comp_address, "false"}, {Item::print_date, "true"}, {Item::print_man, "true"},
-        {Item::page_number, "true"}, {Item::em_columns, "1"},     {Item::cbx_title, "false"},
-        {Item::ddlb_grid, "2"},      {Item::ddplb_border, "0"},   {Item::cbx_1, "true"},
-        {Item::em_zoom, "100"},      {Item::em_rowsize, "80"},
+        {Item::page_number, "true"},   {Item::em_columns, "1"},    {Item::cbx_title, "false"},
+        {Item::ddlb_grid, "2"},        {Item::ddplb_border, "0"},  {Item::cbx_1, "true"},
+        {Item::em_zoom, "100"},        {Item::em_rowsize, "80"},
     };
     for (const auto& [item, value] : values) l.set(item, value);
     return l;
@@ -87,18 +88,19 @@ TEST(ReportSettingsLineTest, ValuesRoundTripWithoutMovingAnyItem) {
         for (int i = 1; i <= 23; ++i) {
             const std::string raw = host::xsubs(line, "^", i).str();
             EXPECT_EQ(std::count(raw.begin(), raw.end(), '='), 1) << "item " << i;
-            EXPECT_EQ(host::xsubs(rt::String(raw), "=", 1).str(), ReportSettingsLine::name(static_cast<Item>(i)));
+            EXPECT_EQ(host::xsubs(rt::String(raw), "=", 1).str(),
+                      ReportSettingsLine::name(static_cast<Item>(i)));
         }
         // The designer's reading: piece 23 from its 12th character.
-        EXPECT_EQ(host::xsubs(line, "^", 23).str().substr(11),
-                  c.item == Item::em_rowsize ? "8%5E0" : "80");
+        EXPECT_EQ(host::xsubs(line, "^", 23).str().substr(11), c.item == Item::em_rowsize ? "8%5E0" : "80");
 
         const auto entries = ReportSettingsLine::entries(line);
         ASSERT_EQ(entries.size(), 23u);
         for (int i = 1; i <= 23; ++i) {
             const Item it = static_cast<Item>(i);
             EXPECT_EQ(entries[i - 1].name.str(), ReportSettingsLine::name(it));
-            EXPECT_EQ(entries[i - 1].value.str(), it == c.item ? std::string(c.read_back) : typical().value(it).str())
+            EXPECT_EQ(entries[i - 1].value.str(),
+                      it == c.item ? std::string(c.read_back) : typical().value(it).str())
                 << ReportSettingsLine::name(it);
         }
         EXPECT_EQ(ReportSettingsLine::value_of(line, ReportSettingsLine::name(c.item))->str(), c.read_back);
@@ -116,18 +118,34 @@ TEST(ReportSettingsLineTest, ReadsItemsInLineOrderAsStored) {
         {"empty line", "", {}, nullptr},
         {"one item", "em_zoom=150^", {{"em_zoom", "150"}}, "150"},
         {"no closing caret", "em_zoom=150", {{"em_zoom", "150"}}, "150"},
-        {"later duplicate wins", "em_zoom=90^em_t=5^em_zoom=120^", {{"em_zoom", "90"}, {"em_t", "5"}, {"em_zoom", "120"}},
+        {"later duplicate wins",
+         "em_zoom=90^em_t=5^em_zoom=120^",
+         {{"em_zoom", "90"}, {"em_t", "5"}, {"em_zoom", "120"}},
          "120"},
-        {"names in capitals kept, found without case", "EM_Zoom=75^SLE_TITLE=Abc^", {{"EM_Zoom", "75"}, {"SLE_TITLE", "Abc"}},
+        {"names in capitals kept, found without case",
+         "EM_Zoom=75^SLE_TITLE=Abc^",
+         {{"EM_Zoom", "75"}, {"SLE_TITLE", "Abc"}},
          "75"},
-        {"empty piece keeps positions", "em_t=1^^em_zoom=60^", {{"em_t", "1"}, {"", ""}, {"em_zoom", "60"}}, "60"},
-        {"unknown names and an item without equals", "colour=red^junk^em_zoom=30^",
-         {{"colour", "red"}, {"junk", ""}, {"em_zoom", "30"}}, "30"},
-        {"unescaped title of an old line keeps its first piece", "sle_title=a=b^em_zoom=40^",
-         {{"sle_title", "a"}, {"em_zoom", "40"}}, "40"},
-        {"stray percent and lower-case escapes", "sle_title=50%^em_t=%5e%3d%25%zz%^",
-         {{"sle_title", "50%"}, {"em_t", "^=%%zz%"}}, nullptr},
-        {"truncated in the middle of an item", "em_t=96.00^em_b=9", {{"em_t", "96.00"}, {"em_b", "9"}}, nullptr},
+        {"empty piece keeps positions",
+         "em_t=1^^em_zoom=60^",
+         {{"em_t", "1"}, {"", ""}, {"em_zoom", "60"}},
+         "60"},
+        {"unknown names and an item without equals",
+         "colour=red^junk^em_zoom=30^",
+         {{"colour", "red"}, {"junk", ""}, {"em_zoom", "30"}},
+         "30"},
+        {"unescaped title of an old line keeps its first piece",
+         "sle_title=a=b^em_zoom=40^",
+         {{"sle_title", "a"}, {"em_zoom", "40"}},
+         "40"},
+        {"stray percent and lower-case escapes",
+         "sle_title=50%^em_t=%5e%3d%25%zz%^",
+         {{"sle_title", "50%"}, {"em_t", "^=%%zz%"}},
+         nullptr},
+        {"truncated in the middle of an item",
+         "em_t=96.00^em_b=9",
+         {{"em_t", "96.00"}, {"em_b", "9"}},
+         nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

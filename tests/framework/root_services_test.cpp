@@ -63,39 +63,81 @@ TEST_F(RootServicesTest, DataRelationStopsAtTheFirstReference) {
         Strings messages;
     };
     const std::vector<Case> cases = {
-        {"goods sold only", {"insert into pos_t_daysum (item_no) values ('I001')"}, "item", "I001", 1,
+        {"goods sold only",
+         {"insert into pos_t_daysum (item_no) values ('I001')"},
+         "item",
+         "I001",
+         1,
          {"食品安全台账|商品\"I001\"已产生[销售单]业务，不能删除!"}},
         {"goods in stock lines and orders: the first business is named",
          {"insert into co_t_order_child (item_no) values ('I001')",
           "insert into ic_t_inout_store_detail (sheet_no, item_no) values ('PI01', 'I001')"},
-         "ITEM", "I001", 1, {"食品安全台账|商品\"I001\"已产生[进出货]业务，不能删除!"}},
-        {"goods of another code", {"insert into pos_t_daysum (item_no) values ('I002')"}, "item", "I001", 0, {}},
+         "ITEM",
+         "I001",
+         1,
+         {"食品安全台账|商品\"I001\"已产生[进出货]业务，不能删除!"}},
+        {"goods of another code",
+         {"insert into pos_t_daysum (item_no) values ('I002')"},
+         "item",
+         "I001",
+         0,
+         {}},
         {"price changes are the last business asked",
-         {"insert into pm_t_price_flow_detial (item_no) values ('I001')"}, "item", "I001", 1,
+         {"insert into pm_t_price_flow_detial (item_no) values ('I001')"},
+         "item",
+         "I001",
+         1,
          {"食品安全台账|商品\"I001\"已产生[调价单]业务，不能删除!"}},
         {"a referenced brand returns without a message",
-         {"insert into bi_t_item_info (item_no, item_brand) values ('I001', 'B1')"}, "brand", "B1", 1, {}},
+         {"insert into bi_t_item_info (item_no, item_brand) values ('I001', 'B1')"},
+         "brand",
+         "B1",
+         1,
+         {}},
         {"a branch as destination of a stock sheet",
-         {"insert into ic_t_inout_store_master (sheet_no, branch_no, d_branch_no) values ('PI01', '01', '02')"},
-         "branch", "02", 1, {}},
-        {"a supplier in orders", {"insert into co_t_order_main (branch_no, sup_no) values ('01', 'S1')"}, "supcust",
-         "S1", 1, {}},
+         {"insert into ic_t_inout_store_master (sheet_no, branch_no, d_branch_no) values ('PI01', '01', "
+          "'02')"},
+         "branch",
+         "02",
+         1,
+         {}},
+        {"a supplier in orders",
+         {"insert into co_t_order_main (branch_no, sup_no) values ('01', 'S1')"},
+         "supcust",
+         "S1",
+         1,
+         {}},
         {"a region without suppliers", {}, "region", "R1", 0, {}},
         {"a card with balance that never paid",
-         {"insert into pos_t_vip_info (card_id, card_sbalance) values ('V1', ' 12.50 ')"}, "vip", "V1", 1, {}},
+         {"insert into pos_t_vip_info (card_id, card_sbalance) values ('V1', ' 12.50 ')"},
+         "vip",
+         "V1",
+         1,
+         {}},
         {"a card without balance and without payments",
-         {"insert into pos_t_vip_info (card_id, card_sbalance) values ('V1', '0')"}, "vip", "V1", 0, {}},
+         {"insert into pos_t_vip_info (card_id, card_sbalance) values ('V1', '0')"},
+         "vip",
+         "V1",
+         0,
+         {}},
         {"a card without balance that paid",
          {"insert into pos_t_vip_info (card_id, card_sbalance) values ('V1', '0.00')",
           "insert into pos_t_payflow (pay_way, vip_no) values ('CASH', 'V1')"},
-         "vip", "V1", 1, {}},
+         "vip",
+         "V1",
+         1,
+         {}},
         {"a kind outside the list asks nothing", {}, "colour", "C1", 1, {}},
-        {"a unit in use", {"insert into bi_t_item_info (item_no, unit_no) values ('I001', 'U1')"}, "unit", "U1", 1,
+        {"a unit in use",
+         {"insert into bi_t_item_info (item_no, unit_no) values ('I001', 'U1')"},
+         "unit",
+         "U1",
+         1,
          {}},
     };
-    const Strings tables = {"pos_t_daysum", "co_t_order_child", "ic_t_inout_store_detail", "pm_t_price_flow_detial",
-                            "bi_t_item_info", "ic_t_inout_store_master", "co_t_order_main", "pos_t_vip_info",
-                            "pos_t_payflow"};
+    const Strings tables = {"pos_t_daysum",           "co_t_order_child", "ic_t_inout_store_detail",
+                            "pm_t_price_flow_detial", "bi_t_item_info",   "ic_t_inout_store_master",
+                            "co_t_order_main",        "pos_t_vip_info",   "pos_t_payflow"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         for (const std::string& t : tables) exec("delete from " + t);
@@ -137,7 +179,10 @@ TEST_F(RootServicesTest, OpenSheetByDocumentNumber) {
         {"no parameter text", "PO0002", {"PO0002"}, {}},
         {"a parameter text without a slash is passed whole", "QC0003", {"QC0003/plain"}, {}},
         {"an unknown type", "ZZ0004", {}, {"食品安全台账|数据错误"}},
-        {"a type without a window", "RE0005", {}, {"食品安全台账|当前帐款数据没有明细单据(如期初帐款单), 不能打开!"}},
+        {"a type without a window",
+         "RE0005",
+         {},
+         {"食品安全台账|当前帐款数据没有明细单据(如期初帐款单), 不能打开!"}},
         {"a window class nobody registered", "XX0006", {}, {"打开窗口|没有这个窗口：w_nowhere"}},
     };
     for (const Case& c : cases) {
@@ -182,7 +227,8 @@ TEST_F(RootServicesTest, RowSelectionByTheKeyState) {
         for (K k : c.keys) app_.keys().press(k);
         EXPECT_EQ(w->wf_dw_select(*w->dw_1, rt::String(c.mode), c.row, c.anchor), c.result);
         std::vector<long> selected;
-        for (long r = w->dw_1->GetSelectedRow(0); r > 0; r = w->dw_1->GetSelectedRow(r)) selected.push_back(r);
+        for (long r = w->dw_1->GetSelectedRow(0); r > 0; r = w->dw_1->GetSelectedRow(r))
+            selected.push_back(r);
         EXPECT_EQ(selected, c.selected_after);
         EXPECT_TRUE(w->dw_1->redraw());
     }
@@ -205,18 +251,20 @@ TEST_F(RootServicesTest, HelpSwitchRegistersOnce) {
 
 TEST_F(RootServicesTest, PlaceholdersAnswerTheirFixedValues) {
     EXPECT_EQ(w->wf_data_security(w->dw_1, rt::String("select 1")), 1);
-    EXPECT_EQ(w->wf_security_utility(nullptr, rt::String(""), rt::String(""), rt::String(""), rt::String("")), 1);
+    EXPECT_EQ(w->wf_security_utility(nullptr, rt::String(""), rt::String(""), rt::String(""), rt::String("")),
+              1);
     EXPECT_TRUE(w->wf_fleet_dwdisplay(w->dw_1));
     EXPECT_TRUE(w->wf_fleet_display());
 }
 
 class LayoutModelTest : public RootServicesTest {
 protected:
-    void row(const char* main, const char* tmpl, const char* dw, const char* column, const rt::Value& head_name,
-             const char* head_code, const rt::Value& display, const char* masterdetail, const rt::Value& x,
-             const rt::Value& width) {
+    void row(const char* main, const char* tmpl, const char* dw, const char* column,
+             const rt::Value& head_name, const char* head_code, const rt::Value& display,
+             const char* masterdetail, const rt::Value& x, const rt::Value& width) {
         exec(
-            "insert into sys_t_sheet_detail_info (main_name, template_name, dw_name, title_label, column_code, "
+            "insert into sys_t_sheet_detail_info (main_name, template_name, dw_name, title_label, "
+            "column_code, "
             "head_name, head_code, display_flag, order_no, masterdetail_flag, x, width, oper_id) "
             "values (?, ?, ?, '', ?, ?, ?, ?, 1, ?, ?, ?, '0001')",
             {main, tmpl, dw, column, head_name, head_code, display, masterdetail, x, width});
@@ -227,10 +275,10 @@ protected:
 TEST_F(LayoutModelTest, ApplyingATemplate) {
     // A row stored for another DataWindow is applied too; a master-detail row is not; the header
     // object is the one the row names.
-    row("商品档案", "默认", "find_sample_list", "item_name", rt::Value("品名's"), "item_name_t", rt::Value("0"), "0",
-        rt::Value("500"), rt::Value("700"));
-    row("商品档案", "默认", "dw_other", "qty", rt::Value("数量"), "price_t", rt::Value("1"), "0", rt::Value("40"),
-        rt::Value("60"));
+    row("商品档案", "默认", "find_sample_list", "item_name", rt::Value("品名's"), "item_name_t",
+        rt::Value("0"), "0", rt::Value("500"), rt::Value("700"));
+    row("商品档案", "默认", "dw_other", "qty", rt::Value("数量"), "price_t", rt::Value("1"), "0",
+        rt::Value("40"), rt::Value("60"));
     row("商品档案", "默认", "find_sample_list", "price", rt::Value("单价"), "price_t", rt::Value("0"), "1",
         rt::Value("900"), rt::Value("90"));
     // A null position leaves out only its own assignments.
@@ -243,7 +291,8 @@ TEST_F(LayoutModelTest, ApplyingATemplate) {
     EXPECT_EQ(describe("item_name.Visible item_name_t.Visible item_name.X item_name_t.X item_name.Width "
                        "item_name_t.Width item_name_t.Text item_name_t.Resizeable"),
               "0\n0\n500\n500\n700\n700\n品名's\n1");
-    EXPECT_EQ(describe("qty.X qty.Width price_t.X price_t.Width price.X price.Visible"), "40\n60\n40\n60\n945\n1");
+    EXPECT_EQ(describe("qty.X qty.Width price_t.X price_t.Width price.X price.Visible"),
+              "40\n60\n40\n60\n945\n1");
     EXPECT_EQ(describe("memo.X memo.Width memo_t.Text item_no.Visible"), "1800\n250\n说明\n1");
     // The same assignments without the header's resizable flag, rows in the order read.
     const std::string text = w->is_master_modi_str.str();
@@ -251,8 +300,10 @@ TEST_F(LayoutModelTest, ApplyingATemplate) {
                         "item_name.Width = 700 item_name_t.Width = 700 item_name_t.Text = '品名~'s' "),
               std::string::npos)
         << text;
-    EXPECT_NE(text.find("memo.Visible = 1 memo_t.Visible = 1 memo.Width = 250 memo_t.Width = 250 memo_t.Text = '说明' "),
-              std::string::npos)
+    EXPECT_NE(
+        text.find(
+            "memo.Visible = 1 memo_t.Visible = 1 memo.Width = 250 memo_t.Width = 250 memo_t.Text = '说明' "),
+        std::string::npos)
         << text;
     EXPECT_EQ(text.find("Resizeable"), std::string::npos);
     EXPECT_EQ(text.find("price.X"), std::string::npos);
@@ -265,8 +316,8 @@ TEST_F(LayoutModelTest, ApplyingATemplate) {
 
 TEST_F(LayoutModelTest, SavingGeometryAndApplyingItAgain) {
     for (const char* c : {"item_name", "qty", "amount"})
-        row("商品档案", "默认", "find_sample_list", c, rt::Value(c), (std::string(c) + "_t").c_str(), rt::Value("1"),
-            "0", rt::Value("0"), rt::Value("0"));
+        row("商品档案", "默认", "find_sample_list", c, rt::Value(c), (std::string(c) + "_t").c_str(),
+            rt::Value("1"), "0", rt::Value("0"), rt::Value("0"));
     // A row of another DataWindow is not touched.
     row("商品档案", "默认", "dw_other", "qty", rt::Value("x"), "qty_t", rt::Value("1"), "0", rt::Value("7"),
         rt::Value("7"));
@@ -283,7 +334,8 @@ TEST_F(LayoutModelTest, SavingGeometryAndApplyingItAgain) {
          "item_name_t.X ='330' item_name_t.Y='8' item_name_t.Width ='300' item_name_t.Height ='56' "},
         {"qty", "1154,4,200,64", "qty_t.X ='1154' qty_t.Y='8' qty_t.Width ='200' qty_t.Height ='56' "},
         // A computed field whose header object exists is saved like a column.
-        {"amount", "2400,4,200,64", "amount_t.X ='2400' amount_t.Y='8' amount_t.Width ='200' amount_t.Height ='56' "},
+        {"amount", "2400,4,200,64",
+         "amount_t.X ='2400' amount_t.Y='8' amount_t.Width ='200' amount_t.Height ='56' "},
     };
     for (const Saved& s : saved) {
         SCOPED_TRACE(s.column);
@@ -296,7 +348,8 @@ TEST_F(LayoutModelTest, SavingGeometryAndApplyingItAgain) {
         EXPECT_EQ(other, rt::String(s.other));
     }
     rt::String other_dw;
-    sqlca_.select_into("select x from sys_t_sheet_detail_info where dw_name = 'dw_other'", std::span<const rt::Value>{}, {other_dw});
+    sqlca_.select_into("select x from sys_t_sheet_detail_info where dw_name = 'dw_other'",
+                       std::span<const rt::Value>{}, {other_dw});
     EXPECT_EQ(other_dw, rt::String("7"));
     const std::string text = w->is_master_modi_str.str();
     EXPECT_NE(text.find("item_name.Visible = 1 item_name.X = 333 item_name.y = 4 item_name.Width = 444 "),
@@ -321,11 +374,12 @@ TEST_F(LayoutModelTest, AFailedUpdateKeepsNothingOfTheSave) {
         exec(ddl);
     }
     for (const char* c : {"item_name", "qty"})
-        row("商品档案", "默认", "find_sample_list", c, rt::Value(c), (std::string(c) + "_t").c_str(), rt::Value("1"),
-            "0", rt::Value("0"), rt::Value("0"));
+        row("商品档案", "默认", "find_sample_list", c, rt::Value(c), (std::string(c) + "_t").c_str(),
+            rt::Value("1"), "0", rt::Value("0"), rt::Value("0"));
     EXPECT_FALSE(w->wf_save_model(rt::String("商品档案"), rt::String("默认"), *w->dw_1));
     rt::String x;
-    sqlca_.select_into("select x from sys_t_sheet_detail_info where column_code = 'item_name'", std::span<const rt::Value>{}, {x});
+    sqlca_.select_into("select x from sys_t_sheet_detail_info where column_code = 'item_name'",
+                       std::span<const rt::Value>{}, {x});
     EXPECT_EQ(x, rt::String("0"));
 }
 

@@ -1,10 +1,10 @@
 // The window base classes on test heirs: tracking limits, keys, the edition code, the dialog's
 // size, help, the small DataWindow functions, export under the export right, the full-screen form
 // and the frame's sheet counter.
-#include <QDir>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QTemporaryDir>
 #include <memory>
 #include <string>
 #include <vector>
@@ -162,7 +162,9 @@ TEST_F(WindowClassesTest, OpenReadsCharactersSevenToNineOfTheEdition) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         exec("delete from sys_t_system");
-        if (c.stored) exec("insert into sys_t_system (sys_var_id, sys_var_value) values ('DataBase_Version', ?)", {*c.stored});
+        if (c.stored)
+            exec("insert into sys_t_system (sys_var_id, sys_var_value) values ('DataBase_Version', ?)",
+                 {*c.stored});
         auto* w = open(new test_root());
         EXPECT_EQ(w->is_ver, rt::String(c.is_ver));
         // A sheet extends the root's open and reads it too; a dialog replaces it and does not.
@@ -173,7 +175,8 @@ TEST_F(WindowClassesTest, OpenReadsCharactersSevenToNineOfTheEdition) {
     }
     exec("insert into sys_t_system (sys_var_id, sys_var_value) values ('DataBase_Version', 'ABCDEFGHIJK')");
     rt::String dialog_ver = "unread";
-    dialogs_.response_drivers.push_back([&](rt::Window& d) { dialog_ver = dynamic_cast<test_dialog&>(d).is_ver; });
+    dialogs_.response_drivers.push_back(
+        [&](rt::Window& d) { dialog_ver = dynamic_cast<test_dialog&>(d).is_ver; });
     open(new test_dialog());
     EXPECT_EQ(dialog_ver, rt::String(""));
 }
@@ -202,7 +205,8 @@ TEST_F(WindowClassesTest, ADialogKeepsItsOpeningSize) {
     const auto h = [&u](long units) { return static_cast<long>(u.units_y_round(u.px_y_round(units))); };
     EXPECT_EQ(maxw, w(1200));
     EXPECT_EQ(maxh, h(800));
-    const std::vector<std::pair<long, long>> expected = {{w(1200), h(800)}, {w(1200), h(800)}, {w(1000), h(700)}};
+    const std::vector<std::pair<long, long>> expected = {
+        {w(1200), h(800)}, {w(1200), h(800)}, {w(1000), h(700)}};
     EXPECT_EQ(after, expected);
 }
 
@@ -298,9 +302,19 @@ TEST_F(WindowClassesTest, ExportNeedsTheRightAndResetsTheCurrentFolderOnlyWhenAl
         Strings messages;
     };
     const Case cases[] = {
-        {"Save As refused", "111111110", "ue_dw_saveas", true, 0, false,
+        {"Save As refused",
+         "111111110",
+         "ue_dw_saveas",
+         true,
+         0,
+         false,
          {"对不起，你没有[商品证件]导出的权限!"}},
-        {"Excel refused", "111111110", "ue_dw_to_excel", true, 0, false,
+        {"Excel refused",
+         "111111110",
+         "ue_dw_to_excel",
+         true,
+         0,
+         false,
          {"对不起，你没有[商品证件]导出的权限!"}},
         {"Save As of the focused list", "111111111", "ue_dw_saveas", true, 1, true, {}},
         {"Excel of the focused list", "111111111", "ue_dw_to_excel", true, 1, true, {}},
@@ -309,7 +323,8 @@ TEST_F(WindowClassesTest, ExportNeedsTheRightAndResetsTheCurrentFolderOnlyWhenAl
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         exec("delete from sa_t_oper_grant");
-        exec("insert into sa_t_oper_grant (oper_id, func_id, grant_string) values ('1001', '商品证件', ?)", {c.grant});
+        exec("insert into sa_t_oper_grant (oper_id, func_id, grant_string) values ('1001', '商品证件', ?)",
+             {c.grant});
         auto* s = open(new test_sheet());
         s->activateWindow();
         QApplication::setActiveWindow(s);

@@ -184,7 +184,8 @@ TEST(LaunchOptions, WrongCommandLinesAreUsageErrors) {
     host::LaunchOptions o;
     bool help = false;
     std::string text;
-    ASSERT_FALSE(host::parse_arguments({"quovane", "--db", "odbc:DSN=x", "--ini", "/etc/q.ini"}, o, help, text));
+    ASSERT_FALSE(
+        host::parse_arguments({"quovane", "--db", "odbc:DSN=x", "--ini", "/etc/q.ini"}, o, help, text));
     EXPECT_EQ(o.db, "odbc:DSN=x");
     EXPECT_EQ(o.ini, "/etc/q.ini");
     ASSERT_FALSE(host::parse_arguments({"quovane", "--help"}, o, help, text));
@@ -336,7 +337,8 @@ TEST_F(DamagedDatabase, ALargeFileIsCheckedInTheBackgroundAndThenTakesNoWrite) {
     ASSERT_EQ(told.size(), 1u);
     EXPECT_NE(told[0].find("已损坏"), std::string::npos) << told[0];
     const QByteArray before = contents();
-    EXPECT_EQ(sqlca_.execute("insert into sys_t_system (sys_var_id, sys_var_value) values ('a', 'b')", {}), -1);
+    EXPECT_EQ(sqlca_.execute("insert into sys_t_system (sys_var_id, sys_var_value) values ('a', 'b')", {}),
+              -1);
     EXPECT_EQ(sqlca_.SQLErrText, told[0]);
     EXPECT_EQ(sqlca_.commit(), -1);
     rt::Value n = rt::Value::null(rt::ValueType::Long);
@@ -350,14 +352,16 @@ TEST_F(DamagedDatabase, AStatementThatMeetsTheDamageStopsEveryLaterWrite) {
     int told = 0;
     sqlca_.set_damage_handler([&](const std::string&) { ++told; });
     ASSERT_FALSE(host::open_database(options_, sqlca_));
-    ASSERT_EQ(sqlca_.execute("insert into sys_t_system (sys_var_id, sys_var_value) values ('a', 'b')", {}), 0);
+    ASSERT_EQ(sqlca_.execute("insert into sys_t_system (sys_var_id, sys_var_value) values ('a', 'b')", {}),
+              0);
     rt::Value n = rt::Value::null(rt::ValueType::Long);
     EXPECT_EQ(sqlca_.select_into("select count(*) from filler where v <> ''", {}, {n}), -1);
     EXPECT_TRUE(sqlca_.damaged());
     EXPECT_EQ(told, 1);
     // The write pending when the damage showed is not committed, nor is any later one.
     EXPECT_EQ(sqlca_.commit(), -1);
-    EXPECT_EQ(sqlca_.execute("insert into sys_t_system (sys_var_id, sys_var_value) values ('c', 'd')", {}), -1);
+    EXPECT_EQ(sqlca_.execute("insert into sys_t_system (sys_var_id, sys_var_value) values ('c', 'd')", {}),
+              -1);
     sqlca_.disconnect();
     rt::Transaction again;
     ASSERT_EQ(again.connect(options_.db), 0);

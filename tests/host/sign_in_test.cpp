@@ -1,11 +1,11 @@
 // Operators signing in against sa_t_operator_i.
-#include "host/operator_sign_in.h"
-#include "host/password.h"
-#include "host_fixture.h"
-
 #include <sodium.h>
 
 #include <cstring>
+
+#include "host/operator_sign_in.h"
+#include "host/password.h"
+#include "host_fixture.h"
 
 namespace {
 
@@ -152,7 +152,8 @@ TEST_F(SignIn, ChecksThePasswordAndTakesTheRoleFromTheFallbackRow) {
 TEST_F(SignIn, AnEarlierDigestIsReplacedByTheCurrentFormAfterASignIn) {
     auto stored = [this] {
         rt::String pw;
-        EXPECT_EQ(sqlca_.select_into("select oper_pw from sa_t_operator_i where oper_id = ?", {"1004"}, {pw}), 0);
+        EXPECT_EQ(sqlca_.select_into("select oper_pw from sa_t_operator_i where oper_id = ?", {"1004"}, {pw}),
+                  0);
         return pw.str();
     };
     EXPECT_EQ(host::sign_in(sqlca_, "1004", "旧密码-2").status, host::SignInStatus::WrongPassword);

@@ -129,15 +129,16 @@ TEST_F(PickListWindow, AnEmptyListOpensNoWindowAndAnswersEmpty) {
     };
     const Case cases[] = {
         {"no row", "select supcust_no, sup_name from bi_t_supcust_info where supcust_no = 'none'", ""},
-        {"every row filtered out", "select supcust_no, sup_name from bi_t_supcust_info", "supcust_no = 'none'"},
+        {"every row filtered out", "select supcust_no, sup_name from bi_t_supcust_info",
+         "supcust_no = 'none'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         dialogs_.clear();
         app_.message().StringParm = "S009^上次的答案";
         bool opened = false;
-        const rt::String answer =
-            choose(c.select, "supcust_no", "sup_name", c.filter, "", [&](pub_w_choose_code&) { opened = true; });
+        const rt::String answer = choose(c.select, "supcust_no", "sup_name", c.filter, "",
+                                         [&](pub_w_choose_code&) { opened = true; });
         dialogs_.response_drivers.clear();
         EXPECT_FALSE(opened);
         EXPECT_EQ(answer, "");
@@ -300,7 +301,8 @@ TEST_F(PrintOptions, CopiesRangeCollationAndAPdfFileGoToTheReport) {
         const char* filename;
     };
     const Case cases[] = {
-        {"a PDF file", rt::FileChoice{"/tmp/报表'1.pdf", "报表'1.pdf"}, 1, "2", "1-2,4", "no", "/tmp/报表'1.pdf"},
+        {"a PDF file", rt::FileChoice{"/tmp/报表'1.pdf", "报表'1.pdf"}, 1, "2", "1-2,4", "no",
+         "/tmp/报表'1.pdf"},
         {"no file chosen: nothing changes", std::nullopt, 0, "2", "1-2,4", "no", "/tmp/报表'1.pdf"},
     };
     for (const Case& c : cases) {

@@ -39,13 +39,14 @@ using Strings = std::vector<std::string>;
 struct Screen {
     bool progress_open = false;
     std::string progress_text;
-    bool busy = false;            // the hour-glass pointer shows
-    bool window_enabled = true;   // the import window takes input
+    bool busy = false;           // the hour-glass pointer shows
+    bool window_enabled = true;  // the import window takes input
     bool operator==(const Screen&) const = default;
 };
 inline void PrintTo(const Screen& s, std::ostream* os) {
     *os << "{progress " << (s.progress_open ? "open \"" + s.progress_text + "\"" : std::string("closed"))
-        << (s.busy ? ", busy" : ", not busy") << (s.window_enabled ? ", window enabled}" : ", window disabled}");
+        << (s.busy ? ", busy" : ", not busy")
+        << (s.window_enabled ? ", window enabled}" : ", window disabled}");
 }
 
 // Scripted dialogs that also note the screen when a message box comes up.
@@ -99,8 +100,8 @@ protected:
     QTemporaryDir cwd_;
     std::filesystem::path saved_cwd_;
     QPointer<import_quov::import_window> window_;  // the window the screen notes look at
-    Strings log_;                                    // statements sent by the window
-    std::vector<Screen> at_statement_;               // the screen as each of them was sent
+    Strings log_;                                  // statements sent by the window
+    std::vector<Screen> at_statement_;             // the screen as each of them was sent
 
     void SetUp() override {
         static const bool library_added = [] {

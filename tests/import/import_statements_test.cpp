@@ -2,10 +2,11 @@
 // rows each edition and mode leaves behind, the messages, the transaction kept whole when a
 // statement or the COMMIT fails, the flag file, and the checks of the mode, the host table, the
 // class and the date range before any statement runs.
+#include "import/import_statements.h"
+
 #include <string>
 #include <vector>
 
-#include "import/import_statements.h"
 #include "import/w_interface_quov.h"
 #include "import/w_interface_quov_std_1.h"
 #include "import_fixture.h"
@@ -48,17 +49,23 @@ protected:
             const char* cls;
             int days;
         } items[] = {
-            {"1001", 1, Value("6901"), "牛奶", "0101", 30}, {"1002", 2, Value("6902"), "面包", "0102", 5},
-            {"1003", 3, Value("6902"), "面包2", "0102", 5}, {"1004", 4, Value("   "), "散装", "02", 1},
-            {"1005", 5, Value("6905"), "饼干", "02", 180},  {"1006", 6, Value::null(rt::ValueType::String), "无码", "0101", 9},
+            {"1001", 1, Value("6901"), "牛奶", "0101", 30},
+            {"1002", 2, Value("6902"), "面包", "0102", 5},
+            {"1003", 3, Value("6902"), "面包2", "0102", 5},
+            {"1004", 4, Value("   "), "散装", "02", 1},
+            {"1005", 5, Value("6905"), "饼干", "02", 180},
+            {"1006", 6, Value::null(rt::ValueType::String), "无码", "0101", 9},
         };
         for (const auto& i : items)
-            exec("insert into bi_t_item_info (item_no, item_id, item_subno, item_name, item_clsno, valid_days, unit_no, "
-                 "item_size, sup_no, product_area) values (?, ?, ?, ?, ?, ?, '个', '1*1', 'S1', '天津')",
-                 {i.no, std::int32_t{i.id}, i.sub, i.name, i.cls, std::int32_t{i.days}});
+            exec(
+                "insert into bi_t_item_info (item_no, item_id, item_subno, item_name, item_clsno, "
+                "valid_days, unit_no, "
+                "item_size, sup_no, product_area) values (?, ?, ?, ?, ?, ?, '个', '1*1', 'S1', '天津')",
+                {i.no, std::int32_t{i.id}, i.sub, i.name, i.cls, std::int32_t{i.days}});
         // The adv edition's goods by id: extension, supplier and class rows, or not.
-        exec("insert into bi_t_item_cls (item_clsno, item_clsid, item_clsname) values ('0101', 11, '牛奶类'), "
-             "('0102', 12, '面包类'), ('02', 20, '饼干类')");
+        exec(
+            "insert into bi_t_item_cls (item_clsno, item_clsid, item_clsname) values ('0101', 11, '牛奶类'), "
+            "('0102', 12, '面包类'), ('02', 20, '饼干类')");
         const struct {
             int id;
             const char* sub;
@@ -70,29 +77,43 @@ protected:
             {4, "6904", "无供应商", 9, 11}, {5, "6907", "无类别", 1, 99}, {6, "6906", "饼干", 1, 20},
         };
         for (const auto& i : adv)
-            exec("insert into bi_t_item_i (item_id, item_subno, item_name, item_size, unit_no, product_area, sup_id, "
-                 "item_clsid) values (?, ?, ?, '1*1', '个', '天津', ?, ?)",
-                 {std::int32_t{i.id}, i.sub, i.name, std::int32_t{i.sup}, std::int32_t{i.cls}});
-        exec("insert into bi_t_item_e (item_id, valid_days) values (1, 30), (2, 5), (4, 1), (5, 1), (6, null)");
-        exec("insert into sp_t_item_info (item_no, item_name, item_class, quality_day) values ('OLD', '旧', '0109', 7), "
-             "('X9', '其他', '99', 3)");
+            exec(
+                "insert into bi_t_item_i (item_id, item_subno, item_name, item_size, unit_no, product_area, "
+                "sup_id, "
+                "item_clsid) values (?, ?, ?, '1*1', '个', '天津', ?, ?)",
+                {std::int32_t{i.id}, i.sub, i.name, std::int32_t{i.sup}, std::int32_t{i.cls}});
+        exec(
+            "insert into bi_t_item_e (item_id, valid_days) values (1, 30), (2, 5), (4, 1), (5, 1), (6, "
+            "null)");
+        exec(
+            "insert into sp_t_item_info (item_no, item_name, item_class, quality_day) values ('OLD', '旧', "
+            "'0109', 7), "
+            "('X9', '其他', '99', 3)");
     }
 
     void seed_suppliers() {
-        exec("insert into bi_t_supcust_info (supcust_no, supcust_id, sup_name, sup_man, sup_addr, zip, sup_tel, "
-             "sup_tel1, mobile_phone, sup_fax, sup_email) values "
-             "('S1', 1, '天津食品', '张三', '天津路1号', '300000', '022-1111', '022-2222', '139', '022-3333', 's1@x'), "
-             "('S2', 2, '北京食品', '李四', null, null, '010-1111', '010-2222', '138', null, null)");
-        exec("insert into sp_t_supcust_info (supc_no, supc_name, mobile) values ('S0', '老供应商', '137'), "
-             "('S1', '旧名', null)");
+        exec(
+            "insert into bi_t_supcust_info (supcust_no, supcust_id, sup_name, sup_man, sup_addr, zip, "
+            "sup_tel, "
+            "sup_tel1, mobile_phone, sup_fax, sup_email) values "
+            "('S1', 1, '天津食品', '张三', '天津路1号', '300000', '022-1111', '022-2222', '139', '022-3333', "
+            "'s1@x'), "
+            "('S2', 2, '北京食品', '李四', null, null, '010-1111', '010-2222', '138', null, null)");
+        exec(
+            "insert into sp_t_supcust_info (supc_no, supc_name, mobile) values ('S0', '老供应商', '137'), "
+            "('S1', '旧名', null)");
     }
 
     void seed_receipts() {
-        exec("update sp_t_item_info set item_hgzm_no = 'HG-1', item_jyzm_no = 'JY-1', item_check_report = 'JC-1', "
-             "item_sjzm_no = 'SJ-1' where item_no = 'OLD'");
+        exec(
+            "update sp_t_item_info set item_hgzm_no = 'HG-1', item_jyzm_no = 'JY-1', item_check_report = "
+            "'JC-1', "
+            "item_sjzm_no = 'SJ-1' where item_no = 'OLD'");
         // The ledger goods 6901 that the receipts find their certificates in; 6905 is no ledger goods.
-        exec("insert into sp_t_item_info (item_no, item_name, item_class, item_hgzm_no, item_jyzm_no, "
-             "item_check_report, item_sjzm_no) values ('6901', '牛奶', '0101', 'HG-1', 'JY-1', 'JC-1', 'SJ-1')");
+        exec(
+            "insert into sp_t_item_info (item_no, item_name, item_class, item_hgzm_no, item_jyzm_no, "
+            "item_check_report, item_sjzm_no) values ('6901', '牛奶', '0101', 'HG-1', 'JY-1', 'JC-1', "
+            "'SJ-1')");
         const struct {
             const char* no;
             const char* trans;
@@ -107,21 +128,28 @@ protected:
             {"PI-6", "D", "1", DateTime{{2009, 3, 6}, {9, 0, 0, 0}}},
         };
         for (const auto& s : sheets) {
-            exec("insert into ic_t_inout_store_master (sheet_no, trans_no, approve_flag, supcust_no, supcust_id, "
-                 "oper_id, oper_date) values (?, ?, ?, 'S1', 1, '1001', ?)",
-                 {s.no, s.trans, s.approved, s.date});
-            exec("insert into ic_t_inout_store_detail (sheet_no, item_no, item_id, batch_no, unit_no, valid_date, "
-                 "in_qty, total_qty, valid_price, sub_amount, outwork_date, producte_date) values "
-                 "(?, '1001', 1, 'B1', '箱', ?, 2, 4, 3.5, 7, ?, ?)",
-                 {s.no, DateTime{{2009, 12, 31}, {}}, DateTime{{2009, 1, 1}, {}}, DateTime{{2009, 1, 2}, {}}});
-            exec("insert into ic_t_inout_store_detail (sheet_no, item_no, item_id, in_qty, total_qty, valid_price, "
-                 "sub_amount) values (?, '1005', 5, 1, 1, 1, 1)",
-                 {s.no});
+            exec(
+                "insert into ic_t_inout_store_master (sheet_no, trans_no, approve_flag, supcust_no, "
+                "supcust_id, "
+                "oper_id, oper_date) values (?, ?, ?, 'S1', 1, '1001', ?)",
+                {s.no, s.trans, s.approved, s.date});
+            exec(
+                "insert into ic_t_inout_store_detail (sheet_no, item_no, item_id, batch_no, unit_no, "
+                "valid_date, "
+                "in_qty, total_qty, valid_price, sub_amount, outwork_date, producte_date) values "
+                "(?, '1001', 1, 'B1', '箱', ?, 2, 4, 3.5, 7, ?, ?)",
+                {s.no, DateTime{{2009, 12, 31}, {}}, DateTime{{2009, 1, 1}, {}}, DateTime{{2009, 1, 2}, {}}});
+            exec(
+                "insert into ic_t_inout_store_detail (sheet_no, item_no, item_id, in_qty, total_qty, "
+                "valid_price, "
+                "sub_amount) values (?, '1005', 5, 1, 1, 1, 1)",
+                {s.no});
         }
         // A line entered by hand, and a sheet already partly in the ledger.
-        exec("insert into sp_t_yw_purchase_detail (sheet_no, item_no, purchase_date, approve_flag) values "
-             "('HAND', '6901', ?, '1'), ('PI-5', '6901', ?, '1')",
-             {DateTime{{2009, 3, 5}, {8, 0, 0, 0}}, DateTime{{2009, 3, 7}, {9, 0, 0, 0}}});
+        exec(
+            "insert into sp_t_yw_purchase_detail (sheet_no, item_no, purchase_date, approve_flag) values "
+            "('HAND', '6901', ?, '1'), ('PI-5', '6901', ?, '1')",
+            {DateTime{{2009, 3, 5}, {8, 0, 0, 0}}, DateTime{{2009, 3, 7}, {9, 0, 0, 0}}});
     }
 
     import_quov::import_window* open_clean(const char* cls) {
@@ -131,12 +159,17 @@ protected:
     }
 
     Strings ledger_goods() {
-        return rows("select item_no, item_name, item_class, quality_day from sp_t_item_info order by item_no");
+        return rows(
+            "select item_no, item_name, item_class, quality_day from sp_t_item_info order by item_no");
     }
     Strings suppliers() {
-        return rows("select supc_no, supc_name, supc_man, supcust_tel, mobile from sp_t_supcust_info order by supc_no");
+        return rows(
+            "select supc_no, supc_name, supc_man, supcust_tel, mobile from sp_t_supcust_info order by "
+            "supc_no");
     }
-    Strings sheets() { return rows("select distinct sheet_no from sp_t_yw_purchase_detail order by sheet_no"); }
+    Strings sheets() {
+        return rows("select distinct sheet_no from sp_t_yw_purchase_detail order by sheet_no");
+    }
 };
 
 // ---- goods -------------------------------------------------------------------------------------
@@ -154,34 +187,66 @@ TEST_F(ImportRun, GoodsByEditionAndMode) {
     const Case cases[] = {
         // Base: "new" and "cls" take every host row, so the shared sub-code 6902 fails them whole.
         {kBase, "new", "", before, "提示: 导入商品档案失败"},
-        {kBase, "all", "", {"6901|牛奶|0101|30", "6902|面包2|0102|5", "6905|饼干|02|180"},
+        {kBase,
+         "all",
+         "",
+         {"6901|牛奶|0101|30", "6902|面包2|0102|5", "6905|饼干|02|180"},
          "提示: 导入商品档案成功(一品多码商品程序只导入一条记录)"},
         {kBase, "cls", "01", before, "提示: 导入商品01类档案失败"},
-        {kBase, "cls", "02", {"6905|饼干|02|180", "OLD|旧|0109|7", "X9|其他|99|3"}, "提示: 导入商品02类档案成功"},
+        {kBase,
+         "cls",
+         "02",
+         {"6905|饼干|02|180", "OLD|旧|0109|7", "X9|其他|99|3"},
+         "提示: 导入商品02类档案成功"},
         // Std: one row per sub-code (the greatest goods code) in every mode; no shelf life.
-        {kStd, "new", "", {"6901|牛奶|0101|0", "6902|面包2|0102|0", "6905|饼干|02|0", "OLD|旧|0109|7", "X9|其他|99|3"},
+        {kStd,
+         "new",
+         "",
+         {"6901|牛奶|0101|0", "6902|面包2|0102|0", "6905|饼干|02|0", "OLD|旧|0109|7", "X9|其他|99|3"},
          "提示: 导入商品档案成功"},
-        {kStd, "all", "", {"6901|牛奶|0101|0", "6902|面包2|0102|0", "6905|饼干|02|0"},
+        {kStd,
+         "all",
+         "",
+         {"6901|牛奶|0101|0", "6902|面包2|0102|0", "6905|饼干|02|0"},
          "提示: 导入商品档案成功(一品多码商品程序只导入一条记录)"},
-        {kStd, "cls", "01", {"6901|牛奶|0101|0", "6902|面包2|0102|0", "X9|其他|99|3"}, "提示: 导入商品01类档案成功"},
+        {kStd,
+         "cls",
+         "01",
+         {"6901|牛奶|0101|0", "6902|面包2|0102|0", "X9|其他|99|3"},
+         "提示: 导入商品01类档案成功"},
         // The older schema: the base edition's conditions without shelf life.
         {kOlder, "new", "", before, "提示: 导入商品档案失败"},
-        {kOlder, "all", "", {"6901|牛奶|0101|0", "6902|面包2|0102|0", "6905|饼干|02|0"},
+        {kOlder,
+         "all",
+         "",
+         {"6901|牛奶|0101|0", "6902|面包2|0102|0", "6905|饼干|02|0"},
          "提示: 导入商品档案成功(一品多码商品程序只导入一条记录)"},
         {kOlder, "cls", "01", before, "提示: 导入商品01类档案失败"},
         // Adv: by ids; goods without extension, supplier or class row never come; a null shelf
         // life is 0; a sub-code the ledger holds is left out.
-        {kAdv, "new", "", {"6901|牛奶|0101|30", "6902|面包|0102|5", "6906|饼干|02|0", "OLD|旧|0109|7", "X9|其他|99|3"},
+        {kAdv,
+         "new",
+         "",
+         {"6901|牛奶|0101|30", "6902|面包|0102|5", "6906|饼干|02|0", "OLD|旧|0109|7", "X9|其他|99|3"},
          "提示: 导入商品档案成功"},
-        {kAdv, "all", "", {"6901|牛奶|0101|30", "6902|面包|0102|5", "6906|饼干|02|0"},
+        {kAdv,
+         "all",
+         "",
+         {"6901|牛奶|0101|30", "6902|面包|0102|5", "6906|饼干|02|0"},
          "提示: 导入商品档案成功(一品多码商品程序只导入一条记录)"},
-        {kAdv, "cls", "01", {"6901|牛奶|0101|30", "6902|面包|0102|5", "X9|其他|99|3"}, "提示: 导入商品01类档案成功"},
+        {kAdv,
+         "cls",
+         "01",
+         {"6901|牛奶|0101|30", "6902|面包|0102|5", "X9|其他|99|3"},
+         "提示: 导入商品01类档案成功"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.cls) + " " + c.mode + " " + c.picked);
         exec("delete from sp_t_item_info");
-        exec("insert into sp_t_item_info (item_no, item_name, item_class, quality_day) values ('OLD', '旧', '0109', 7), "
-             "('X9', '其他', '99', 3)");
+        exec(
+            "insert into sp_t_item_info (item_no, item_name, item_class, quality_day) values ('OLD', '旧', "
+            "'0109', 7), "
+            "('X9', '其他', '99', 3)");
         import_quov::import_window* w = open_clean(c.cls);
         ASSERT_NE(w, nullptr);
         if (*c.picked) w->dw_1->SetItem(1, "as_cls_no", Value(c.picked));
@@ -198,17 +263,21 @@ TEST_F(ImportRun, GoodsKeepTheirHostDataAndASecondNewImportAddsNothing) {
     import_quov::import_window* w = open_clean(kBase);
     ASSERT_NE(w, nullptr);
     w->wf_import_iteminfo("new", "bi_t_item_info");
-    EXPECT_EQ(rows("select item_no, item_name, item_size, item_class, item_unit, supcust_no, item_product_area, "
-                   "quality_day, item_status, item_hgzm_no from sp_t_item_info where item_no like '69%' order by item_no"),
-              (Strings{"6901|牛奶|1*1|0101|个|S1|天津|30|0|NULL", "6902|面包|1*1|0102|个|S1|天津|5|0|NULL",
-                       "6905|饼干|1*1|02|个|S1|天津|180|0|NULL"}));
+    EXPECT_EQ(
+        rows("select item_no, item_name, item_size, item_class, item_unit, supcust_no, item_product_area, "
+             "quality_day, item_status, item_hgzm_no from sp_t_item_info where item_no like '69%' order by "
+             "item_no"),
+        (Strings{"6901|牛奶|1*1|0101|个|S1|天津|30|0|NULL", "6902|面包|1*1|0102|个|S1|天津|5|0|NULL",
+                 "6905|饼干|1*1|02|个|S1|天津|180|0|NULL"}));
     w->wf_import_iteminfo("new", "bi_t_item_info");
     EXPECT_EQ(ledger_goods().size(), 5u);
     EXPECT_EQ(messages(), (Strings{"提示: 导入商品档案成功", "提示: 导入商品档案成功"}));
 }
 
 TEST_F(ImportRun, AdvGoodsSharingASubCodeFailTheWholeImport) {
-    exec("insert into bi_t_item_i (item_id, item_subno, item_name, sup_id, item_clsid) values (7, '6906', '饼干2', 1, 20)");
+    exec(
+        "insert into bi_t_item_i (item_id, item_subno, item_name, sup_id, item_clsid) values (7, '6906', "
+        "'饼干2', 1, 20)");
     exec("insert into bi_t_item_e (item_id, valid_days) values (7, 3)");
     const Strings before = ledger_goods();
     import_quov::import_window* w = open_clean(kAdv);
@@ -222,7 +291,9 @@ TEST_F(ImportRun, AdvGoodsSharingASubCodeFailTheWholeImport) {
 // Goods by class meet a sub-code the ledger holds under another class: editions by code fail the
 // call whole (the class's ledger goods are back), the adv edition leaves that ledger row alone.
 TEST_F(ImportRun, GoodsByClassMeetASubCodeHeldUnderAnotherClass) {
-    exec("insert into sp_t_item_info (item_no, item_name, item_class, quality_day) values ('6902', '旧面包', '99', 2)");
+    exec(
+        "insert into sp_t_item_info (item_no, item_name, item_class, quality_day) values ('6902', '旧面包', "
+        "'99', 2)");
     struct Case {
         const char* cls;
         Strings ledger;
@@ -256,19 +327,26 @@ TEST_F(ImportRun, SuppliersByEditionAndMode) {
         Strings ledger;
     };
     const Case cases[] = {
-        {kBase, "new", {"S0|老供应商|NULL|NULL|137", "S1|旧名|NULL|NULL|NULL", "S2|北京食品|李四|010-1111|010-2222"}},
+        {kBase,
+         "new",
+         {"S0|老供应商|NULL|NULL|137", "S1|旧名|NULL|NULL|NULL", "S2|北京食品|李四|010-1111|010-2222"}},
         {kBase, "all", {"S1|天津食品|张三|022-1111|022-2222", "S2|北京食品|李四|010-1111|010-2222"}},
-        {kStd, "new", {"S0|老供应商|NULL|NULL|137", "S1|旧名|NULL|NULL|NULL", "S2|北京食品|李四|010-1111|NULL"}},
+        {kStd,
+         "new",
+         {"S0|老供应商|NULL|NULL|137", "S1|旧名|NULL|NULL|NULL", "S2|北京食品|李四|010-1111|NULL"}},
         {kStd, "all", {"S1|天津食品|张三|022-1111|NULL", "S2|北京食品|李四|010-1111|NULL"}},
         {kOlder, "all", {"S1|天津食品|张三|022-1111|NULL", "S2|北京食品|李四|010-1111|NULL"}},
-        {kAdv, "new", {"S0|老供应商|NULL|NULL|137", "S1|旧名|NULL|NULL|NULL", "S2|北京食品|李四|010-1111|138"}},
+        {kAdv,
+         "new",
+         {"S0|老供应商|NULL|NULL|137", "S1|旧名|NULL|NULL|NULL", "S2|北京食品|李四|010-1111|138"}},
         {kAdv, "all", {"S1|天津食品|张三|022-1111|139", "S2|北京食品|李四|010-1111|138"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.cls) + " " + c.mode);
         exec("delete from sp_t_supcust_info");
-        exec("insert into sp_t_supcust_info (supc_no, supc_name, mobile) values ('S0', '老供应商', '137'), "
-             "('S1', '旧名', null)");
+        exec(
+            "insert into sp_t_supcust_info (supc_no, supc_name, mobile) values ('S0', '老供应商', '137'), "
+            "('S1', '旧名', null)");
         import_quov::import_window* w = open_clean(c.cls);
         ASSERT_NE(w, nullptr);
         w->wf_import_supcustinfo(c.mode, "bi_t_supcust_info");
@@ -276,8 +354,9 @@ TEST_F(ImportRun, SuppliersByEditionAndMode) {
         EXPECT_EQ(messages(), Strings{"提示: 导入供应商档案成功"});
         rt::Close(w);
     }
-    EXPECT_EQ(rows("select supc_addr, zip, supcust_fax, supcust_email from sp_t_supcust_info where supc_no = 'S1'"),
-              Strings{"天津路1号|300000|022-3333|s1@x"});
+    EXPECT_EQ(
+        rows("select supc_addr, zip, supcust_fax, supcust_email from sp_t_supcust_info where supc_no = 'S1'"),
+        Strings{"天津路1号|300000|022-3333|s1@x"});
 }
 
 // An INSERT that fails after its DELETE takes the DELETE back with it.
@@ -302,19 +381,29 @@ TEST_F(ImportRun, SupplierWithoutANameFailsTheImportAndKeepsTheLedger) {
 
 TEST_F(ImportRun, ReceivingLinesCarryTheMappingOfEachEdition) {
     const char* sql =
-        "select sheet_no, item_no, batch_no, item_unit, convert(varchar(10), end_valid_date, 120), supcust_no, "
+        "select sheet_no, item_no, batch_no, item_unit, convert(varchar(10), end_valid_date, 120), "
+        "supcust_no, "
         "item_qty, in_price, sale_price, amount, convert(varchar(16), purchase_date, 120), "
         "convert(varchar(10), produce_date, 120), oper_id, convert(varchar(16), oper_date, 120), item_hg_no, "
-        "item_jyjyhg_no, item_jcbg_no, item_sjzm_no, approve_flag from sp_t_yw_purchase_detail where sheet_no = 'PI-1'";
+        "item_jyjyhg_no, item_jcbg_no, item_sjzm_no, approve_flag from sp_t_yw_purchase_detail where "
+        "sheet_no = 'PI-1'";
     struct Case {
         const char* cls;
         std::string line;
     };
     const Case cases[] = {
-        {kBase, "PI-1|6901|B1|箱|2009-12-31|S1|2|3.5|3.5|7|2009-03-01 10:00|2009-01-01|1001|2009-03-01 10:00|HG-1|JY-1|JC-1|SJ-1|0"},
-        {kStd, "PI-1|6901|NULL|箱|2009-12-31|S1|2|3.5|3.5|7|2009-03-01 10:00|NULL|1001|2009-03-01 10:00|HG-1|JY-1|JC-1|SJ-1|0"},
-        {kOlder, "PI-1|6901|NULL|箱|2009-12-31|S1|2|3.5|3.5|7|2009-03-01 10:00|NULL|1001|2009-03-01 10:00|HG-1|JY-1|JC-1|SJ-1|0"},
-        {kAdv, "PI-1|6901|B1|箱|2009-12-31|S1|4|3.5|3.5|7|2009-03-01 10:00|2009-01-02|1001|2009-03-01 10:00|HG-1|JY-1|JC-1|SJ-1|0"},
+        {kBase,
+         "PI-1|6901|B1|箱|2009-12-31|S1|2|3.5|3.5|7|2009-03-01 10:00|2009-01-01|1001|2009-03-01 "
+         "10:00|HG-1|JY-1|JC-1|SJ-1|0"},
+        {kStd,
+         "PI-1|6901|NULL|箱|2009-12-31|S1|2|3.5|3.5|7|2009-03-01 10:00|NULL|1001|2009-03-01 "
+         "10:00|HG-1|JY-1|JC-1|SJ-1|0"},
+        {kOlder,
+         "PI-1|6901|NULL|箱|2009-12-31|S1|2|3.5|3.5|7|2009-03-01 10:00|NULL|1001|2009-03-01 "
+         "10:00|HG-1|JY-1|JC-1|SJ-1|0"},
+        {kAdv,
+         "PI-1|6901|B1|箱|2009-12-31|S1|4|3.5|3.5|7|2009-03-01 10:00|2009-01-02|1001|2009-03-01 "
+         "10:00|HG-1|JY-1|JC-1|SJ-1|0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cls);
@@ -355,9 +444,10 @@ TEST_F(ImportRun, ReceiptsByEditionAndMode) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.cls) + " " + c.mode + " " + c.first + ".." + c.last);
         exec("delete from sp_t_yw_purchase_detail");
-        exec("insert into sp_t_yw_purchase_detail (sheet_no, item_no, purchase_date, approve_flag) values "
-             "('HAND', '6901', ?, '1'), ('PI-5', '6901', ?, '1')",
-             {DateTime{{2009, 3, 5}, {8, 0, 0, 0}}, DateTime{{2009, 3, 7}, {9, 0, 0, 0}}});
+        exec(
+            "insert into sp_t_yw_purchase_detail (sheet_no, item_no, purchase_date, approve_flag) values "
+            "('HAND', '6901', ?, '1'), ('PI-5', '6901', ?, '1')",
+            {DateTime{{2009, 3, 5}, {8, 0, 0, 0}}, DateTime{{2009, 3, 7}, {9, 0, 0, 0}}});
         ASSERT_EQ(sheets(), (Strings{"HAND", "PI-5"}));
         import_quov::import_window* w = open_clean(c.cls);
         ASSERT_NE(w, nullptr);
@@ -399,10 +489,11 @@ TEST_F(ImportRun, RefusedCommitIsAFailedImportWithoutFlag) {
     exec("PRAGMA foreign_keys = ON");
     exec("DROP TABLE sp_t_supcust_info");
     exec("CREATE TABLE sup_guard (supc_name varchar(50) PRIMARY KEY)");
-    exec("CREATE TABLE sp_t_supcust_info (supc_no char(20) PRIMARY KEY, supc_name char(50) NOT NULL, supc_man "
-         "varchar(20), supc_addr varchar(80), zip varchar(50), supcust_tel varchar(50), mobile varchar(30), "
-         "supcust_fax varchar(50), supcust_email varchar(50), CONSTRAINT fk_sup_guard FOREIGN KEY (supc_name) "
-         "REFERENCES sup_guard (supc_name) DEFERRABLE INITIALLY DEFERRED)");
+    exec(
+        "CREATE TABLE sp_t_supcust_info (supc_no char(20) PRIMARY KEY, supc_name char(50) NOT NULL, supc_man "
+        "varchar(20), supc_addr varchar(80), zip varchar(50), supcust_tel varchar(50), mobile varchar(30), "
+        "supcust_fax varchar(50), supcust_email varchar(50), CONSTRAINT fk_sup_guard FOREIGN KEY (supc_name) "
+        "REFERENCES sup_guard (supc_name) DEFERRABLE INITIALLY DEFERRED)");
     import_quov::import_window* w = open_clean(kBase);
     ASSERT_NE(w, nullptr);
     w->wf_import_supcustinfo("new", "bi_t_supcust_info");
@@ -448,7 +539,9 @@ TEST_F(ImportRun, FlagFollowsOnlyACommittedNewImport) {
     }
     // A failed "new" writes nothing: the flags of the other imports stay as they were.
     std::filesystem::remove(std::filesystem::current_path() / "pavrix.INI");
-    exec("insert into bi_t_item_info (item_no, item_subno, item_name) values ('2001', '7001', 'a'), ('2002', '7001', 'b')");
+    exec(
+        "insert into bi_t_item_info (item_no, item_subno, item_name) values ('2001', '7001', 'a'), ('2002', "
+        "'7001', 'b')");
     clear();
     w->wf_import_iteminfo("new", "bi_t_item_info");
     EXPECT_EQ(messages(), Strings{"提示: 导入商品档案失败"});
@@ -527,7 +620,8 @@ TEST_F(ImportRun, UnknownModesAndTablesRunNothing) {
         ASSERT_NE(w, nullptr);
         w->dw_1->SetItem(1, "as_cls_no", Value("01"));
         for (const auto& c : calls) {
-            SCOPED_TRACE(std::string(cls) + " " + c.function + " [" + c.mode.str() + "] [" + c.table.str() + "]");
+            SCOPED_TRACE(std::string(cls) + " " + c.function + " [" + c.mode.str() + "] [" + c.table.str() +
+                         "]");
             clear();
             const std::string f = c.function;
             if (f == "goods") w->wf_import_iteminfo(c.mode, c.table);
@@ -557,7 +651,8 @@ TEST_F(ImportRun, ImportsThatTouchNoRowSucceed) {
         w->em_2->Text = rt::String("2001-01-31");
         w->wf_import_iteminfo("all", "bi_t_item_info");
         w->wf_import_purchase("choose", "ic_t_inout_store_master");
-        EXPECT_EQ(messages(), (Strings{"提示: 导入商品档案成功(一品多码商品程序只导入一条记录)", "提示: 导入商品入库数据成功"}));
+        EXPECT_EQ(messages(), (Strings{"提示: 导入商品档案成功(一品多码商品程序只导入一条记录)",
+                                       "提示: 导入商品入库数据成功"}));
         rt::Close(w);
     }
 }

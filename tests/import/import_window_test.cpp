@@ -4,7 +4,6 @@
 // menu by edition or by class name.
 #include <QAction>
 #include <QPointer>
-
 #include <string>
 #include <vector>
 
@@ -46,8 +45,8 @@ TEST_F(ImportWindow, EveryClassOpensAsDesigned) {
 
         // Each page starts on "所有资料".
         const std::vector<std::pair<rt::RadioButton*, bool>> radios = {
-            {w->rb_new_b, false}, {w->rb_all_b, true},  {w->rb_cls_b, false},    {w->rb_new_s, false},
-            {w->rb_all_s, true},  {w->rb_new_i, false}, {w->rb_all_i, true}, {w->rb_choose_i, false}};
+            {w->rb_new_b, false}, {w->rb_all_b, true},  {w->rb_cls_b, false}, {w->rb_new_s, false},
+            {w->rb_all_s, true},  {w->rb_new_i, false}, {w->rb_all_i, true},  {w->rb_choose_i, false}};
         for (const auto& [rb, checked] : radios) EXPECT_EQ(rb->Checked(), checked) << rb->name();
         EXPECT_EQ(w->rb_all_b->Text().str(), "所有资料(将会删除原有资料)");
         EXPECT_EQ(w->rb_new_s->Text().str(), "新资料(只增加在台帐中没有的新信息)");
@@ -136,9 +135,10 @@ void check_buttons(import_test::ImportTest&) {
         SCOPED_TRACE(std::string(W::rt_class) + " " + c.radio + " " + c.button);
         QPointer<Recording<W>> w;
         ASSERT_EQ(rt::Open(w), 1);
-        for (rt::Control* ctl : {static_cast<rt::Control*>(w->rb_new_b), static_cast<rt::Control*>(w->rb_cls_b),
-                                 static_cast<rt::Control*>(w->rb_all_b), static_cast<rt::Control*>(w->rb_new_s),
-                                 static_cast<rt::Control*>(w->rb_new_i), static_cast<rt::Control*>(w->rb_choose_i)})
+        for (rt::Control* ctl :
+             {static_cast<rt::Control*>(w->rb_new_b), static_cast<rt::Control*>(w->rb_cls_b),
+              static_cast<rt::Control*>(w->rb_all_b), static_cast<rt::Control*>(w->rb_new_s),
+              static_cast<rt::Control*>(w->rb_new_i), static_cast<rt::Control*>(w->rb_choose_i)})
             if (ctl->name() == c.radio) static_cast<rt::RadioButton*>(ctl)->click();
         for (rt::CommandButton* b : {w->cb_2, w->cb_3, w->cb_4})
             if (b->name() == c.button) b->click();
@@ -169,7 +169,8 @@ TEST_F(ImportWindow, EachClassRunsItsOwnEditionsStatements) {
         import_quov::import_window* w = open(c.cls);
         ASSERT_NE(w, nullptr);
         w->cb_3->click();
-        const import_quov::ImportStatements st = c.edition.suppliers(import_quov::Mode::All, "bi_t_supcust_info");
+        const import_quov::ImportStatements st =
+            c.edition.suppliers(import_quov::Mode::All, "bi_t_supcust_info");
         EXPECT_EQ(log_, (Strings{st.delete_sql, st.insert_sql, "COMMIT"}));
         EXPECT_EQ(messages(), Strings{"提示: 导入供应商档案成功"});
         rt::Close(w);
@@ -178,9 +179,13 @@ TEST_F(ImportWindow, EachClassRunsItsOwnEditionsStatements) {
 
 // The class picked in the picker, still being typed, reaches both statements as a bound value.
 TEST_F(ImportWindow, PickedClassReachesTheStatements) {
-    exec("insert into bi_t_item_info (item_no, item_subno, item_name, item_clsno) values ('1', '6901', '牛奶', '0101'), "
-         "('2', '6902', '可乐', '02')");
-    exec("insert into sp_t_item_info (item_no, item_name, item_class) values ('OLD', '旧', '0109'), ('X', 'x', '02')");
+    exec(
+        "insert into bi_t_item_info (item_no, item_subno, item_name, item_clsno) values ('1', '6901', "
+        "'牛奶', '0101'), "
+        "('2', '6902', '可乐', '02')");
+    exec(
+        "insert into sp_t_item_info (item_no, item_name, item_class) values ('OLD', '旧', '0109'), ('X', "
+        "'x', '02')");
     import_quov::import_window* w = open("w_interface_quov");
     ASSERT_NE(w, nullptr);
     w->rb_cls_b->click();
@@ -188,7 +193,8 @@ TEST_F(ImportWindow, PickedClassReachesTheStatements) {
     ASSERT_EQ(w->dw_1->SetText("01"), 1);
     w->cb_2->click();
     EXPECT_EQ(messages(), Strings{"提示: 导入商品01类档案成功"});
-    EXPECT_EQ(rows("select item_no, item_class from sp_t_item_info order by item_no"), (Strings{"6901|0101", "X|02"}));
+    EXPECT_EQ(rows("select item_no, item_class from sp_t_item_info order by item_no"),
+              (Strings{"6901|0101", "X|02"}));
     EXPECT_EQ(w->dw_1->GetItemString(1, "as_cls_no").str(), "01");
     ASSERT_EQ(log_.size(), 3u);
     EXPECT_EQ(log_[0].find("01"), std::string::npos) << "the class is bound, not pasted";
@@ -244,16 +250,15 @@ TEST_F(ImportFromMenu, EditionChoosesTheRealWindow) {
         std::string_view cls;
     };
     const Case cases[] = {
-        {"  V8.0.0ADV ", "w_interface_quov_adv"},
-        {"v8.0.0std", "w_interface_quov_std"},
-        {"v8.0.0std_1", "w_interface_quov_std"},
-        {"v8.0.0pro", "w_interface_quov"},
+        {"  V8.0.0ADV ", "w_interface_quov_adv"}, {"v8.0.0std", "w_interface_quov_std"},
+        {"v8.0.0std_1", "w_interface_quov_std"},  {"v8.0.0pro", "w_interface_quov"},
         {rt::String(), "w_interface_quov"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version.str());
         exec("delete from sys_t_system");
-        exec("insert into sys_t_system (sys_var_id, sys_var_value) values ('DataBase_Version', ?)", {c.version});
+        exec("insert into sys_t_system (sys_var_id, sys_var_value) values ('DataBase_Version', ?)",
+             {c.version});
         static_cast<sp_m_frame*>(frame_->menu())->m_import_quov->action()->trigger();
         std::vector<rt::Window*> opened;
         for (rt::Window* w : app_.open_windows())
@@ -268,7 +273,9 @@ TEST_F(ImportFromMenu, EditionChoosesTheRealWindow) {
 }
 
 TEST_F(ImportFromMenu, SeparateClassOpensByNameAndImportsAtOnce) {
-    exec("insert into bi_t_item_info (item_no, item_subno, item_name, valid_days) values ('1', '6901', '牛奶', 30)");
+    exec(
+        "insert into bi_t_item_info (item_no, item_subno, item_name, valid_days) values ('1', '6901', "
+        "'牛奶', 30)");
     QPointer<rt::Window> w;
     ASSERT_EQ(rt::Open(w, "w_interface_quov_std_1"), 1);
     auto* older = dynamic_cast<w_interface_quov_std_1*>(w.data());

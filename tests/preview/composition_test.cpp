@@ -41,11 +41,16 @@ TEST_F(CompositionTest, MasksFollowTypeTagAndKind) {
     };
     // Designed alignment 0 and no format ("?") where nothing changes.
     const Case cases[] = {
-        {"报表", "price", "1", "0.000"},       {"单据", "price", "0", "0.000"},
-        {"报表", "amount", "1", "#,##0.00"},   {"报表", "qty", "0", "?"},
-        {"报表", "cnt", "0", "?"},     {"报表", "valid_date", "0", "?"},
-        {"报表", "oper_date", "2", "yyyy-mm-dd"}, {"单据", "oper_date", "0", "yyyy-mm-dd"},
-        {"报表", "item_no", "0", "?"}, {"报表", "item_no_t", "0", "!"},
+        {"报表", "price", "1", "0.000"},
+        {"单据", "price", "0", "0.000"},
+        {"报表", "amount", "1", "#,##0.00"},
+        {"报表", "qty", "0", "?"},
+        {"报表", "cnt", "0", "?"},
+        {"报表", "valid_date", "0", "?"},
+        {"报表", "oper_date", "2", "yyyy-mm-dd"},
+        {"单据", "oper_date", "0", "yyyy-mm-dd"},
+        {"报表", "item_no", "0", "?"},
+        {"报表", "item_no_t", "0", "!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.type) + " " + c.column);
@@ -73,11 +78,11 @@ TEST_F(CompositionTest, RowNumbersAppearOnceAndFollowTheOrder) {
         const char* name;
         const char* value;
     };
-    for (const Property& p : {Property{"zelmo_no.x", "0"}, Property{"zelmo_no.y", "5"}, Property{"zelmo_no.width", "151"},
-                              Property{"zelmo_no.height", "70"}, Property{"zelmo_no.tag", "int"},
-                              Property{"zelmo_no.alignment", "2"}, Property{"zelmo_no.band", "detail"},
-                              Property{"zelmo_no_t.y", "10"}, Property{"zelmo_no_t.band", "header"},
-                              Property{"zelmo_no_t.alignment", "2"}})
+    for (const Property& p : {Property{"zelmo_no.x", "0"}, Property{"zelmo_no.y", "5"},
+                              Property{"zelmo_no.width", "151"}, Property{"zelmo_no.height", "70"},
+                              Property{"zelmo_no.tag", "int"}, Property{"zelmo_no.alignment", "2"},
+                              Property{"zelmo_no.band", "detail"}, Property{"zelmo_no_t.y", "10"},
+                              Property{"zelmo_no_t.band", "header"}, Property{"zelmo_no_t.alignment", "2"}})
         EXPECT_EQ(w_->dwc2->Describe(p.name), p.value) << p.name;
     w_->dwc2->SetSort(rt::String("item_no D"));
     w_->dwc2->Sort();
@@ -93,7 +98,8 @@ TEST_F(CompositionTest, RowNumbersAppearOnceAndFollowTheOrder) {
 TEST_F(CompositionTest, BorderGridAndZoomTakeOnlyTheirValues) {
     ASSERT_NE(open(record()), nullptr);
     w_->wf_border(rt::String("6"));
-    for (const char* r : {"rep", "rep_detail", "rep_footer"}) EXPECT_EQ(w_->dw_report->Describe(std::string(r) + ".Border"), "6") << r;
+    for (const char* r : {"rep", "rep_detail", "rep_footer"})
+        EXPECT_EQ(w_->dw_report->Describe(std::string(r) + ".Border"), "6") << r;
     EXPECT_EQ(w_->dw_report->Describe("rep_footer_1.Border"), "0");
     // The body's handle still names the body the report shows.
     rt::dw::DataWindow* body = nullptr;
@@ -119,15 +125,17 @@ TEST_F(CompositionTest, BorderGridAndZoomTakeOnlyTheirValues) {
 
 TEST_F(CompositionTest, CreatedObjectsTotalsAndRemovals) {
     pub_s_report_quov r = record("报表");
-    r.is_create = rt::String("create text(band=header text='前' x='0' y='0' height='60' width='100' name=t_before)");
+    r.is_create =
+        rt::String("create text(band=header text='前' x='0' y='0' height='60' width='100' name=t_before)");
     r.is_destroy = rt::String("destroy t_before");
-    r.is_cre_flag = {rt::String("0"), rt::String("2"), rt::String("1"), rt::String("9"), rt::String("3"), rt::String("0")};
-    r.is_cre_colname = {rt::String("price"), rt::String("amount"), rt::String("qty"), rt::String("x"),
-                        rt::String("item_name_t"), rt::String("cnt")};
+    r.is_cre_flag = {rt::String("0"), rt::String("2"), rt::String("1"),
+                     rt::String("9"), rt::String("3"), rt::String("0")};
+    r.is_cre_colname = {rt::String("price"), rt::String("amount"),      rt::String("qty"),
+                        rt::String("x"),     rt::String("item_name_t"), rt::String("cnt")};
     r.is_cre_exp = {rt::String("单价'元'"), rt::String("sum(amount for all)"), rt::String("sum(qty for all)"),
                     rt::String(""), rt::String("")};  // the last row has no expression: skipped
-    r.is_group_name = {rt::String("header"), rt::String("summary"), rt::String("summary"), rt::String(""),
-                       rt::String(""), rt::String("")};
+    r.is_group_name = {rt::String("header"), rt::String("summary"), rt::String("summary"),
+                       rt::String(""),       rt::String(""),        rt::String("")};
     ASSERT_NE(open(r), nullptr);
     EXPECT_EQ(w_->dwc2->Describe("price_t.text"), "单价'元'");
     EXPECT_EQ(w_->dwc2->Describe("price_t.x"), "730");
@@ -137,7 +145,8 @@ TEST_F(CompositionTest, CreatedObjectsTotalsAndRemovals) {
     // Created with the money mask, then the masks give it the host's money mask again.
     EXPECT_EQ(w_->dwc2->Describe("amount_temp.format"), "#,##0.00");
     EXPECT_EQ(w_->dwc2->Describe("qty_temp.x"), "1150");
-    EXPECT_EQ(w_->dwc2->Describe("qty_temp.format"), "#,##0.00");  // a numeric total tagged money takes the money mask
+    EXPECT_EQ(w_->dwc2->Describe("qty_temp.format"),
+              "#,##0.00");  // a numeric total tagged money takes the money mask
     EXPECT_EQ(w_->dwc2->Describe("qty_temp.tag"), "money");
     EXPECT_EQ(w_->dwc2->Describe("qty_temp.y"), "1");
     EXPECT_EQ(w_->dwc2->Describe("qty_temp.height"), "60");
@@ -151,7 +160,8 @@ TEST_F(CompositionTest, CreatedObjectsTotalsAndRemovals) {
 
 TEST_F(CompositionTest, DestroyRunsOnlyWhenRowsExist) {
     pub_s_report_quov r = record("报表");
-    r.is_create = rt::String("create text(band=header text='前' x='0' y='0' height='60' width='100' name=t_before)");
+    r.is_create =
+        rt::String("create text(band=header text='前' x='0' y='0' height='60' width='100' name=t_before)");
     r.is_destroy = rt::String("destroy t_before");
     ASSERT_NE(open(r), nullptr);
     EXPECT_EQ(w_->dwc2->Describe("t_before.text"), "前");
@@ -162,15 +172,18 @@ TEST_F(CompositionTest, HeaderAndFooterSwitches) {
         const char* value;  // nullptr: key missing
         const char* visible;
     };
-    const Case cases[] = {{nullptr, "1"}, {"true", "1"}, {"false", "0"}, {"TRUE", "0"}, {"", "0"}, {" true", "0"}};
+    const Case cases[] = {{nullptr, "1"}, {"true", "1"}, {"false", "0"},
+                          {"TRUE", "0"},  {"", "0"},     {" true", "0"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value ? c.value : "(missing)");
         QFile::remove(QString::fromStdString(host_->gvar.initfile.str()));
         if (c.value)
-            for (const char* key : {"print_company", "page_comaddr", "page_prtdate", "page_prtman", "page_pageno"})
+            for (const char* key :
+                 {"print_company", "page_comaddr", "page_prtdate", "page_prtman", "page_pageno"})
                 set_ini("app_env", key, c.value);
         ASSERT_NE(open(record()), nullptr);
-        for (const char* o : {"t_comp_name", "t_comp_address", "t_print_date", "t_print_man", "t_page_number"})
+        for (const char* o :
+             {"t_comp_name", "t_comp_address", "t_print_date", "t_print_man", "t_page_number"})
             EXPECT_EQ(w_->dw_report->Describe(std::string(o) + ".visible"), c.visible) << o;
         rt::Close(w_);
         flush();
@@ -184,8 +197,9 @@ TEST_F(CompositionTest, PaymentStates) {
         const char* d;
         const char* state;
     };
-    const Case cases[] = {{"100", "60", "40", "2"}, {"100", "120", nullptr, "1"}, {"100", "0", "0", "0"},
-                          {"100", nullptr, nullptr, "0"}, {nullptr, "10", nullptr, "1"}, {"50", "50", nullptr, "2"}};
+    const Case cases[] = {{"100", "60", "40", "2"},      {"100", "120", nullptr, "1"},
+                          {"100", "0", "0", "0"},        {"100", nullptr, nullptr, "0"},
+                          {nullptr, "10", nullptr, "1"}, {"50", "50", nullptr, "2"}};
     const auto v = [](const char* s) {
         return s ? rt::Value(*rt::Decimal::parse(s)) : rt::Value::null(rt::ValueType::Decimal);
     };
@@ -196,20 +210,25 @@ TEST_F(CompositionTest, PaymentStates) {
 
 TEST_F(CompositionTest, StampTextsAreTheGoldenOnes) {
     const auto mark = pub_w_report_preview_quov::stamp_texts(false, rt::String("全部付款"), rt::String("1"));
-    EXPECT_EQ(mark.frame,
-              "create roundrectangle(band=Foreground x='1850' y='50' height='80' width='240' ellipseheight='10' "
-              "ellipsewidth='20' name=wq_mark_band tag='' brush.hatch='7' brush.color='8421631' pen.style='0' "
-              "pen.width='5' pen.color='8421631' background.mode='1')");
+    EXPECT_EQ(
+        mark.frame,
+        "create roundrectangle(band=Foreground x='1850' y='50' height='80' width='240' ellipseheight='10' "
+        "ellipsewidth='20' name=wq_mark_band tag='' brush.hatch='7' brush.color='8421631' pen.style='0' "
+        "pen.width='5' pen.color='8421631' background.mode='1')");
     EXPECT_EQ(mark.text,
-              "create text(band=Foreground color='8421631' alignment='0' border='0' height.autosize=No moveable = 0 "
+              "create text(band=Foreground color='8421631' alignment='0' border='0' height.autosize=No "
+              "moveable = 0 "
               "x='1860' y='76' height='80' width='220' text='全部付款' name=wq_mark tag='' font.face='楷书' "
               "font.height='-9' font.weight='200' Font.Escapement='0' background.mode='1' )");
-    const auto approve = pub_w_report_preview_quov::stamp_texts(true, rt::String("已审核的单据"), rt::String("0"));
-    EXPECT_EQ(approve.frame,
-              "create roundrectangle(band=Foreground x='2400' y='40' height='80' width='190' ellipseheight='10' "
-              "ellipsewidth='20' name=wq_mark_band tag='' brush.hatch='7' brush.color='0' pen.style='0' "
-              "pen.width='5' pen.color='0' background.mode='1')");
-    EXPECT_THAT(approve.text, testing::HasSubstr("x='2410' y='45' height='80' width='180' text='已审核的' name"));
+    const auto approve =
+        pub_w_report_preview_quov::stamp_texts(true, rt::String("已审核的单据"), rt::String("0"));
+    EXPECT_EQ(
+        approve.frame,
+        "create roundrectangle(band=Foreground x='2400' y='40' height='80' width='190' ellipseheight='10' "
+        "ellipsewidth='20' name=wq_mark_band tag='' brush.hatch='7' brush.color='0' pen.style='0' "
+        "pen.width='5' pen.color='0' background.mode='1')");
+    EXPECT_THAT(approve.text,
+                testing::HasSubstr("x='2410' y='45' height='80' width='180' text='已审核的' name"));
     struct Colour {
         const char* type;
         const char* mark;
@@ -218,24 +237,31 @@ TEST_F(CompositionTest, StampTextsAreTheGoldenOnes) {
     for (const Colour& c : {Colour{"0", "8421631", "0"}, Colour{"2", "4227072", "4227072"},
                             Colour{"3", "16728128", "16728128"}, Colour{"x", "8421631", "8421631"}}) {
         EXPECT_THAT(pub_w_report_preview_quov::stamp_texts(false, rt::String("a"), rt::String(c.type)).frame,
-                    testing::HasSubstr(std::string("brush.color='") + c.mark + "'")) << c.type;
+                    testing::HasSubstr(std::string("brush.color='") + c.mark + "'"))
+            << c.type;
         EXPECT_THAT(pub_w_report_preview_quov::stamp_texts(true, rt::String("a"), rt::String(c.type)).frame,
-                    testing::HasSubstr(std::string("brush.color='") + c.approve + "'")) << c.type;
+                    testing::HasSubstr(std::string("brush.color='") + c.approve + "'"))
+            << c.type;
     }
     EXPECT_THAT(pub_w_report_preview_quov::stamp_texts(false, rt::String("O'x"), rt::String("1")).text,
                 testing::HasSubstr("text='O~'x'"));
 }
 
 TEST_F(CompositionTest, StampsNeedTheMarkFlagAndFollowTheSheet) {
-    exec("INSERT INTO rp_t_accout_payrec_flow (voucher_no, sheet_amount, paid_amount, disc_amt) VALUES ('SO1', 100, 60, 40)");
+    exec(
+        "INSERT INTO rp_t_accout_payrec_flow (voucher_no, sheet_amount, paid_amount, disc_amt) VALUES "
+        "('SO1', 100, 60, 40)");
     struct Case {
         const char* markflag;  // nullptr: no variable
         const char* text;      // the payment stamp, "!" none
     };
-    for (const Case& c : {Case{nullptr, "!"}, Case{"0", "!"}, Case{" 1 ", "全部付款"}, Case{"1", "全部付款"}}) {
+    for (const Case& c :
+         {Case{nullptr, "!"}, Case{"0", "!"}, Case{" 1 ", "全部付款"}, Case{"1", "全部付款"}}) {
         SCOPED_TRACE(c.markflag ? c.markflag : "(none)");
         exec("DELETE FROM sys_t_system");
-        if (c.markflag) exec("INSERT INTO sys_t_system (sys_var_id, sys_var_value) VALUES ('markflag', ?)", {rt::Value(c.markflag)});
+        if (c.markflag)
+            exec("INSERT INTO sys_t_system (sys_var_id, sys_var_value) VALUES ('markflag', ?)",
+                 {rt::Value(c.markflag)});
         pub_s_report_quov r = record("报表");
         r.is_transno = rt::String("SO");
         r.is_sheetno = rt::String("SO1");
@@ -260,7 +286,8 @@ TEST_F(CompositionTest, StampsNeedTheMarkFlagAndFollowTheSheet) {
         const char* paid_flag;  // nullptr: no current row
         const char* stamp;
     };
-    for (const Flag& f : {Flag{"2", "全部付款"}, Flag{"1", "部分付款"}, Flag{"0", "没有付款"}, Flag{nullptr, "没有付款"}}) {
+    for (const Flag& f :
+         {Flag{"2", "全部付款"}, Flag{"1", "部分付款"}, Flag{"0", "没有付款"}, Flag{nullptr, "没有付款"}}) {
         SCOPED_TRACE(f.paid_flag ? f.paid_flag : "(no row)");
         header.Reset();
         if (f.paid_flag) {
@@ -296,12 +323,14 @@ namespace {
 
 TEST(PreviewModifyTexts, RowNumbersAndCreatedObjectsAreTheGoldenTexts) {
     const auto lineno = pub_w_report_preview_quov::lineno_texts();
-    EXPECT_EQ(lineno.first,
-              "create compute(band=Detail color='0' alignment='2' border='0' pointer='bitmap\\3dgarrol.cur'  "
-              "resizeable=1 moveable=1 x='0' y='5' height='70' width='151' name=zelmo_no tag='int' format='#,##0' "
-              "expression='getrow()' font.face='Arial' font.height='-9' font.weight='400' Background.Mode='1')");
+    EXPECT_EQ(
+        lineno.first,
+        "create compute(band=Detail color='0' alignment='2' border='0' pointer='bitmap\\3dgarrol.cur'  "
+        "resizeable=1 moveable=1 x='0' y='5' height='70' width='151' name=zelmo_no tag='int' format='#,##0' "
+        "expression='getrow()' font.face='Arial' font.height='-9' font.weight='400' Background.Mode='1')");
     EXPECT_EQ(lineno.second,
-              "create text(band=Header color='0' alignment='2' border='0' height.autosize=No moveable=1 x='0' y='10' "
+              "create text(band=Header color='0' alignment='2' border='0' height.autosize=No moveable=1 "
+              "x='0' y='10' "
               "height='70' width='151' text='序号' name=zelmo_no_t tag='' font.height='-9' font.weight='400' "
               "Background.Mode='1')");
     struct Case {
@@ -311,16 +340,19 @@ TEST(PreviewModifyTexts, RowNumbersAndCreatedObjectsAreTheGoldenTexts) {
     };
     const Case cases[] = {
         {"0", "金额's",
-         "create text(band=header alignment='2' text='金额~'s' border='0' color='0'  x='940' y='3' height='65' "
+         "create text(band=header alignment='2' text='金额~'s' border='0' color='0'  x='940' y='3' "
+         "height='65' "
          "width='200'  name=amount_t font.face='Arial' font.height='-9' font.weight='400'  font.family='2'  "
          "font.pitch='2' font.charset='0' background.mode='2' background.color='16777215' )"},
         {"1", "sum(amount for all)",
-         "create compute(band=summary alignment='1' border='0' height.autosize=Yes moveable=0 resizeable=0 x='940' "
+         "create compute(band=summary alignment='1' border='0' height.autosize=Yes moveable=0 resizeable=0 "
+         "x='940' "
          "y='1' height='60' width='200' format='#######.##' name=amount_temp tag='money' "
          "expression='sum(amount for all)'  font.face='Arial' font.height='-9' font.weight='700' "
          "background.mode='1')"},
         {"2", "sum(amount for all)",
-         "create compute(band=summary alignment='1' border='0' height.autosize=Yes moveable=0 resizeable=0 x='940' "
+         "create compute(band=summary alignment='1' border='0' height.autosize=Yes moveable=0 resizeable=0 "
+         "x='940' "
          "y='1' height='60' width='200' format='#,##0.00' name=amount_temp tag='money' "
          "expression='sum(amount for all)'  font.face='Arial' font.height='-9' font.weight='700' "
          "background.mode='1')"},
@@ -328,8 +360,8 @@ TEST(PreviewModifyTexts, RowNumbersAndCreatedObjectsAreTheGoldenTexts) {
         {"4", "x", ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(pub_w_report_preview_quov::create_text(c.flag, "amount", rt::String(c.exp), "summary", "940", "200",
-                                                         rt::String("#,##0.00")),
+        EXPECT_EQ(pub_w_report_preview_quov::create_text(c.flag, "amount", rt::String(c.exp), "summary",
+                                                         "940", "200", rt::String("#,##0.00")),
                   c.text)
             << c.flag;
 }

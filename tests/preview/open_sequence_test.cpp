@@ -23,7 +23,8 @@ TEST_F(PreviewTest, TheKindChoosesHowTheReportIsFilled) {
         const char* type;
         bool title_block;  // dwc1 and dwc3 bound, t_title written
     };
-    const Case cases[] = {{"报表", true}, {"单据", true}, {"采购单据报表", true}, {"", false}, {"清单", false}};
+    const Case cases[] = {
+        {"报表", true}, {"单据", true}, {"采购单据报表", true}, {"", false}, {"清单", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         pub_w_report_preview_quov* w = open_preview(record(c.type, "商品档案"));
@@ -170,17 +171,15 @@ TEST_F(PreviewTest, PrintOnlyAsksAboveFiveHundredRowsThenFollowsThePrintOptions)
     caller_list();
     struct Case {
         const char* name;
-        long rows;          // rows handed over
-        int question;       // answer to the row-count question; 0: none expected
+        long rows;     // rows handed over
+        int question;  // answer to the row-count question; 0: none expected
         bool nomessage;
-        int options;        // 0 none expected, 1 OK, 2 Cancel
+        int options;  // 0 none expected, 1 OK, 2 Cancel
         bool printed;
     };
     const Case cases[] = {
-        {"500 rows ask nothing", 500, 0, true, 0, true},
-        {"501 rows, No", 501, 2, true, 0, false},
-        {"501 rows, Yes", 501, 1, true, 0, true},
-        {"options OK", 3, 0, false, 1, true},
+        {"500 rows ask nothing", 500, 0, true, 0, true}, {"501 rows, No", 501, 2, true, 0, false},
+        {"501 rows, Yes", 501, 1, true, 0, true},        {"options OK", 3, 0, false, 1, true},
         {"options cancelled", 3, 0, false, 2, false},
     };
     for (const Case& c : cases) {
@@ -206,7 +205,8 @@ TEST_F(PreviewTest, PrintOnlyAsksAboveFiveHundredRowsThenFollowsThePrintOptions)
         r.ib_nomessage = c.nomessage;
         EXPECT_EQ(open_preview(r), nullptr);  // it always closes
         EXPECT_EQ(messages().size(), c.question ? 1u : 0u);
-        if (c.question) EXPECT_THAT(messages()[0], testing::HasSubstr("(501条数据), 打印时可能需要较长的时间"));
+        if (c.question)
+            EXPECT_THAT(messages()[0], testing::HasSubstr("(501条数据), 打印时可能需要较长的时间"));
         EXPECT_EQ(options_shown, c.options ? 1 : 0);
         EXPECT_EQ(QFile::exists(QString::fromStdString(pdf_)), c.printed);
     }
@@ -253,13 +253,15 @@ TEST_F(PreviewTest, EveryPrintJobHidesTheSystemNameAndCountsHostDocuments) {
         for (int i = 0; i < c.jobs; ++i) ASSERT_EQ(w->dw_report->Print(false), 1);
         EXPECT_EQ(w->dw_report->Describe("sys_name.Visible"), "0");
         rt::String times;
-        sqlca_.select_into("SELECT print_times FROM ic_t_inout_store_master WHERE sheet_no = 'PI0001'", {}, {times});
+        sqlca_.select_into("SELECT print_times FROM ic_t_inout_store_master WHERE sheet_no = 'PI0001'", {},
+                           {times});
         EXPECT_EQ(times.str(), std::to_string(c.times));
         rt::Close(w);
         flush();
     }
     rt::String other;
-    sqlca_.select_into("SELECT print_times FROM ic_t_inout_store_master WHERE sheet_no = 'PI0002'", {}, {other});
+    sqlca_.select_into("SELECT print_times FROM ic_t_inout_store_master WHERE sheet_no = 'PI0002'", {},
+                       {other});
     EXPECT_EQ(other.str(), "5");
 }
 
@@ -273,7 +275,8 @@ TEST_F(PreviewTest, TheMenuPrintsAfterTheRowCountQuestionAndThePrintOptions) {
     dialogs_.response_drivers.push_back([](rt::Window& d) { rt::Close(&d); });
     EXPECT_EQ(menu->print(), 0);
     EXPECT_FALSE(QFile::exists(QString::fromStdString(pdf_)));
-    dialogs_.response_drivers.push_back([](rt::Window& d) { dynamic_cast<pub_w_print_options&>(d).wf_print(); });
+    dialogs_.response_drivers.push_back(
+        [](rt::Window& d) { dynamic_cast<pub_w_print_options&>(d).wf_print(); });
     EXPECT_EQ(menu->print(), 1);
     EXPECT_TRUE(QFile::exists(QString::fromStdString(pdf_)));
     // The right click pops ms_report.
@@ -327,14 +330,16 @@ TEST_F(PreviewTest, AGoodsSheetsPrintShowsThePagesAndPrintsThemToPdf) {
     ASSERT_EQ(pages, 3);
     auto* menu = dynamic_cast<preview::preview_menu_standin*>(w->preview_menu());
     ASSERT_NE(menu, nullptr);
-    dialogs_.response_drivers.push_back([](rt::Window& d) { dynamic_cast<pub_w_print_options&>(d).wf_print(); });
+    dialogs_.response_drivers.push_back(
+        [](rt::Window& d) { dynamic_cast<pub_w_print_options&>(d).wf_print(); });
     ASSERT_EQ(menu->print(), 1);
     ASSERT_EQ(rt::test::pdf_pages(pdf_), pages);
     for (int page = 1; page <= pages; ++page) {
         SCOPED_TRACE(page);
         const std::string t = rt::test::pdf_page_text(pdf_, page);
         EXPECT_THAT(t, testing::HasSubstr("商品档案"));
-        EXPECT_THAT(t, testing::HasSubstr("第 " + std::to_string(page) + "页 共 " + std::to_string(pages) + "页"));
+        EXPECT_THAT(
+            t, testing::HasSubstr("第 " + std::to_string(page) + "页 共 " + std::to_string(pages) + "页"));
     }
     EXPECT_THAT(rt::test::pdf_page_text(pdf_, 2), testing::HasSubstr("第 2页 共 3页"));
     EXPECT_THAT(rt::test::pdf_page_text(pdf_, 1), testing::HasSubstr("69000001"));

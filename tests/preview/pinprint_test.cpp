@@ -60,7 +60,8 @@ using Lines = std::vector<std::pair<int, std::string>>;
 int columns(const std::string& s) {
     int n = 0;
     for (std::size_t i = 0; i < s.size(); ++i)
-        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) n += static_cast<unsigned char>(s[i]) >= 0x80 ? 2 : 1;
+        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80)
+            n += static_cast<unsigned char>(s[i]) >= 0x80 ? 2 : 1;
     return n;
 }
 std::string left(const std::string& s, int width) {
@@ -81,16 +82,18 @@ protected:
         PreviewTest::SetUp();
         if (HasFatalFailure()) return;
         static const bool added = [] {
-            rt::DataWindowControl::add_library(rt::dw::Library([](std::string_view name) -> std::optional<std::string> {
-                if (name == "sm_dw_saleaudit_head") return std::string(kSaleHead);
-                if (name == "pin_sale_detail") return std::string(kSaleDetail);
-                return std::nullopt;
-            }));
+            rt::DataWindowControl::add_library(
+                rt::dw::Library([](std::string_view name) -> std::optional<std::string> {
+                    if (name == "sm_dw_saleaudit_head") return std::string(kSaleHead);
+                    if (name == "pin_sale_detail") return std::string(kSaleDetail);
+                    return std::nullopt;
+                }));
             return true;
         }();
         (void)added;
-        exec("CREATE TABLE pin_sale_items (item_no varchar(15), item_name varchar(40), unit_no varchar(4), "
-             "sale_qnty decimal(12,3), real_price decimal(12,2), real_amt decimal(12,2))");
+        exec(
+            "CREATE TABLE pin_sale_items (item_no varchar(15), item_name varchar(40), unit_no varchar(4), "
+            "sale_qnty decimal(12,3), real_price decimal(12,2), real_amt decimal(12,2))");
         exec("INSERT INTO bi_t_supcust_info (supcust_no, sup_name) VALUES ('C01', '城东超市')");
         exec("INSERT INTO bi_t_branch_info (branch_no, branch_name) VALUES ('01', '总仓')");
         rt::clear_captured_print_calls();
@@ -107,8 +110,8 @@ protected:
             char no[16];
             std::snprintf(no, sizeof no, "6900%04d", i);
             exec("INSERT INTO pin_sale_items VALUES (?, ?, '个', ?, 1.5, ?)",
-                 {rt::Value(std::string(no)), rt::Value("商品" + std::to_string(i)), rt::Value(rt::Decimal(i)),
-                  rt::Value(rt::Decimal(i) * rt::Decimal::parse("1.5").value())});
+                 {rt::Value(std::string(no)), rt::Value("商品" + std::to_string(i)),
+                  rt::Value(rt::Decimal(i)), rt::Value(rt::Decimal(i) * rt::Decimal::parse("1.5").value())});
         }
     }
 
@@ -125,7 +128,8 @@ protected:
         const long r = w->dwc1->InsertRow(0);
         w->dwc1->SetItem(r, "customer_no", rt::Value("C01"));
         w->dwc1->SetItem(r, "oper_id", rt::Value("1002"));
-        w->dwc1->SetItem(r, "oper_date", rt::Value(rt::DateTime{rt::Date{2026, 12, 1}, rt::Time{9, 30, 0, 0}}));
+        w->dwc1->SetItem(r, "oper_date",
+                         rt::Value(rt::DateTime{rt::Date{2026, 12, 1}, rt::Time{9, 30, 0, 0}}));
         w->dwc1->SetItem(r, "sheet_no", rt::Value("SO2612010001"));
         w->dwc1->SetItem(r, "branch_no", rt::Value("01"));
         w->dwc1->SetItem(r, "trans_date", rt::Value(rt::DateTime{rt::Date{2026, 12, 2}, rt::Time{}}));
@@ -137,8 +141,8 @@ protected:
 
 const std::string kTitle = std::string(22, ' ') + "销售单" + std::string(22, ' ');
 const std::string kSheetHead = left("购货单位:城东超市", 40) + " " + left("交易日期:2026-12-02", 24) + " " +
-                               left("单号:SO2612010001", 20) + " 支付:转账\r\n" + left("出货仓库:总仓", 40) + " " +
-                               left("操作日期:2026-12-01", 24) + " 操作员:李四 付款日期:2026-12-31";
+                               left("单号:SO2612010001", 20) + " 支付:转账\r\n" + left("出货仓库:总仓", 40) +
+                               " " + left("操作日期:2026-12-01", 24) + " 操作员:李四 付款日期:2026-12-31";
 
 std::string item_line(int i) {
     char no[16];
@@ -146,8 +150,8 @@ std::string item_line(int i) {
     char qty[32], amt[32];
     std::snprintf(qty, sizeof qty, "%d.000", i);
     std::snprintf(amt, sizeof amt, "%.2f", i * 1.5);
-    return left(std::to_string(i), 4) + " " + left(no, 13) + " " + left("商品" + std::to_string(i), 40) + " " +
-           right("个", 4) + " " + right(qty, 8) + " " + right("1.50", 8) + " " + right(amt, 10) + " ";
+    return left(std::to_string(i), 4) + " " + left(no, 13) + " " + left("商品" + std::to_string(i), 40) +
+           " " + right("个", 4) + " " + right(qty, 8) + " " + right("1.50", 8) + " " + right(amt, 10) + " ";
 }
 
 TEST_F(PinPrint, PagesOfTenItemsWithFillersGapsFootersAndTheClosingLine) {
@@ -218,7 +222,8 @@ TEST_F(PinPrint, NamesNotFoundLeaveTheCodesAndASheetWithoutItemsPrintsOnlyZeroTo
     rt::clear_captured_print_calls();
     dialogs_.clear();
     empty->wf_pinprint();
-    const Lines expected = {{3, "数量合计:0  金额合计:0  RMB大写:￥零元零角零分正"}, {2, std::string(20, '\n')}};
+    const Lines expected = {{3, "数量合计:0  金额合计:0  RMB大写:￥零元零角零分正"},
+                            {2, std::string(20, '\n')}};
     EXPECT_EQ(rt::captured_print_lines(), expected);
     EXPECT_TRUE(dialogs_.calls().empty());
     rt::Close(empty);
@@ -232,8 +237,9 @@ TEST_F(PinPrint, NamesNotFoundLeaveTheCodesAndASheetWithoutItemsPrintsOnlyZeroTo
     const Lines lines = rt::captured_print_lines();
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[1].second, left("购货单位:C01", 40) + " " + left("交易日期:2026-12-02", 24) + " " +
-                                   left("单号:SO2612010001", 20) + " 支付:转账\r\n" + left("出货仓库:01", 40) +
-                                   " " + left("操作日期:2026-12-01", 24) + " 操作员:李四 付款日期:2026-12-31");
+                                   left("单号:SO2612010001", 20) + " 支付:转账\r\n" +
+                                   left("出货仓库:01", 40) + " " + left("操作日期:2026-12-01", 24) +
+                                   " 操作员:李四 付款日期:2026-12-31");
 }
 
 TEST_F(PinPrint, OtherReportsAreRefusedAndAJobThatCannotOpenEndsSilently) {

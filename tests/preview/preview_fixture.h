@@ -4,8 +4,9 @@
 // small list of goods with money, number, date and drop-down columns to hand over.
 #pragma once
 
-#include <QTemporaryDir>
 #include <gmock/gmock.h>
+
+#include <QTemporaryDir>
 #include <string>
 #include <vector>
 
@@ -72,12 +73,13 @@ column(band=detail id=2 x="320" y="4" height="64" width="100" name=paid_flag )
 
 inline void add_preview_libraries() {
     static const bool added = [] {
-        rt::DataWindowControl::add_library(rt::dw::Library([](std::string_view name) -> std::optional<std::string> {
-            if (name == "preview_goods_list") return std::string(kGoodsList);
-            if (name == "preview_period_crosstab") return std::string(kPeriodCrosstab);
-            if (name == "preview_sale_header") return std::string(kSaleHeader);
-            return std::nullopt;
-        }));
+        rt::DataWindowControl::add_library(
+            rt::dw::Library([](std::string_view name) -> std::optional<std::string> {
+                if (name == "preview_goods_list") return std::string(kGoodsList);
+                if (name == "preview_period_crosstab") return std::string(kPeriodCrosstab);
+                if (name == "preview_sale_header") return std::string(kSaleHeader);
+                return std::nullopt;
+            }));
         rt::DataWindowControl::add_library(module_library());
         rt::DataWindowControl::add_library(host::dataobjects_library());
         return true;

@@ -43,7 +43,8 @@ TEST_F(TemplateTest, TheCompositeLoadsWithItsBandsObjectsAndStartingState) {
     // Hidden by an expression until a Modify gives them a plain value.
     EXPECT_THAT(dw->Describe("sys_name.visible"), testing::HasSubstr("~t0"));
     EXPECT_THAT(dw->Describe("rep_footer.visible"), testing::HasSubstr("~t0"));
-    const std::string margins = dw->Describe("DataWindow.Print.Margin.Top") + "," + dw->Describe("DataWindow.Print.Margin.Bottom");
+    const std::string margins =
+        dw->Describe("DataWindow.Print.Margin.Top") + "," + dw->Describe("DataWindow.Print.Margin.Bottom");
     EXPECT_EQ(margins, "20,0");
 }
 

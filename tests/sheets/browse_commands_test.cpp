@@ -168,9 +168,10 @@ TEST_F(BrowseTest, SaveWhoseCommitFailsIsNotReportedAsSaved) {
     exec("PRAGMA foreign_keys = ON");
     exec("DROP TABLE sp_t_item_info");
     exec("CREATE TABLE item_guard (item_name varchar(60) PRIMARY KEY)");
-    exec("CREATE TABLE sp_t_item_info (item_no varchar(20) PRIMARY KEY, item_name varchar(60), "
-         "CONSTRAINT fk_item_guard FOREIGN KEY (item_name) REFERENCES item_guard (item_name) "
-         "DEFERRABLE INITIALLY DEFERRED)");
+    exec(
+        "CREATE TABLE sp_t_item_info (item_no varchar(20) PRIMARY KEY, item_name varchar(60), "
+        "CONSTRAINT fk_item_guard FOREIGN KEY (item_name) REFERENCES item_guard (item_name) "
+        "DEFERRABLE INITIALLY DEFERRED)");
     ASSERT_EQ(sqlca_.commit(), 0);
     Sheet* w = open_sheet("B");
     enter(w->dw_freeform, 1, "item_no", "0001");

@@ -4,13 +4,12 @@
 
 #include <QApplication>
 #include <QScrollBar>
-
 #include <string>
 #include <vector>
 
 #include "browse_fixture.h"
-#include "runtime/ui/menu.h"
 #include "framework/pub_w_dw_find_quov.h"
+#include "runtime/ui/menu.h"
 #include "shell/w_main_quov.h"
 
 namespace {

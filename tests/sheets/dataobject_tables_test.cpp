@@ -163,10 +163,15 @@ TEST_F(DataObjectTablesTest, EverySavedColumnIsInsertedUpdatedAndReadBack) {
 // is still read, with the goods fields empty, so that it can be seen, mended or deleted.
 TEST_F(DataObjectTablesTest, RowsWithoutTheirGoodsRecordAreStillRead) {
     exec("insert into sp_t_yw_check_record (check_date, item_no) values ('2026-12-01', ?)", {kGoods});
-    exec("insert into sp_t_yw_purchase_detail (sheet_no, item_no, approve_flag) values ('PI7', ?, '0')", {kGoods});
+    exec("insert into sp_t_yw_purchase_detail (sheet_no, item_no, approve_flag) values ('PI7', ?, '0')",
+         {kGoods});
     exec("insert into sp_t_yw_check_record (check_date, item_no) values ('2026-12-01', 'NOGOODS')");
-    exec("insert into sp_t_yw_purchase_detail (sheet_no, item_no, approve_flag) values ('PI9', 'NOGOODS', '0')");
-    exec("insert into sp_t_yw_purchase_detail (sheet_no, item_no, approve_flag) values ('PI8', 'NOGOODS', '1')");
+    exec(
+        "insert into sp_t_yw_purchase_detail (sheet_no, item_no, approve_flag) values ('PI9', 'NOGOODS', "
+        "'0')");
+    exec(
+        "insert into sp_t_yw_purchase_detail (sheet_no, item_no, approve_flag) values ('PI8', 'NOGOODS', "
+        "'1')");
     const char* objects[] = {"dw_jianyan_grid", "dw_jianyan_freeform", "dw_in_grid", "dw_in_freeform"};
     for (const char* name : objects) {
         SCOPED_TRACE(name);
@@ -178,7 +183,8 @@ TEST_F(DataObjectTablesTest, RowsWithoutTheirGoodsRecordAreStillRead) {
         std::vector<std::string> lines;
         for (long r = 1; r <= dw.RowCount(); ++r) {
             const rt::String name = dw.GetItemString(r, "sp_t_item_info_item_name");
-            lines.push_back(dw.GetItemString(r, "item_no").str() + "|" + (name.is_null() ? "NULL" : name.str()));
+            lines.push_back(dw.GetItemString(r, "item_no").str() + "|" +
+                            (name.is_null() ? "NULL" : name.str()));
         }
         std::sort(lines.begin(), lines.end());
         EXPECT_EQ(lines, (std::vector<std::string>{"G0|纯牛奶", "NOGOODS|NULL"}));

@@ -73,4 +73,3 @@ TEST_F(OdbcSqlite, InstallerThenASheetsSaveAndRefresh) {
 }
 
 }  // namespace
-

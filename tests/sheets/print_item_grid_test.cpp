@@ -52,7 +52,8 @@ TEST_F(PrintItemGrid, APdfOfSeveralPagesHoldsEachPageUnderItsHeadings) {
         EXPECT_LE(first, last);
         // The row before the page's first one printed on the page before.
         if (page == 2) {
-            EXPECT_EQ(text.find(dw->GetItemString(p.first_row - 1, "item_no").str()), std::string::npos) << text;
+            EXPECT_EQ(text.find(dw->GetItemString(p.first_row - 1, "item_no").str()), std::string::npos)
+                << text;
         }
     }
 }

@@ -118,7 +118,9 @@ TEST(RequiredKeys, FirstEmptyKeyInRowOrder) {
          "商品编码不能为空"},
         {"no rows", {}, std::nullopt},
         // A row marked "untouched" is a new row nobody typed into: passed over.
-        {"only an untouched new row", {{{"untouched", "1"}, {"item_no", ""}, {"sheet_no", ""}}}, std::nullopt},
+        {"only an untouched new row",
+         {{{"untouched", "1"}, {"item_no", ""}, {"sheet_no", ""}}},
+         std::nullopt},
         {"a touched row after an untouched one",
          {{{"untouched", "1"}, {"item_no", ""}, {"sheet_no", ""}}, {{"item_no", ""}, {"sheet_no", "S2"}}},
          "商品编码不能为空"},
@@ -128,7 +130,9 @@ TEST(RequiredKeys, FirstEmptyKeyInRowOrder) {
         const auto item = [&](long row, std::string_view column) {
             return c.rows.at(static_cast<std::size_t>(row - 1)).at(std::string(column));
         };
-        const auto untouched = [&](long row) { return c.rows.at(static_cast<std::size_t>(row - 1)).count("untouched") > 0; };
+        const auto untouched = [&](long row) {
+            return c.rows.at(static_cast<std::size_t>(row - 1)).count("untouched") > 0;
+        };
         const auto found = sheets::first_empty_key(sheets::required_keys("dw_in_freeform"), 1,
                                                    static_cast<long>(c.rows.size()), item, untouched);
         EXPECT_EQ(found ? std::optional<std::string>(std::string(*found)) : std::nullopt, c.message);

@@ -4,7 +4,6 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
-
 #include <string>
 #include <vector>
 
@@ -69,8 +68,8 @@ TEST_F(FrameMenu, MenuHasThreeDropDownsWithTheirLeavesInOrder) {
     sp_m_frame* m = menu_of(frame_);
     EXPECT_EQ(drop_down_texts(m->m_bs), (Texts{"商品档案", "供应商档案", "生产厂家档案", "外部资料导入"}));
     EXPECT_EQ(drop_down_texts(m->m_yw), (Texts{"食品检验", "进货入库"}));
-    EXPECT_EQ(drop_down_texts(m->m_rp), (Texts{"索证查询", "索票查询", "进货验收查询", "商品证件查询", "供应商证件查询",
-                                               "卫生许可证到期报警", "营业执照到期报警"}));
+    EXPECT_EQ(drop_down_texts(m->m_rp), (Texts{"索证查询", "索票查询", "进货验收查询", "商品证件查询",
+                                               "供应商证件查询", "卫生许可证到期报警", "营业执照到期报警"}));
     // No separators, shortcuts, help texts or buttons; every item visible and enabled.
     for (rt::MenuItem* top : m->Item()) {
         for (rt::MenuItem* leaf : top->Item()) {
@@ -93,12 +92,12 @@ TEST_F(FrameMenu, EverySheetLeafOpensANewSheetWithItsExactCode) {
         const char* code;
     };
     const Case cases[] = {
-        {"m_item", "w_base_browse_quov", "B"},     {"m_sup", "w_base_browse_quov", "S"},
-        {"m_fac", "w_base_browse_quov", "F"},      {"m_spjy", "w_base_browse_quov", "J"},
-        {"m_spin", "w_base_browse_quov", "I"},     {"m_rp_sz", "w_master_query_quov", "SZ"},
-        {"m_rp_sp", "w_master_query_quov", "SP"},  {"m_rp_spin", "w_master_query_quov", "JH"},
+        {"m_item", "w_base_browse_quov", "B"},        {"m_sup", "w_base_browse_quov", "S"},
+        {"m_fac", "w_base_browse_quov", "F"},         {"m_spjy", "w_base_browse_quov", "J"},
+        {"m_spin", "w_base_browse_quov", "I"},        {"m_rp_sz", "w_master_query_quov", "SZ"},
+        {"m_rp_sp", "w_master_query_quov", "SP"},     {"m_rp_spin", "w_master_query_quov", "JH"},
         {"m_rp_spzj", "w_master_query_quov", "SPZJ"}, {"m_rp_sup", "w_master_query_quov", "GYS"},
-        {"m_rp_wss", "w_master_query_quov", "WSS"}, {"m_rp_yyzz", "w_master_query_quov", "yyzz"},
+        {"m_rp_wss", "w_master_query_quov", "WSS"},   {"m_rp_yyzz", "w_master_query_quov", "yyzz"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.leaf);
@@ -171,7 +170,9 @@ TEST_F(FrameMenu, ImportWindowFollowsTheDatabaseEdition) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         exec("DELETE FROM sys_t_system WHERE sys_var_id = 'DataBase_Version'");
-        if (c.row) exec("INSERT INTO sys_t_system (sys_var_id, sys_var_value) VALUES ('DataBase_Version', ?)", {c.value});
+        if (c.row)
+            exec("INSERT INTO sys_t_system (sys_var_id, sys_var_value) VALUES ('DataBase_Version', ?)",
+                 {c.value});
         log_.clear();
 
         click(menu_of(frame_)->m_import_quov);
@@ -182,8 +183,10 @@ TEST_F(FrameMenu, ImportWindowFollowsTheDatabaseEdition) {
         EXPECT_EQ(opened[0]->type(), rt::WindowType::Main);
         EXPECT_TRUE(frame_->sheets().empty());
         EXPECT_TRUE(dialogs_.calls().empty());
-        EXPECT_EQ(log_, (Texts{"SELECT LOWER ( RTRIM ( LTRIM ( ISNULL ( sys_var_value , '' ) ) ) ) FROM sys_t_system "
-                               "WHERE sys_var_id ='DataBase_Version' "}));
+        EXPECT_EQ(
+            log_,
+            (Texts{"SELECT LOWER ( RTRIM ( LTRIM ( ISNULL ( sys_var_value , '' ) ) ) ) FROM sys_t_system "
+                   "WHERE sys_var_id ='DataBase_Version' "}));
         rt::Close(opened[0]);
     }
 }

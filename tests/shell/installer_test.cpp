@@ -39,18 +39,19 @@ protected:
     }
     // Steps of one table created on a database that already has the bookkeeping table.
     static Log created(const std::string& table) {
-        return {"exists?", "probe bookkeeping", "row exists?", "create " + table, "commit", "insert version",
-                "commit"};
+        return {"exists?", "probe bookkeeping", "row exists?", "create " + table,
+                "commit",  "insert version",    "commit"};
     }
     // Every version row as "name|type|last_date"; the reserved columns must stay null.
     std::vector<std::string> version_rows() {
         const auto saved = log_.size();
         std::vector<std::string> out;
-        rt::Cursor cur(sqlca_,
-                       "SELECT obj_name, obj_type, last_date FROM sys_t_dbobj_verinfo WHERE obj_desc IS NULL "
-                       "AND obj_memo IS NULL AND create_date IS NULL AND ver_no IS NULL AND flag1 IS NULL "
-                       "AND flag2 IS NULL AND flag3 IS NULL AND other1 IS NULL AND other2 IS NULL "
-                       "AND other3 IS NULL AND num1 IS NULL AND num2 IS NULL AND num3 IS NULL ORDER BY obj_name");
+        rt::Cursor cur(
+            sqlca_,
+            "SELECT obj_name, obj_type, last_date FROM sys_t_dbobj_verinfo WHERE obj_desc IS NULL "
+            "AND obj_memo IS NULL AND create_date IS NULL AND ver_no IS NULL AND flag1 IS NULL "
+            "AND flag2 IS NULL AND flag3 IS NULL AND other1 IS NULL AND other2 IS NULL "
+            "AND other3 IS NULL AND num1 IS NULL AND num2 IS NULL AND num3 IS NULL ORDER BY obj_name");
         if (cur.open() != 0) out.push_back("error: " + sqlca_.SQLErrText);
         rt::String name, type, last;
         while (cur.fetch_into({name, type, last}) == 0)
@@ -78,22 +79,30 @@ protected:
 
 std::vector<std::string> all_version_rows() {
     std::vector<std::string> rows;
-    for (const ModuleTableDdl& t : kModuleTableDdl) rows.push_back(std::string(t.table) + "|table|2008-01-10 00:00:00");
+    for (const ModuleTableDdl& t : kModuleTableDdl)
+        rows.push_back(std::string(t.table) + "|table|2008-01-10 00:00:00");
     return rows;
 }
 
 TEST_F(Installer, FreshDatabaseGetsTheBookkeepingTableThenTheNineTablesInOrderEachWithItsRow) {
     pub_f_create_table_quov();
 
-    Log want = {"exists?",       "probe bookkeeping", "create sys_t_dbobj_verinfo", "commit",
-                "create sp_t_factory_info", "commit", "insert version",  "commit"};
+    Log want = {"exists?",
+                "probe bookkeeping",
+                "create sys_t_dbobj_verinfo",
+                "commit",
+                "create sp_t_factory_info",
+                "commit",
+                "insert version",
+                "commit"};
     for (std::size_t i = 1; i < kModuleTableDdl.size(); ++i) {
         const Log one = created(std::string(kModuleTableDdl[i].table));
         want.insert(want.end(), one.begin(), one.end());
     }
     EXPECT_EQ(steps(), want);
     EXPECT_EQ(version_rows(), all_version_rows());
-    for (const ModuleTableDdl& t : kModuleTableDdl) EXPECT_TRUE(object_exists(std::string(t.table))) << t.table;
+    for (const ModuleTableDdl& t : kModuleTableDdl)
+        EXPECT_TRUE(object_exists(std::string(t.table))) << t.table;
     EXPECT_TRUE(dialogs_.calls().empty());
 }
 
@@ -128,13 +137,15 @@ TEST_F(Installer, OnlyTheMissingTableIsCreated) {
         const char* row;
     };
     const Case cases[] = {
-        {"bookkeeping table missing too", false,
+        {"bookkeeping table missing too",
+         false,
          {"exists?", "probe bookkeeping", "create sys_t_dbobj_verinfo", "commit", "create sp_t_supcust_info",
           "commit", "insert version", "commit"},
          "sp_t_supcust_info|table|2008-01-10 00:00:00"},
-        {"table dropped after its installation", true,
-         {"exists?", "probe bookkeeping", "row exists?", "create sp_t_supcust_info", "commit", "update version",
-          "commit"},
+        {"table dropped after its installation",
+         true,
+         {"exists?", "probe bookkeeping", "row exists?", "create sp_t_supcust_info", "commit",
+          "update version", "commit"},
          "sp_t_supcust_info|table|2008-01-10 00:00:00"},
     };
     for (const Case& c : cases) {
@@ -190,7 +201,8 @@ TEST_F(Installer, FailingCreateShowsTheMessageOncePerFailureAndTheOthersAreInsta
 }
 
 TEST_F(Installer, FailureMessageCarriesTheConnectionsErrorText) {
-    const int rc = pub_f_create_dbobj_quov("table", "t_bad", "create table t_bad (", "2008-01-10", "", "", "");
+    const int rc =
+        pub_f_create_dbobj_quov("table", "t_bad", "create table t_bad (", "2008-01-10", "", "", "");
     EXPECT_EQ(rc, -1);
     const std::string error = sqlca_.SQLErrText;
     ASSERT_FALSE(error.empty());
@@ -210,10 +222,12 @@ TEST_F(Installer, RejectedArgumentsAnswerMinusOneWithoutAnyStatement) {
     };
     const rt::String sql = "create table t_x (a int null)";
     const Case cases[] = {
-        {rt::String(), "t_x", sql},  {"", "t_x", sql},          {"table", rt::String(), sql},
-        {"table", "", sql},          {"table", "t_x", rt::String()}, {"table", "t_x", ""},
-        {"TABLE", "t_x", sql},       {"Table", "t_x", sql},     {" table", "t_x", sql},
-        {"function", "t_x", sql},    {"tables", "t_x", sql},
+        {rt::String(), "t_x", sql},     {"", "t_x", sql},
+        {"table", rt::String(), sql},   {"table", "", sql},
+        {"table", "t_x", rt::String()}, {"table", "t_x", ""},
+        {"TABLE", "t_x", sql},          {"Table", "t_x", sql},
+        {" table", "t_x", sql},         {"function", "t_x", sql},
+        {"tables", "t_x", sql},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type.opt().value_or("<null>") + " / " + c.id.opt().value_or("<null>") + " / " +
@@ -230,29 +244,33 @@ TEST_F(Installer, IndexesCountAsPresentUnderTheirNameOnAnyTable) {
     exec("CREATE TABLE t_b (b int NULL)");
     exec("CREATE INDEX ix_shared ON t_a (a)");
 
-    EXPECT_EQ(pub_f_create_dbobj_quov("index", "ix_shared", "CREATE INDEX ix_shared ON t_b (b)", "2008-01-10", "",
-                                      "", ""),
+    EXPECT_EQ(pub_f_create_dbobj_quov("index", "ix_shared", "CREATE INDEX ix_shared ON t_b (b)", "2008-01-10",
+                                      "", "", ""),
               0);
     EXPECT_EQ(steps(), Log{"index exists?"});
     log_.clear();
 
-    EXPECT_EQ(pub_f_create_dbobj_quov("index", "ix_b", "CREATE INDEX ix_b ON t_b (b)", "2008-01-10", "", "", ""), 1);
+    EXPECT_EQ(
+        pub_f_create_dbobj_quov("index", "ix_b", "CREATE INDEX ix_b ON t_b (b)", "2008-01-10", "", "", ""),
+        1);
     EXPECT_EQ(steps(), (Log{"index exists?", "probe bookkeeping", "create sys_t_dbobj_verinfo", "commit",
                             "CREATE INDEX ix_b ON t_b (b)", "commit", "insert version", "commit"}));
     EXPECT_EQ(version_rows(), std::vector<std::string>{"ix_b|index|2008-01-10 00:00:00"});
     log_.clear();
     // Present now: nothing more, whatever the version.
-    EXPECT_EQ(pub_f_create_dbobj_quov("index", "ix_b", "CREATE INDEX ix_b ON t_b (b)", "2030-01-01", "", "", ""), 0);
+    EXPECT_EQ(
+        pub_f_create_dbobj_quov("index", "ix_b", "CREATE INDEX ix_b ON t_b (b)", "2030-01-01", "", "", ""),
+        0);
     EXPECT_EQ(steps(), Log{"index exists?"});
 }
 
 // A view is replaced when the caller brings a newer version than the recorded one.
 TEST_F(Installer, ViewVersionDecidesWhetherItIsReplaced) {
     const std::string new_view = "create view v_goods as select 2 as a";
-    const Log replaced_update = {"exists?", "read version", "drop view v_goods", "commit", new_view,
-                                 "commit", "update version", "commit"};
-    const Log replaced_insert = {"exists?", "read version", "drop view v_goods", "commit", new_view,
-                                 "commit", "insert version", "commit"};
+    const Log replaced_update = {"exists?", "read version", "drop view v_goods", "commit",
+                                 new_view,  "commit",       "update version",    "commit"};
+    const Log replaced_insert = {"exists?", "read version", "drop view v_goods", "commit",
+                                 new_view,  "commit",       "insert version",    "commit"};
     struct Case {
         const char* name;
         const char* recorded;  // last_date of the row; nullptr: null; "" no row
@@ -263,7 +281,11 @@ TEST_F(Installer, ViewVersionDecidesWhetherItIsReplaced) {
     };
     const Case cases[] = {
         {"same version", "2008-01-10", 0, {"exists?", "read version"}, "1", "2008-01-10 00:00:00"},
-        {"recorded later that day", "2008-01-10 08:00:00", 0, {"exists?", "read version"}, "1",
+        {"recorded later that day",
+         "2008-01-10 08:00:00",
+         0,
+         {"exists?", "read version"},
+         "1",
          "2008-01-10 08:00:00"},
         {"newer recorded", "2008-02-01", 0, {"exists?", "read version"}, "1", "2008-02-01 00:00:00"},
         {"a day older", "2008-01-09", 1, replaced_update, "2", "2008-01-10 00:00:00"},
@@ -279,15 +301,16 @@ TEST_F(Installer, ViewVersionDecidesWhetherItIsReplaced) {
         if (c.recorded == nullptr)
             exec("INSERT INTO sys_t_dbobj_verinfo (obj_name, obj_type) VALUES ('v_goods', 'view')");
         else if (*c.recorded)
-            exec("INSERT INTO sys_t_dbobj_verinfo (obj_name, obj_type, last_date) VALUES ('v_goods', 'view', ?)",
-                 {rt::Value(*rt::DateTime::parse(c.recorded))});
+            exec(
+                "INSERT INTO sys_t_dbobj_verinfo (obj_name, obj_type, last_date) VALUES ('v_goods', 'view', "
+                "?)",
+                {rt::Value(*rt::DateTime::parse(c.recorded))});
         log_.clear();
 
         EXPECT_EQ(pub_f_create_dbobj_quov("view", "v_goods", new_view, "2008-01-10", "", "", ""), c.result);
         EXPECT_EQ(steps(), c.steps);
         EXPECT_EQ(column("SELECT a FROM v_goods"), std::vector<std::string>{c.view_value});
-        EXPECT_EQ(last_date(),
-                  c.row_after);
+        EXPECT_EQ(last_date(), c.row_after);
         EXPECT_TRUE(dialogs_.calls().empty());
     }
 }
@@ -299,25 +322,26 @@ TEST_F(Installer, ViewWhoseNewDefinitionFailsStaysDroppedWithItsOldRow) {
          {rt::Value(rt::DateTime{{2008, 1, 9}, {}})});
     log_.clear();
 
-    EXPECT_EQ(pub_f_create_dbobj_quov("view", "v_goods", "create view v_goods as selec 2", "2008-01-10", "", "", ""),
+    EXPECT_EQ(pub_f_create_dbobj_quov("view", "v_goods", "create view v_goods as selec 2", "2008-01-10", "",
+                                      "", ""),
               -1);
-    EXPECT_EQ(steps(), (Log{"exists?", "read version", "drop view v_goods", "commit", "create view v_goods as selec 2"}));
+    EXPECT_EQ(steps(), (Log{"exists?", "read version", "drop view v_goods", "commit",
+                            "create view v_goods as selec 2"}));
     EXPECT_EQ(dialog_kinds(), (std::vector<std::string>{"beep", "messagebox"}));
     EXPECT_FALSE(object_exists("v_goods"));
-    EXPECT_EQ(last_date(),
-              "2008-01-09 00:00:00");
+    EXPECT_EQ(last_date(), "2008-01-09 00:00:00");
 }
 
 TEST_F(Installer, PresentViewWithoutBookkeepingTableGetsTheTableThenIsReplaced) {
     exec("create view v_goods as select 1 as a");
     log_.clear();
 
-    EXPECT_EQ(pub_f_create_dbobj_quov("view", "v_goods", "create view v_goods as select 2 as a", "2008-01-10", "",
-                                      "", ""),
+    EXPECT_EQ(pub_f_create_dbobj_quov("view", "v_goods", "create view v_goods as select 2 as a", "2008-01-10",
+                                      "", "", ""),
               1);
-    EXPECT_EQ(steps(), (Log{"exists?", "read version", "probe bookkeeping", "create sys_t_dbobj_verinfo", "commit",
-                            "drop view v_goods", "commit", "create view v_goods as select 2 as a", "commit",
-                            "insert version", "commit"}));
+    EXPECT_EQ(steps(), (Log{"exists?", "read version", "probe bookkeeping", "create sys_t_dbobj_verinfo",
+                            "commit", "drop view v_goods", "commit", "create view v_goods as select 2 as a",
+                            "commit", "insert version", "commit"}));
     EXPECT_EQ(version_rows(), std::vector<std::string>{"v_goods|view|2008-01-10 00:00:00"});
 }
 
@@ -326,8 +350,8 @@ TEST_F(Installer, UnreadableVersionRowAlthoughTheBookkeepingTableExistsAnswersMi
     exec("create view v_goods as select 1 as a");
     log_.clear();
 
-    EXPECT_EQ(pub_f_create_dbobj_quov("view", "v_goods", "create view v_goods as select 2 as a", "2008-01-10", "",
-                                      "", ""),
+    EXPECT_EQ(pub_f_create_dbobj_quov("view", "v_goods", "create view v_goods as select 2 as a", "2008-01-10",
+                                      "", "", ""),
               -1);
     EXPECT_EQ(steps(), (Log{"exists?", "read version", "probe bookkeeping"}));
     EXPECT_TRUE(dialogs_.calls().empty());

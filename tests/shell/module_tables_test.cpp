@@ -58,8 +58,10 @@ TEST_F(ModuleTables, LedgerLinesAreNumberedByTheDatabase) {
         const char* insert;
     };
     const Case cases[] = {
-        {"sp_t_yw_check_record", "INSERT INTO sp_t_yw_check_record (check_date, item_no) VALUES ('2026-03-01', ?)"},
-        {"sp_t_yw_purchase_detail", "INSERT INTO sp_t_yw_purchase_detail (sheet_no, item_no) VALUES ('PI0001', ?)"},
+        {"sp_t_yw_check_record",
+         "INSERT INTO sp_t_yw_check_record (check_date, item_no) VALUES ('2026-03-01', ?)"},
+        {"sp_t_yw_purchase_detail",
+         "INSERT INTO sp_t_yw_purchase_detail (sheet_no, item_no) VALUES ('PI0001', ?)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.table);
@@ -76,17 +78,21 @@ TEST_F(ModuleTables, InspectionsAreStampedWithTheServerTimeAndReceivedLinesAreNo
     rt::Clock::pin(rt::DateTime{{2026, 3, 5}, {14, 30, 0, 0}});
     exec("INSERT INTO sp_t_yw_check_record (check_date, item_no) VALUES ('2026-03-01', 'A1')");
     exec("INSERT INTO sp_t_yw_purchase_detail (sheet_no, item_no) VALUES ('PI0001', 'A1')");
-    EXPECT_EQ(column("SELECT oper_date FROM sp_t_yw_check_record"), std::vector<std::string>{"2026-03-05 14:30:00"});
+    EXPECT_EQ(column("SELECT oper_date FROM sp_t_yw_check_record"),
+              std::vector<std::string>{"2026-03-05 14:30:00"});
     EXPECT_EQ(column("SELECT oper_date FROM sp_t_yw_purchase_detail"), std::vector<std::string>{"NULL"});
 }
 
 TEST_F(ModuleTables, ColumnsLeftOutTakeTheirDefaults) {
     exec("INSERT INTO sp_t_item_info (item_no) VALUES ('A1')");
     exec("INSERT INTO sp_t_sys_operator (oper_id, oper_name) VALUES ('0001', 'op')");
-    exec("INSERT INTO sp_t_sys_sheet_detail_info (main_name, template_name, dw_name, title_label, column_code, "
-         "head_code, order_no, oper_id) VALUES ('m', '默认', 'dw', 't', 'c', 'c_t', 1, '0001')");
-    exec("INSERT INTO sp_t_sys_sheet_master_info (main_name, template_name, title_desc, title_code, oper_id) "
-         "VALUES ('m', '默认', 'd', 'c', '0001')");
+    exec(
+        "INSERT INTO sp_t_sys_sheet_detail_info (main_name, template_name, dw_name, title_label, "
+        "column_code, "
+        "head_code, order_no, oper_id) VALUES ('m', '默认', 'dw', 't', 'c', 'c_t', 1, '0001')");
+    exec(
+        "INSERT INTO sp_t_sys_sheet_master_info (main_name, template_name, title_desc, title_code, oper_id) "
+        "VALUES ('m', '默认', 'd', 'c', '0001')");
     exec("INSERT INTO sp_t_yw_purchase_detail (sheet_no, item_no) VALUES ('PI0001', 'A1')");
     struct Case {
         const char* select;
@@ -119,8 +125,8 @@ TEST_F(ModuleTables, ColumnsLeftOutTakeTheirDefaults) {
 
 TEST_F(ModuleTables, KeysRefuseDuplicatesAndAcceptRowsThatDifferInAnyKeyColumn) {
     struct Case {
-        const char* insert;                       // with one ? per key column, key columns first
-        std::vector<const char*> key;             // a key already stored
+        const char* insert;                            // with one ? per key column, key columns first
+        std::vector<const char*> key;                  // a key already stored
         std::vector<std::vector<const char*>> others;  // keys that differ from it in one column
     };
     const Case cases[] = {
@@ -131,7 +137,8 @@ TEST_F(ModuleTables, KeysRefuseDuplicatesAndAcceptRowsThatDifferInAnyKeyColumn) 
          {{"item_jyzm", "HG1", "1"}, {"item_hgzm", "HG2", "1"}, {"item_hgzm", "HG1", "2"}}},
         {"INSERT INTO sp_t_supcust_info (supc_no, supc_name) VALUES (?, 'n')", {"S1"}, {{"S2"}}},
         {"INSERT INTO sp_t_sys_operator (oper_id, oper_name) VALUES (?, 'n')", {"0001"}, {{"0002"}}},
-        {"INSERT INTO sp_t_sys_sheet_detail_info (main_name, template_name, dw_name, column_code, type_flag, oper_id, "
+        {"INSERT INTO sp_t_sys_sheet_detail_info (main_name, template_name, dw_name, column_code, type_flag, "
+         "oper_id, "
          "title_label, head_code, order_no) VALUES (?, ?, ?, ?, ?, ?, 't', 'h', 1)",
          {"m", "默认", "dw", "c", "1", "0001"},
          {{"m2", "默认", "dw", "c", "1", "0001"},
@@ -140,7 +147,8 @@ TEST_F(ModuleTables, KeysRefuseDuplicatesAndAcceptRowsThatDifferInAnyKeyColumn) 
           {"m", "默认", "dw", "c2", "1", "0001"},
           {"m", "默认", "dw", "c", "0", "0001"},
           {"m", "默认", "dw", "c", "1", "0002"}}},
-        {"INSERT INTO sp_t_sys_sheet_master_info (main_name, template_name, title_desc, headfooter_flag, type_flag, "
+        {"INSERT INTO sp_t_sys_sheet_master_info (main_name, template_name, title_desc, headfooter_flag, "
+         "type_flag, "
          "oper_id, title_code) VALUES (?, ?, ?, ?, ?, ?, 'c')",
          {"m", "默认", "d", "0", "1", "0001"},
          {{"m2", "默认", "d", "0", "1", "0001"},

@@ -3,9 +3,9 @@
 // statement sent to sqlca.
 #pragma once
 
-#include <QCoreApplication>
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <memory>
 #include <string>
 #include <string_view>

@@ -62,8 +62,8 @@ inline void expect_cells(const std::string& file) {
     for (const auto& [at, cell] : want) {
         const auto it = sheet->find(at);
         ASSERT_NE(it, sheet->end()) << "no cell " << at.first << "," << at.second;
-        EXPECT_EQ(it->second, cell) << "cell " << at.first << "," << at.second << ": " << it->second.type << " "
-                                    << it->second.format << " " << it->second.value;
+        EXPECT_EQ(it->second, cell) << "cell " << at.first << "," << at.second << ": " << it->second.type
+                                    << " " << it->second.format << " " << it->second.value;
     }
     EXPECT_EQ(sheet->size(), want.size());
 }

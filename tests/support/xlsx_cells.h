@@ -43,7 +43,8 @@ inline std::optional<Sheet> read(const std::string& path) {
     std::string quoted = "'";
     for (char c : path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     quoted += "'";
-    const std::string command = "/usr/bin/python3 '" QUOVANE_TEST_SUPPORT "/read_xlsx.py' " + quoted + " 2>&1";
+    const std::string command =
+        "/usr/bin/python3 '" QUOVANE_TEST_SUPPORT "/read_xlsx.py' " + quoted + " 2>&1";
     FILE* p = popen(command.c_str(), "r");
     if (!p) return std::nullopt;
     std::string output;
@@ -69,7 +70,8 @@ inline std::optional<Sheet> read(const std::string& path) {
             from = tab + 1;
         }
         if (f.size() != 5) return std::nullopt;
-        sheet[{std::stoi(f[0]), std::stoi(f[1])}] = Cell{f[2].empty() ? '?' : f[2][0], unescape(f[3]), unescape(f[4])};
+        sheet[{std::stoi(f[0]), std::stoi(f[1])}] =
+            Cell{f[2].empty() ? '?' : f[2][0], unescape(f[3]), unescape(f[4])};
         at = end + 1;
     }
     return sheet;

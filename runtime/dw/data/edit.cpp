@@ -6,8 +6,9 @@
 //   * an unchanged value is taken without an event;
 //   * otherwise itemchanged(row, column, text) answers 0 (store the text), 1 (refuse, keep the
 //     edit: itemerror follows, -1; when the handler itself wrote the item with SetItem, the edit
-//     is dropped instead, no itemerror follows and the item keeps the handler's value) or 2 (refuse, drop the edit: the item keeps its old value or
-//     the value the handler itself wrote with SetItem, and AcceptText answers 1).
+//     is dropped instead, no itemerror follows and the item keeps the handler's value) or 2 (refuse, drop the
+//     edit: the item keeps its old value or the value the handler itself wrote with SetItem, and AcceptText
+//     answers 1).
 // Inside the handler AcceptText stores the text at once without raising the event again, so the
 // handler can look at the row with the new value in it; an answer of 1 or 2 still takes it back.
 #include "runtime/dw/data/datawindow.h"

@@ -94,9 +94,11 @@ int DataWindow::SaveAs(const std::string& path, SaveAsType type, SaveAsOptions o
         for (int c = 1; c <= ncols; ++c) {
             const Object* o = column_object_of(def_, c);
             const std::string_view picture = o ? o->props.value("format") : std::string_view();
-            const bool coded = o && (!o->props.value("dddw.name").empty() || !o->props.value("values").empty());
-            kinds.push_back(options.formatted && coded ? SheetColumn{}
-                                                       : sheet_column(def_.column(c), picture, options.formatted));
+            const bool coded =
+                o && (!o->props.value("dddw.name").empty() || !o->props.value("values").empty());
+            kinds.push_back(options.formatted && coded
+                                ? SheetColumn{}
+                                : sheet_column(def_.column(c), picture, options.formatted));
         }
         lxw_row_t out_row = 0;
         bool ok = ws != nullptr;
@@ -110,7 +112,8 @@ int DataWindow::SaveAs(const std::string& path, SaveAsType type, SaveAsOptions o
                 const auto col = static_cast<lxw_col_t>(c - 1);
                 const SheetColumn& kind = kinds[static_cast<std::size_t>(c - 1)];
                 if (kind.kind == SheetColumn::Kind::Text)
-                    ok = cells.write_text(ws, out_row, col, cell_text(r, c, options.formatted)) == LXW_NO_ERROR;
+                    ok = cells.write_text(ws, out_row, col, cell_text(r, c, options.formatted)) ==
+                         LXW_NO_ERROR;
                 else
                     ok = cells.write(ws, out_row, col, GetItem(r, c), kind) == LXW_NO_ERROR;
             }

@@ -36,7 +36,8 @@ public:
     explicit XlsxCells(lxw_workbook* workbook) : workbook_(workbook) {}
 
     // Writes `v` as `column` says; a null value or an empty text leaves the cell empty.
-    lxw_error write(lxw_worksheet* ws, lxw_row_t row, lxw_col_t col, const Value& v, const SheetColumn& column);
+    lxw_error write(lxw_worksheet* ws, lxw_row_t row, lxw_col_t col, const Value& v,
+                    const SheetColumn& column);
     // Writes a text cell (nothing for an empty text).
     lxw_error write_text(lxw_worksheet* ws, lxw_row_t row, lxw_col_t col, const std::string& text,
                          lxw_format* format = nullptr);

@@ -103,7 +103,8 @@ bool has_date_placeholder(std::string_view s) {
     for (std::size_t i = 0; i < s.size();) {
         word.clear();
         if (take_literal(s, i, lit, &word)) {
-            if (ascii_iequal(word, "shortdate") || ascii_iequal(word, "time") || ascii_iequal(word, "date")) return true;
+            if (ascii_iequal(word, "shortdate") || ascii_iequal(word, "time") || ascii_iequal(word, "date"))
+                return true;
             continue;
         }
         const char c = static_cast<char>(s[i] | 0x20);
@@ -229,7 +230,8 @@ std::string format_datetime(const DateTime& dt, std::string_view s);
 
 // A bracketed word inside a date picture; other words (colours) show nothing.
 std::string expand_word(const DateTime& dt, const std::string& word) {
-    if (ascii_iequal(word, "shortdate") || ascii_iequal(word, "date")) return format_datetime(dt, "yyyy-mm-dd");
+    if (ascii_iequal(word, "shortdate") || ascii_iequal(word, "date"))
+        return format_datetime(dt, "yyyy-mm-dd");
     if (ascii_iequal(word, "time")) return format_datetime(dt, "hh:mm:ss");
     if (ascii_iequal(word, "general")) return dt.time == Time{} ? dt.date.to_string() : dt.to_string();
     return {};

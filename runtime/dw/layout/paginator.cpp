@@ -126,8 +126,9 @@ PrintDocument::Info& PrintDocument::info(const DataWindow& dw) const {
     in->values = in->own.get();
     const Definition& def = dw.definition();
     in->layout.reset(def);
-    for (int b = 0; b < 4; ++b) in->bands[std::string(band_name(static_cast<BandKind>(b)))] =
-        in->layout.objects_of(static_cast<BandKind>(b));
+    for (int b = 0; b < 4; ++b)
+        in->bands[std::string(band_name(static_cast<BandKind>(b)))] =
+            in->layout.objects_of(static_cast<BandKind>(b));
     const auto& objs = def.objects();
     for (std::size_t i = 0; i < objs.size(); ++i) {
         const Object& o = objs[i];
@@ -171,7 +172,8 @@ int PrintDocument::object_height(const DataWindow& dw, const Object& o, const Pl
     if (!texty(o)) return p.rect.h;
     const RowValues& v = values(dw);
     const std::string text = v.display_text(o, row);
-    const int need = measure_ ? measure_(o, v, row, text, p.rect.w) : estimate_text_height(o, v, row, text, p.rect.w);
+    const int need =
+        measure_ ? measure_(o, v, row, text, p.rect.w) : estimate_text_height(o, v, row, text, p.rect.w);
     return std::max(p.rect.h, need);
 }
 
@@ -182,10 +184,12 @@ int PrintDocument::nested_height(const DataWindow& child) const {
     const int groups = static_cast<int>(child.definition().groups().size());
     for (long r = 1; r <= n && h < 100000000; ++r) {
         for (int l = 1; l <= groups; ++l)
-            if (child.group_range(l, r).first == r) h += Paginator::band_height(*this, c, "header." + std::to_string(l), r);
+            if (child.group_range(l, r).first == r)
+                h += Paginator::band_height(*this, c, "header." + std::to_string(l), r);
         h += Paginator::band_height(*this, c, "detail", r);
         for (int l = groups; l >= 1; --l)
-            if (child.group_range(l, r).last == r) h += Paginator::band_height(*this, c, "trailer." + std::to_string(l), r);
+            if (child.group_range(l, r).last == r)
+                h += Paginator::band_height(*this, c, "trailer." + std::to_string(l), r);
     }
     h += Paginator::band_height(*this, c, "summary", n);
     return static_cast<int>(std::min<long long>(h, 100000000));
@@ -308,9 +312,7 @@ public:
         p.last_row = std::max(p.last_row, row);
     }
 
-    void push_repeat(const Block& b) {
-        repeats_.push_back(b);
-    }
+    void push_repeat(const Block& b) { repeats_.push_back(b); }
     void pop_repeat() {
         if (!repeats_.empty()) repeats_.pop_back();
     }
@@ -533,7 +535,8 @@ private:
 
         // What the band holds below the nested report.
         const int below = rp->rect.bottom();
-        const int base = std::max(0, to_int(def.band("detail") ? def.band("detail")->props.value("height") : "0", 0));
+        const int base =
+            std::max(0, to_int(def.band("detail") ? def.band("detail")->props.value("height") : "0", 0));
         if (base > below) {
             Block rest = top;
             rest.offset = below;
@@ -614,7 +617,8 @@ std::unique_ptr<PrintDocument> Paginator::paginate(const PrintSetup& setup) {
             whole("background", s.margin_left, s.margin_top, s.body_width(), body_h);
         const int cols = flow.columns_on(i);
         for (int c = 0; c < cols; ++c)
-            whole("header", flow.column_x(c), s.margin_top, s.columns > 1 ? column_width : s.body_width(), header_h);
+            whole("header", flow.column_x(c), s.margin_top, s.columns > 1 ? column_width : s.body_width(),
+                  header_h);
         for (PageBand& b : flow.flows()[i]) p.bands.push_back(std::move(b));
         whole("footer", s.margin_left, s.margin_top + body_h - footer_h, s.body_width(), footer_h);
         if (!doc->objects_of(dw_, "foreground").empty())

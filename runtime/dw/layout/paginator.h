@@ -35,7 +35,8 @@ using MeasureText = std::function<int(const Object& o, const RowValues& values, 
                                       const std::string& text, int width)>;
 
 // The estimate used without a measuring hook: lines from the text length and the font size.
-int estimate_text_height(const Object& o, const RowValues& values, long row, const std::string& text, int width);
+int estimate_text_height(const Object& o, const RowValues& values, long row, const std::string& text,
+                         int width);
 
 // One band instance on a page.
 struct PageBand {
@@ -57,8 +58,8 @@ struct PageFrame {
 };
 
 struct Page {
-    long number = 1;  // printed page number (restarts after resetpagecount)
-    long count = 1;   // pages of its numbering run
+    long number = 1;                   // printed page number (restarts after resetpagecount)
+    long count = 1;                    // pages of its numbering run
     long first_row = 0, last_row = 0;  // rows of the report's own detail that start on the page
     std::vector<PageBand> bands;       // in paint order
     std::vector<PageFrame> frames;

@@ -40,22 +40,51 @@ struct CodePaper {
     int code;
     double w, l;
 };
-constexpr double in(double inches) { return inches * kInch; }
+constexpr double in(double inches) {
+    return inches * kInch;
+}
 constexpr CodePaper kPapers[] = {
-    {1, in(8.5), in(11)},     {2, in(8.5), in(11)},        {3, in(11), in(17)},
-    {4, in(17), in(11)},      {5, in(8.5), in(14)},        {6, in(5.5), in(8.5)},
-    {7, in(7.25), in(10.5)},  {8, 297, 420},               {9, 210, 297},
-    {10, 210, 297},           {11, 148, 210},              {12, 250, 354},
-    {13, 182, 257},           {14, in(8.5), in(13)},       {15, 215, 275},
-    {16, in(10), in(14)},     {17, in(11), in(17)},        {18, in(8.5), in(11)},
-    {19, in(3.875), in(8.875)}, {20, in(4.125), in(9.5)},  {21, in(4.5), in(10.375)},
-    {22, in(4.75), in(11)},   {23, in(5), in(11.5)},       {24, in(17), in(22)},
-    {25, in(22), in(34)},     {26, in(34), in(44)},        {27, 110, 220},
-    {28, 162, 229},           {29, 324, 458},              {30, 229, 324},
-    {31, 114, 162},           {32, 114, 229},              {33, 250, 353},
-    {34, 176, 250},           {35, 176, 125},              {36, 110, 230},
-    {37, in(3.875), in(7.5)}, {38, in(3.625), in(6.5)},    {39, in(14.875), in(11)},
-    {40, in(8.5), in(12)},    {41, in(8.5), in(13)},
+    {1, in(8.5), in(11)},
+    {2, in(8.5), in(11)},
+    {3, in(11), in(17)},
+    {4, in(17), in(11)},
+    {5, in(8.5), in(14)},
+    {6, in(5.5), in(8.5)},
+    {7, in(7.25), in(10.5)},
+    {8, 297, 420},
+    {9, 210, 297},
+    {10, 210, 297},
+    {11, 148, 210},
+    {12, 250, 354},
+    {13, 182, 257},
+    {14, in(8.5), in(13)},
+    {15, 215, 275},
+    {16, in(10), in(14)},
+    {17, in(11), in(17)},
+    {18, in(8.5), in(11)},
+    {19, in(3.875), in(8.875)},
+    {20, in(4.125), in(9.5)},
+    {21, in(4.5), in(10.375)},
+    {22, in(4.75), in(11)},
+    {23, in(5), in(11.5)},
+    {24, in(17), in(22)},
+    {25, in(22), in(34)},
+    {26, in(34), in(44)},
+    {27, 110, 220},
+    {28, 162, 229},
+    {29, 324, 458},
+    {30, 229, 324},
+    {31, 114, 162},
+    {32, 114, 229},
+    {33, 250, 353},
+    {34, 176, 250},
+    {35, 176, 125},
+    {36, 110, 230},
+    {37, in(3.875), in(7.5)},
+    {38, in(3.625), in(6.5)},
+    {39, in(14.875), in(11)},
+    {40, in(8.5), in(12)},
+    {41, in(8.5), in(13)},
 };
 
 std::optional<PaperMm> ask(const std::function<std::optional<PaperMm>()>& f) {
@@ -126,7 +155,8 @@ PrintSetup print_setup(const Definition& def) {
     s.margin_top = margin("print.margin.top");
     s.margin_bottom = margin("print.margin.bottom");
     s.columns = static_cast<int>(std::clamp<long long>(number(def, "print.columns", 1), 1, 100));
-    s.column_width = static_cast<int>(std::clamp<long long>(number(def, "print.columns.width", 0), 0, 1000000));
+    s.column_width =
+        static_cast<int>(std::clamp<long long>(number(def, "print.columns.width", 0), 0, 1000000));
     s.copies = static_cast<int>(std::clamp<long long>(number(def, "print.copies", 1), 1, 999));
     s.range = std::string(unquoted(def.properties().value("print.page.range")));
     s.collate = yes(def, "print.collate", true);
@@ -152,7 +182,8 @@ std::optional<std::vector<long>> page_range(std::string_view text, long page_cou
         blanks();
         const std::size_t start = i;
         n = 0;
-        while (i < text.size() && text[i] >= '0' && text[i] <= '9' && i - start < 7) n = n * 10 + (text[i++] - '0');
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9' && i - start < 7)
+            n = n * 10 + (text[i++] - '0');
         blanks();
         return i > start && n >= 1;
     };

@@ -39,18 +39,18 @@ double units_x_to_mm(int units);
 double units_y_to_mm(int units);
 
 struct PrintSetup {
-    PaperMm paper;            // as printed, after orientation (landscape: width above length)
-    bool landscape = false;   // orientation 1
-    int page_width = 0;       // the sheet in layout units
+    PaperMm paper;           // as printed, after orientation (landscape: width above length)
+    bool landscape = false;  // orientation 1
+    int page_width = 0;      // the sheet in layout units
     int page_height = 0;
     int margin_left = 0, margin_right = 0, margin_top = 0, margin_bottom = 0;
-    int columns = 1;          // newspaper columns
-    int column_width = 0;     // 0: the body's own width
+    int columns = 1;       // newspaper columns
+    int column_width = 0;  // 0: the body's own width
     int copies = 1;
-    std::string range;        // "" every page; "1-3,5"
+    std::string range;  // "" every page; "1-3,5"
     bool collate = true;
     std::string document_name;
-    std::string filename;     // print to this PDF file
+    std::string filename;  // print to this PDF file
 
     int body_width() const { return page_width - margin_left - margin_right; }
     int body_height() const { return page_height - margin_top - margin_bottom; }

@@ -16,7 +16,8 @@ struct DefinitionBuilder {
     static std::optional<SyntaxError> object(Definition& d, const SyntaxEntry& e, ObjectKind kind, Object& o);
     // The lower-cased band name, or nullopt when `band` names no band (group bands must exist when
     // check_groups is set).
-    static std::optional<std::string> band_name(const Definition& d, std::string_view band, bool check_groups);
+    static std::optional<std::string> band_name(const Definition& d, std::string_view band,
+                                                bool check_groups);
 };
 
 }  // namespace rt::dw

@@ -40,17 +40,17 @@ std::optional<std::string> Library::find(std::string_view name) const {
 
 rt::ValueType Column::value_type() const {
     switch (kind) {
-    case ColumnType::Char: return rt::ValueType::String;
-    case ColumnType::Int: return rt::ValueType::Integer;
-    case ColumnType::Long:
-    case ColumnType::ULong: return rt::ValueType::Long;
-    case ColumnType::Number:
-    case ColumnType::Real: return rt::ValueType::Double;
-    case ColumnType::Decimal: return rt::ValueType::Decimal;
-    case ColumnType::Date: return rt::ValueType::Date;
-    case ColumnType::DateTime: return rt::ValueType::DateTime;
-    case ColumnType::Time: return rt::ValueType::Time;
-    case ColumnType::Blob: return rt::ValueType::Blob;
+        case ColumnType::Char: return rt::ValueType::String;
+        case ColumnType::Int: return rt::ValueType::Integer;
+        case ColumnType::Long:
+        case ColumnType::ULong: return rt::ValueType::Long;
+        case ColumnType::Number:
+        case ColumnType::Real: return rt::ValueType::Double;
+        case ColumnType::Decimal: return rt::ValueType::Decimal;
+        case ColumnType::Date: return rt::ValueType::Date;
+        case ColumnType::DateTime: return rt::ValueType::DateTime;
+        case ColumnType::Time: return rt::ValueType::Time;
+        case ColumnType::Blob: return rt::ValueType::Blob;
     }
     return rt::ValueType::String;
 }
@@ -63,7 +63,11 @@ Object& Object::operator=(Object&&) noexcept = default;
 Object::~Object() = default;
 
 Object::Object(const Object& other)
-    : kind(other.kind), name(other.name), band(other.band), column(other.column), props(other.props),
+    : kind(other.kind),
+      name(other.name),
+      band(other.band),
+      column(other.column),
+      props(other.props),
       report_(other.report_ ? std::make_unique<Definition>(*other.report_) : nullptr) {}
 
 Object& Object::operator=(const Object& other) {
@@ -85,7 +89,8 @@ long long Object::number(std::string_view prop, long long fallback) const {
 }
 
 bool operator==(const Object& a, const Object& b) {
-    if (a.kind != b.kind || a.name != b.name || a.band != b.band || a.column != b.column || !(a.props == b.props))
+    if (a.kind != b.kind || a.name != b.name || a.band != b.band || a.column != b.column ||
+        !(a.props == b.props))
         return false;
     if (!a.report_ || !b.report_) return !a.report_ && !b.report_;
     return *a.report_ == *b.report_;
@@ -179,9 +184,9 @@ void Definition::load_report(Object& object, std::string_view dataobject) {
 }
 
 bool operator==(const Definition& a, const Definition& b) {
-    return a.loaded_ == b.loaded_ && a.dataobject_ == b.dataobject_ && a.release_ == b.release_ && a.dw_ == b.dw_ &&
-           a.bands_ == b.bands_ && a.groups_ == b.groups_ && a.table_ == b.table_ && a.objects_ == b.objects_ &&
-           entries_equal(a.extra_, b.extra_);
+    return a.loaded_ == b.loaded_ && a.dataobject_ == b.dataobject_ && a.release_ == b.release_ &&
+           a.dw_ == b.dw_ && a.bands_ == b.bands_ && a.groups_ == b.groups_ && a.table_ == b.table_ &&
+           a.objects_ == b.objects_ && entries_equal(a.extra_, b.extra_);
 }
 
 // ---- Building from the syntax tree ---------------------------------------------------------------
@@ -189,7 +194,8 @@ bool operator==(const Definition& a, const Definition& b) {
 namespace {
 
 bool is_main_band(std::string_view name) {
-    return iequals(name, "header") || iequals(name, "detail") || iequals(name, "summary") || iequals(name, "footer");
+    return iequals(name, "header") || iequals(name, "detail") || iequals(name, "summary") ||
+           iequals(name, "footer");
 }
 
 std::optional<int> parse_int(std::string_view text) {
@@ -199,18 +205,20 @@ std::optional<int> parse_int(std::string_view text) {
     return n;
 }
 
-bool yes(std::string_view v) { return iequals(v, "yes") || iequals(v, "true") || v == "1"; }
+bool yes(std::string_view v) {
+    return iequals(v, "yes") || iequals(v, "true") || v == "1";
+}
 
 std::optional<std::pair<ColumnType, int>> column_type(std::string_view type) {
     struct Simple {
         std::string_view name;
         ColumnType kind;
     };
-    static constexpr Simple simple[] = {
-        {"int", ColumnType::Int},         {"long", ColumnType::Long},   {"ulong", ColumnType::ULong},
-        {"number", ColumnType::Number},   {"real", ColumnType::Real},   {"date", ColumnType::Date},
-        {"datetime", ColumnType::DateTime}, {"time", ColumnType::Time}, {"blob", ColumnType::Blob},
-        {"decimal", ColumnType::Decimal}};
+    static constexpr Simple simple[] = {{"int", ColumnType::Int},           {"long", ColumnType::Long},
+                                        {"ulong", ColumnType::ULong},       {"number", ColumnType::Number},
+                                        {"real", ColumnType::Real},         {"date", ColumnType::Date},
+                                        {"datetime", ColumnType::DateTime}, {"time", ColumnType::Time},
+                                        {"blob", ColumnType::Blob},         {"decimal", ColumnType::Decimal}};
     for (const Simple& s : simple)
         if (iequals(type, s.name)) return std::pair{s.kind, 0};
     std::size_t open = type.find('(');
@@ -235,7 +243,8 @@ Property property_of(const SyntaxValue& v, bool expressions) {
 
 }  // namespace
 
-std::optional<std::string> DefinitionBuilder::band_name(const Definition& d, std::string_view band, bool check_groups) {
+std::optional<std::string> DefinitionBuilder::band_name(const Definition& d, std::string_view band,
+                                                        bool check_groups) {
     std::string b = to_lower(band);
     if (is_main_band(b) || b == "background" || b == "foreground") return b;
     for (std::string_view prefix : {"header.", "trailer."}) {
@@ -249,7 +258,8 @@ std::optional<std::string> DefinitionBuilder::band_name(const Definition& d, std
     return std::nullopt;
 }
 
-std::optional<SyntaxError> DefinitionBuilder::object(Definition& d, const SyntaxEntry& e, ObjectKind kind, Object& o) {
+std::optional<SyntaxError> DefinitionBuilder::object(Definition& d, const SyntaxEntry& e, ObjectKind kind,
+                                                     Object& o) {
     o.kind = kind;
     for (const SyntaxItem& it : e.items) {
         if (it.name == "name" && !it.value.is_list) {
@@ -332,7 +342,8 @@ std::optional<SyntaxError> DefinitionBuilder::table(Definition& d, const SyntaxE
     return std::nullopt;
 }
 
-LoadResult DefinitionBuilder::build(std::string_view text, Library library, std::string dataobject, int depth) {
+LoadResult DefinitionBuilder::build(std::string_view text, Library library, std::string dataobject,
+                                    int depth) {
     LoadResult result;
     ParsedDefinition parsed = parse_definition(text);
     if (parsed.error) {
@@ -380,12 +391,14 @@ LoadResult DefinitionBuilder::build(std::string_view text, Library library, std:
                 } else {
                     const std::string_view n = it.name;
                     const std::size_t dot = n.find('.');
-                    const PropertyRule* rule = dot == std::string_view::npos ? nullptr : band_rule(n.substr(dot + 1));
+                    const PropertyRule* rule =
+                        dot == std::string_view::npos ? nullptr : band_rule(n.substr(dot + 1));
                     g.props.set(it.name, property_of(it.value, rule && rule->expression));
                 }
             }
             if (!has_level) return fail({e.pos, "group without level"});
-            if (d.group(g.level)) return fail({e.pos, "group level " + std::to_string(g.level) + " defined twice"});
+            if (d.group(g.level))
+                return fail({e.pos, "group level " + std::to_string(g.level) + " defined twice"});
             d.groups_.push_back(std::move(g));
         } else if (e.kind == "table") {
             if (had_table) return fail({e.pos, "table defined twice"});

@@ -49,7 +49,19 @@ private:
     std::vector<Source> sources_;
 };
 
-enum class ColumnType : std::uint8_t { Char, Int, Long, ULong, Number, Decimal, Real, Date, DateTime, Time, Blob };
+enum class ColumnType : std::uint8_t {
+    Char,
+    Int,
+    Long,
+    ULong,
+    Number,
+    Decimal,
+    Real,
+    Date,
+    DateTime,
+    Time,
+    Blob
+};
 
 struct Argument {
     std::string name;
@@ -104,10 +116,10 @@ struct Group {
 class Object {
 public:
     ObjectKind kind = ObjectKind::Text;
-    std::string name;  // empty for an unnamed object
-    std::string band;  // lower case: header detail summary footer header.N trailer.N background foreground
-    int column = 0;    // column objects: the table column number (1-based)
-    PropertyMap props; // every other attribute, in definition order
+    std::string name;   // empty for an unnamed object
+    std::string band;   // lower case: header detail summary footer header.N trailer.N background foreground
+    int column = 0;     // column objects: the table column number (1-based)
+    PropertyMap props;  // every other attribute, in definition order
 
     Object();
     Object(const Object& other);

@@ -10,12 +10,17 @@ namespace rt::dw {
 
 namespace {
 
-std::string yes_no(bool b) { return b ? "yes" : "no"; }
+std::string yes_no(bool b) {
+    return b ? "yes" : "no";
+}
 
-std::string known_or_unset(const PropertyRule* rule) { return rule->fallback ? std::string(rule->fallback) : "?"; }
+std::string known_or_unset(const PropertyRule* rule) {
+    return rule->fallback ? std::string(rule->fallback) : "?";
+}
 
 std::string edit_style(const Object& o) {
-    static constexpr std::string_view families[] = {"dddw", "ddlb", "editmask", "checkbox", "radiobuttons", "edit"};
+    static constexpr std::string_view families[] = {"dddw",     "ddlb",         "editmask",
+                                                    "checkbox", "radiobuttons", "edit"};
     for (std::string_view f : families) {
         for (const auto& entry : o.props) {
             const std::string& name = entry.first;

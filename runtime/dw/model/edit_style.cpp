@@ -12,7 +12,9 @@ int to_int(std::string_view v, int fallback) {
     return (v.empty() || ec != std::errc() || end != v.data() + v.size()) ? fallback : n;
 }
 
-bool yes(std::string_view v) { return iequals(v, "yes") || iequals(v, "true") || v == "1"; }
+bool yes(std::string_view v) {
+    return iequals(v, "yes") || iequals(v, "true") || v == "1";
+}
 
 bool has_family(const Object& o, std::string_view family) {
     for (const auto& entry : o.props)

@@ -11,7 +11,9 @@ namespace rt::dw {
 
 namespace {
 
-std::string quoted_name(std::string_view n) { return "\"" + std::string(n) + "\""; }
+std::string quoted_name(std::string_view n) {
+    return "\"" + std::string(n) + "\"";
+}
 
 // Properties of a column that come from the table: never changed by Modify.
 bool is_table_property(std::string_view p) {
@@ -32,7 +34,8 @@ public:
         if (d_.empty()) return SyntaxError{{1, 1}, "no data object"}.text();
         ParsedModify parsed = parse_modify(text);
         std::size_t creates = 0;
-        for (const ModifyStatement& s : parsed.statements) creates += std::holds_alternative<CreateStatement>(s);
+        for (const ModifyStatement& s : parsed.statements)
+            creates += std::holds_alternative<CreateStatement>(s);
         d_.objects_.reserve(d_.objects_.size() + creates);
         std::optional<SyntaxError> first;
         for (const ModifyStatement& s : parsed.statements) {
@@ -97,8 +100,8 @@ private:
     }
 
     // A property the definition carries although no rule knows it (an attribute of the source).
-    std::optional<std::string> store_plain(PropertyMap& props, const std::string& name, std::string_view value,
-                                           std::string_view target) {
+    std::optional<std::string> store_plain(PropertyMap& props, const std::string& name,
+                                           std::string_view value, std::string_view target) {
         if (layout_only_) return refuse(target);
         Property* existing = props.find(name);
         if (!existing) return "unknown property " + quoted_name(target);
@@ -108,7 +111,8 @@ private:
         return std::nullopt;
     }
 
-    std::optional<std::string> datawindow(const std::string& p, std::string_view value, std::string_view target) {
+    std::optional<std::string> datawindow(const std::string& p, std::string_view value,
+                                          std::string_view target) {
         if (p.starts_with("table.")) {
             if (!layout_only_ && p == "table.sort") {
                 d_.table_.sort = std::string(value);
@@ -128,7 +132,8 @@ private:
                     if (g.level != level) continue;
                     const std::string name = join_segments(segs, 2);
                     const std::string key = segs[0] + "." + name;
-                    if (const PropertyRule* rule = band_rule(name)) return store(g.props, key, *rule, value, target);
+                    if (const PropertyRule* rule = band_rule(name))
+                        return store(g.props, key, *rule, value, target);
                     return store_plain(g.props, key, value, target);
                 }
                 return "unknown band " + quoted_name(segs[0] + "." + segs[1]);
@@ -136,7 +141,8 @@ private:
             for (Band& b : d_.bands_) {
                 if (b.name != segs[0]) continue;
                 const std::string name = join_segments(segs, 1);
-                if (const PropertyRule* rule = band_rule(name)) return store(b.props, name, *rule, value, target);
+                if (const PropertyRule* rule = band_rule(name))
+                    return store(b.props, name, *rule, value, target);
                 return store_plain(b.props, name, value, target);
             }
         }
@@ -176,7 +182,8 @@ private:
         auto band = DefinitionBuilder::band_name(d_, o.band, true);
         if (!band) return "unknown band " + quoted_name(o.band);
         o.band = *band;
-        if (!o.name.empty() && d_.object(o.name)) return "object name " + quoted_name(o.name) + " is already in use";
+        if (!o.name.empty() && d_.object(o.name))
+            return "object name " + quoted_name(o.name) + " is already in use";
         // Values of known properties are checked as an assignment would check them.
         PropertyMap checked;
         for (const auto& [name, prop] : o.props) {

@@ -58,13 +58,17 @@ bool PropertyMap::erase(std::string_view name) {
 
 namespace {
 
-constexpr std::array<std::string_view, 11> kKindNames = {
-    "text", "column", "compute", "report", "bitmap", "line", "rectangle", "roundrectangle", "ellipse", "groupbox", "button"};
+constexpr std::array<std::string_view, 11> kKindNames = {"text",    "column",   "compute",   "report",
+                                                         "bitmap",  "line",     "rectangle", "roundrectangle",
+                                                         "ellipse", "groupbox", "button"};
 
-constexpr std::uint16_t bit(ObjectKind k) { return static_cast<std::uint16_t>(1u << static_cast<unsigned>(k)); }
+constexpr std::uint16_t bit(ObjectKind k) {
+    return static_cast<std::uint16_t>(1u << static_cast<unsigned>(k));
+}
 
 constexpr std::uint16_t kAll = 0xFFFF;
-constexpr std::uint16_t kShapes = bit(ObjectKind::Rectangle) | bit(ObjectKind::RoundRectangle) | bit(ObjectKind::Ellipse);
+constexpr std::uint16_t kShapes =
+    bit(ObjectKind::Rectangle) | bit(ObjectKind::RoundRectangle) | bit(ObjectKind::Ellipse);
 constexpr std::uint16_t kNotLine = kAll & ~bit(ObjectKind::Line);
 constexpr std::uint16_t kBordered = kNotLine & ~kShapes;
 constexpr std::uint16_t kTexty = bit(ObjectKind::Text) | bit(ObjectKind::Column) | bit(ObjectKind::Compute) |
@@ -103,7 +107,8 @@ const PropertyRule kObjectRules[] = {
     {"font.italic", R::Integer, 0, 1, true, true, nullptr, kTexty},
     {"font.underline", R::Integer, 0, 1, true, true, nullptr, kTexty},
     {"font.strikethrough", R::Integer, 0, 1, true, true, nullptr, kTexty},
-    {"text", R::Text, 0, 0, true, true, nullptr, bit(ObjectKind::Text) | bit(ObjectKind::Button) | bit(ObjectKind::GroupBox)},
+    {"text", R::Text, 0, 0, true, true, nullptr,
+     bit(ObjectKind::Text) | bit(ObjectKind::Button) | bit(ObjectKind::GroupBox)},
     {"format", R::Text, 0, 0, true, true, nullptr, kData},
     {"expression", R::Text, 0, 0, false, false, nullptr, bit(ObjectKind::Compute)},
     {"tag", R::Text, 0, 0, false, false, nullptr, kAll},
@@ -174,7 +179,9 @@ bool is_edit_family(std::string_view name) {
 
 }  // namespace
 
-std::string_view kind_name(ObjectKind kind) { return kKindNames[static_cast<std::size_t>(kind)]; }
+std::string_view kind_name(ObjectKind kind) {
+    return kKindNames[static_cast<std::size_t>(kind)];
+}
 
 std::optional<ObjectKind> kind_from_name(std::string_view name) {
     for (std::size_t i = 0; i < kKindNames.size(); ++i)
@@ -203,22 +210,22 @@ const PropertyRule* band_rule(std::string_view name) {
 
 std::optional<std::string> normalize(const PropertyRule& rule, std::string_view text) {
     switch (rule.rule) {
-    case ValueRule::Text: return std::string(text);
-    case ValueRule::YesNo:
-        if (iequals(text, "yes") || iequals(text, "true") || text == "1") return std::string("yes");
-        if (iequals(text, "no") || iequals(text, "false") || text == "0") return std::string("no");
-        return std::nullopt;
-    case ValueRule::Integer: {
-        std::string_view t = text;
-        while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
-        while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
-        if (!t.empty() && t.front() == '+') t.remove_prefix(1);
-        long long n = 0;
-        auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), n);
-        if (t.empty() || ec != std::errc() || end != t.data() + t.size()) return std::nullopt;
-        if (n < rule.min || n > rule.max) return std::nullopt;
-        return std::to_string(n);
-    }
+        case ValueRule::Text: return std::string(text);
+        case ValueRule::YesNo:
+            if (iequals(text, "yes") || iequals(text, "true") || text == "1") return std::string("yes");
+            if (iequals(text, "no") || iequals(text, "false") || text == "0") return std::string("no");
+            return std::nullopt;
+        case ValueRule::Integer: {
+            std::string_view t = text;
+            while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+            while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+            if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+            long long n = 0;
+            auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), n);
+            if (t.empty() || ec != std::errc() || end != t.data() + t.size()) return std::nullopt;
+            if (n < rule.min || n > rule.max) return std::nullopt;
+            return std::to_string(n);
+        }
     }
     return std::nullopt;
 }

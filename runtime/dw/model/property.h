@@ -36,7 +36,9 @@ public:
     // The plain value, or `fallback` when the property is missing.
     std::string_view value(std::string_view name, std::string_view fallback = {}) const;
     void set(std::string_view name, Property p);
-    void set(std::string_view name, std::string value) { set(name, Property{std::move(value), std::nullopt}); }
+    void set(std::string_view name, std::string value) {
+        set(name, Property{std::move(value), std::nullopt});
+    }
     bool erase(std::string_view name);
     bool empty() const { return entries_.empty(); }
 
@@ -77,8 +79,8 @@ struct PropertyRule {
     ValueRule rule = ValueRule::Text;
     long long min = -2147483648LL;
     long long max = 4294967295LL;
-    bool expression = false;  // may hold an expression
-    bool layout = false;      // may be set by stored layout fragments (Definition::modify_layout)
+    bool expression = false;         // may hold an expression
+    bool layout = false;             // may be set by stored layout fragments (Definition::modify_layout)
     const char* fallback = nullptr;  // Describe's answer when unset; nullptr answers "?"
     std::uint16_t kinds = 0xFFFF;    // object kinds it applies to (bit per ObjectKind)
 };

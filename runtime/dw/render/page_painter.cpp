@@ -46,7 +46,8 @@ MeasureText font_measure() {
         t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         if (t.isEmpty()) t = QStringLiteral(" ");
         const double w = std::max(1.0, base.px_x(width) - 4.0);
-        const QRectF r = fm.boundingRect(QRectF(0, 0, w, 1.0e7), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, t);
+        const QRectF r =
+            fm.boundingRect(QRectF(0, 0, w, 1.0e7), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, t);
         return base.units_y_round(r.height()) + 8;
     };
 }
@@ -66,8 +67,9 @@ void PagePainter::paint(long index, QPainter& p) const {
     p.save();
     p.fillRect(px({0, 0, s.page_width, s.page_height}), Qt::white);
     // What lies past the margins is cut.
-    p.setClipRect(px({s.margin_left, s.margin_top, std::max(0, s.body_width()), std::max(0, s.body_height())}),
-                  Qt::IntersectClip);
+    p.setClipRect(
+        px({s.margin_left, s.margin_top, std::max(0, s.body_width()), std::max(0, s.body_height())}),
+        Qt::IntersectClip);
     for (const PageBand& b : page.bands) paint_band(p, page, b);
     if (!page.bands.empty()) {
         Painter frame(doc_.values(*page.bands.front().dw), units_);

@@ -121,9 +121,11 @@ void Painter::paint(QPainter& p, const ScreenLayout& layout, const PaintOptions&
             Placed placed;
             placed.index = static_cast<int>(i);
             if (o.kind == ObjectKind::Line) {
-                placed.line = {unit_value(o, "x1"), unit_value(o, "y1"), unit_value(o, "x2"), unit_value(o, "y2")};
+                placed.line = {unit_value(o, "x1"), unit_value(o, "y1"), unit_value(o, "x2"),
+                               unit_value(o, "y2")};
                 placed.rect = {std::min(placed.line.x, placed.line.w), std::min(placed.line.y, placed.line.h),
-                               std::abs(placed.line.w - placed.line.x), std::abs(placed.line.h - placed.line.y)};
+                               std::abs(placed.line.w - placed.line.x),
+                               std::abs(placed.line.h - placed.line.y)};
             } else {
                 placed.rect = {unit_value(o, "x"), unit_value(o, "y"), std::max(0, unit_value(o, "width")),
                                std::max(0, unit_value(o, "height"))};
@@ -181,7 +183,8 @@ bool Painter::grid_lines_shown(const Definition& def, bool screen) {
     return lines == 0 || lines == (screen ? 2 : 3);
 }
 
-void Painter::paint_grid_lines(QPainter& p, const ScreenLayout& layout, const QRectF& br, int x_offset) const {
+void Painter::paint_grid_lines(QPainter& p, const ScreenLayout& layout, const QRectF& br,
+                               int x_offset) const {
     p.setPen(QPen(kGridLine, 1));
     const double bottom = br.bottom() - 0.5;
     p.drawLine(QPointF(br.left(), bottom), QPointF(br.right(), bottom));

@@ -10,7 +10,9 @@ namespace {
 // Lists nest only a few levels in real texts; the bound keeps hostile input from exhausting the stack.
 constexpr int kMaxDepth = 32;
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+bool is_space(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+}
 bool is_name_char(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' || c == '#';
 }
@@ -90,10 +92,10 @@ public:
                 char e = r_.peek();
                 r_.advance();
                 switch (e) {
-                case 'r': out += '\r'; break;
-                case 'n': out += '\n'; break;
-                case 't': out += '\t'; break;
-                default: out += e;
+                    case 'r': out += '\r'; break;
+                    case 'n': out += '\n'; break;
+                    case 't': out += '\t'; break;
+                    default: out += e;
                 }
                 continue;
             }
@@ -206,7 +208,9 @@ private:
     std::optional<SyntaxError> error_;
 };
 
-bool at_line_start(const Reader& r) { return r.pos().column == 1; }
+bool at_line_start(const Reader& r) {
+    return r.pos().column == 1;
+}
 
 }  // namespace
 

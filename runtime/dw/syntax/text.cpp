@@ -3,7 +3,9 @@
 namespace rt::dw {
 
 namespace {
-inline char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+inline char lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 }  // namespace
 
 bool iequals(std::string_view a, std::string_view b) {
@@ -38,19 +40,21 @@ std::string escape(std::string_view text) {
     out.reserve(text.size() + 8);
     for (char c : text) {
         switch (c) {
-        case '~': out += "~~"; break;
-        case '\'': out += "~'"; break;
-        case '"': out += "~\""; break;
-        case '\r': out += "~r"; break;
-        case '\n': out += "~n"; break;
-        case '\t': out += "~t"; break;
-        default: out += c;
+            case '~': out += "~~"; break;
+            case '\'': out += "~'"; break;
+            case '"': out += "~\""; break;
+            case '\r': out += "~r"; break;
+            case '\n': out += "~n"; break;
+            case '\t': out += "~t"; break;
+            default: out += c;
         }
     }
     return out;
 }
 
-std::string quote(std::string_view text) { return "'" + escape(text) + "'"; }
+std::string quote(std::string_view text) {
+    return "'" + escape(text) + "'";
+}
 
 std::string SyntaxError::text() const {
     return "Line " + std::to_string(pos.line) + " Column " + std::to_string(pos.column) + ": " + message;

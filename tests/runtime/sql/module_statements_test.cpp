@@ -463,8 +463,9 @@ TEST_F(ModuleStatements, PrintCountersAndMasterRows) {
                                 {counter}),
               100);
     EXPECT_EQ(counter, String(""));
-    exec("insert into sys_t_sheet_master_info (main_name, template_name, title_code, title_text, "
-         "other_property, print_flag) values ('收货单', '默认', 'T_Footer_3', '制单', null, '1')");
+    exec(
+        "insert into sys_t_sheet_master_info (main_name, template_name, title_code, title_text, "
+        "other_property, print_flag) values ('收货单', '默认', 'T_Footer_3', '制单', null, '1')");
     String pf, txt;
     ASSERT_EQ(sqlca.select_into(
                   "select print_flag, title_text from sys_t_sheet_master_info where main_name = ? and "
@@ -500,12 +501,15 @@ TEST_F(ModuleStatements, GrantStringRead) {
 // ---- find dialog: the goods-class pick list --------------------------------------------------
 
 TEST_F(ModuleStatements, GoodsClassPickListWithComputedColumns) {
-    exec("insert into bi_t_item_cls (item_clsno, item_clsname, item_flag, display_flag) "
-         "values ('01', '食品', '0', '1')");
-    exec("insert into bi_t_item_cls (item_clsno, item_clsname, item_flag, display_flag) "
-         "values ('02', '品牌A', '1', '0')");
-    exec("insert into bi_t_item_cls (item_clsno, item_clsname, item_flag, display_flag) "
-         "values ('03', '饮料', '0', '0')");
+    exec(
+        "insert into bi_t_item_cls (item_clsno, item_clsname, item_flag, display_flag) "
+        "values ('01', '食品', '0', '1')");
+    exec(
+        "insert into bi_t_item_cls (item_clsno, item_clsname, item_flag, display_flag) "
+        "values ('02', '品牌A', '1', '0')");
+    exec(
+        "insert into bi_t_item_cls (item_clsno, item_clsname, item_flag, display_flag) "
+        "values ('03', '饮料', '0', '0')");
     const std::string sql =
         std::string("select item_clsno, item_clsname, item_flag1 = ( CASE item_flag ") +
         " WHEN '2' then '品名'    WHEN '1' then '品牌'   ELSE '类别'   END ), display_flag1 = "

@@ -191,12 +191,11 @@ TEST_F(Odbc, ServerDialectIsTranslatedForASqliteFile) {
     EXPECT_EQ(sqlca.last_insert_id(), 1);
     ASSERT_EQ(sqlca.commit(), 0);
     rt::String found, text;
-    EXPECT_EQ(sqlca.select_into("SELECT '1' FROM sysobjects WHERE id = object_id(?)", {rt::Value("X")}, {found}), 0)
+    EXPECT_EQ(
+        sqlca.select_into("SELECT '1' FROM sysobjects WHERE id = object_id(?)", {rt::Value("X")}, {found}), 0)
         << sqlca.SQLErrText;
     EXPECT_EQ(found, "1");
-    EXPECT_EQ(sqlca.select_into("select top 1 isnull(n, '') + '-' from x where d is not null",
-                                {}, {text}),
-              0)
+    EXPECT_EQ(sqlca.select_into("select top 1 isnull(n, '') + '-' from x where d is not null", {}, {text}), 0)
         << sqlca.SQLErrText;
     EXPECT_EQ(text, "甲-");
 }

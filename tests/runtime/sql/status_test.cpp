@@ -90,15 +90,17 @@ TEST_F(Status, NullColumnsSetNullTargets) {
 
 TEST_F(Status, NumericValuesReadBackExactly) {
     // numeric(14,4) amounts: small fractions of large values must survive the round trip.
-    const char* const amounts[] = {"123456.0001", "1234567.0005", "9999999999.9999", "-9999999999.9999",
-                                   "0.0001",      "2.675",        "0.3",             "42"};
+    const char* const amounts[] = {
+        "123456.0001", "1234567.0005", "9999999999.9999", "-9999999999.9999", "0.0001", "2.675", "0.3", "42"};
     for (const char* a : amounts) {
         SCOPED_TRACE(a);
         const rt::Decimal exact = *rt::Decimal::parse(a);
-        ASSERT_EQ(sqlca.execute("update t set q = ? where k = 'b'", {rt::Value(exact)}), 0) << sqlca.SQLErrText;
+        ASSERT_EQ(sqlca.execute("update t set q = ? where k = 'b'", {rt::Value(exact)}), 0)
+            << sqlca.SQLErrText;
         rt::Value q = rt::Value::null(rt::ValueType::Decimal);
         rt::String text;
-        ASSERT_EQ(sqlca.select_into("select q, q from t where k = 'b'", {}, {q, text}), 0) << sqlca.SQLErrText;
+        ASSERT_EQ(sqlca.select_into("select q, q from t where k = 'b'", {}, {q, text}), 0)
+            << sqlca.SQLErrText;
         EXPECT_EQ(q, rt::Value(exact));
         EXPECT_EQ(text, rt::String(a));
     }

@@ -1,5 +1,7 @@
 // Controls: tab pages created on demand, drop-down lists set by code, buttons clicked by keys,
 // radio groups, edit masks, pictures, fonts and pointers; window tracking limits and centring.
+#include "runtime/ui/controls.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -9,10 +11,9 @@
 #include <QMdiArea>
 #include <QTemporaryDir>
 
-#include "runtime/ui/controls.h"
 #include "runtime/ui/stock.h"
-#include "runtime/value/units.h"
 #include "runtime/ui/window.h"
+#include "runtime/value/units.h"
 #include "ui_fixture.h"
 
 namespace rt::test {
@@ -20,7 +21,8 @@ namespace {
 
 class tabpage_page_t : public TabPage {
 public:
-    tabpage_page_t(TabControl* tab, int* constructed) : TabPage(tab, "tabpage_page"), constructed_(constructed) {
+    tabpage_page_t(TabControl* tab, int* constructed)
+        : TabPage(tab, "tabpage_page"), constructed_(constructed) {
         Text = "页面和纸张";
         em_top = new EditMask(this, "em_top");
     }
@@ -201,7 +203,8 @@ TEST_F(UiTest, EditMaskSpinsWithinItsRange) {
         int steps;
         const char* expected;
     };
-    for (const Case& c : {Case{"100", 1, "110"}, Case{"395", 1, "400"}, Case{"15", -1, "10"}, Case{"", 1, "10"}}) {
+    for (const Case& c :
+         {Case{"100", 1, "110"}, Case{"395", 1, "400"}, Case{"15", -1, "10"}, Case{"", 1, "10"}}) {
         SCOPED_TRACE(c.start);
         em->Text = c.start;
         em->stepBy(c.steps);

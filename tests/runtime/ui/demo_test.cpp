@@ -28,13 +28,17 @@ public:
             const char* picture;
             long space;
         };
-        for (const Row& r : {Row{"ms_printandreturn", "打印并返回(&T)", "RunSCC!", 0},
-                             Row{"ms_print", "打印(&P)...", "Custom074!", 0}, Row{"m_1", "页面设置...", "ScriptYes!", 0},
-                             Row{"ms_firstpage", "第一页(&F)", "VCRFirst!", 2}, Row{"ms_previouspage", "上一页(&U)", "VCRPrior!", 0},
-                             Row{"ms_nextpage", "下一页(&N)", "VCRNext!", 0}, Row{"ms_lastpage", "最后一页(&L)", "VCRLast!", 0},
-                             Row{"ms_rulers", "显示标尺(&R)", "HOW!", 2}, Row{"ms_zoomin", "缩小 20%(&I)", "Custom029!", 2},
-                             Row{"ms_zoomout", "放大 20%(&O)", "Custom028!", 0}, Row{"m_100", "还原100%(&E)", "Custom081!", 0},
-                             Row{"ms_sort", "Sort...", "Sort!", 0}, Row{"m_close", "退出(&C)", "Exit!", 2}}) {
+        for (const Row& r :
+             {Row{"ms_printandreturn", "打印并返回(&T)", "RunSCC!", 0},
+              Row{"ms_print", "打印(&P)...", "Custom074!", 0}, Row{"m_1", "页面设置...", "ScriptYes!", 0},
+              Row{"ms_firstpage", "第一页(&F)", "VCRFirst!", 2},
+              Row{"ms_previouspage", "上一页(&U)", "VCRPrior!", 0},
+              Row{"ms_nextpage", "下一页(&N)", "VCRNext!", 0},
+              Row{"ms_lastpage", "最后一页(&L)", "VCRLast!", 0}, Row{"ms_rulers", "显示标尺(&R)", "HOW!", 2},
+              Row{"ms_zoomin", "缩小 20%(&I)", "Custom029!", 2},
+              Row{"ms_zoomout", "放大 20%(&O)", "Custom028!", 0},
+              Row{"m_100", "还原100%(&E)", "Custom081!", 0}, Row{"ms_sort", "Sort...", "Sort!", 0},
+              Row{"m_close", "退出(&C)", "Exit!", 2}}) {
             auto* it = new MenuItem(report, r.name);
             it->Text = r.text;
             it->ToolbarItemName = r.picture;
@@ -127,7 +131,8 @@ public:
         st15->Text = "网格：";
         st15->place(96, 108, 169, 76);
         auto* grid = new DropDownListBox(general, "ddlb_grid");
-        for (const char* t : {"显示和打印都有", "显示和打印都没有", "只有显示有", "只有打印有"}) grid->AddItem(t);
+        for (const char* t : {"显示和打印都有", "显示和打印都没有", "只有显示有", "只有打印有"})
+            grid->AddItem(t);
         grid->SelectItem(1);
         grid->place(288, 108, 562, 88);
         auto* st17 = new StaticText(general, "st_17");
@@ -198,7 +203,8 @@ TEST_F(UiTest, DemoWindowsRenderToPng) {
         p.drawImage(0, 0, frame_img);
         p.drawImage(0, frame_img.height() + 10, dlg_img);
         p.end();
-        const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("ui_demo.png"));
+        const QString path =
+            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("ui_demo.png"));
         EXPECT_TRUE(out.save(path));
         // Not blank: the toolbar and the tab page put many colours on the picture.
         QSet<QRgb> colours;

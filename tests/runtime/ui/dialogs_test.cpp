@@ -4,11 +4,11 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPrinter>
 #include <QPushButton>
+#include <QTimer>
 #include <algorithm>
 #include <functional>
-#include <QPrinter>
-#include <QTimer>
 
 #include "runtime/ui/translations.h"
 #include "runtime/ui/window.h"
@@ -179,11 +179,14 @@ TEST(QtDialogsTest, TheWindowThatRaisedADialogIsActiveAgainWithTheFocusWhereItWa
     QPointer<Response> response;
     const auto close_modal = [] {
         QWidget* m = QApplication::activeModalWidget();
-        if (auto* box = qobject_cast<QMessageBox*>(m)) box->button(QMessageBox::Ok)->click();
-        else if (auto* d = qobject_cast<QDialog*>(m)) d->reject();
+        if (auto* box = qobject_cast<QMessageBox*>(m))
+            box->button(QMessageBox::Ok)->click();
+        else if (auto* d = qobject_cast<QDialog*>(m))
+            d->reject();
     };
     const Kind kinds[] = {
-        {"message box", [&] { qt.MessageBox("提示", "输入供应商编码重复,请重新输入", Icon::Information, Buttons::OK, 1); },
+        {"message box",
+         [&] { qt.MessageBox("提示", "输入供应商编码重复,请重新输入", Icon::Information, Buttons::OK, 1); },
          close_modal},
         {"file dialog", [&] { qt.GetFileOpenName("打开", "所有文件,*.*"); }, close_modal},
         {"response window", [&] { Open(response); }, [&] { Close(response); }},

@@ -6,7 +6,6 @@
 #include <QPrinterInfo>
 #include <QScrollBar>
 #include <QTemporaryDir>
-
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -69,7 +68,9 @@ protected:
             body->SetItem(r, "item_name", Value("商品" + std::to_string(i)));
         }
     }
-    std::string pdf(const std::string& name) { return dir.filePath(QString::fromStdString(name)).toStdString(); }
+    std::string pdf(const std::string& name) {
+        return dir.filePath(QString::fromStdString(name)).toStdString();
+    }
     // The page numbers the footers of a PDF's pages show, in file order.
     static std::vector<int> footer_pages(const std::string& file) {
         std::vector<int> out;
@@ -219,25 +220,50 @@ TEST_F(DwPrint, CopiesRangesSkippedPagesAndACancelGiveTheirPages) {
         std::vector<std::string> events;
     };
     const std::vector<Case> cases = {
-        {"every page once", "", 0, std::nullopt, 1, {1, 2, 3},
+        {"every page once",
+         "",
+         0,
+         std::nullopt,
+         1,
+         {1, 2, 3},
          {"printstart 3", "printpage 1 1", "printpage 2 1", "printpage 3 1", "printend 3"}},
         {"two copies collated", "DataWindow.Print.Copies=2", 0, std::nullopt, 1, {1, 2, 3, 1, 2, 3}, {}},
-        {"two copies not collated", "DataWindow.Print.Copies=2 DataWindow.Print.Collate=no", 0, std::nullopt, 1,
+        {"two copies not collated",
+         "DataWindow.Print.Copies=2 DataWindow.Print.Collate=no",
+         0,
+         std::nullopt,
+         1,
          {1, 1, 2, 2, 3, 3},
          {"printstart 3", "printpage 1 1", "printpage 1 2", "printpage 2 1", "printpage 2 2", "printpage 3 1",
           "printpage 3 2", "printend 6"}},
         {"a range", "DataWindow.Print.Page.Range='1,3'", 0, std::nullopt, 1, {1, 3}, {}},
-        {"a range of copies", "DataWindow.Print.Page.Range='2-3' DataWindow.Print.Copies=2 DataWindow.Print.Collate=no",
-         0, std::nullopt, 1, {2, 2, 3, 3}, {}},
-        {"printpage skips a page", "", 2, std::nullopt, 1, {1, 3},
+        {"a range of copies",
+         "DataWindow.Print.Page.Range='2-3' DataWindow.Print.Copies=2 DataWindow.Print.Collate=no",
+         0,
+         std::nullopt,
+         1,
+         {2, 2, 3, 3},
+         {}},
+        {"printpage skips a page",
+         "",
+         2,
+         std::nullopt,
+         1,
+         {1, 3},
          {"printstart 3", "printpage 1 1", "printpage 2 1", "printpage 3 1", "printend 2"}},
-        {"cancelled after two pages", "", 0, 2, -1, {1, 2},
+        {"cancelled after two pages",
+         "",
+         0,
+         2,
+         -1,
+         {1, 2},
          {"printstart 3", "printpage 1 1", "printpage 2 1", "printend 2"}},
     };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        report->Modify("DataWindow.Print.Copies=1 DataWindow.Print.Collate=yes DataWindow.Print.Page.Range=''");
+        report->Modify(
+            "DataWindow.Print.Copies=1 DataWindow.Print.Collate=yes DataWindow.Print.Page.Range=''");
         if (!c.props.empty()) {
             ASSERT_EQ(report->Modify(c.props), "");
         }
@@ -261,8 +287,8 @@ TEST_F(DwPrint, CopiesRangesSkippedPagesAndACancelGiveTheirPages) {
 TEST_F(DwPrint, PortraitAndLandscapeA4Sheets) {
     ASSERT_TRUE(pdf_tools()) << "poppler-utils (pdfinfo, pdftotext) must be installed";
     rows(5);
-    for (const auto& [orientation, w, h] : {std::tuple{2, 595.3, 841.9}, std::tuple{1, 841.9, 595.3},
-                                            std::tuple{0, 595.3, 841.9}}) {
+    for (const auto& [orientation, w, h] :
+         {std::tuple{2, 595.3, 841.9}, std::tuple{1, 841.9, 595.3}, std::tuple{0, 595.3, 841.9}}) {
         const std::string file = pdf("a4_" + std::to_string(orientation) + ".pdf");
         report->Modify("DataWindow.Print.Orientation=" + std::to_string(orientation) +
                        " DataWindow.Print.Filename='" + dw::escape_text(file) + "'");
@@ -282,13 +308,16 @@ TEST_F(DwPrint, EveryFailureAnswersMinusOne) {
     };
     std::vector<Case> cases = {
         {"a file that cannot be written", "DataWindow.Print.Filename='/no/such/folder/x.pdf'", false},
-        {"a bad range", "DataWindow.Print.Filename='" + dw::escape_text(pdf("r.pdf")) +
-                            "' DataWindow.Print.Page.Range='3-1'",
+        {"a bad range",
+         "DataWindow.Print.Filename='" + dw::escape_text(pdf("r.pdf")) +
+             "' DataWindow.Print.Page.Range='3-1'",
          false},
-        {"margins that leave no room", "DataWindow.Print.Page.Range='' DataWindow.Print.Margin.Top=9000", false},
+        {"margins that leave no room", "DataWindow.Print.Page.Range='' DataWindow.Print.Margin.Top=9000",
+         false},
     };
     if (QPrinterInfo::defaultPrinterName().isEmpty())
-        cases.push_back({"no printer at all", "DataWindow.Print.Margin.Top=96 DataWindow.Print.Filename=''", false});
+        cases.push_back(
+            {"no printer at all", "DataWindow.Print.Margin.Top=96 DataWindow.Print.Filename=''", false});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(report->Modify(c.modify), "");
@@ -333,8 +362,8 @@ TEST_F(DwPrint, PreviewPagesMoveWithTheScrollCalls) {
         {"prior", [&] { return report->ScrollPriorPage(); }, 1},
         {"row 0: the first page", [&] { return static_cast<long>(report->ScrollToRow(0)); }, 0},
         {"prior on the first page", [&] { return report->ScrollPriorPage(); }, 0},
-        {"past the last row: the last page", [&] { return static_cast<long>(report->ScrollToRow(report->RowCount() + 1)); },
-         2},
+        {"past the last row: the last page",
+         [&] { return static_cast<long>(report->ScrollToRow(report->RowCount() + 1)); }, 2},
     };
     for (const Step& s : steps) {
         s.call();
@@ -404,7 +433,8 @@ TEST_F(DwPrint, PreviewScreenshotsAtTwoZooms) {
     rows(120);
     holder->show();
     report->resize(1000, 800);
-    report->Modify("DataWindow.Print.Preview=yes DataWindow.Print.Preview.Rulers=yes DataWindow.Print.Preview.Zoom=100");
+    report->Modify(
+        "DataWindow.Print.Preview=yes DataWindow.Print.Preview.Rulers=yes DataWindow.Print.Preview.Zoom=100");
     flush();
     const QImage at100 = report->viewport()->grab().toImage();
     at100.save(QStringLiteral("/tmp/i17_preview_100_rulers.png"));

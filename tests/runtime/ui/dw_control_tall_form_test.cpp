@@ -9,10 +9,10 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
+#include "dw_fixture.h"
 #include "runtime/sql/transaction.h"
 #include "runtime/ui/dw_control.h"
 #include "runtime/ui/window.h"
-#include "dw_fixture.h"
 #include "ui_fixture.h"
 
 namespace rt::test {

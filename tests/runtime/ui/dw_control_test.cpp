@@ -20,11 +20,11 @@
 #include <algorithm>
 #include <functional>
 
+#include "dw_fixture.h"
 #include "runtime/sql/transaction.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/dw_dialogs.h"
 #include "runtime/ui/window.h"
-#include "dw_fixture.h"
 #include "ui_fixture.h"
 
 namespace rt::test {
@@ -299,7 +299,8 @@ TEST_F(DwControlTest, ReadOnlyGridStillRaisesClicksAndMovesTheRow) {
 TEST_F(DwControlTest, AClickedScriptThatReplacesTheDataObject) {
     load("ctl_goods_form");
     dw->extend_event("clicked", [this] { dw->DataObject = "ctl_supplier"; });
-    dw->extend_event("buttonclicked", [this] { log.push_back("buttonclicked " + dw->event_args().dwo.name); });
+    dw->extend_event("buttonclicked",
+                     [this] { log.push_back("buttonclicked " + dw->event_args().dwo.name); });
     click("b_pic", 1);  // the last object of the form: the supplier list has far fewer
     EXPECT_EQ(dw->DataObject().str(), "ctl_supplier");
     EXPECT_EQ(dw->edit_widget(), nullptr);

@@ -65,8 +65,10 @@ TEST(DwLayers, BackgroundUnderAndForegroundOverTheBands) {
         PagePainter(*doc, u).paint(0, p);
     }
     for (const Spot& spot : kSpots) {
-        EXPECT_EQ(screen.pixelColor(u.px_x_round(spot.x), u.px_y_round(spot.y)), spot.colour) << "screen: " << spot.what;
-        EXPECT_EQ(page.pixelColor(u.px_x_round(spot.x), u.px_y_round(spot.y)), spot.colour) << "page: " << spot.what;
+        EXPECT_EQ(screen.pixelColor(u.px_x_round(spot.x), u.px_y_round(spot.y)), spot.colour)
+            << "screen: " << spot.what;
+        EXPECT_EQ(page.pixelColor(u.px_x_round(spot.x), u.px_y_round(spot.y)), spot.colour)
+            << "page: " << spot.what;
     }
 }
 

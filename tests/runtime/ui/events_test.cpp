@@ -14,7 +14,9 @@ namespace {
 // An ancestor sheet with a user event, and two heirs: one extends, one overrides.
 class w_base : public Sheet {
 public:
-    explicit w_base(Log* log) : log_(log) { declare_event("ue_save", [this] { ue_save(); }); }
+    explicit w_base(Log* log) : log_(log) {
+        declare_event("ue_save", [this] { ue_save(); });
+    }
     Log* log_;
     virtual void ue_save() { log_->push_back("base.ue_save"); }
     long open() override {
@@ -64,9 +66,12 @@ TEST_F(EventsTest, TriggerByNameRunsTheScriptsOfTheClassChain) {
         SCOPED_TRACE(c.what);
         Log log;
         std::unique_ptr<w_base> w;
-        if (c.kind == 0) w = std::make_unique<w_base>(&log);
-        else if (c.kind == 1) w = std::make_unique<w_extends>(&log);
-        else w = std::make_unique<w_overrides>(&log);
+        if (c.kind == 0)
+            w = std::make_unique<w_base>(&log);
+        else if (c.kind == 1)
+            w = std::make_unique<w_extends>(&log);
+        else
+            w = std::make_unique<w_overrides>(&log);
         EXPECT_EQ(w->TriggerEvent(c.event), c.rv);
         EXPECT_EQ(log, c.expected);
     }
@@ -206,7 +211,9 @@ TEST_F(EventsTest, UserObjectForwardsItsButtonToANamedEventOfItsWindow) {
     struct w_sheet : Sheet {
         Log log;
         uo_strip* uo_1 = new uo_strip(this);
-        w_sheet() { declare_event("ue_save", [this] { log.push_back("sheet.ue_save"); }); }
+        w_sheet() {
+            declare_event("ue_save", [this] { log.push_back("sheet.ue_save"); });
+        }
     };
     QPointer<w_sheet> w = new w_sheet;
     EXPECT_EQ(w->uo_1->constructed, 0);

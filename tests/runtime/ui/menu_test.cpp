@@ -1,5 +1,7 @@
 // Menus: the pop-up returns after the chosen item's script, toolbar buttons follow their own
 // visibility, stock pictures, the frame's status line.
+#include "runtime/ui/menu.h"
+
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -7,7 +9,6 @@
 #include <QToolButton>
 
 #include "runtime/ui/controls.h"
-#include "runtime/ui/menu.h"
 #include "runtime/ui/stock.h"
 #include "runtime/ui/window.h"
 #include "ui_fixture.h"
@@ -186,18 +187,39 @@ TEST_F(UiTest, ShortcutLabelAfterTabAndShortcutKey) {
 
 TEST_F(UiTest, StockPicturesAreDrawnAndUnknownNamesShowTheNeutralPicture) {
     const QImage neutral = stock_icon("NoSuchPicture!").pixmap(24, 24).toImage();
-    for (const char* name : {"VCRFirst!", "VCRPrior!", "VCRNext!", "VCRLast!", "Sort!", "Exit!", "RunSCC!",
-                             "Custom074!", "EditDataFreeform!", "Custom064!", "ScriptYes!", "Custom058!", "HOW!",
-                             "Custom029!", "Custom028!", "Custom081!", "ArrangeTables!", "AppIcon!", "BorderNone!",
-                             "Border3DRaised!", "Border3DLowered!", "BorderBox!", "BorderShadowBox!",
-                             "BorderUnderline!", "BorderResize!"}) {
+    for (const char* name : {"VCRFirst!",
+                             "VCRPrior!",
+                             "VCRNext!",
+                             "VCRLast!",
+                             "Sort!",
+                             "Exit!",
+                             "RunSCC!",
+                             "Custom074!",
+                             "EditDataFreeform!",
+                             "Custom064!",
+                             "ScriptYes!",
+                             "Custom058!",
+                             "HOW!",
+                             "Custom029!",
+                             "Custom028!",
+                             "Custom081!",
+                             "ArrangeTables!",
+                             "AppIcon!",
+                             "BorderNone!",
+                             "Border3DRaised!",
+                             "Border3DLowered!",
+                             "BorderBox!",
+                             "BorderShadowBox!",
+                             "BorderUnderline!",
+                             "BorderResize!"}) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(is_known_stock_name(name));
         EXPECT_NE(stock_icon(name).pixmap(24, 24).toImage(), neutral);
     }
     EXPECT_FALSE(is_known_stock_name("NoSuchPicture!"));
     // Names differ in case in the designs; both spellings give the same picture.
-    EXPECT_EQ(stock_icon("vcrfirst!").pixmap(24, 24).toImage(), stock_icon("VCRFirst!").pixmap(24, 24).toImage());
+    EXPECT_EQ(stock_icon("vcrfirst!").pixmap(24, 24).toImage(),
+              stock_icon("VCRFirst!").pixmap(24, 24).toImage());
 }
 
 }  // namespace

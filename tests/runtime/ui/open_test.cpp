@@ -4,7 +4,6 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-
 #include <vector>
 
 #include "runtime/ui/controls.h"
@@ -137,8 +136,9 @@ TEST_F(UiTest, SheetOpenedTwiceGivesTwoInstancesListedUnderTheNextToLastDropDown
     EXPECT_EQ(frame->sheets().size(), 2u);
     EXPECT_EQ(frame->GetActiveSheet(), second.data());
     EXPECT_EQ(second->WindowState(), WindowState::Maximized);
-    EXPECT_EQ(drop_down_texts(frame->menu_bar(), 1),
-              (QStringList{QStringLiteral("leaf"), QStringLiteral("商品档案B"), QStringLiteral("商品档案S")}));
+    EXPECT_EQ(
+        drop_down_texts(frame->menu_bar(), 1),
+        (QStringList{QStringLiteral("leaf"), QStringLiteral("商品档案B"), QStringLiteral("商品档案S")}));
     // The menu bar shows the active sheet's own menu instance.
     EXPECT_EQ(frame->menu_bar()->actions().first(), second->menu()->Item()[0]->action());
 
@@ -148,7 +148,8 @@ TEST_F(UiTest, SheetOpenedTwiceGivesTwoInstancesListedUnderTheNextToLastDropDown
 
     Close(first);
     EXPECT_EQ(frame->GetActiveSheet(), second.data());
-    EXPECT_EQ(drop_down_texts(frame->menu_bar(), 1), (QStringList{QStringLiteral("leaf"), QStringLiteral("商品档案S")}));
+    EXPECT_EQ(drop_down_texts(frame->menu_bar(), 1),
+              (QStringList{QStringLiteral("leaf"), QStringLiteral("商品档案S")}));
     Close(second);
     EXPECT_EQ(frame->GetActiveSheet(), nullptr);
     EXPECT_EQ(drop_down_texts(frame->menu_bar(), 1), QStringList{QStringLiteral("leaf")});
@@ -159,7 +160,8 @@ TEST_F(UiTest, WindowListGoesToTheDropDownOfAPositiveMenuPosition) {
     Open(frame);
     QPointer<w_goods> sheet;
     OpenSheetWithParm(sheet, String("B"), frame, 1);
-    EXPECT_EQ(drop_down_texts(frame->menu_bar(), 0), (QStringList{QStringLiteral("leaf"), QStringLiteral("商品档案B")}));
+    EXPECT_EQ(drop_down_texts(frame->menu_bar(), 0),
+              (QStringList{QStringLiteral("leaf"), QStringLiteral("商品档案B")}));
     EXPECT_EQ(drop_down_texts(frame->menu_bar(), 1), QStringList{QStringLiteral("leaf")});
 }
 

@@ -7,7 +7,6 @@
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
-
 #include <string>
 
 namespace rt::test {
@@ -46,9 +45,9 @@ inline QSizeF pdf_page_size(const std::string& path, int page) {
 // The text of one page (1-based), in reading order.
 inline std::string pdf_page_text(const std::string& path, int page) {
     const QString n = QString::number(page);
-    return run_tool(QStringLiteral("pdftotext"), {QStringLiteral("-f"), n, QStringLiteral("-l"), n,
-                                                  QStringLiteral("-layout"), QString::fromStdString(path),
-                                                  QStringLiteral("-")})
+    return run_tool(QStringLiteral("pdftotext"),
+                    {QStringLiteral("-f"), n, QStringLiteral("-l"), n, QStringLiteral("-layout"),
+                     QString::fromStdString(path), QStringLiteral("-")})
         .toStdString();
 }
 

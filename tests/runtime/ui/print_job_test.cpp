@@ -1,16 +1,16 @@
 // Line print jobs: job numbers, the answers for bad calls, the calls the capture back end records,
 // the bytes the raw back end sends, and the rendered back end's PDF read back with poppler.
+#include "runtime/ui/print_job.h"
+
 #include <gtest/gtest.h>
 
 #include <QPrinterInfo>
 #include <QTemporaryDir>
-
 #include <string>
 #include <vector>
 
 #include "pdf_text.h"
 #include "runtime/ui/dw_control.h"
-#include "runtime/ui/print_job.h"
 #include "ui_fixture.h"
 
 namespace rt::test {
@@ -122,7 +122,9 @@ TEST_F(PrintJobTest, RawBytesAreGbkEndedByCarriageReturnAndLineFeed) {
         {"", "\r\n"},
         {"abc 12.50", "abc 12.50\r\n"},
         {"序号", "\xD0\xF2\xBA\xC5\r\n"},
-        {"第1页\r\n\n", "\xB5\xDA" "1\xD2\xB3\r\n\n\r\n"},
+        {"第1页\r\n\n",
+         "\xB5\xDA"
+         "1\xD2\xB3\r\n\n\r\n"},
         {"￥", "\xA3\xA4\r\n"},
         {"a😀b", "a?b\r\n"},
     };
@@ -137,7 +139,8 @@ TEST_F(PrintJobTest, ARawJobWithoutItsQueueAndARenderedJobWithoutAPrinterAreNotO
     DataWindowControl::set_pdf_default_printer({});
     EXPECT_EQ(PrintOpen(), -1);
     // A PDF file that cannot be written opens no job either.
-    DataWindowControl::set_pdf_default_printer(dir.filePath(QStringLiteral("no/such/folder/job.pdf")).toStdString());
+    DataWindowControl::set_pdf_default_printer(
+        dir.filePath(QStringLiteral("no/such/folder/job.pdf")).toStdString());
     EXPECT_EQ(PrintOpen(), -1);
 }
 

@@ -1,9 +1,9 @@
 // A runtime context with scripted dialogs for every UI test, and helpers to flush posted events.
 #pragma once
 
-#include <QCoreApplication>
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <string>
 #include <vector>
 

@@ -1,10 +1,11 @@
 #include "runtime/value/decimal.h"
-#include "runtime/value/value.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 #include <string>
+
+#include "runtime/value/value.h"
 
 namespace {
 
@@ -173,7 +174,8 @@ TEST(Decimal, CheckedArithmeticReportsOverflow) {
         {"largest plus one", Decimal::checked_add(max, Decimal(1)), nullptr},
         {"lowest minus one", Decimal::checked_sub(min, Decimal(1)), nullptr},
         {"lowest minus a fraction", Decimal::checked_sub(min, dec("0.5")), nullptr},
-        {"lowest plus one", Decimal::checked_add(min, Decimal(1)), "-170141183460469231731687303715884105726"},
+        {"lowest plus one", Decimal::checked_add(min, Decimal(1)),
+         "-170141183460469231731687303715884105726"},
         {"square of 10^20", Decimal::checked_mul(dec("100000000000000000000"), dec("100000000000000000000")),
          nullptr},
         {"negative product too wide", Decimal::checked_mul(min, Decimal(2)), nullptr},

@@ -1,8 +1,8 @@
 // Stored values spliced into a Modify: only plain object names and whole numbers go in, texts are
 // escaped, and a value that fails its check drops its own assignment and nothing else.
-#include <gtest/gtest.h>
-
 #include "runtime/dw/expr/modify_values.h"
+
+#include <gtest/gtest.h>
 
 namespace rt::dw {
 namespace {

@@ -129,7 +129,8 @@ struct Fixture {
         for (long i = 1; i <= n; ++i) {
             const long r = dw.InsertRow(0);
             dw.SetItem(r, "code", Value("c" + std::to_string(r)));
-            dw.SetItem(r, "cls", Value(static_cast<std::int32_t>(per_class > 0 ? (i - 1) / per_class + 1 : 1)));
+            dw.SetItem(r, "cls",
+                       Value(static_cast<std::int32_t>(per_class > 0 ? (i - 1) / per_class + 1 : 1)));
         }
     }
     std::unique_ptr<PrintDocument> pages(const PrintSetup& s = sheet()) {
@@ -180,8 +181,8 @@ TEST(Paginator, RowsFillPagesBetweenHeaderAndFooterAndTheSummaryFollowsTheLastRo
             EXPECT_EQ(p.bands.front().y, 0);
             EXPECT_EQ(p.bands.back().band, "footer");
             EXPECT_EQ(p.bands.back().y, 900);
-            const bool has_summary =
-                std::any_of(p.bands.begin(), p.bands.end(), [](const PageBand& b) { return b.band == "summary"; });
+            const bool has_summary = std::any_of(p.bands.begin(), p.bands.end(),
+                                                 [](const PageBand& b) { return b.band == "summary"; });
             EXPECT_EQ(has_summary, static_cast<long>(i + 1) == c.summary_page) << "page " << i + 1;
         }
     }
@@ -197,8 +198,8 @@ TEST(Paginator, GroupsPutTheirHeaderBeforeAndTheirTrailerAfterTheirRows) {
     const std::vector<Case> cases = {
         {"without newpage the next group follows",
          "",
-         {{"header.1:1", "detail:1", "detail:2", "detail:3", "trailer.1:3", "header.1:4", "detail:4", "detail:5",
-           "detail:6", "trailer.1:6"},
+         {{"header.1:1", "detail:1", "detail:2", "detail:3", "trailer.1:3", "header.1:4", "detail:4",
+           "detail:5", "detail:6", "trailer.1:6"},
           {"summary:6"}},
          {{1, 2}, {2, 2}}},
         {"newpage starts a page for the next group",
@@ -236,7 +237,8 @@ TEST(Paginator, OnlyABandTallerThanAPageIsSplit) {
     std::vector<std::tuple<long, int, int, int>> parts;  // page, row, offset, height
     for (std::size_t i = 0; i < doc->pages().size(); ++i)
         for (const PageBand& b : doc->pages()[i].bands)
-            if (b.band == "detail") parts.emplace_back(static_cast<long>(i + 1), static_cast<int>(b.row), b.offset, b.height);
+            if (b.band == "detail")
+                parts.emplace_back(static_cast<long>(i + 1), static_cast<int>(b.row), b.offset, b.height);
     const std::vector<std::tuple<long, int, int, int>> expected = {
         {1, 1, 0, 800}, {2, 1, 800, 700}, {3, 2, 0, 800}, {4, 2, 800, 700}};
     EXPECT_EQ(parts, expected);
@@ -304,7 +306,8 @@ TEST(Paginator, ANestedReportFlowsOverPagesWithItsHeadingRepeated) {
     Fixture f("d_composite");
     DataWindow* body = f.dw.child("rep_detail");
     ASSERT_NE(body, nullptr);
-    for (int i = 0; i < 20; ++i) body->SetItem(body->InsertRow(0), "code", Value("g" + std::to_string(i + 1)));
+    for (int i = 0; i < 20; ++i)
+        body->SetItem(body->InsertRow(0), "code", Value("g" + std::to_string(i + 1)));
     const auto doc = f.pages();
     // 800 between header and footer: 4 of the composite's detail, then per page the nested
     // heading (60) and 7 rows of 100; the nested summary after the last row; then the summary.
@@ -419,14 +422,15 @@ TEST(Paginator, PaperCodesAndOrientationGiveTheSheet) {
         {"print.paper.size=9 print.orientation=1", 297, 210},
         {"print.paper.size=9 print.orientation=2", 210, 297},
         {"print.paper.size=8", 297, 420},
-        {"print.paper.size=0", 100, 150},   // the operator's stored paper
+        {"print.paper.size=0", 100, 150},  // the operator's stored paper
         {"print.paper.size=256", 100, 150},
         {"print.paper.size=99", 216, 279},  // unknown: the printer's default
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.props);
-        const std::string text = std::string("release 10;\ndatawindow(units=0 processing=0 ") + c.props +
-                                 " )\ndetail(height=10 )\ntable(column=(type=char(1) name=a dbname=\"t.a\" ) )\n";
+        const std::string text =
+            std::string("release 10;\ndatawindow(units=0 processing=0 ") + c.props +
+            " )\ndetail(height=10 )\ntable(column=(type=char(1) name=a dbname=\"t.a\" ) )\n";
         auto r = Definition::parse(text);
         ASSERT_TRUE(r.ok());
         const PrintSetup s = print_setup(r.definition);

@@ -1,7 +1,8 @@
 // The module's data objects: each parses, and its syntax reads back to the same model.
+#include "dataobjects/dataobjects.h"
+
 #include <gtest/gtest.h>
 
-#include "dataobjects/dataobjects.h"
 #include "runtime/dw/model/definition.h"
 
 using rt::dw::Definition;

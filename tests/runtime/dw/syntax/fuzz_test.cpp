@@ -11,11 +11,16 @@ namespace {
 
 const char* const kModifyTexts[] = {
     "t_title.X = '300' t_title.Border='0' pointer='bitmap\\hand.cur' moveable=1 resizeable=1",
-    "create compute(band=header alignment=\"1\" expression=\"Case ( lower(describe('datawindow.table.sort')) when "
-    "'item_no a' then 'x'  when 'item_no d' then 'y' else '')\" border=\"0\" color=\"16711935\" x=\"178\" y=\"10\" "
-    "height=\"64\" width=\"380\" name= zelmo_sort_a font.face=\"Wingdings\" font.height=\"-9\" font.weight=\"400\"  "
-    "font.family=\"0\" font.pitch=\"2\" font.charset=\"2\" background.mode=\"1\" background.color=\"553648127\" )",
-    "destroy zelmo_sort_a item_no_t.Text='a~'b' DataWindow.Header.1.Height=5 rep_detail.DataObject='grid_goods'",
+    "create compute(band=header alignment=\"1\" expression=\"Case ( lower(describe('datawindow.table.sort')) "
+    "when "
+    "'item_no a' then 'x'  when 'item_no d' then 'y' else '')\" border=\"0\" color=\"16711935\" x=\"178\" "
+    "y=\"10\" "
+    "height=\"64\" width=\"380\" name= zelmo_sort_a font.face=\"Wingdings\" font.height=\"-9\" "
+    "font.weight=\"400\"  "
+    "font.family=\"0\" font.pitch=\"2\" font.charset=\"2\" background.mode=\"1\" "
+    "background.color=\"553648127\" )",
+    "destroy zelmo_sort_a item_no_t.Text='a~'b' DataWindow.Header.1.Height=5 "
+    "rep_detail.DataObject='grid_goods'",
     "rep.Object.t_title.text='x' item_no.visible='1~tif(a > 1, 1, 0)' DataWindow.Print.Preview.Zoom=100",
 };
 
@@ -37,9 +42,9 @@ void fuzz(int rounds, unsigned seed) {
         for (int e = 0; e < edits && !text.empty(); ++e) {
             const std::size_t at = rng() % text.size();
             switch (rng() % 3) {
-            case 0: text[at] = alphabet[rng() % alphabet.size()]; break;
-            case 1: text.insert(at, 1, alphabet[rng() % alphabet.size()]); break;
-            default: text.erase(at, 1 + rng() % 8); break;
+                case 0: text[at] = alphabet[rng() % alphabet.size()]; break;
+                case 1: text.insert(at, 1, alphabet[rng() % alphabet.size()]); break;
+                default: text.erase(at, 1 + rng() % 8); break;
             }
         }
         rt::dw::LoadResult r = rt::dw::Definition::parse(text, lib);
@@ -56,6 +61,8 @@ void fuzz(int rounds, unsigned seed) {
     }
 }
 
-TEST(Fuzz, RandomAndTruncatedTextsNeverCrash) { fuzz(3000, 20261214u); }
+TEST(Fuzz, RandomAndTruncatedTextsNeverCrash) {
+    fuzz(3000, 20261214u);
+}
 
 }  // namespace

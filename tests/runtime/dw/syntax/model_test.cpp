@@ -102,7 +102,9 @@ TEST(Definition, NestedReportStaysAtItsAddressWhenItsDataObjectIsReplaced) {
     EXPECT_EQ(body->dataobject(), "grid_goods");
 
     // A child handle changes the nested definition; the composite sees it.
-    ASSERT_EQ(body->modify("create compute(band=detail expression='getrow()' x='0' y='5' height='70' width='151' name=zelmo_no)"), "");
+    ASSERT_EQ(body->modify("create compute(band=detail expression='getrow()' x='0' y='5' height='70' "
+                           "width='151' name=zelmo_no)"),
+              "");
     EXPECT_NE(d.describe("rep_detail.Object.DataWindow.Objects").find("zelmo_no"), std::string::npos);
 
     // Setting the data object, also to the same one, loads it fresh: created objects are gone.
@@ -135,7 +137,9 @@ TEST(Definition, LibraryAsksItsSourcesInOrder) {
         if (n == "a") return std::string("datawindow(processing=1)");
         return std::nullopt;
     });
-    lib.add([](std::string_view) -> std::optional<std::string> { return std::string("datawindow(processing=4)"); });
+    lib.add([](std::string_view) -> std::optional<std::string> {
+        return std::string("datawindow(processing=4)");
+    });
     EXPECT_EQ(Definition::load("a", lib).definition.processing(), 1);
     EXPECT_EQ(Definition::load("b", lib).definition.processing(), 4);
     LoadResult missing = Definition::load("b", Library());
@@ -162,8 +166,9 @@ TEST(Definition, DescribeHooksAnswerWhatOnlyTheDataLayerKnows) {
         if (path == "printer") return std::string("Office Printer");
         return std::nullopt;
     };
-    EXPECT_EQ(d.describe("evaluate('lookupdisplay(supcust_no)',1) seq.coltype DataWindow.Printer item_no.x", hooks),
-              "甲供应商\nlong\nOffice Printer\n178");
+    EXPECT_EQ(
+        d.describe("evaluate('lookupdisplay(supcust_no)',1) seq.coltype DataWindow.Printer item_no.x", hooks),
+        "甲供应商\nlong\nOffice Printer\n178");
     EXPECT_EQ(seen_expression, "lookupdisplay(supcust_no)");
     EXPECT_EQ(seen_row, 1);
 }
@@ -188,8 +193,8 @@ TEST(Definition, ObjectNotationReadsAndWritesTheSameProperties) {
 TEST(Definition, ModifyNamingAMissingObjectChangesNothing) {
     Definition d = fixture("grid_goods");
     const Definition before = d;
-    for (const char* text : {"nosuch.x=10", "destroy nosuch", "nosuch.Object.t.x=1", "DataWindow.Header.3.Height=10",
-                             "item_no.nosuch=1", "datawindow.nosuch=1"}) {
+    for (const char* text : {"nosuch.x=10", "destroy nosuch", "nosuch.Object.t.x=1",
+                             "DataWindow.Header.3.Height=10", "item_no.nosuch=1", "datawindow.nosuch=1"}) {
         EXPECT_NE(d.modify(text), "") << text;
         EXPECT_TRUE(d == before) << text;
     }
@@ -205,8 +210,10 @@ TEST(Definition, ExpressionsAreCheckedWhenAChecherIsGiven) {
     EXPECT_EQ(d.modify("item_no.visible='1~tif((x, 1, 0)' item_no.x=5", options),
               "Line 1 Column 1: bad expression: unbalanced");
     EXPECT_EQ(d.describe("item_no.visible item_no.x"), "1\n5");
-    EXPECT_EQ(d.modify("create compute(band=detail expression='sum((' x='0' y='0' width='1' height='1' name=c1)", options),
-              "Line 1 Column 1: bad expression: unbalanced");
+    EXPECT_EQ(
+        d.modify("create compute(band=detail expression='sum((' x='0' y='0' width='1' height='1' name=c1)",
+                 options),
+        "Line 1 Column 1: bad expression: unbalanced");
     EXPECT_EQ(d.describe("c1.type"), "!");
     EXPECT_EQ(d.modify("item_no.visible='1~tif(x > 1, 1, 0)'", options), "");
 }
@@ -238,12 +245,15 @@ TEST(Definition, StructuralFaultsFailTheParseWithTheirPlace) {
         const char* error;
     };
     const Row rows[] = {
-        {"column id out of range",
-         "table(column=(type=long name=a))\ncolumn(band=detail id=2 name=a)", "Line 2 Column 20: column id 2 is not a column of the table"},
+        {"column id out of range", "table(column=(type=long name=a))\ncolumn(band=detail id=2 name=a)",
+         "Line 2 Column 20: column id 2 is not a column of the table"},
         {"unknown band", "text(band=middle name=t)", "Line 1 Column 1: unknown band \"middle\""},
-        {"group band without group", "text(band=header.2 name=t)", "Line 1 Column 1: unknown band \"header.2\""},
-        {"duplicate name", "text(band=detail name=t)\ntext(band=header name=T)", "Line 2 Column 1: object name \"T\" used twice"},
-        {"unknown column type", "table(column=(type=varchar(3) name=a))", "Line 1 Column 7: unknown column type \"varchar(3)\""},
+        {"group band without group", "text(band=header.2 name=t)",
+         "Line 1 Column 1: unknown band \"header.2\""},
+        {"duplicate name", "text(band=detail name=t)\ntext(band=header name=T)",
+         "Line 2 Column 1: object name \"T\" used twice"},
+        {"unknown column type", "table(column=(type=varchar(3) name=a))",
+         "Line 1 Column 7: unknown column type \"varchar(3)\""},
         {"column without name", "table(column=(type=long))", "Line 1 Column 7: column without name"},
     };
     for (const Row& r : rows) {

@@ -1,10 +1,10 @@
 // The syntax trees and errors of definition, Modify and Describe texts.
+#include "runtime/dw/syntax/parser.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "runtime/dw/syntax/parser.h"
 
 using namespace rt::dw;
 
@@ -15,7 +15,8 @@ TEST(DefinitionParser, ReadsEntriesAttributesAndNestedLists) {
         "release 10;\n"
         "datawindow(units=0 processing=1 )\n"
         "table(column=(type=char(10) updatewhereclause=yes name=item_no dbname=\"t.item_no\" )\n"
-        " retrieve=\"SELECT item_no FROM t WHERE a = :as_a\" arguments=((\"as_a\", string),(\"adt\", datetime)) )\n"
+        " retrieve=\"SELECT item_no FROM t WHERE a = :as_a\" arguments=((\"as_a\", string),(\"adt\", "
+        "datetime)) )\n"
         "group(level=1 by=(\"item_no\" , \"item_name\" ) trail_footer = yes )\n"
         "Text(band=header text='a b' name= t_1 Font.Face=\"宋体\")\n");
     ASSERT_FALSE(p.error) << p.error->text();
@@ -80,11 +81,13 @@ TEST(DefinitionParser, ErrorsNameLineColumnAndReason) {
         const char* error;
     };
     const Row rows[] = {
-        {"unterminated string", "datawindow(units=0)\ntext(text=\"abc )\n", "Line 2 Column 11: unterminated string"},
+        {"unterminated string", "datawindow(units=0)\ntext(text=\"abc )\n",
+         "Line 2 Column 11: unterminated string"},
         {"missing closing parenthesis", "text(band=detail x=1\n", "Line 1 Column 5: missing \")\""},
         {"attribute without value", "text(band=detail x= )", "Line 1 Column 21: missing value"},
         {"attribute without equals", "text(band detail)", "Line 1 Column 6: expected \"=\" after \"band\""},
-        {"entry without parenthesis", "datawindow units=0", "Line 1 Column 12: expected \"(\" after \"datawindow\""},
+        {"entry without parenthesis", "datawindow units=0",
+         "Line 1 Column 12: expected \"(\" after \"datawindow\""},
         {"stray character", "text(band=detail) )", "Line 1 Column 19: unexpected character \")\""},
         {"malformed release", "release ten;", "Line 1 Column 1: malformed release line"},
         {"columns count characters", "text(text=\"宋体\" x=)", "Line 1 Column 18: missing value"},
@@ -98,7 +101,8 @@ TEST(DefinitionParser, ErrorsNameLineColumnAndReason) {
 }
 
 TEST(DefinitionParser, SkipsFileHeaderLinesAndByteOrderMark) {
-    ParsedDefinition p = parse_definition("\xEF\xBB\xBF$header line of the file\nrelease 10;\ndatawindow(units=0)\n");
+    ParsedDefinition p =
+        parse_definition("\xEF\xBB\xBF$header line of the file\nrelease 10;\ndatawindow(units=0)\n");
     ASSERT_FALSE(p.error) << p.error->text();
     ASSERT_EQ(p.file.entries.size(), 1u);
     EXPECT_EQ(p.file.entries[0].kind, "datawindow");
@@ -149,8 +153,10 @@ TEST(ModifyParser, KeepsStatementsBeforeASyntaxError) {
         {"missing equals", "a.x=1 a.y 2", 1, "Line 1 Column 11: expected \"=\" after \"a.y\""},
         {"missing value", "a.x=1 a.y=", 1, "Line 1 Column 11: missing value for \"a.y\""},
         {"unterminated value", "a.x=1 a.text='abc", 1, "Line 1 Column 14: unterminated string"},
-        {"text glued to a quoted value", "a.text='x'b a.y=1", 0, "Line 1 Column 11: expected a blank after the value of \"a.text\""},
-        {"destroy without a name", "a.x=1 destroy ", 1, "Line 1 Column 15: expected an object name after \"destroy\""},
+        {"text glued to a quoted value", "a.text='x'b a.y=1", 0,
+         "Line 1 Column 11: expected a blank after the value of \"a.text\""},
+        {"destroy without a name", "a.x=1 destroy ", 1,
+         "Line 1 Column 15: expected an object name after \"destroy\""},
         {"lone equals", "= 5", 0, "Line 1 Column 1: incorrect syntax"},
     };
     for (const Row& r : rows) {
@@ -162,8 +168,8 @@ TEST(ModifyParser, KeepsStatementsBeforeASyntaxError) {
 }
 
 TEST(DescribeParser, SplitsPathsAndEvaluateCalls) {
-    std::vector<DescribeItem> items =
-        parse_describe("datawindow.objects  evaluate('lookupdisplay(oper_id)',1) Item_No.X\nevaluate( \"a ~\"b~\"\" , 12 )");
+    std::vector<DescribeItem> items = parse_describe(
+        "datawindow.objects  evaluate('lookupdisplay(oper_id)',1) Item_No.X\nevaluate( \"a ~\"b~\"\" , 12 )");
     ASSERT_EQ(items.size(), 4u);
     EXPECT_EQ(items[0].kind, DescribeItem::Kind::Path);
     EXPECT_EQ(items[0].path, "datawindow.objects");
@@ -182,7 +188,8 @@ TEST(DescribeParser, SplitsPathsAndEvaluateCalls) {
 }
 
 TEST(Escape, QuotedTextReadsBackUnchanged) {
-    for (std::string_view text : {"plain", "it's", "say \"hi\"", "a~b", "~'", "line\r\nbreak\ttab", "bitmap\\hand.cur", ""}) {
+    for (std::string_view text :
+         {"plain", "it's", "say \"hi\"", "a~b", "~'", "line\r\nbreak\ttab", "bitmap\\hand.cur", ""}) {
         ParsedModify m = parse_modify("t.text=" + quote(text));
         ASSERT_FALSE(m.error) << text;
         ASSERT_EQ(m.statements.size(), 1u) << text;
