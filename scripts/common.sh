@@ -15,6 +15,7 @@ QUOVANE_PACKAGES=(
   xvfb xauth
   poppler-utils
   libcups2-dev
+  clang-format git
 )
 
 # Installs the packages that are not installed yet; does nothing (and needs no root) when none is
