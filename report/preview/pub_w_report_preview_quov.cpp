@@ -4,6 +4,7 @@
 
 #include "host/host_context.h"
 #include "host/pub_w_print_options.h"
+#include "report/preview/page_set_standin.h"
 #include "report/preview/pub_m_preview_quov.h"
 #include "runtime/dw/expr/expression.h"
 #include "runtime/sql/transaction.h"
@@ -582,6 +583,7 @@ void register_classes(rt::ClassRegistry& registry) {
                   std::string(framework::w_sheet_qv::rt_class),
                   [] { return static_cast<rt::Window*>(new pub_w_report_preview_quov()); }});
     register_menu_standin();
+    register_page_set_standin(registry);
 }
 
 }  // namespace preview

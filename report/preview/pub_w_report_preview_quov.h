@@ -74,7 +74,8 @@ public:
     void wf_border(const rt::String& ls_type);
     // Grid lines of the body: a whole number 0 to 3, anything else changes nothing.
     void wf_gridline(const rt::String& ls_type);
-    void wf_page_setup() {}
+    // Opens the page set-up dialog on this preview; once it has closed, the summary band rule.
+    void wf_page_setup();
     void wf_modify_detail(rt::dw::DataWindow* /*as_dw*/) {}
     void wf_modify_header() {}
     void wf_get_dw_width() {}
@@ -86,18 +87,25 @@ public:
     void wf_zoom(const rt::String& as_zoom);
     void wf_create();
     void wf_get_detailstr() {}
-    void wf_print() {}
+    // The system print dialog over the report's pages: a confirmed choice is shown and printed
+    // with its pages and copies; a supplier check sheet ("DZ") counts the job when it printed.
+    void wf_print();
     // Draws (or with false only removes) a stamp on the composite report.
     void wf_mark(bool lb_mark, const rt::String& ls_mark_text, const rt::String& ls_type);
     // Prints the sale sheet as plain text lines through a line print job (other reports are
     // refused with a message; no job, no output).
     void wf_pinprint();
     int wf_page_save();
-    void wf_get_existsini() {}
+    // Applies the report's stored settings line (nothing when none is stored), then the summary
+    // band rule.
+    void wf_get_existsini();
     // The same stamp on the title block, in its own place and colours.
     void wf_mark_sheetapprove(bool lb_mark, const rt::String& ls_mark_text, const rt::String& ls_type);
     bool wf_fleet_dwdisplay(rt::dw::DataWindow* /*ldw_check*/) { return true; }
-    void wf_sheet_print() {}
+    // Lays a host document out in its own data object in the body: loads its rows, fills its text
+    // objects, collapses the composite around it and pads it to the page grid of its type.
+    void wf_sheet_print(const rt::String& as_sheettype, bool ab_notinsertrow, const rt::String& as_filterstr,
+                        const rt::String& as_sortstr);
     void wf_so_paidmark();
 
     // The payment state of a sheet: "2" paid in full, "1" partly paid, "0" not paid.
@@ -119,6 +127,12 @@ public:
 private:
     // Closes the window during open; open returns at once afterwards.
     long close_now();
+    // One item of a settings line; unknown names change nothing.
+    void apply_setting(const rt::String& name, const rt::String& value);
+    // Some customers' documents keep a summary band of 190 whatever the settings say.
+    void summary_height_override();
+    // The rows of a host document in the body; the loaded count (-1 when the retrieve failed).
+    long load_document(const std::string& dataobject);
     void mark(rt::dw::DataWindow* target, bool approve, bool lb_mark, const rt::String& text,
               const rt::String& type);
 };

@@ -348,7 +348,12 @@ std::optional<FileChoice> ScriptedDialogs::GetFileSaveName(const std::string& ti
     return a;
 }
 
-bool ScriptedDialogs::PrintDialog(QPrinter&) {
+bool ScriptedDialogs::PrintDialog(QPrinter& printer) {
+    if (!print_drivers.empty()) {
+        auto driver = std::move(print_drivers.front());
+        print_drivers.pop_front();
+        if (driver) driver(printer);
+    }
     bool a = false;
     if (!print_answers.empty()) {
         a = print_answers.front();

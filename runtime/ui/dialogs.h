@@ -131,6 +131,8 @@ public:
     // Answers of the next file dialogs; std::nullopt is a cancel; with none queued, a cancel.
     std::deque<std::optional<FileChoice>> file_answers;
     std::deque<bool> print_answers;  // default: cancel
+    // Acts for the person in the next print dialogs before they answer (pages, copies).
+    std::deque<std::function<void(QPrinter&)>> print_drivers;
     // Acts for the person in the next response windows; a window still open after its driver
     // (or with none queued) is closed with no answer.
     std::deque<std::function<void(Window&)>> response_drivers;

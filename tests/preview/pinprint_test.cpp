@@ -4,12 +4,14 @@
 // closing line; other reports are refused.
 #include <gtest/gtest.h>
 
+#include <QPrinterInfo>
 #include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "preview_fixture.h"
+#include "runtime/ui/pdf_text.h"
 #include "runtime/ui/print_job.h"
 
 namespace {
@@ -262,6 +264,25 @@ TEST_F(PinPrint, OtherReportsAreRefusedAndAJobThatCannotOpenEndsSilently) {
     dialogs_.clear();
     sale->wf_pinprint();
     EXPECT_TRUE(dialogs_.calls().empty());
+}
+
+TEST_F(PinPrint, TheRenderedJobPutsTheSaleSheetOnPdfPages) {
+    if (!rt::test::pdf_tools()) GTEST_SKIP() << "poppler tools missing";
+    if (!QPrinterInfo::defaultPrinterName().isEmpty()) GTEST_SKIP() << "this machine has a default printer";
+    items(11);
+    auto* w = sale_sheet();
+    ASSERT_NE(w, nullptr);
+    rt::set_print_job_settings({rt::PrintJobBackend::Rendered, {}});
+    w->wf_pinprint();
+    const int pages = rt::test::pdf_pages(pdf_);
+    ASSERT_GE(pages, 1);
+    std::string all;
+    for (int p = 1; p <= pages; ++p) all += rt::test::pdf_page_text(pdf_, p);
+    for (const char* seen : {"销售单", "购货单位:城东超市", "商品名称", "69000001", "69000011", "第1页",
+                             "第2页", "数量小计:11", "RMB大写:￥玖拾玖元零角零分正"})
+        EXPECT_NE(all.find(seen), std::string::npos) << seen;
+    // Page 1's items come before page 2's heading.
+    EXPECT_LT(all.find("69000010"), all.find("第2页"));
 }
 
 }  // namespace

@@ -1,0 +1,172 @@
+// The preview's operations for host documents that deal with stored page settings and the print
+// dialog: applying a report's settings line, opening the page set-up on this preview, the summary
+// band rule of some customers' documents, and printing through the system print dialog.
+#include <QPointer>
+#include <string>
+
+#include "framework/report_settings_line.h"
+#include "host/host_context.h"
+#include "host/u_comdlg32.h"
+#include "report/preview/pub_w_report_preview_quov.h"
+#include "runtime/dw/expr/expression.h"
+#include "runtime/sql/transaction.h"
+#include "runtime/ui/dialogs.h"
+#include "runtime/ui/ini/ini.h"
+#include "runtime/ui/open.h"
+#include "runtime/value/strings.h"
+
+namespace preview {
+
+namespace {
+
+using Line = framework::ReportSettingsLine;
+
+const std::string& text(const rt::String& s) {
+    static const std::string empty;
+    return s.is_null() ? empty : s.str();
+}
+
+// Whether `what` occurs in `in`: an empty or null `what` never does.
+bool has(const rt::String& in, const rt::String& what) {
+    const auto at = rt::fn::Pos(in, what);
+    return at && *at > 0;
+}
+
+// A stored number as a whole number: blanks ignored, the fraction dropped, 0 for no number.
+std::string whole(const rt::String& value) {
+    return std::to_string(rt::fn::Long(value.is_null() ? rt::String("") : value).value_or(0));
+}
+
+std::string visible(const rt::String& value) {
+    return text(value) == "true" ? "'1'" : "'0'";
+}
+
+rt::String app_env(const char* key) {
+    return rt::ProfileString(gvar().initfile, rt::String("app_env"), rt::String(key), rt::String(""));
+}
+
+}  // namespace
+
+void pub_w_report_preview_quov::wf_get_existsini() {
+    const Line::Stored stored = Line::read(gvar().initfile, Title());
+    if (stored.state == Line::KeyState::Missing) return;
+    // Applied in line order, so a name written twice ends with its later value.
+    for (const Line::Entry& entry : Line::entries(stored.raw)) apply_setting(entry.name, entry.value);
+    summary_height_override();
+}
+
+void pub_w_report_preview_quov::apply_setting(const rt::String& name, const rt::String& value) {
+    const auto item = Line::item_named(name);
+    if (!item) return;
+    const std::string& v = text(value);
+    const bool on = v == "true";
+    using I = Line::Item;
+    switch (*item) {
+        case I::ddlb_grid: wf_gridline(value); break;
+        case I::ddplb_border: wf_border(value); break;
+        case I::em_rowsize:
+            if (dwc2) {
+                dwc2->Modify("datawindow.Detail.Height='" + rt::dw::escape_text(v) + "'");
+                dwc2->Modify("datawindow.Summary.Height='" + rt::dw::escape_text(v) + "'");
+            }
+            break;
+        case I::em_zoom: wf_zoom(value); break;
+        case I::em_columns:
+            dw_report->Modify("DataWindow.Print.Columns.Width=" + std::to_string(ll_repwidth));
+            dw_report->Modify("DataWindow.Print.Columns=" + whole(value));
+            break;
+        case I::cbx_1: wf_lineno(on); break;
+        case I::cbx_title:
+            if (on)
+                dw_report->Modify("DataWindow.Header.Height='20'");
+            else if (str_report.dw_1)
+                dw_report->Modify("DataWindow.Header.Height='" +
+                                  std::to_string(static_cast<long>(str_report.dw_1->Height())) + "'");
+            break;
+        case I::em_t: dw_report->Modify("DataWindow.Print.Margin.Top=" + whole(value)); break;
+        case I::em_b: dw_report->Modify("DataWindow.Print.Margin.Bottom=" + whole(value)); break;
+        case I::em_r: dw_report->Modify("DataWindow.Print.Margin.Right=" + whole(value)); break;
+        case I::em_l: dw_report->Modify("DataWindow.Print.Margin.Left=" + whole(value)); break;
+        case I::page_size: dw_report->Modify("DataWindow.Print.Paper.Size=" + whole(value)); break;
+        case I::em_long:
+        case I::em_width: break;  // the custom paper size matters to the page set-up only
+        case I::rb_i:
+            dw_report->Modify(std::string("DataWindow.Print.Orientation=") + (on ? "0" : "1"));
+            break;
+        case I::rb_c:
+            dw_report->Modify(std::string("DataWindow.Print.Orientation=") + (on ? "1" : "0"));
+            break;
+        case I::sle_title:
+            if (text(is_type) == "报表" || text(is_type) == "单据") {
+                if (dwc1) dwc1->Modify("t_title.text='" + rt::dw::escape_text(v) + "'");
+            } else {
+                dw_report->Modify("report_name.text='" + rt::dw::escape_text(v) + "'");
+            }
+            break;
+        case I::comp_name: dw_report->Modify("t_comp_name.Visible = " + visible(value)); break;
+        case I::print_date: dw_report->Modify("t_print_date.Visible = " + visible(value)); break;
+        case I::page_number: dw_report->Modify("t_page_number.Visible = " + visible(value)); break;
+        case I::comp_address: dw_report->Modify("t_comp_address.Visible = " + visible(value)); break;
+        case I::print_man: dw_report->Modify("t_print_man.Visible = " + visible(value)); break;
+        case I::cbx_logo:
+            // A report of the third kind has no title block to hold the logo.
+            if (dwc1) dwc1->Modify("t_logo.Visible=" + visible(value));
+            break;
+    }
+}
+
+void pub_w_report_preview_quov::summary_height_override() {
+    const rt::String code = str_report.is_transno;
+    if (code.is_null() || !dwc2) return;
+    const bool meru = (has(rt::String("PI"), code) && has(app_env("sheetprint_pi"), rt::String("meru"))) ||
+                      (has(rt::String("RO"), code) && has(app_env("sheetprint_ro"), rt::String("meru")));
+    if (meru && !has(app_env("sheetprint_v2"), code)) dwc2->Modify("datawindow.Summary.Height=190");
+}
+
+void pub_w_report_preview_quov::wf_page_setup() {
+    QPointer<rt::Window> dialog;
+    rt::OpenWithParm(dialog, rt::PowerObjectRef(static_cast<QObject*>(this)), "pub_w_report_page_set_quov",
+                     this);
+    summary_height_override();
+}
+
+void pub_w_report_preview_quov::wf_print() {
+    const int pages =
+        rt::fn::Integer(rt::String(dw_report->Describe("evaluate('pagecount()',1)"))).value_or(0);
+    u_comdlg32 dialog;
+    dialog.hwndparent = this;
+    dialog.minpage = 1;
+    dialog.maxpage = pages;
+    dialog.frompage = 1;
+    dialog.topage = pages;
+    dialog.flags = u_comdlg32::of_bitor({u_comdlg32::kAllPages, u_comdlg32::kDisablePrintToFile});
+    bool printed = false;
+    if (dialog.printdialog()) {
+        rt::MessageBox("Message", "Choose to print from page " + std::to_string(dialog.frompage) + " to " +
+                                      std::to_string(dialog.topage) + ",  " + std::to_string(dialog.copies) +
+                                      " copies");
+        // The choice is printed as made, then the report's own range and copies come back, so a
+        // later print from the menu prints what it did before.
+        const std::string range = dw_report->Describe("DataWindow.Print.Page.Range");
+        const std::string copies = dw_report->Describe("DataWindow.Print.Copies");
+        dw_report->Modify("DataWindow.Print.Page.Range='" + std::to_string(dialog.frompage) + "-" +
+                          std::to_string(dialog.topage) + "'");
+        dw_report->Modify("DataWindow.Print.Copies=" + std::to_string(dialog.copies));
+        printed = dw_report->Print(true) == 1;
+        dw_report->Modify("DataWindow.Print.Page.Range='" + rt::dw::escape_text(range) + "'");
+        if (!copies.empty() && copies != "!" && copies != "?")
+            dw_report->Modify("DataWindow.Print.Copies=" + copies);
+    }
+    // The print count of a supplier check sheet rises for a job that printed only.
+    if (!printed || !has(rt::String("DZ/"), str_report.is_transno)) return;
+    rt::String count("");
+    sqlca().select_into("SELECT other3 FROM rp_t_check_supsheet_master WHERE sheet_no = ?",
+                        {rt::Value(str_report.is_sheetno)}, {count});
+    if (count.is_null() || count.str().empty()) count = rt::String("0");
+    const rt::String next(std::to_string(static_cast<long long>(rt::fn::Long(count).value_or(0)) + 1));
+    sqlca().execute("UPDATE rp_t_check_supsheet_master SET other3 = ? WHERE sheet_no = ?",
+                    {rt::Value(next), rt::Value(str_report.is_sheetno)});
+    sqlca().commit();
+}
+
+}  // namespace preview
