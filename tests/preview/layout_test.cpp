@@ -101,8 +101,11 @@ TEST_F(LayoutTest, DocumentSplitsCurrencyAndAmountIntoTheFooterRow) {
         pub_s_report_quov r = document_record();
         r.others = rt::String(c.others);
         ASSERT_NE(open(r), nullptr);
-        w_->wf_init_report();
+        // The footer report comes without a row; the amount must not be lost for want of one.
         ASSERT_NE(w_->dwc3, nullptr);
+        ASSERT_EQ(w_->dwc3->RowCount(), 0);
+        w_->wf_init_report();
+        w_->wf_init_report();
         ASSERT_EQ(w_->dwc3->RowCount(), 1);
         EXPECT_EQ(w_->dwc3->GetItemString(1, "ls_currency").str(), c.currency);
         const auto amount = w_->dwc3->GetItemDecimal(1, "ll_amount");
