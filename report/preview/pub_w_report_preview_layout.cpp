@@ -50,7 +50,7 @@ bool logo_file_exists(const rt::String& path) {
     return std::filesystem::is_regular_file(std::filesystem::u8path(text(path)), ec);
 }
 
-// One template row of the sheet: whether it exists, its print flag and its text column.
+// One template row of the sheet: its print flag and the text column asked for.
 struct TemplateRow {
     std::string flag = "0";
     std::string text;
