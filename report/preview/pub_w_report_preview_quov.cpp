@@ -88,6 +88,7 @@ long uo_report_control::printpage(long pagenumber, long copy) {
 pub_w_report_preview_quov::pub_w_report_preview_quov() {
     Title = rt::String("打印预览");
     Tag = rt::String("打印预览");
+    declare_event("ue_init_header_footer", [this] { ue_init_header_footer(); });
     Width = 2190;
     Height = 1212;
     if (auto menu = create_menu("pub_m_preview_quov")) set_menu(std::move(menu));

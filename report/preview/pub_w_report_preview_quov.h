@@ -9,7 +9,8 @@
 // quotes of a Modify value.
 //
 // The page set-up dialog and the menu reach the window through its public members and the wf_*
-// operations; the operations that serve host documents only are declared and do nothing yet.
+// operations. Host documents (statements, payment records, order forms, sale sheets) open the
+// preview and then call the layout, settings, print and stamp operations themselves.
 #pragma once
 
 #include <QPointer>
@@ -66,8 +67,11 @@ public:
     pub_m_preview_quov* preview_menu() const;
 
     // ---- operations -----------------------------------------------------------------------------
-    void ue_init_header_footer() {}
-    void wf_init_report() {}
+    // Fills the printer line, company name and address, then applies the sheet's stored header
+    // template (see wf_init_header_footer).
+    void ue_init_header_footer();
+    // Lays the composite out for its kind: logo, title block, body, footers, widths, one row each.
+    void wf_init_report();
     // Adds (true) or removes (false or null) the row-number column zelmo_no and its heading.
     void wf_lineno(std::optional<bool> is_lineno);
     // Border of rep, rep_detail and rep_footer: a whole number 0 to 6, anything else changes nothing.
@@ -76,17 +80,23 @@ public:
     void wf_gridline(const rt::String& ls_type);
     // Opens the page set-up dialog on this preview; once it has closed, the summary band rule.
     void wf_page_setup();
-    void wf_modify_detail(rt::dw::DataWindow* /*as_dw*/) {}
-    void wf_modify_header() {}
-    void wf_get_dw_width() {}
+    // Makes every object of the body, by name, transparent and borderless in `as_dw`.
+    void wf_modify_detail(rt::dw::DataWindow* as_dw);
+    // A hook for documents; does nothing.
+    void wf_modify_header(rt::dw::DataWindow* as_dw);
+    // Raises ll_repwidth to the largest right edge of the body's visible objects.
+    void wf_get_dw_width();
     void wf_retrieve_dddw();
     bool wf_data_move(const std::string& as_type);
     void wf_data_delete(rt::dw::DataWindow* dw_name);
     void wf_display_mark();
-    void wf_init_header_footer() {}
+    // Printer line, company name and address; then, for a sheet with a stored template, which
+    // header objects print, the title block's height and the footer lines (one more row each call).
+    void wf_init_header_footer();
     void wf_zoom(const rt::String& as_zoom);
     void wf_create();
-    void wf_get_detailstr() {}
+    // Rebuilds is_detail_modi_str from the widths of the caller's objects (a uo_dw's is_objects).
+    void wf_get_detailstr();
     // The system print dialog over the report's pages: a confirmed choice is shown and printed
     // with its pages and copies; a supplier check sheet ("DZ") counts the job when it printed.
     void wf_print();

@@ -139,6 +139,21 @@ void PagePainter::paint_nested(QPainter& p, const Page& page, const DataWindow& 
     };
     const long n = child.RowCount();
     const int groups = static_cast<int>(child.definition().groups().size());
+    // Its background and foreground objects (a logo, a stamp) lie under and over its bands,
+    // within its object.
+    auto layer = [&](const std::string& name) {
+        if (doc_.objects_of(child, name).empty()) return;
+        PageBand b;
+        b.dw = &child;
+        b.band = name;
+        b.row = n > 0 ? 1 : 0;
+        b.x = r.x;
+        b.y = r.y;
+        b.width = r.w;
+        b.height = r.h;
+        paint_band(p, page, b);
+    };
+    layer("background");
     band("header", n > 0 ? 1 : 0);
     for (long row = 1; row <= n && y <= r.bottom(); ++row) {
         for (int l = 1; l <= groups; ++l)
@@ -148,6 +163,7 @@ void PagePainter::paint_nested(QPainter& p, const Page& page, const DataWindow& 
             if (child.group_range(l, row).last == row) band("trailer." + std::to_string(l), row);
     }
     band("summary", n);
+    layer("foreground");
     p.restore();
 }
 

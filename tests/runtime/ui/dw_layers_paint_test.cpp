@@ -72,5 +72,57 @@ TEST(DwLayers, BackgroundUnderAndForegroundOverTheBands) {
     }
 }
 
+// A report nested in the page header (a title block): its own layers lie within its object.
+constexpr const char* kTitleBlock = R"dw(release 10;
+datawindow(units=0 processing=0 color=16777215 )
+header(height=100 color="536870912" )
+detail(height=0 color="536870912" )
+table(column=(type=char(10) name=code dbname="t.code" ) )
+rectangle(band=background x="0" y="0" height="300" width="400" name=r_back brush.hatch="6" brush.color="255" pen.style="5" )
+text(band=header text="" x="100" y="20" height="60" width="200" name=t_green background.mode="0" background.color="65280" )
+rectangle(band=foreground x="200" y="0" height="100" width="100" name=r_front brush.hatch="6" brush.color="16711680" pen.style="5" )
+)dw";
+
+constexpr const char* kPageWithTitleBlock = R"dw(release 10;
+datawindow(units=0 processing=5 color=16777215 )
+header(height=400 color="536870912" )
+detail(height=0 color="536870912" )
+report(band=header dataobject="d_title_block" x="100" y="100" height="300" width="600" name=rep )
+)dw";
+
+TEST(DwLayers, NestedReportLayersLieWithinItsObject) {
+    const Library library([](std::string_view name) -> std::optional<std::string> {
+        if (name == "d_title_block") return std::string(kTitleBlock);
+        return std::nullopt;
+    });
+    auto parsed = Definition::parse(kPageWithTitleBlock, library);
+    ASSERT_TRUE(parsed.ok()) << parsed.error->text();
+    DataWindow dw(library);
+    dw.SetDefinition(std::move(parsed.definition));
+    DataWindow* rep = nullptr;
+    ASSERT_EQ(dw.GetChild("rep", rep), 1);
+    rep->InsertRow(0);
+    RowValues values(dw);
+    const Units u;
+    PrintSetup s;
+    s.page_width = 1000;
+    s.page_height = 1000;
+    const auto doc = Paginator(dw, values).paginate(s);
+    QImage page(u.px_x_round(1000), u.px_y_round(1000), QImage::Format_RGB32);
+    {
+        QPainter p(&page);
+        PagePainter(*doc, u).paint(0, p);
+    }
+    // Positions on the page: the nested report starts at 100, 100.
+    const Spot spots[] = {
+        {"nested background alone", 150, 350, QColor(255, 0, 0)},
+        {"nested header object over its background", 250, 150, QColor(0, 255, 0)},
+        {"nested foreground over its header", 350, 150, QColor(0, 0, 255)},
+        {"outside the nested report", 700, 350, QColor(255, 255, 255)},
+    };
+    for (const Spot& spot : spots)
+        EXPECT_EQ(page.pixelColor(u.px_x_round(spot.x), u.px_y_round(spot.y)), spot.colour) << spot.what;
+}
+
 }  // namespace
 }  // namespace rt::dw
