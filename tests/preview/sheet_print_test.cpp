@@ -33,6 +33,8 @@ protected:
         w_ = nullptr;
         if (caller_) rt::Close(caller_);
         flush();
+        caller_ = nullptr;
+        list_ = nullptr;  // went with its sheet
     }
     static std::string text(const rt::String& s) { return s.is_null() ? std::string() : s.str(); }
     void per_page(const char* value) {
