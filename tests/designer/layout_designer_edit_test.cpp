@@ -243,6 +243,24 @@ TEST_F(LayoutDesignerTest, GridBodyShowsTheHandAndDoesNotDrag) {
     });
 }
 
+TEST_F(LayoutDesignerTest, GridColumnEdgeResizeIsWhatTheSaveStores) {
+    module_row("默认", "lay_body", "item_no");
+    run(parm(), [&](Designer& d) {
+        d.show();
+        QCoreApplication::processEvents();
+        rt::DataWindowControl& dw = *d.dw_2;
+        const std::optional<QPoint> heading = dw.object_point("item_no_t", 0);
+        ASSERT_TRUE(heading);
+        const rt::Units u;
+        const QPoint edge = *heading + QPoint(u.px_x_round(200) / 2, 0);
+        drag(dw, edge, edge + QPoint(40, 0));
+        EXPECT_GT(std::stol(dw.Describe("item_no.width")), 200);
+        EXPECT_TRUE(d.wf_save_curr_temp());
+        EXPECT_EQ(rows("SELECT width FROM sp_t_sys_sheet_detail_info WHERE column_code = 'item_no'"),
+                  (Strings{dw.Describe("item_no.width")}));
+    });
+}
+
 TEST_F(LayoutDesignerTest, LogoInTheBackgroundLayerIsShownAndSelectable) {
     master_row("默认", "t_logo", rt::Value(), "", "1", "1");
     const QString logo = dir_.filePath(QStringLiteral("logo.png"));
