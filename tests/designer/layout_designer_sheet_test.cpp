@@ -49,8 +49,10 @@ TEST_F(LayoutDesignerSheetTest, ColumnWidenedInTheDesignerShowsInTheSheetAfterOk
         designer->show();
         QCoreApplication::processEvents();
         designer->dw_2->Modify("batch_no.width='777'");
-        QImage shot = designer->grab().toImage();
-        shot.save(QStringLiteral("/tmp/q25b_designer_sheet.png"));
+        // QUOVANE_SHOTS=folder keeps a picture of the designer for a person to look at.
+        if (qEnvironmentVariableIsSet("QUOVANE_SHOTS"))
+            designer->grab().save(qEnvironmentVariable("QUOVANE_SHOTS") +
+                                  QStringLiteral("/designer_sheet.png"));
         designer->cb_2->TriggerEvent("clicked");
     });
     sheet->TriggerEvent("ue_layout_design_quov");
@@ -70,7 +72,8 @@ TEST_F(LayoutDesignerTest, ScreenshotOfADocumentLayout) {
         QCoreApplication::processEvents();
         const QImage shot = d.grab().toImage();
         EXPECT_FALSE(shot.isNull());
-        shot.save(QStringLiteral("/tmp/q25b_designer_bill.png"));
+        if (qEnvironmentVariableIsSet("QUOVANE_SHOTS"))
+            shot.save(qEnvironmentVariable("QUOVANE_SHOTS") + QStringLiteral("/designer_bill.png"));
     });
 }
 
