@@ -34,12 +34,6 @@ long page_setup_standin::open() {
 void register_handover_standins(rt::ClassRegistry& registry) {
     add<report_preview_standin>(registry);
     add<page_setup_standin>(registry);
-    add<layout_designer_standin>(registry);
-}
-
-long layout_designer_standin::open() {
-    is_parm = rt::message().StringParm;
-    return 0;
 }
 
 }  // namespace sheets

@@ -40,14 +40,4 @@ public:
 
 void register_handover_standins(rt::ClassRegistry& registry);
 
-// The layout designer, a response window: opened with "upper/lower/sheet/template/report type";
-// it answers nothing, so the caller keeps its layout.
-class layout_designer_standin : public rt::Response {
-public:
-    static constexpr std::string_view rt_class = "pub_w_layout_designer_quov";
-    std::string_view ClassName() const override { return rt_class; }
-    long open() override;
-    rt::String is_parm;
-};
-
 }  // namespace sheets

@@ -36,7 +36,113 @@ rt::Value order_value(const rt::String& order_no) {
     return rt::Value(order_no);
 }
 
+std::string host_table(std::string_view t) {
+    return std::string(t);
+}
+
 }  // namespace
+
+int TemplateRepository::read_master_row(const rt::String& main_name, const rt::String& template_name,
+                                        std::string_view code, MasterLayoutRow& row) {
+    static const std::string sql = "SELECT title_text, other_property, display_flag, print_flag FROM " +
+                                   host_table(kHostMasterLayoutTable) +
+                                   " WHERE main_name = ? AND template_name = ? AND lower(title_code) = ?";
+    return sqlca_.select_into(sql,
+                              {rt::Value(main_name), rt::Value(template_name), rt::Value(std::string(code))},
+                              {row.title_text, row.other_property, row.display_flag, row.print_flag});
+}
+
+std::vector<sheets::ColumnLayoutRow> TemplateRepository::read_host_column_rows(
+    const rt::String& main_name, const rt::String& template_name) {
+    static const std::string sql =
+        "SELECT DISTINCT column_code, head_name, head_code, print_flag, display_flag, masterdetail_flag, "
+        "order_no, x, y, width, height, font, fontsize, other_property FROM " +
+        host_table(kHostColumnLayoutTable) + " WHERE main_name = ? AND template_name = ?";
+    std::vector<sheets::ColumnLayoutRow> out;
+    rt::Cursor cur(sqlca_, sql);
+    if (cur.open({rt::Value(main_name), rt::Value(template_name)}) != 0) return out;
+    while (true) {
+        sheets::ColumnLayoutRow r;
+        if (cur.fetch_into({r.column_code, r.head_name, r.head_code, r.print_flag, r.display_flag,
+                            r.masterdetail_flag, r.order_no, r.x, r.y, r.width, r.height, r.font, r.fontsize,
+                            r.other_property}) != 0)
+            break;
+        r.main_name = main_name;
+        r.template_name = template_name;
+        out.push_back(std::move(r));
+    }
+    cur.close();
+    return out;
+}
+
+int TemplateRepository::update_column_rows(const DesignerColumnSave& s, long& changed) {
+    static const std::string with_heading =
+        "UPDATE " + std::string(kColumnLayoutTable) +
+        " SET x = ?, y = ?, width = ?, height = ?, font = ?, fontsize = ?, head_name = ?, other_property = ? "
+        "WHERE main_name = ? AND template_name = ? AND dw_name = ? AND column_code = ?";
+    static const std::string without_heading =
+        "UPDATE " + std::string(kColumnLayoutTable) +
+        " SET x = ?, y = ?, font = ?, fontsize = ?, width = ?, height = ?, other_property = ? "
+        "WHERE main_name = ? AND template_name = ? AND dw_name = ? AND column_code = ?";
+    int rc;
+    if (!s.head_name.is_null()) {
+        rc = sqlca_.execute(with_heading,
+                            {rt::Value(s.x), rt::Value(s.y), rt::Value(s.width), rt::Value(s.height),
+                             rt::Value(s.font), rt::Value(s.fontsize), rt::Value(s.head_name),
+                             rt::Value(s.other_property), rt::Value(s.main_name), rt::Value(s.template_name),
+                             rt::Value(s.dw_name), rt::Value(s.column_code)});
+    } else {
+        rc = sqlca_.execute(
+            without_heading,
+            {rt::Value(s.x), rt::Value(s.y), rt::Value(s.font), rt::Value(s.fontsize), rt::Value(s.width),
+             rt::Value(s.height), rt::Value(s.other_property), rt::Value(s.main_name),
+             rt::Value(s.template_name), rt::Value(s.dw_name), rt::Value(s.column_code)});
+    }
+    changed = rc == 0 ? sqlca_.SQLNRows : 0;
+    return rc;
+}
+
+int TemplateRepository::update_master_row(const rt::String& main_name, const rt::String& template_name,
+                                          std::string_view code, bool title_text, const rt::String& value,
+                                          long& changed) {
+    static const std::string set_property =
+        "UPDATE " + host_table(kHostMasterLayoutTable) +
+        " SET other_property = ? WHERE main_name = ? AND template_name = ? "
+        "AND lower(title_code) = ?";
+    static const std::string set_title = "UPDATE " + host_table(kHostMasterLayoutTable) +
+                                         " SET title_text = ? WHERE main_name = ? AND template_name = ? AND "
+                                         "lower(title_code) = ?";
+    const int rc = sqlca_.execute(
+        title_text ? set_title : set_property,
+        {rt::Value(value), rt::Value(main_name), rt::Value(template_name), rt::Value(std::string(code))});
+    changed = rc == 0 ? sqlca_.SQLNRows : 0;
+    return rc;
+}
+
+int TemplateRepository::delete_master_rows(const rt::String& main_name, const rt::String& template_name) {
+    static const std::string sql =
+        "DELETE FROM " + host_table(kHostMasterLayoutTable) + " WHERE main_name = ? AND template_name = ?";
+    return sqlca_.execute(sql, {rt::Value(main_name), rt::Value(template_name)});
+}
+
+int TemplateRepository::delete_host_column_rows(const rt::String& main_name,
+                                                const rt::String& template_name) {
+    static const std::string sql =
+        "DELETE FROM " + host_table(kHostColumnLayoutTable) + " WHERE main_name = ? AND template_name = ?";
+    return sqlca_.execute(sql, {rt::Value(main_name), rt::Value(template_name)});
+}
+
+std::vector<rt::String> TemplateRepository::list_template_names(const rt::String& main_name) {
+    static const std::string sql = "SELECT DISTINCT template_name FROM " +
+                                   host_table(kHostMasterLayoutTable) + " WHERE ltrim(rtrim(main_name)) = ?";
+    std::vector<rt::String> out;
+    rt::Cursor cur(sqlca_, sql);
+    if (cur.open({rt::Value(main_name)}) != 0) return out;
+    rt::String name;
+    while (cur.fetch_into({name}) == 0) out.push_back(name);
+    cur.close();
+    return out;
+}
 
 long TemplateRepository::count_rows(const rt::String& main_name, const rt::String& template_name) {
     rt::String count("0");

@@ -32,6 +32,19 @@ inline constexpr char kPicAllName[] = "w_pic_quov_all";
 using pic_recorder = recording_picture_window<kPicName>;
 using pic_all_recorder = recording_picture_window<kPicAllName>;
 
+// The layout designer as the query sheets see it: a dialog opened with a parameter, which it
+// keeps; it answers only what a test closes it with.
+class designer_recorder : public rt::Response {
+public:
+    static constexpr std::string_view rt_class = "pub_w_layout_designer_quov";
+    std::string_view ClassName() const override { return rt_class; }
+    long open() override {
+        is_parm = rt::message().StringParm;
+        return 0;
+    }
+    rt::String is_parm;
+};
+
 class QueriesTest : public ModuleDbTest {
 protected:
     void SetUp() override {
@@ -43,6 +56,7 @@ protected:
         shell::register_classes(registry_);
         sheets::register_classes(registry_);
         queries::register_classes(registry_);
+        rt::register_window<designer_recorder, rt::Window>(registry_);
         host_->gvar.operinfo.operid = "1001";
         host_->gvar.operinfo.operrole = "管理员";
         // The database server's clock: 2009-03-18 in the afternoon.

@@ -268,7 +268,7 @@ TEST_F(QueryDrillDownTest, RightClickShowsTheTwoLayoutCommandsAndRunsTheChosenOn
     dialogs_.popup_choices.push_back("m_design");
     std::string designer_parm;
     dialogs_.response_drivers.push_back([&](rt::Window& w) {
-        if (auto* d = dynamic_cast<sheets::layout_designer_standin*>(&w)) designer_parm = d->is_parm.str();
+        if (auto* d = dynamic_cast<designer_recorder*>(&w)) designer_parm = d->is_parm.str();
     });
     s->dw_2->rbuttondown(0, 0, 1, rt::DwObject{"sheet_no", "column", "detail"});
     Strings popups;

@@ -405,7 +405,7 @@ TEST_F(QueryLayoutTest, SetUpAndDesignerParametersAndTheLayoutAppliedAgainOnlyOn
         dialogs_.response_drivers.push_back([&, c](rt::Window& w) {
             seen_class = std::string(w.ClassName());
             if (auto* d = dynamic_cast<sheets::page_setup_standin*>(&w)) seen_parm = d->is_parm.str();
-            if (auto* d = dynamic_cast<sheets::layout_designer_standin*>(&w)) seen_parm = d->is_parm.str();
+            if (auto* d = dynamic_cast<designer_recorder*>(&w)) seen_parm = d->is_parm.str();
             width += 10;
             exec("update sp_t_sys_sheet_detail_info set width = ? where column_code = 'batch_no'",
                  {std::to_string(width)});

@@ -1,0 +1,80 @@
+// End to end from a query sheet: the column set-up builds the sheet's template, the designer
+// opened from the sheet's "版面设计" widens a column, OK saves, and the sheet shows the width.
+#include <QImage>
+
+#include "layout_designer_fixture.h"
+#include "queries/queries.h"
+#include "queries/w_master_query_quov.h"
+#include "report/designer/w_page_setup_quov.h"
+#include "shell/w_main_quov.h"
+
+namespace {
+
+class LayoutDesignerSheetTest : public LayoutDesignerTest {
+protected:
+    void SetUp() override {
+        LayoutDesignerTest::SetUp();
+        if (HasFatalFailure()) return;
+        queries::register_classes(registry_);
+        designer::register_classes(registry_);  // the real dialogs in place of the stand-ins
+    }
+};
+
+TEST_F(LayoutDesignerSheetTest, ColumnWidenedInTheDesignerShowsInTheSheetAfterOk) {
+    w_main_quov* frame = shell::open_frame();
+    ASSERT_NE(frame, nullptr);
+    QPointer<rt::Window> w;
+    ASSERT_EQ(rt::OpenSheetWithParm(w, rt::Parm(rt::String("JH")), "w_master_query_quov", frame, 0, 2), 1);
+    auto* sheet = dynamic_cast<queries::w_master_query_quov*>(w.data());
+    ASSERT_NE(sheet, nullptr);
+    // The column set-up builds the template "默认" and answers "1".
+    dialogs_.response_drivers.push_back([](rt::Window& d) {
+        auto* setup = dynamic_cast<designer::w_page_setup_quov*>(&d);
+        ASSERT_NE(setup, nullptr);
+        setup->cb_3->TriggerEvent("clicked");
+    });
+    sheet->TriggerEvent("ue_option");
+    ASSERT_EQ(rows("SELECT count(*) FROM sp_t_sys_sheet_detail_info WHERE main_name = '进货验收查询' AND "
+                   "template_name = '默认' AND column_code = 'batch_no'"),
+              (Strings{"1"}));
+    const std::string before = sheet->dw_2->Describe("batch_no.width");
+    ASSERT_NE(before, "777");
+
+    std::string designer_title;
+    dialogs_.response_drivers.push_back([&](rt::Window& d) {
+        auto* designer = dynamic_cast<Designer*>(&d);
+        ASSERT_NE(designer, nullptr);
+        designer_title = designer->Title().str();
+        EXPECT_FALSE(designer->dw_1->Visible) << "both panes show the same object";
+        designer->show();
+        QCoreApplication::processEvents();
+        designer->dw_2->Modify("batch_no.width='777'");
+        // QUOVANE_SHOTS=folder keeps a picture of the designer for a person to look at.
+        if (qEnvironmentVariableIsSet("QUOVANE_SHOTS"))
+            designer->grab().save(qEnvironmentVariable("QUOVANE_SHOTS") +
+                                  QStringLiteral("/designer_sheet.png"));
+        designer->cb_2->TriggerEvent("clicked");
+    });
+    sheet->TriggerEvent("ue_layout_design_quov");
+    EXPECT_EQ(designer_title, "布局设计：进货验收查询");
+    EXPECT_EQ(sheet->dw_2->Describe("batch_no.width"), "777");
+    EXPECT_EQ(rows("SELECT width FROM sp_t_sys_sheet_detail_info WHERE column_code = 'batch_no'"),
+              (Strings{"777"}));
+    EXPECT_EQ(messages(), (Strings{"提示: 保存成功!"}));
+}
+
+TEST_F(LayoutDesignerTest, ScreenshotOfADocumentLayout) {
+    master_row("默认", "t_title", "进货单", "t_title.Y='30' ");
+    run(parm("lay_head", "lay_body", "默认", "单据"), [&](Designer& d) {
+        d.show();
+        QCoreApplication::processEvents();
+        if (point_at(*d.dw_1, "sheet_no", 1)) d.dw_1->TriggerEvent("clicked");
+        QCoreApplication::processEvents();
+        const QImage shot = d.grab().toImage();
+        EXPECT_FALSE(shot.isNull());
+        if (qEnvironmentVariableIsSet("QUOVANE_SHOTS"))
+            shot.save(qEnvironmentVariable("QUOVANE_SHOTS") + QStringLiteral("/designer_bill.png"));
+    });
+}
+
+}  // namespace

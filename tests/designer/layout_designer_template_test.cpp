@@ -1,0 +1,315 @@
+// Templates in the designer: applying the stored rows, saving both panes, the template list,
+// switching, deleting and restoring.
+#include <algorithm>
+
+#include "layout_designer_fixture.h"
+
+namespace {
+
+TEST_F(LayoutDesignerTest, TemplateApplicationTextsOnePerPane) {
+    host_row("默认", "sheet_no", "It's", "1", "0", "300", "12", "320", "60", "'黑体'", "-10",
+             "sheet_no_t.X='40' ");
+    host_row("默认", "t_branch_t", "分店", "0", "0", "25", "110", "280", "56", "'宋体'", "-9",
+             "t_branch_t_t.X='1' ");
+    host_row("默认", "qty", "数 量", "1", "1", "500", "4", "240", "64", "'宋体'", "-12", "qty_t.X ='500' ");
+    host_row("默认", "item_no", "编码", "1", "2", "1", "1", "1", "1", "'宋体'", "-9", "");
+    master_row("默认", "t_title", "进货单（门店）", "t_title.Y='30' ");
+    master_row("默认", "t_logo", rt::Value(), "t_logo.X='90' ");
+    run(parm(), [&](Designer& d) {
+        EXPECT_EQ(d.dw_1->Describe("sheet_no.x"), "300");
+        EXPECT_EQ(d.dw_1->Describe("sheet_no.font.face"), "黑体");
+        EXPECT_EQ(d.dw_1->Describe("sheet_no_t.text"), "It's");
+        EXPECT_EQ(d.dw_1->Describe("sheet_no_t.x"), "40");
+        EXPECT_EQ(d.dw_1->Describe("t_branch_t.visible"), "0");
+        EXPECT_EQ(d.dw_2->Describe("qty.x"), "500");
+        EXPECT_EQ(d.dw_2->Describe("qty_t.font.height"), "-12");
+        EXPECT_EQ(d.dw_2->Describe("qty_t.text"), "数 量");
+        EXPECT_EQ(d.dw_2->Describe("item_no.x"), "180") << "a row of neither pane";
+        EXPECT_EQ(d.dw_1->Describe("t_title.text"), "进货单（门店）");
+        EXPECT_TRUE(d.ist_object.objectname.empty());
+        EXPECT_EQ(
+            d.is_detail_modi_str.str(),
+            "qty.Visible = 1 qty.X = 500 qty.Y = 4 qty.Width = 240 qty.Height = 64 qty_t.font.face = '宋体' "
+            "qty_t.font.height = -12 qty_t.Visible = 1 qty_t.Text = '数 量' qty_t.X ='500'  "
+            "qty.Background.Mode='1' qty.Border='0' qty_t.Background.Mode='1' qty_t.Border='0' ");
+    });
+    // The rows arrive in no set order: both texts are compared as their two row pieces.
+    const std::string sheet_no =
+        "sheet_no.Visible = 1 sheet_no.X = 300 sheet_no.Y = 12 sheet_no.Width = 320 sheet_no.Height = 60 "
+        "sheet_no.font.face = '黑体' sheet_no.font.height = -10 sheet_no_t.Visible = 1 sheet_no_t.Text = "
+        "'It~'s' "
+        "sheet_no_t.X='40'  ";
+    const std::string branch =
+        "t_branch_t.Visible = 0 t_branch_t.X = 25 t_branch_t.Y = 110 t_branch_t.Width = 280 "
+        "t_branch_t.Height = 56 "
+        "t_branch_t.font.face = '宋体' t_branch_t.font.height = -9 ";
+    const std::vector<std::string> upper_layouts = texts(upper_, "layout");
+    EXPECT_TRUE(
+        std::find(upper_layouts.begin(), upper_layouts.end(), sheet_no + branch) != upper_layouts.end() ||
+        std::find(upper_layouts.begin(), upper_layouts.end(), branch + sheet_no) != upper_layouts.end());
+    EXPECT_TRUE(has(upper_, "t_title.text = '进货单（门店）' t_title.Y='30' t_logo.X='90' "));
+    EXPECT_TRUE(
+        has(lower_,
+            "qty.Visible = 1 qty.X = 500 qty.Y = 4 qty.Width = 240 qty.Height = 64 qty_t.font.face = '宋体' "
+            "qty_t.font.height = -12 qty_t.Visible = 1 qty_t.Text = '数 量' qty_t.X ='500'  "));
+}
+
+TEST_F(LayoutDesignerTest, ANullPieceLeavesThatPaneAloneAndStoredTextsChangeOnlyTheLook) {
+    host_row("默认", "sheet_no", "单号", "1", "0", "300", "12", "320", "60", "'宋体'", "-9",
+             "sheet_no_t.X='41' destroy sheet_no datawindow.table.select='delete from x' ");
+    host_row("默认", "qty", "数量", "1", "1", "500", "4", "240", "64", "'宋体'", "-9", rt::Value());
+    host_row("默认", "item_no", "编码", "1", "1", "600", "4", "240", "64", "'宋体'", "-9", "");
+    run(parm(), [&](Designer& d) {
+        EXPECT_EQ(d.dw_2->Describe("qty.x"), "390") << "the lower pane keeps its layout";
+        EXPECT_EQ(d.dw_2->Describe("item_no.x"), "180");
+        EXPECT_EQ(d.dw_1->Describe("sheet_no.x"), "300") << "the upper pane's text applies";
+        EXPECT_EQ(d.dw_1->Describe("sheet_no_t.x"), "41");
+        EXPECT_EQ(d.dw_1->Describe("sheet_no.type"), "column") << "a stored fragment destroys nothing";
+        EXPECT_TRUE(d.is_detail_modi_str.is_null());
+    });
+    for (const PaneCall& c : lower_) EXPECT_EQ(c.text.find("qty.X = 500"), std::string::npos);
+}
+
+TEST_F(LayoutDesignerTest, SaveStoresBothPanesWithTheExactFragmentsAndCommitsOnce) {
+    for (const char* c : {"sheet_no", "supcust_no", "t_branch_t"}) module_row("默认", "lay_head", c);
+    for (const char* c : {"item_no", "qty", "c_total_qty", "zelmo_no"}) module_row("默认", "lay_body", c);
+    for (const char* code : {"t_title", "t_title2", "rep_footer1", "rep_footer2", "t_logo"})
+        master_row("默认", code, "旧", "旧");
+    master_row("默认", "header_height", "500", "旧");
+    settings_line_row_height("80");
+    run(parm(), [&](Designer& d) {
+        d.dw_2->Modify("qty.width='333'");
+        clear_log();
+        d.cb_1->TriggerEvent("clicked");
+        EXPECT_EQ(d.last_save_failure(), Designer::SaveFailure::None);
+        EXPECT_TRUE(d.is_open()) << "the save button keeps the designer open";
+    });
+    EXPECT_EQ(messages(), (Strings{"食品安全台账: 当前布局保存成功！"}));
+    EXPECT_EQ(std::count(log_.begin(), log_.end(), "COMMIT"), 1);
+    EXPECT_EQ(std::count(log_.begin(), log_.end(), "ROLLBACK"), 0);
+    EXPECT_EQ(log_.back(), "COMMIT");
+    const char* columns =
+        "SELECT dw_name, column_code, x, y, width, height, font, fontsize, head_name, other_property FROM "
+        "sp_t_sys_sheet_detail_info ORDER BY dw_name, column_code";
+    EXPECT_EQ(
+        rows(columns),
+        (Strings{
+            "lay_body|c_total_qty|390|8|200|64|'黑体'|-10|旧|c_total_qty.X ='390' c_total_qty.Y='8' "
+            "c_total_qty.Width ='200' c_total_qty.Height ='64' ",
+            "lay_body|item_no|180|4|200|64|'宋体'|-9|旧|item_no_t.X ='180' item_no_t.Y='8' "
+            "item_no_t.Width ='200' item_no_t.Height ='56' ",
+            "lay_body|qty|390|4|333|64|'宋体'|-9|旧|qty_t.X ='390' qty_t.Y='8' qty_t.Width ='200' "
+            "qty_t.Height ='56' ",
+            "lay_body|zelmo_no|1|1|100|NULL|NULL|NULL|旧|NULL",
+            "lay_head|sheet_no|230|10|300|56|'宋体'|-9|单号：|sheet_no_t.X ='20' sheet_no_t.Y='10' "
+            "sheet_no_t.Width='200' sheet_no_t.Font.Face='宋体' sheet_no_t.Font.height='-9' "
+            "sheet_no_t.Height='56' sheet_no_t.color='0' ",
+            "lay_head|supcust_no|810|10|300|56|'宋体'|-9|供应商!|supcust_no_t.X ='600' supcust_no_t.Y='10' "
+            "supcust_no_t.Width='200' supcust_no_t.Font.Face='宋体' supcust_no_t.Font.height='-9' "
+            "supcust_no_t.Height='56' supcust_no_t.color='0' ",
+            "lay_head|t_branch_t|20|100|300|56|'宋体'|-9||",
+        }));
+    EXPECT_EQ(
+        rows(
+            "SELECT title_code, title_text, other_property FROM sys_t_sheet_master_info ORDER BY title_code"),
+        (Strings{
+            "header_height|500|旧",
+            "rep_footer1|旧| c_total_qty.Height='80'  c_total_qty.Font.Height='-10'  "
+            "c_total_qty.Font.Face='黑体' ",
+            "rep_footer2|旧|",
+            "t_logo|旧|",
+            "t_title|旧|t_title.X='800' t_title.Y='20' t_title.Width='900' t_title.Height='80' "
+            "t_title.color='0' t_title.Font.Height='-16' t_title.Font.Face='宋体' ",
+            "t_title2|旧|旧",
+        }));
+}
+
+TEST_F(LayoutDesignerTest, SaveOfAnArchiveAddressesTheBodyRowsWithTheSuffix) {
+    module_row("默认", "lay_body1", "qty");
+    module_row("默认", "lay_body", "item_no");
+    run(parm("lay_head", "lay_body", "默认", "档案"),
+        [&](Designer& d) { EXPECT_TRUE(d.wf_save_curr_temp()); });
+    EXPECT_EQ(rows("SELECT dw_name, column_code, x FROM sp_t_sys_sheet_detail_info ORDER BY dw_name"),
+              (Strings{"lay_body|item_no|1", "lay_body1|qty|390"}));
+}
+
+TEST_F(LayoutDesignerTest, AFailedSaveKeepsEverythingStoredAndSaysSo) {
+    struct Case {
+        const char* name;
+        bool rows;
+        const char* trigger;
+        Designer::SaveFailure failure;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a refused update", true,
+         "CREATE TRIGGER refuse BEFORE UPDATE ON sp_t_sys_sheet_detail_info WHEN NEW.column_code = 'qty' "
+         "BEGIN SELECT RAISE(ABORT, 'refused'); END",
+         Designer::SaveFailure::Refused, "食品安全台账: 当前布局保存失败！"},
+        {"a refused master row", true,
+         "CREATE TRIGGER refuse BEFORE UPDATE ON sys_t_sheet_master_info "
+         "BEGIN SELECT RAISE(ABORT, 'refused'); END",
+         Designer::SaveFailure::Refused, "食品安全台账: 当前布局保存失败！"},
+        {"no column rows yet", false, nullptr, Designer::SaveFailure::NoColumnRows,
+         "食品安全台账: 当前布局保存失败！\n这张报表还没有列布局，请先用“列设置”生成后再保存。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec("DELETE FROM sp_t_sys_sheet_detail_info");
+        exec("DELETE FROM sys_t_sheet_master_info");
+        raw("DROP TRIGGER IF EXISTS refuse");
+        if (c.rows)
+            for (const char* col : {"sheet_no", "qty"})
+                module_row("默认", std::string(col) == "qty" ? "lay_body" : "lay_head", col);
+        master_row("默认", "t_title", "旧", "旧");
+        if (c.trigger) raw(c.trigger);
+        dialogs_.clear();
+        clear_log();
+        const std::string answer = run(parm(), [&](Designer& d) {
+            d.cb_2->TriggerEvent("clicked");
+            EXPECT_TRUE(d.is_open()) << "OK stays open after a failed save";
+            EXPECT_EQ(d.last_save_failure(), c.failure);
+        });
+        EXPECT_NE(answer, "1");
+        EXPECT_EQ(messages(), (Strings{c.message}));
+        EXPECT_EQ(std::count(log_.begin(), log_.end(), "COMMIT"), 0);
+        EXPECT_EQ(std::count(log_.begin(), log_.end(), "ROLLBACK"), 1);
+        EXPECT_EQ(rows("SELECT DISTINCT x FROM sp_t_sys_sheet_detail_info"),
+                  c.rows ? Strings{"1"} : Strings{});
+        EXPECT_EQ(rows("SELECT other_property FROM sys_t_sheet_master_info"), (Strings{"旧"}));
+    }
+    raw("DROP TRIGGER IF EXISTS refuse");
+}
+
+// ---- list, switch, delete, restore -------------------------------------------------------------------
+
+class LayoutTemplatesTest : public LayoutDesignerTest {
+protected:
+    void SetUp() override {
+        LayoutDesignerTest::SetUp();
+        if (HasFatalFailure()) return;
+        for (const char* t : {"默认", "缺省", "节日"}) master_row(t, "t_title", std::string(t) + "标题", "");
+        host_row("节日", "qty", "节日数量", "1", "1", "700", "4", "240", "64", "'宋体'", "-9", "");
+        host_row("节日", "sheet_no", "节日单号", "1", "0", "700", "12", "320", "60", "'宋体'", "-9", "");
+    }
+    static void choose(Designer& d, const char* name) {
+        ASSERT_GT(d.ddplb_tempname->SelectItem(rt::String(name), 0), 0) << name;
+        d.ddplb_tempname->TriggerEvent("selectionchanged");
+    }
+    std::vector<std::string> items(Designer& d) {
+        std::vector<std::string> out;
+        for (int i = 1; i <= d.ddplb_tempname->TotalItems(); ++i)
+            out.push_back(d.ddplb_tempname->text_of(i).str());
+        return out;
+    }
+};
+
+TEST_F(LayoutTemplatesTest, ListAndSwitchWithItsSaveQuestion) {
+    module_row("默认", "lay_body", "qty");
+    exec("INSERT INTO sys_t_sheet_master_info (main_name, template_name, title_code) VALUES (?, '门店', 'x')",
+         {std::string("  ") + kSheet + " "});
+    run(parm(), [&](Designer& d) {
+        std::vector<std::string> names = items(d);
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"缺省", "节日", "门店", "默认"}));
+        EXPECT_EQ(d.ddplb_tempname->Text().str(), "默认");
+        // The same template: nothing.
+        clear_log();
+        choose(d, "默认");
+        EXPECT_TRUE(log_.empty());
+        // No selection: no question.
+        choose(d, "节日");
+        EXPECT_EQ(d.is_tempname.str(), "节日");
+        EXPECT_EQ(d.dw_2->Describe("qty.x"), "700");
+        EXPECT_EQ(d.dw_1->Describe("t_title.text"), "节日标题");
+        EXPECT_TRUE(messages().empty());
+        // With a selection: the question; No switches without saving, Yes saves the one left.
+        d.ist_object.objectname = "qty";
+        dialogs_.message_answers.push_back(2);
+        clear_log();
+        choose(d, "默认");
+        EXPECT_EQ(d.is_tempname.str(), "默认");
+        EXPECT_EQ(std::count(log_.begin(), log_.end(), "COMMIT"), 0);
+        d.ist_object.objectname = "qty";
+        dialogs_.message_answers.push_back(1);
+        choose(d, "节日");
+        EXPECT_EQ(d.is_tempname.str(), "节日");
+        EXPECT_EQ(std::count(log_.begin(), log_.end(), "COMMIT"), 1)
+            << "默认 has its rows; the save found them";
+        EXPECT_EQ(messages(), (Strings{"食品安全台账: 当前模板《节日》已经被修改过，是否保存？",
+                                       "食品安全台账: 当前模板《默认》已经被修改过，是否保存？"}));
+        EXPECT_TRUE(d.ist_object.objectname.empty());
+    });
+    // 默认 stores no host rows of its own, so the body showed 节日's position when 默认 was saved.
+    EXPECT_EQ(rows("SELECT template_name, x FROM sp_t_sys_sheet_detail_info"), (Strings{"默认|700"}));
+}
+
+TEST_F(LayoutTemplatesTest, DeletionGuardsConfirmationAndFailure) {
+    run(parm(), [&](Designer& d) {
+        d.cb_4->TriggerEvent("clicked");
+        choose(d, "缺省");
+        d.cb_4->TriggerEvent("clicked");
+        EXPECT_EQ(messages(), (Strings{"食品安全台账: 模板《默认》正在被使用，不能被删除!",
+                                       "食品安全台账: 不能删除系统的《缺省》模板!"}));
+        choose(d, "节日");
+        // Answered No: nothing deleted.
+        dialogs_.clear();
+        dialogs_.message_answers.push_back(2);
+        d.cb_4->TriggerEvent("clicked");
+        EXPECT_EQ(messages(), (Strings{"食品安全台账: 是否确认删除《节日》的模板!"}));
+        EXPECT_EQ(rows("SELECT count(*) FROM sys_t_sheet_master_info WHERE template_name = '节日'"),
+                  (Strings{"1"}));
+        // A refused deletion of the column rows: both deletions undone.
+        raw("CREATE TRIGGER refuse BEFORE DELETE ON sys_t_sheet_detail_info BEGIN SELECT RAISE(ABORT, 'no'); "
+            "END");
+        dialogs_.clear();
+        clear_log();
+        d.cb_4->TriggerEvent("clicked");
+        EXPECT_EQ(messages(), (Strings{"食品安全台账: 是否确认删除《节日》的模板!",
+                                       "食品安全台账: 模板《节日》删除失败!"}));
+        EXPECT_EQ(std::count(log_.begin(), log_.end(), "ROLLBACK"), 1);
+        EXPECT_EQ(rows("SELECT count(*) FROM sys_t_sheet_master_info WHERE template_name = '节日'"),
+                  (Strings{"1"}));
+        EXPECT_EQ(d.is_tempname.str(), "节日");
+        raw("DROP TRIGGER refuse");
+        // Confirmed: both tables lose the template, the list's first name is current.
+        dialogs_.clear();
+        d.cb_4->TriggerEvent("clicked");
+        EXPECT_EQ(rows("SELECT count(*) FROM sys_t_sheet_master_info WHERE template_name = '节日'"),
+                  (Strings{"0"}));
+        EXPECT_EQ(rows("SELECT count(*) FROM sys_t_sheet_detail_info WHERE template_name = '节日'"),
+                  (Strings{"0"}));
+        EXPECT_EQ(d.ddplb_tempname->TotalItems(), 2);
+        const std::string now = d.ddplb_tempname->text_of(1).str();
+        EXPECT_EQ(d.is_tempname.str(), now);
+        EXPECT_EQ(messages(),
+                  (Strings{"食品安全台账: 是否确认删除《节日》的模板!",
+                           "食品安全台账: 模板《节日》已经被删除，现在正在使用系统《" + now + "》模板!"}));
+    });
+}
+
+TEST_F(LayoutTemplatesTest, RestorePutsBothPanesBackToTheirDefinitions) {
+    run(parm("lay_head", "lay_body", "节日"), [&](Designer& d) {
+        EXPECT_EQ(d.dw_2->Describe("qty.x"), "700");
+        d.ist_last_object.objectname = "qty";
+        dialogs_.message_answers.push_back(2);
+        d.cb_reset->TriggerEvent("clicked");
+        EXPECT_EQ(d.dw_2->Describe("qty.x"), "700") << "answered No";
+        d.cb_reset->TriggerEvent("clicked");
+        EXPECT_EQ(d.dw_2->Describe("qty.x"), "390");
+        EXPECT_EQ(d.dw_1->Describe("sheet_no.x"), "230");
+        EXPECT_EQ(d.dw_1->Describe("t_title.text"), kSheet);
+        EXPECT_EQ(d.dw_2->RowCount(), 3);
+        EXPECT_EQ(d.dw_2->Describe("datawindow.readonly"), "yes");
+        EXPECT_EQ(d.dw_1->Describe("sheet_no.moveable"), "1");
+        EXPECT_TRUE(d.ist_last_object.objectname.empty());
+        EXPECT_EQ(d.dw_1->Visible, true);
+        EXPECT_EQ(d.dw_2->Visible, true);
+    });
+    EXPECT_EQ(messages(), (Strings{"食品安全台账: 确认恢复系统默认的布局设计吗？",
+                                   "食品安全台账: 确认恢复系统默认的布局设计吗？",
+                                   "食品安全台账: 系统默认的布局设计恢复成功！"}));
+    EXPECT_EQ(rows("SELECT x FROM sys_t_sheet_detail_info WHERE column_code = 'qty'"), (Strings{"700"}));
+}
+
+}  // namespace
