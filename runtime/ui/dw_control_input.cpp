@@ -143,6 +143,12 @@ void DataWindowControl::mouse_move(QMouseEvent* e) {
         viewport()->update();
         return;
     }
+    if (drag_object_ >= 0 && !(e->buttons() & Qt::LeftButton)) {
+        // The release went elsewhere (a dialog opened by the click took it): no drag goes on.
+        drag_object_ = -1;
+        dragging_ = false;
+        viewport()->update();
+    }
     if (drag_object_ >= 0) {
         drag_last_ = p;
         if (!dragging_ && beyond_play(drag_start_, p)) dragging_ = true;

@@ -208,13 +208,18 @@ TEST_F(DwDesignTest, TheMouseShowsThePointerOfTheObjectUnderIt) {
 TEST_F(DwDesignTest, AGridShowsThePointerKeepsItsColumnsAndResizesAtTheHeadingEdge) {
     load("ctl_goods_grid");
     ASSERT_EQ(dw->Describe("DataWindow.Processing"), "1");
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("bitmap")));
+    QImage hand(24, 24, QImage::Format_ARGB32);
+    hand.fill(QColor(0, 0, 200));
+    ASSERT_TRUE(hand.save(dir.filePath(QStringLiteral("bitmap/hand.cur")), "PNG"));
     std::string text;
     for (const char* o : {"code_t", "name_t", "code", "name"})
-        text += std::string(o) + ".Moveable=0 " + o + ".Pointer='Hand!' ";
+        text += std::string(o) + ".Moveable=0 " + o + ".Pointer='bitmap\\hand.cur' ";
     ASSERT_EQ(dw->Modify(text), "");
 
     mouse(QEvent::MouseMove, at("name", 2));
-    EXPECT_EQ(shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(shape(), Qt::BitmapCursor);
+    EXPECT_EQ(dw->viewport()->cursor().pixmap().toImage().pixelColor(5, 5), QColor(0, 0, 200));
     for (const char* o : {"code_t", "code"}) {
         const std::string before = geometry(o);
         drag(at(o, 1), QPoint(60, 30));
@@ -264,6 +269,17 @@ TEST_F(DwDesignTest, APictureInTheBackgroundLayerShowsAndCanBeTakenAndMoved) {
     EXPECT_EQ(geometry("t_logo"),
               std::to_string(600 + u.units_x_round(20)) + " " + std::to_string(150 + 48) + " 200 150");
     EXPECT_EQ(dw->GetRow(), 1);  // the row under it did not become current
+
+    // A press whose release went elsewhere: the mouse moving on without a button drags nothing.
+    const std::string before = geometry("t_logo");
+    const QPoint moved = spot + QPoint(20, 12);  // where the picture went, still clear of the cells
+    mouse(QEvent::MouseButtonPress, moved);
+    QMouseEvent hover(QEvent::MouseMove, QPointF(moved + QPoint(40, 40)), QPointF(), Qt::NoButton,
+                      Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(dw->viewport(), &hover);
+    mouse(QEvent::MouseButtonRelease, moved + QPoint(40, 40));
+    EXPECT_EQ(geometry("t_logo"), before);
+    EXPECT_EQ(log.size(), 2u);  // the press was a click on the picture
 }
 
 }  // namespace
