@@ -280,6 +280,14 @@ TEST_F(DwDesignTest, APictureInTheBackgroundLayerShowsAndCanBeTakenAndMoved) {
     mouse(QEvent::MouseButtonRelease, moved + QPoint(40, 40));
     EXPECT_EQ(geometry("t_logo"), before);
     EXPECT_EQ(log.size(), 2u);  // the press was a click on the picture
+
+    // Marked as a designer marks its selection: the thick frame shows on the picture's edge.
+    ASSERT_EQ(dw->Modify("t_logo.Border='3'"), "");
+    flush();
+    const QImage marked = dw->viewport()->grab().toImage();
+    marked.save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("dw_design.png")));
+    const int left = static_cast<int>(u.px_x(600 + u.units_x_round(20)));
+    EXPECT_EQ(marked.pixelColor(left + 1, u.px_y_round(198 + 75)), QColor(Qt::black));
 }
 
 }  // namespace
