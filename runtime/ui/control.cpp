@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "runtime/dw/render/font.h"
 #include "runtime/ui/stock.h"
 #include "runtime/ui/window.h"
 #include "runtime/value/units.h"
@@ -49,7 +50,7 @@ EventTarget* Control::parent_object() const {
 }
 
 void Control::set_font(const QString& face, int height, int weight, int charset) {
-    wingdings_ = face.compare(QStringLiteral("Wingdings"), Qt::CaseInsensitive) == 0;
+    wingdings_ = dw::symbol_face(face);
     self_->setFont(ui_font(face, height, weight, charset));
 }
 

@@ -6,6 +6,7 @@
 #include <QTabBar>
 #include <algorithm>
 
+#include "runtime/dw/render/font.h"
 #include "runtime/ui/dw_control.h"
 #include "runtime/ui/qt_text.h"
 #include "runtime/ui/stock.h"
@@ -110,7 +111,7 @@ StaticText::StaticText(Container* parent, std::string name)
                QString t = qs(s);
                if (t.contains(QChar::ReplacementCharacter))
                    t = QString::fromLatin1(s.str().data(), static_cast<qsizetype>(s.str().size()));
-               setText(wingdings_text(t));
+               setText(dw::symbol_text(t));
            }) {
     declare_event("clicked", [this] { return clicked(); });
 }

@@ -372,7 +372,7 @@ void DataWindowControl::paintEvent(QPaintEvent*) {
     // While a column is resized or an object dragged: where it will go.
     p.setPen(QPen(Qt::black, 1, Qt::DotLine));
     if (resizing_column_ >= 0) p.drawLine(drag_last_.x(), 0, drag_last_.x(), viewport()->height());
-    if (drag_object_ >= 0) {
+    if (drag_object_ >= 0 && dragging_) {
         if (const auto r = layout_.object_rect(drag_object_, drag_row_)) {
             dw::Painter painter(*values_, units_);
             QRect box = painter.px(*r).toAlignedRect();
@@ -484,7 +484,7 @@ DwObject DataWindowControl::object_at(QPoint p, long* row) const {
 }
 
 std::string DataWindowControl::GetObjectAtPointer() const {
-    const QPoint p = viewport()->mapFromGlobal(QCursor::pos());
+    const QPoint p = event_point_ ? *event_point_ : viewport()->mapFromGlobal(QCursor::pos());
     if (!viewport()->rect().contains(p)) return {};
     long row = 0;
     const DwObject d = object_at(p, &row);

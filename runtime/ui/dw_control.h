@@ -33,6 +33,14 @@
 //   control from acting); printstart (pagesmax) once before the first page of a print job,
 //   printpage (pagenumber, copy) before each page and copy (1 skips it), printend (pagesprinted).
 //
+// Design use: the mouse shows an object's Pointer (a stock name or a cursor file) while it is over
+// the object, and a resize pointer on the bottom-right corner of one whose Resizeable is 1. A
+// press on an object whose Moveable is 1 (or on such a corner) raises clicked but neither moves
+// the current cell nor starts an edit; once the pointer has gone a few pixels the object follows
+// as an outline and on release takes its new X and Y (or Width and Height) by Modify, read-only
+// DataWindow or not. A press that stays within those few pixels is only a click. Objects of the
+// background and foreground layers are found under the pointer and dragged like the others.
+//
 // Print preview (DataWindow.Print.Preview yes): the printed pages at Print.Preview.Zoom percent on
 // a grey ground, with rulers in centimetres when Print.Preview.Rulers is yes; nothing is edited,
 // the mouse events still name the object under the pointer; the scroll bar, ScrollNextPage,
@@ -116,7 +124,9 @@ public:
     // false: nothing is painted until SetRedraw(true), which paints once.
     int SetRedraw(bool redraw);
     bool redraw() const { return redraw_; }
-    // The object under the mouse pointer and its row, "name<TAB>row"; "" where no object lies.
+    // The object under the mouse pointer and its row, "name<TAB>row"; "" where no object lies
+    // (a background or foreground object has row 0). Asked from a mouse event's script, the
+    // pointer is where that event happened.
     std::string GetObjectAtPointer() const;
     // The filter and sort criteria. After a null text the next Filter() or Sort() asks the user
     // (an expression editor over the columns; a list of sort columns with ascending/descending,
@@ -224,6 +234,12 @@ private:
     void mouse_release(QMouseEvent* e);
     void mouse_move(QMouseEvent* e);
     void mouse_double(QMouseEvent* e);
+    dw::Hit hit_at(QPoint viewport_px) const;
+    // True when a viewport point lies on the bottom-right grip of an object as shown on a row.
+    bool on_corner(int object, long row, QPoint viewport_px) const;
+    // The pointer for where the mouse is: the column-edge grip, a resizable corner, the object's
+    // Pointer, else the arrow.
+    void show_pointer(QPoint viewport_px);
     DwObject dwobject(int index) const;
     DwObject column_dwobject(int column) const;
     long fire(std::string_view name, DwEventArgs args);
@@ -276,15 +292,21 @@ private:
     bool syncing_ = false;
     bool refresh_pending_ = false;
     bool rows_changed_ = false;
-    // Mouse: a button object pressed, a grid column being resized, an object being dragged.
+    // Mouse: a button object pressed, a grid column being resized, an object pressed that can be
+    // moved or resized (dragged once the pointer has gone further than a click's play).
     int pressed_button_ = -1;
     long pressed_row_ = 0;
     int resizing_column_ = -1;
     int drag_object_ = -1;
     bool drag_resize_ = false;
+    bool dragging_ = false;
     long drag_row_ = 0;
     QPoint drag_start_;
     QPoint drag_last_;
+    // The pointer shown over the view: what it was made from ("" the arrow).
+    std::string shown_pointer_;
+    // While a mouse event of the view is handled: its point (the pointer as that event saw it).
+    std::optional<QPoint> event_point_;
     // Printed pages and the preview's scroll position (pixels).
     mutable std::unique_ptr<dw::PrintDocument> pages_;
     mutable std::uint64_t pages_stamp_ = 0;

@@ -7,10 +7,13 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "runtime/dw/render/painter.h"
 #include "runtime/ui/dw_control.h"
 #include "runtime/ui/dw_editor.h"
+#include "runtime/ui/stock.h"
+#include "runtime/ui/window.h"
 
 namespace rt {
 
@@ -18,22 +21,54 @@ namespace rt {
 
 bool DataWindowControl::viewportEvent(QEvent* e) {
     if (paged_view() && preview_event(e)) return true;
-    switch (e->type()) {
-        case QEvent::MouseButtonPress: mouse_press(static_cast<QMouseEvent*>(e)); return true;
-        case QEvent::MouseButtonRelease: mouse_release(static_cast<QMouseEvent*>(e)); return true;
-        case QEvent::MouseButtonDblClick: mouse_double(static_cast<QMouseEvent*>(e)); return true;
-        case QEvent::MouseMove: mouse_move(static_cast<QMouseEvent*>(e)); return true;
-        default: return QAbstractScrollArea::viewportEvent(e);
+    const QEvent::Type type = e->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease &&
+        type != QEvent::MouseButtonDblClick && type != QEvent::MouseMove)
+        return QAbstractScrollArea::viewportEvent(e);
+    // The events' scripts asking for the object under the pointer get the one at this event.
+    auto* m = static_cast<QMouseEvent*>(e);
+    const std::optional<QPoint> outer = std::exchange(event_point_, m->position().toPoint());
+    switch (type) {
+        case QEvent::MouseButtonPress: mouse_press(m); break;
+        case QEvent::MouseButtonRelease: mouse_release(m); break;
+        case QEvent::MouseButtonDblClick: mouse_double(m); break;
+        default: mouse_move(m); break;
     }
+    event_point_ = outer;
+    return true;
+}
+
+namespace {
+
+// How far, in pixels, the pointer may go between press and release and the press still be a
+// click: a hand that wavers does not move the object.
+constexpr int kClickPlay = 3;
+// The grip of a resizable object: this many pixels in from its bottom-right corner.
+constexpr int kCornerGrip = 4;
+
+bool beyond_play(QPoint from, QPoint to) {
+    return std::abs(to.x() - from.x()) > kClickPlay || std::abs(to.y() - from.y()) > kClickPlay;
+}
+
+}  // namespace
+
+dw::Hit DataWindowControl::hit_at(QPoint p) const {
+    relayout();
+    return layout_.hit(units_.units_x_round(p.x()), units_.units_y_round(p.y()), [this](int obj, long r) {
+        return values_->visible(definition().objects()[static_cast<std::size_t>(obj)], r);
+    });
+}
+
+bool DataWindowControl::on_corner(int object, long row, QPoint p) const {
+    const auto r = layout_.object_rect(object, row);
+    if (!r) return false;
+    const QRectF box = dw::Painter(*values_, units_).px(*r);
+    return p.x() >= box.right() - kCornerGrip && p.y() >= box.bottom() - kCornerGrip;
 }
 
 void DataWindowControl::mouse_press(QMouseEvent* e) {
     const QPoint p = e->position().toPoint();
-    relayout();
-    dw::Hit hit =
-        layout_.hit(units_.units_x_round(p.x()), units_.units_y_round(p.y()), [this](int obj, long r) {
-            return values_->visible(definition().objects()[static_cast<std::size_t>(obj)], r);
-        });
+    dw::Hit hit = hit_at(p);
     DwEventArgs a;
     a.xpos = units_.units_x_round(p.x());
     a.ypos = units_.units_y_round(p.y());
@@ -61,12 +96,12 @@ void DataWindowControl::mouse_press(QMouseEvent* e) {
     }
     if (hit.object >= 0) {
         const dw::Object& o = definition().objects()[static_cast<std::size_t>(hit.object)];
-        const auto rect = layout_.object_rect(hit.object, hit.row);
-        const bool corner = rect && a.xpos >= rect->right() - 10 && a.ypos >= rect->bottom() - 10;
-        if ((corner && values_->prop_number(o, "resizeable", hit.row, 0) == 1) ||
-            values_->prop_number(o, "moveable", hit.row, 0) == 1) {
+        const bool resize =
+            values_->prop_number(o, "resizeable", hit.row, 0) == 1 && on_corner(hit.object, hit.row, p);
+        if (resize || values_->prop_number(o, "moveable", hit.row, 0) == 1) {
             drag_object_ = hit.object;
-            drag_resize_ = corner && values_->prop_number(o, "resizeable", hit.row, 0) == 1;
+            drag_resize_ = resize;
+            dragging_ = false;
             drag_row_ = hit.row;
             drag_start_ = drag_last_ = p;
         }
@@ -83,6 +118,8 @@ void DataWindowControl::mouse_press(QMouseEvent* e) {
     }
     if (hit.row > RowCount()) hit.row = 0;
     if (answer == 1) return;
+    // An object that can be moved or resized is taken by the mouse, not edited.
+    if (drag_object_ >= 0) return;
     if (hit.object >= 0 &&
         definition().objects()[static_cast<std::size_t>(hit.object)].kind == dw::ObjectKind::Button) {
         pressed_button_ = hit.object;
@@ -101,14 +138,53 @@ void DataWindowControl::mouse_press(QMouseEvent* e) {
 
 void DataWindowControl::mouse_move(QMouseEvent* e) {
     const QPoint p = e->position().toPoint();
-    if (resizing_column_ >= 0 || drag_object_ >= 0) {
+    if (resizing_column_ >= 0) {
         drag_last_ = p;
         viewport()->update();
         return;
     }
-    relayout();
-    const dw::Hit hit = layout_.hit(units_.units_x_round(p.x()), units_.units_y_round(p.y()));
-    viewport()->setCursor(hit.column_edge ? Qt::SplitHCursor : Qt::ArrowCursor);
+    if (drag_object_ >= 0 && !(e->buttons() & Qt::LeftButton)) {
+        // The release went elsewhere (a dialog opened by the click took it): no drag goes on.
+        drag_object_ = -1;
+        dragging_ = false;
+        viewport()->update();
+    }
+    if (drag_object_ >= 0) {
+        drag_last_ = p;
+        if (!dragging_ && beyond_play(drag_start_, p)) dragging_ = true;
+        if (dragging_) viewport()->update();
+        return;
+    }
+    show_pointer(p);
+}
+
+void DataWindowControl::show_pointer(QPoint p) {
+    const dw::Hit hit = hit_at(p);
+    // What the pointer is made from: "edge", "corner", "object:" and the object's Pointer, or ""
+    // for the arrow; the cursor is made again only when that changes.
+    std::string want;
+    if (hit.column_edge) {
+        want = "edge";
+    } else if (hit.object >= 0) {
+        const dw::Object& o = definition().objects()[static_cast<std::size_t>(hit.object)];
+        const std::string pointer = values_->prop(o, "pointer", hit.row);
+        if (values_->prop_number(o, "resizeable", hit.row, 0) == 1 && on_corner(hit.object, hit.row, p))
+            want = "corner";
+        else if (pointer.find_first_not_of(' ') != std::string::npos)
+            want = "object:" + pointer;
+    }
+    if (want == shown_pointer_) return;
+    shown_pointer_ = want;
+    if (want.empty()) {
+        viewport()->setCursor(Qt::ArrowCursor);
+    } else if (want == "edge") {
+        viewport()->setCursor(Qt::SplitHCursor);
+    } else if (want == "corner") {
+        viewport()->setCursor(Qt::SizeFDiagCursor);
+    } else {
+        const Window* w = parent_window();
+        viewport()->setCursor(pointer_cursor(want.substr(7), w ? w->context() : app()));
+    }
 }
 
 void DataWindowControl::mouse_release(QMouseEvent* e) {
@@ -119,6 +195,7 @@ void DataWindowControl::mouse_release(QMouseEvent* e) {
         const auto cols = layout_.grid_columns();
         const auto index = static_cast<std::size_t>(resizing_column_);
         resizing_column_ = -1;
+        viewport()->update();
         if (index >= cols.size()) return;
         const dw::GridColumn c = cols[index];
         const int width = std::max(20, c.width + dx);
@@ -144,8 +221,11 @@ void DataWindowControl::mouse_release(QMouseEvent* e) {
     }
     if (drag_object_ >= 0) {
         const dw::Object& o = definition().objects()[static_cast<std::size_t>(drag_object_)];
+        const bool moved = dragging_ || beyond_play(drag_start_, p);
         drag_object_ = -1;
-        if ((dx != 0 || dy != 0) && !o.name.empty()) {
+        dragging_ = false;
+        viewport()->update();
+        if (moved && (dx != 0 || dy != 0) && !o.name.empty()) {
             if (drag_resize_)
                 Modify(o.name + ".width=" + std::to_string(std::max(1, dw::unit_value(o, "width") + dx)) +
                        " " + o.name +
@@ -154,6 +234,8 @@ void DataWindowControl::mouse_release(QMouseEvent* e) {
                 Modify(o.name + ".x=" + std::to_string(dw::unit_value(o, "x") + dx) + " " + o.name +
                        ".y=" + std::to_string(dw::unit_value(o, "y") + dy));
         }
+        show_pointer(p);
+        return;
     }
     if (pressed_button_ >= 0 && e->button() == Qt::LeftButton) {
         const int button = pressed_button_;

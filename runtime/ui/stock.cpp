@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
@@ -11,9 +10,11 @@
 #include <map>
 #include <string>
 
+#include "runtime/dw/render/font.h"
 #include "runtime/ui/app_context.h"
 #include "runtime/value/color.h"
 #include "runtime/value/strings.h"
+#include "runtime/value/units.h"
 
 namespace rt {
 
@@ -410,45 +411,9 @@ QCursor pointer_cursor(std::string_view name, const AppContext& ctx) {
 }
 
 QFont ui_font(const QString& face, int height, int weight, int charset) {
-    static const QStringList cjk_faces = {
-        QStringLiteral("宋体"), QStringLiteral("新宋体"), QStringLiteral("隶书"),
-        QStringLiteral("楷书"), QStringLiteral("楷体"),   QStringLiteral("楷体_GB2312"),
-        QStringLiteral("黑体"), QStringLiteral("仿宋"),   QStringLiteral("仿宋_GB2312")};
-    QString family = face;
-    const bool cjk = cjk_faces.contains(face) || charset == 134;
-    if (cjk || face.isEmpty()) {
-        for (const QString& f : {QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"),
-                                 QStringLiteral("Noto Serif CJK SC")}) {
-            if (QFontDatabase::hasFamily(f)) {
-                family = f;
-                break;
-            }
-        }
-    } else if (face.compare(QStringLiteral("Arial"), Qt::CaseInsensitive) == 0 ||
-               face.compare(QStringLiteral("Wingdings"), Qt::CaseInsensitive) == 0) {
-        if (!QFontDatabase::hasFamily(face)) family = QStringLiteral("DejaVu Sans");
-    }
-    QFont f(family);
-    if (height < 0)
-        f.setPointSize(-height);
-    else if (height > 0)
-        f.setPixelSize(height);
-    f.setWeight(weight >= 700 ? QFont::Bold : weight <= 300 ? QFont::Light : QFont::Normal);
-    return f;
-}
-
-QString wingdings_text(const QString& text) {
-    QString out;
-    for (QChar c : text) {
-        switch (c.unicode()) {
-            case 0xF1: out += QChar(0x2191); break;  // up arrow
-            case 0xF2: out += QChar(0x2193); break;  // down arrow
-            case 0xE9: out += QChar(0x2190); break;
-            case 0xEA: out += QChar(0x2192); break;
-            default: out += c; break;
-        }
-    }
-    return out;
+    // Points through the same mapping as the DataWindow's screen painting; pixels as they are.
+    if (height < 0) return dw::dw_font(face, height, weight, charset, false, false, Units());
+    return dw::font_px(face, height, weight, charset);
 }
 
 QColor ui_color(long n) {

@@ -30,13 +30,10 @@ bool picture_known(std::string_view name_or_path, const AppContext& ctx);
 // an unknown name or an unreadable file gives the standard arrow.
 QCursor pointer_cursor(std::string_view name_or_path, const AppContext& ctx);
 
-// A font by face, height (negative: points, positive: pixels), weight and character set.
-// Chinese faces (宋体, 隶书, 楷书, 黑体 …) and the GB2312 character set map to an installed CJK
-// face; Wingdings maps to the sans face, and its text goes through wingdings_text().
+// A control's font by face, height (negative: points, positive: pixels, 0: the default size),
+// weight and character set, mapped as the DataWindow paints the same face (runtime/dw/render/
+// font.h); a Wingdings text goes through dw::symbol_text().
 QFont ui_font(const QString& face, int height, int weight = 400, int charset = 0);
-// The characters of a text written for Wingdings that the program can show (0xF1, 0xF2: the
-// up and down arrows of the sort mark).
-QString wingdings_text(const QString& text);
 
 // A colour number: red + green·256 + blue·65536, or a system colour number; -1 is the
 // platform's window colour (a colour never set).

@@ -77,7 +77,7 @@ TEST_F(HostButtons, GiveTheirDesignedValues) {
         EXPECT_EQ(c.button->Cancel, c.cancel) << c.text;
         EXPECT_FALSE(c.button->Default) << c.text;
         EXPECT_TRUE(c.button->Enabled()) << c.text;
-        EXPECT_EQ(c.button->font().pointSize(), 9) << c.text;
+        EXPECT_EQ(c.button->font().pixelSize(), 12) << c.text;  // 9 points at 96 dpi
     }
 }
 

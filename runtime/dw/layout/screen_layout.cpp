@@ -56,6 +56,12 @@ std::optional<BandKind> object_band(const Object& o) {
     return std::nullopt;
 }
 
+std::optional<Layer> object_layer(const Object& o) {
+    if (same_name(o.band, "background")) return Layer::Background;
+    if (same_name(o.band, "foreground")) return Layer::Foreground;
+    return std::nullopt;
+}
+
 void ScreenLayout::reset(const Definition& def) {
     def_ = &def;
     grid_ = def.processing() == 1;
@@ -65,6 +71,7 @@ void ScreenLayout::reset(const Definition& def) {
         heights_[b] = band ? std::max(0, to_int(band->props.value("height"), 0)) : 0;
     }
     columns_.clear();
+    for (auto& l : layers_) l.clear();
 
     const auto& objs = def.objects();
     std::vector<int> shift(objs.size(), 0);
@@ -119,20 +126,26 @@ void ScreenLayout::reset(const Definition& def) {
     for (std::size_t i = 0; i < objs.size(); ++i) {
         const Object& o = objs[i];
         const auto b = object_band(o);
-        if (!b || dropped[i]) continue;
+        const auto layer = object_layer(o);
+        if ((!b && !layer) || dropped[i]) continue;
         Placed p;
         p.index = static_cast<int>(i);
+        // A hidden grid column closes the gap in the bands; the layers keep their places.
+        const int sh = b ? shift[i] : 0;
         if (o.kind == ObjectKind::Line) {
-            const int x1 = unit_value(o, "x1") + shift[i], y1 = unit_value(o, "y1");
-            const int x2 = unit_value(o, "x2") + shift[i], y2 = unit_value(o, "y2");
+            const int x1 = unit_value(o, "x1") + sh, y1 = unit_value(o, "y1");
+            const int x2 = unit_value(o, "x2") + sh, y2 = unit_value(o, "y2");
             p.line = {x1, y1, x2, y2};
             p.rect = {std::min(x1, x2), std::min(y1, y2), std::abs(x2 - x1), std::abs(y2 - y1)};
         } else {
-            p.rect = {unit_value(o, "x") + shift[i], unit_value(o, "y"), std::max(0, unit_value(o, "width")),
+            p.rect = {unit_value(o, "x") + sh, unit_value(o, "y"), std::max(0, unit_value(o, "width")),
                       std::max(0, unit_value(o, "height"))};
         }
         if (!plainly_hidden(o)) content_width_ = std::max(content_width_, p.rect.right());
-        placed_[static_cast<int>(*b)].push_back(p);
+        if (b)
+            placed_[static_cast<int>(*b)].push_back(p);
+        else
+            layers_[static_cast<int>(*layer)].push_back(p);
     }
     content_width_ += 20;  // a little room after the rightmost object
     set_row_count(rows_);
@@ -299,7 +312,17 @@ std::optional<BandSlice> ScreenLayout::slice_at(int y) const {
 
 std::optional<URect> ScreenLayout::object_rect(int object, long row) const {
     if (!def_ || object < 0 || object >= static_cast<int>(def_->objects().size())) return std::nullopt;
-    const auto b = object_band(def_->objects()[static_cast<std::size_t>(object)]);
+    const Object& o = def_->objects()[static_cast<std::size_t>(object)];
+    if (const auto layer = object_layer(o)) {
+        for (const Placed& p : layers_[static_cast<int>(*layer)]) {
+            if (p.index != object) continue;
+            URect r = p.rect;
+            r.x -= x_offset_;
+            return r;
+        }
+        return std::nullopt;
+    }
+    const auto b = object_band(o);
     if (!b) return std::nullopt;
     for (const BandSlice& s : slices()) {
         if (s.band != *b || (s.band == BandKind::Detail && s.row != row)) continue;

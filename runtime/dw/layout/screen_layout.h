@@ -11,6 +11,10 @@
 // shows the next rows below; a grid (processing 1) also takes its column order from X, closes the
 // gap of a hidden column and lets a column be resized at its heading's right edge.
 //
+// The background and foreground layers lie under and over the bands: their objects stand where
+// they are put in the view, whatever rows are shown (a logo, a stamp), scroll sideways with the
+// bands and belong to no row.
+//
 // Only the rows that fit are laid out: the cost of a layout does not depend on the row count.
 #pragma once
 
@@ -27,6 +31,7 @@ namespace rt::dw {
 
 enum class BandKind : std::uint8_t { Header, Detail, Summary, Footer };
 std::string_view band_name(BandKind b);
+enum class Layer : std::uint8_t { Background, Foreground };
 
 // A rectangle in layout units.
 struct URect {
@@ -53,12 +58,13 @@ struct Placed {
     URect line;  // lines: x1, y1 in x, y; x2, y2 in w, h
 };
 
-// What lies under a point.
+// What lies under a point. Foreground objects are found first, then those of the band under the
+// point, then background objects.
 struct Hit {
     BandKind band = BandKind::Detail;
-    long row = 0;              // detail: the row under the point; other bands and below the rows: 0
-    int object = -1;           // index in Definition::objects(), -1 on empty space
-    std::string name;          // the object's name ("" for an unnamed object or empty space)
+    long row = 0;      // detail: the row under the point; other bands, below the rows, layer objects: 0
+    int object = -1;   // index in Definition::objects(), -1 on empty space
+    std::string name;  // the object's name ("" for an unnamed object or empty space)
     bool column_edge = false;  // grid: on the right edge of a heading (a column resize grip)
 };
 
@@ -133,7 +139,11 @@ public:
     std::vector<BandSlice> slices() const;
     // Objects of a band, in definition order (later objects paint over earlier ones).
     const std::vector<Placed>& objects_of(BandKind b) const { return placed_[static_cast<int>(b)]; }
-    // Where an object stands in the viewport for a row (its band's slice), nullopt when not shown.
+    // Objects of a layer, in definition order; their rectangles are in view coordinates before
+    // the horizontal scroll.
+    const std::vector<Placed>& layer_objects(Layer l) const { return layers_[static_cast<int>(l)]; }
+    // Where an object stands in the viewport for a row (its band's slice; a layer object on any
+    // row), nullopt when not shown.
     std::optional<URect> object_rect(int object, long row) const;
 
     // The object under a viewport point. `visible(object, row)` says whether an object shows on a
@@ -157,6 +167,7 @@ private:
     bool grid_ = false;
     int heights_[4] = {0, 0, 0, 0};
     std::vector<Placed> placed_[4];
+    std::vector<Placed> layers_[2];
     std::vector<GridColumn> columns_;
     const Definition* def_ = nullptr;
     int vw_ = 0, vh_ = 0;
@@ -168,39 +179,51 @@ private:
 
 // Layout units of a plain integer property (an expression-valued one gives its default).
 int unit_value(const Object& o, std::string_view prop, int fallback = 0);
-// The band an object belongs to; nullopt for bands the screen does not show (groups, background).
+// The band an object belongs to; nullopt for the layers and for bands the screen does not show
+// (groups).
 std::optional<BandKind> object_band(const Object& o);
+// The layer an object lies in; nullopt for objects of a band.
+std::optional<Layer> object_layer(const Object& o);
 
 template <class VisibleFn>
 Hit ScreenLayout::hit(int x, int y, VisibleFn&& visible) const {
     Hit h;
     const auto s = slice_at(y);
-    if (!s) {
-        h.band = BandKind::Detail;
-        return h;
+    if (s) {
+        h.band = s->band;
+        h.row = s->band == BandKind::Detail ? s->row : 0;
     }
-    h.band = s->band;
-    h.row = s->band == BandKind::Detail ? s->row : 0;
     const int bx = x + x_offset_;
-    const int by = y - s->y;
-    const auto& objs = placed_[static_cast<int>(s->band)];
-    for (auto it = objs.rbegin(); it != objs.rend(); ++it) {
-        URect r = it->rect;
-        // Thin objects (lines) get a few units of grace so they can be hit at all.
-        if (r.w < 10) {
-            r.x -= 5;
-            r.w += 10;
+    // The topmost object of `objs` at (bx, by) that shows on `row`, -1 when none.
+    auto find = [&](const std::vector<Placed>& objs, int by, long row) {
+        for (auto it = objs.rbegin(); it != objs.rend(); ++it) {
+            URect r = it->rect;
+            // Thin objects (lines) get a few units of grace so they can be hit at all.
+            if (r.w < 10) {
+                r.x -= 5;
+                r.w += 10;
+            }
+            if (r.h < 8) {
+                r.y -= 4;
+                r.h += 8;
+            }
+            if (r.contains(bx, by) && visible(it->index, row)) return it->index;
         }
-        if (r.h < 8) {
-            r.y -= 4;
-            r.h += 8;
-        }
-        if (!r.contains(bx, by) || !visible(it->index, h.row)) continue;
-        h.object = it->index;
-        h.name = def_->objects()[static_cast<std::size_t>(it->index)].name;
-        break;
+        return -1;
+    };
+    int found = find(layers_[static_cast<int>(Layer::Foreground)], y, 0);
+    bool in_layer = found >= 0;
+    if (found < 0 && s) found = find(placed_[static_cast<int>(s->band)], y - s->y, h.row);
+    if (found < 0) {
+        found = find(layers_[static_cast<int>(Layer::Background)], y, 0);
+        in_layer = found >= 0;
     }
-    if (grid_ && s->band == BandKind::Header) {
+    if (found >= 0) {
+        h.object = found;
+        h.name = def_->objects()[static_cast<std::size_t>(found)].name;
+        if (in_layer) h.row = 0;
+    }
+    if (grid_ && s && s->band == BandKind::Header) {
         for (const GridColumn& c : columns_) {
             const int edge = c.x + c.width;
             if (bx >= edge - 10 && bx <= edge + 10) h.column_edge = true;

@@ -1,6 +1,5 @@
 #include "runtime/dw/render/painter.h"
 
-#include <QFontDatabase>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -26,48 +25,7 @@ QString qs(const std::string& s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
-// The CJK face that stands in for the Chinese faces of the definitions, looked up once.
-const QString& cjk_family() {
-    static const QString family = [] {
-        const QStringList installed = QFontDatabase::families();
-        for (const char* f : {"WenQuanYi Micro Hei", "Noto Sans CJK SC", "Noto Serif CJK SC",
-                              "WenQuanYi Zen Hei", "Droid Sans Fallback", "AR PL UMing CN"}) {
-            const QString name = QString::fromLatin1(f);
-            if (installed.contains(name, Qt::CaseInsensitive)) return name;
-        }
-        return QString();
-    }();
-    return family;
-}
-
-bool non_ascii(const QString& s) {
-    return std::any_of(s.begin(), s.end(), [](QChar c) { return c.unicode() > 127; });
-}
-
 }  // namespace
-
-QFont dw_font(const QString& face, int height, int weight, int charset, bool italic, bool underline,
-              const Units& units) {
-    QFont f;
-    const bool cjk = non_ascii(face) || charset == 134 || charset == 136;
-    QStringList families;
-    if (cjk && !cjk_family().isEmpty()) {
-        families << cjk_family();
-    } else if (face.compare(QStringLiteral("Wingdings"), Qt::CaseInsensitive) == 0 || face.isEmpty()) {
-        families << QStringLiteral("DejaVu Sans");
-    } else {
-        families << face;
-    }
-    if (!cjk_family().isEmpty() && !families.contains(cjk_family())) families << cjk_family();
-    f.setFamilies(families);
-    // Points are 1/72 inch on any device; positive heights are layout units.
-    const double px = height < 0 ? -height * units.dpi_y() / 72.0 : units.px_y(height == 0 ? 40 : height);
-    f.setPixelSize(std::max(1, static_cast<int>(std::lround(px))));
-    f.setWeight(static_cast<QFont::Weight>(std::clamp(weight <= 0 ? 400 : weight, 100, 900)));
-    f.setItalic(italic);
-    f.setUnderline(underline);
-    return f;
-}
 
 QFont object_font(const Object& o, const RowValues& values, long row, const Units& units) {
     return dw_font(qs(values.prop(o, "font.face", row, "Arial")),
@@ -81,15 +39,6 @@ QFont object_font(const Object& o, const RowValues& values, long row, const Unit
 QColor dw_color(std::int64_t number) {
     const Rgba c = color::from_number(number);
     return QColor(c.r, c.g, c.b, c.a);
-}
-
-QString symbol_text(const QString& text) {
-    QString out = text;
-    for (QChar& c : out) {
-        if (c.unicode() == 0xF1) c = QChar(0x2191);  // up arrow
-        if (c.unicode() == 0xF2) c = QChar(0x2193);  // down arrow
-    }
-    return out;
 }
 
 QRectF Painter::px(const URect& r) const {
@@ -113,29 +62,16 @@ void Painter::paint(QPainter& p, const ScreenLayout& layout, const PaintOptions&
 
     // Background objects lie under the bands, foreground objects over them, where they stand in
     // the view (a logo, a stamp).
-    auto layer = [&](std::string_view band) {
-        const auto& objs = def.objects();
-        for (std::size_t i = 0; i < objs.size(); ++i) {
-            const Object& o = objs[i];
-            if (!ascii_iequal(o.band, band) || !values_.visible(o, 0)) continue;
-            Placed placed;
-            placed.index = static_cast<int>(i);
-            if (o.kind == ObjectKind::Line) {
-                placed.line = {unit_value(o, "x1"), unit_value(o, "y1"), unit_value(o, "x2"),
-                               unit_value(o, "y2")};
-                placed.rect = {std::min(placed.line.x, placed.line.w), std::min(placed.line.y, placed.line.h),
-                               std::abs(placed.line.w - placed.line.x),
-                               std::abs(placed.line.h - placed.line.y)};
-            } else {
-                placed.rect = {unit_value(o, "x"), unit_value(o, "y"), std::max(0, unit_value(o, "width")),
-                               std::max(0, unit_value(o, "height"))};
-            }
+    auto layer = [&](Layer l) {
+        for (const Placed& placed : layout.layer_objects(l)) {
+            const Object& o = def.objects()[static_cast<std::size_t>(placed.index)];
+            if (!values_.visible(o, 0)) continue;
             URect r = placed.rect;
             r.x -= layout.x_offset();
             paint_object(p, o, r, placed, 0, false);
         }
     };
-    layer("background");
+    layer(Layer::Background);
     for (const BandSlice& s : layout.slices()) {
         const URect band_rect{0, s.y, layout.viewport_width(), s.height};
         const QRectF br = px(band_rect);
@@ -172,7 +108,7 @@ void Painter::paint(QPainter& p, const ScreenLayout& layout, const PaintOptions&
             paint_grid_lines(p, layout, br, layout.x_offset());
         p.restore();
     }
-    layer("foreground");
+    layer(Layer::Foreground);
     p.restore();
 }
 
@@ -245,7 +181,7 @@ void Painter::paint_text(QPainter& p, const Object& o, const QRectF& r, const QS
                          bool selected) const {
     QFont f = object_font(o, values_, row, units_);
     QString t = text;
-    if (values_.prop(o, "font.face", row).find("Wingdings") != std::string::npos) t = symbol_text(t);
+    if (symbol_face(qs(values_.prop(o, "font.face", row)))) t = symbol_text(t);
     p.setFont(f);
     p.setPen(selected ? kHighlightText : dw_color(values_.prop_number(o, "color", row, 0)));
     int flags = Qt::AlignVCenter;

@@ -12,6 +12,7 @@
 
 #include "runtime/dw/layout/row_values.h"
 #include "runtime/dw/layout/screen_layout.h"
+#include "runtime/dw/render/font.h"
 #include "runtime/value/units.h"
 
 class QPainter;
@@ -25,16 +26,10 @@ struct PaintOptions {
     bool show_selection = true;  // selected rows in the highlight colours
 };
 
-// A font from the definition's attributes: face, height (negative: points, else layout units),
-// weight, character set. Chinese faces and the GB2312 character set map to an installed CJK face.
-QFont dw_font(const QString& face, int height, int weight, int charset, bool italic, bool underline,
-              const Units& units);
 // An object's font on a row.
 QFont object_font(const Object& o, const RowValues& values, long row, const Units& units);
 // A colour number of the definition language (system colours included); alpha 0 for transparent.
 QColor dw_color(std::int64_t number);
-// Text written for the Wingdings face as the program can show it (the sort arrows 0xF1, 0xF2).
-QString symbol_text(const QString& text);
 
 class Painter {
 public:

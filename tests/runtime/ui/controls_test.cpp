@@ -308,7 +308,7 @@ TEST_F(UiTest, FontsMapByFaceAndWingdingsSortMarksShowAsArrows) {
                           Case{"Arial", 0, false}, Case{"Wingdings", 2, false}}) {
         SCOPED_TRACE(c.face);
         const QFont f = ui_font(QString::fromUtf8(c.face), -9, 400, c.charset);
-        EXPECT_EQ(f.pointSize(), 9);
+        EXPECT_EQ(f.pixelSize(), 12);  // 9 points at 96 dpi, as the DataWindow paints them
         const QFontInfo info(f);
         EXPECT_TRUE(QFontDatabase::hasFamily(info.family()));
         if (c.cjk) {

@@ -250,5 +250,61 @@ TEST(ScreenLayout, ARowTallerThanTheBodyScrollsByUnitsUnderHeaderAndFooter) {
     EXPECT_FALSE(l.make_visible(note, 1));
 }
 
+// A grid whose hidden first column closes its gap, with a logo under the bands and a stamp over
+// them; neither layer belongs to a row nor moves with the grid's columns.
+constexpr const char* kLayers = R"dw(release 10;
+datawindow(units=0 processing=1 )
+header(height=72 )
+detail(height=80 )
+table(column=(type=char(10) name=code dbname="t.code" )
+ column=(type=char(20) name=name dbname="t.name" )
+ retrieve="SELECT code, name FROM t" )
+text(band=header text="Code" x="9" y="8" height="56" width="300" name=code_t )
+text(band=header text="Name" x="318" y="8" height="56" width="400" name=name_t )
+column(band=detail id=1 x="9" y="4" height="64" width="300" name=code visible="0" )
+column(band=detail id=2 x="318" y="4" height="64" width="400" name=name )
+bitmap(band=background filename="logo.bmp" x="300" y="100" height="300" width="400" name=t_logo )
+text(band=Foreground text="Stamp" x="100" y="100" height="100" width="200" name=t_stamp )
+)dw";
+
+TEST(ScreenLayout, BackgroundAndForegroundObjectsStandInTheViewAndCanBeHit) {
+    const Definition def = parse(kLayers);
+    ScreenLayout l(def);
+    l.set_viewport(1200, 1000);
+    l.set_row_count(2);  // rows down to 72 + 2 * 80
+    ASSERT_EQ(l.layer_objects(Layer::Background).size(), 1u);
+    ASSERT_EQ(l.layer_objects(Layer::Foreground).size(), 1u);
+    const int logo = static_cast<int>(def.object("t_logo") - def.objects().data());
+    EXPECT_EQ(l.object_rect(logo, 2), (URect{300, 100, 400, 300}));  // not shifted by the hidden column
+    struct Case {
+        const char* what;
+        int x, y;
+        long row;
+        const char* name;
+    } cases[] = {
+        {"stamp over a cell", 150, 120, 0, "t_stamp"},
+        {"cell over the logo", 350, 72 + 80 + 20, 2, "name"},  // name takes the hidden code's place
+        {"logo beside the cells", 600, 200, 0, "t_logo"},
+        {"logo below the rows", 600, 300, 0, "t_logo"},
+        {"empty row space", 1100, 72 + 20, 1, ""},
+    };
+    for (const Case& c : cases) {
+        const Hit h = l.hit(c.x, c.y);
+        EXPECT_EQ(h.row, c.row) << c.what;
+        EXPECT_EQ(h.name, c.name) << c.what;
+    }
+    // A hidden stamp lets the cell under it be hit.
+    const auto not_stamp = [&](int obj, long) {
+        return def.objects()[static_cast<std::size_t>(obj)].name != "t_stamp";
+    };
+    EXPECT_EQ(l.hit(150, 120, not_stamp).name, "name");
+    // Scrolled sideways (as far as the logo's right edge allows), the layers move with the bands.
+    l.set_viewport(500, 1000);
+    l.set_x_offset(300);
+    ASSERT_EQ(l.x_offset(), 700 + 20 - 500);
+    EXPECT_EQ(l.object_rect(logo, 0), (URect{80, 100, 400, 300}));
+    EXPECT_EQ(l.hit(100, 300).name, "t_logo");
+}
+
 }  // namespace
 }  // namespace rt::dw
