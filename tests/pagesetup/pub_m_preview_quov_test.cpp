@@ -492,6 +492,7 @@ TEST_F(PreviewMenuTest, TheRealPreviewCarriesTheRealMenuAndTakesItAlongWhenItClo
     ASSERT_EQ(bars.size(), 1u);
     QPointer<QToolBar> bar(bars[0]);
     EXPECT_EQ(buttons(*m2), kFreshButtons);
+    EXPECT_TRUE(frame_->window()->isAncestorOf(bar) && bar->isVisibleTo(frame_->window()));  // on the frame
     EXPECT_EQ(rt::Close(second), 1);
     flush();
     EXPECT_TRUE(bar.isNull());
