@@ -346,9 +346,18 @@ TEST_F(PreviewMenuTest, FilterAndSortOnTheWholeReportANamedNestedReportOrAMissin
         f.cb_cancel->click();
     });
     choose(m.ms_filter);
-    EXPECT_EQ(asked.size(), 1u);
-    EXPECT_NE(asked.back(), "item_no");
+    m.mf_setsort(rt::String(""));
+    dialogs_.response_drivers.push_back([&](rt::Window& d) {
+        auto& s = dynamic_cast<rt::DwSortDialog&>(d);
+        asked.push_back(s.ddlb_column->TotalItems() > 0 ? s.ddlb_column->text_of(1).str() : "(no columns)");
+        s.cb_cancel->click();
+    });
+    choose(m.ms_sort);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_NE(asked[0], "item_no");
+    EXPECT_NE(asked[1], "item_no");
     EXPECT_TRUE(message_boxes().empty());
+    EXPECT_EQ(w->dwc2->RowCount(), 3);
 
     // The data rows by name: only they are filtered.
     m.mf_setfilter("rep_detail");
