@@ -1,8 +1,8 @@
 // The item tree of the preview's menu: one drop-down "打印设置(&S)" whose 21 items give the
 // preview its menu bar, its toolbar (the items with a picture) and the pop-up of a right click.
 // This holds the tree as it stands when built: texts, hints, pictures, which entries and buttons
-// show, ticks and gaps. The commands behind the items are added on top of it; until they are,
-// the preview keeps its stand-in menu and this tree is not registered.
+// show, ticks and gaps. The commands behind the items are added on top of it by
+// pagesetup::pub_m_preview_quov, the class the preview gets.
 #pragma once
 
 #include "report/preview/pub_m_preview_quov.h"

@@ -1,9 +1,8 @@
 // The preview's menu as the preview window sees it: the DataWindow its items act on (i_dw), the
 // preview they reach (lw_repwin) and the drop-down ms_report that a right click pops up. Menus are
-// made by name: the preview creates "pub_m_preview_quov" through the factory registered here.
-// Until the full preview menu is built, a stand-in keeps the same contract: print (with the
-// row-count question and the print options), previous and next page, close, and the dot-matrix
-// item calling wf_pinprint.
+// made by name: the preview creates "pub_m_preview_quov" through the factory registered here; the
+// real menu lives above this layer (report/pagesetup) and registers itself. The small stand-in
+// below keeps the same contract for the preview's own tests, which run without that layer.
 #pragma once
 
 #include <QPointer>
@@ -35,7 +34,7 @@ public:
 using PreviewMenuFactory = std::function<std::unique_ptr<pub_m_preview_quov>()>;
 // Registers the menu class `name`; a later registration under the same name replaces it.
 void register_menu(std::string_view name, PreviewMenuFactory factory);
-// The stand-in, only where no menu of that name is registered yet.
+// The stand-in, only where no menu of that name is registered yet (the preview's own tests).
 void register_menu_standin();
 // A new menu of that class, or nullptr when none is registered.
 std::unique_ptr<pub_m_preview_quov> create_menu(std::string_view name);

@@ -583,7 +583,6 @@ void register_classes(rt::ClassRegistry& registry) {
     registry.add({std::string(pub_w_report_preview_quov::rt_class),
                   std::string(framework::w_sheet_qv::rt_class),
                   [] { return static_cast<rt::Window*>(new pub_w_report_preview_quov()); }});
-    register_menu_standin();
     register_page_set_standin(registry);
 }
 

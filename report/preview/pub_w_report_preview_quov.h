@@ -147,7 +147,7 @@ private:
               const rt::String& type);
 };
 
-// Registers the preview window and the stand-in menu.
+// Registers the preview window (its menu is registered by the page set-up).
 void register_classes(rt::ClassRegistry& registry);
 
 }  // namespace preview

@@ -153,6 +153,17 @@ void DataWindowControl::set_border(int style) {
 
 // ---- hooks of the instance ---------------------------------------------------------------------
 
+void DataWindowControl::give_dialogs(dw::DataWindow& nested) {
+    dw::DataWindowEvents& ev = nested.events();
+    dw::DataWindow* n = &nested;  // the hooks live in the nested instance and die with it
+    ev.ask_filter = [this, n](const std::string& current) {
+        return ask_filter(*this, n->definition(), current);
+    };
+    ev.ask_sort = [this, n](const std::string& current) { return ask_sort(*this, n->definition(), current); };
+    ev.ask_save_as = [this] { return save_as_choice(*this); };
+    ev.nested_report_made = [this](dw::DataWindow& inner) { give_dialogs(inner); };
+}
+
 void DataWindowControl::install_hooks() {
     dw::DataWindowEvents& ev = events();
     ev.rowfocuschanged = [this](long currentrow) {
@@ -195,6 +206,10 @@ void DataWindowControl::install_hooks() {
     };
     ev.ask_filter = [this](const std::string& current) { return ask_filter(*this, current); };
     ev.ask_sort = [this](const std::string& current) { return ask_sort(*this, current); };
+    ev.ask_save_as = [this] { return save_as_choice(*this); };
+    // A nested report reached through GetChild asks the same dialogs, over its own columns, and
+    // hands them on to the reports nested in it.
+    ev.nested_report_made = [this](dw::DataWindow& nested) { give_dialogs(nested); };
     // Rows changed through a sharing control or by a script, a Modify, SetColumn or SelectRow
     // through the instance: shown once the event loop runs again, however many changes came.
     ev.data_changed = [this] {

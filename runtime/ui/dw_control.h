@@ -224,6 +224,8 @@ protected:
 private:
     friend class DwEditor;
     void install_hooks();
+    // The filter, sort and Save As dialogs of this control, for a nested report of its report.
+    void give_dialogs(dw::DataWindow& nested);
     void relayout() const;
     void sync_scrollbars();
     int scroll_page(int direction);

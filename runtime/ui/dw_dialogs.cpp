@@ -129,9 +129,10 @@ DwSortDialog::DwSortDialog(const dw::Definition& def, const std::string& current
 namespace {
 
 template <class Dialog>
-std::optional<std::string> ask(DataWindowControl& control, const std::string& current) {
+std::optional<std::string> ask(DataWindowControl& control, const dw::Definition& def,
+                               const std::string& current) {
     auto answer = std::make_shared<std::optional<std::string>>();
-    auto* w = new Dialog(control.definition(), current, answer);
+    auto* w = new Dialog(def, current, answer);
     if (open_window(w, control.parent_window(), nullptr, 0) != 1) {
         delete w;
         return std::nullopt;
@@ -142,11 +143,21 @@ std::optional<std::string> ask(DataWindowControl& control, const std::string& cu
 }  // namespace
 
 std::optional<std::string> ask_filter(DataWindowControl& control, const std::string& current) {
-    return ask<DwFilterDialog>(control, current);
+    return ask<DwFilterDialog>(control, control.definition(), current);
 }
 
 std::optional<std::string> ask_sort(DataWindowControl& control, const std::string& current) {
-    return ask<DwSortDialog>(control, current);
+    return ask<DwSortDialog>(control, control.definition(), current);
+}
+
+std::optional<std::string> ask_filter(DataWindowControl& control, const dw::Definition& def,
+                                      const std::string& current) {
+    return ask<DwFilterDialog>(control, def, current);
+}
+
+std::optional<std::string> ask_sort(DataWindowControl& control, const dw::Definition& def,
+                                    const std::string& current) {
+    return ask<DwSortDialog>(control, def, current);
 }
 
 std::optional<std::pair<std::string, dw::SaveAsType>> save_as_choice(DataWindowControl&) {

@@ -24,6 +24,12 @@ class Window;
 std::optional<std::string> ask_filter(DataWindowControl& control, const std::string& current);
 // The sort criteria ("name A, qty D"); nullopt when cancelled.
 std::optional<std::string> ask_sort(DataWindowControl& control, const std::string& current);
+// The same two dialogs for a nested report shown by `control`: over the nested report's columns
+// (`def`), owned by the control's window.
+std::optional<std::string> ask_filter(DataWindowControl& control, const dw::Definition& def,
+                                      const std::string& current);
+std::optional<std::string> ask_sort(DataWindowControl& control, const dw::Definition& def,
+                                    const std::string& current);
 // The file and format for Save As; the format follows the chosen file's extension (.txt text,
 // .csv CSV, .htm/.html HTML table, .xls/.xlsx Excel). nullopt when cancelled.
 std::optional<std::pair<std::string, dw::SaveAsType>> save_as_choice(DataWindowControl& control);

@@ -103,6 +103,7 @@ protected:
         framework::register_classes(registry_);
         sheets::register_classes(registry_);
         preview::register_classes(registry_);
+        preview::register_menu_standin();  // the real menu sits above this layer
         pdf_ = dir_.filePath(QStringLiteral("printer.pdf")).toStdString();
         rt::DataWindowControl::set_pdf_default_printer(pdf_);
         host_->gvar.initfile = rt::String(dir_.filePath(QStringLiteral("host.ini")).toStdString());

@@ -27,6 +27,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "runtime/dw/expr/expression.h"
@@ -60,6 +61,10 @@ private:
     std::string_view name_;
 };
 
+enum class SaveAsType : std::uint8_t { Text, CSV, HTMLTable, XLSX };
+
+class DataWindow;
+
 struct DataWindowEvents {
     // The current row changed (SetRow, ScrollToRow, Retrieve, InsertRow/DeleteRow/Reset/Filter
     // moving or clamping it; also for every sharing instance whose current row moved).
@@ -85,6 +90,11 @@ struct DataWindowEvents {
     // with the criteria in force; nullopt: the user cancelled.
     std::function<std::optional<std::string>(const std::string& current)> ask_filter;
     std::function<std::optional<std::string>(const std::string& current)> ask_sort;
+    // The file and format of SaveAs without arguments; nullopt: the user cancelled.
+    std::function<std::optional<std::pair<std::string, SaveAsType>>()> ask_save_as;
+    // A nested report's instance was just made (GetChild, child): whoever set this instance's
+    // dialogs gives them to the nested one too.
+    std::function<void(DataWindow& nested)> nested_report_made;
     // Rows or items of the (shared) row set changed, through this instance or a sharing one: the
     // control repaints. Called often (every SetItem); it must not change the rows itself.
     std::function<void()> data_changed;
@@ -106,8 +116,6 @@ struct PrintPage {
     long page = 1;
     long count = 1;
 };
-
-enum class SaveAsType : std::uint8_t { Text, CSV, HTMLTable, XLSX };
 
 struct SaveAsOptions {
     bool headings = true;    // first line: the <column>_t heading texts (the column name without one)
@@ -273,6 +281,9 @@ public:
 
     // ---- Save As -----------------------------------------------------------------------------------
     int SaveAs(const std::string& path, SaveAsType type, SaveAsOptions options = {});
+    // Asks events().ask_save_as for the file and format, then writes; -1 without the hook or
+    // when the user cancelled.
+    int SaveAs();
     // The text the writers put in a cell: raw default text or the display format.
     std::string cell_text(long row, int column, bool formatted) const;
     std::string heading(int column) const;

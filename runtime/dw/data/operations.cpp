@@ -388,6 +388,7 @@ DataWindow* DataWindow::child(std::string_view name) {
     if (txn_) c->SetTransObject(*txn_);
     DataWindow* p = c.get();
     children_.emplace(key, std::move(c));
+    if (nested && events_.nested_report_made) events_.nested_report_made(*p);
     return p;
 }
 

@@ -72,6 +72,13 @@ std::string DataWindow::cell_text(long row, int column, bool formatted) const {
     return format(shown, picture);
 }
 
+int DataWindow::SaveAs() {
+    if (!events_.ask_save_as) return -1;
+    const auto choice = events_.ask_save_as();
+    if (!choice) return -1;
+    return SaveAs(choice->first, choice->second);
+}
+
 int DataWindow::SaveAs(const std::string& path, SaveAsType type, SaveAsOptions options) {
     if (def_.empty() || path.empty()) return -1;
     const int ncols = def_.column_count();

@@ -461,6 +461,66 @@ TEST_F(DwControlTest, SaveAsWritesTheFormatOfTheChosenFile) {
     EXPECT_EQ(dw->SaveAs(), -1);
 }
 
+// A nested report reached through GetChild asks the control's dialogs: filter and sort over its
+// own columns, and Save As writes its rows only (not the composite around it).
+TEST_F(DwControlTest, NestedReportAsksTheControlsFilterSortAndSaveAsDialogs) {
+    ASSERT_EQ(dw->SetDataObject("ctl_print_report"), 1);
+    dw::DataWindow* body = nullptr;
+    ASSERT_EQ(dw->GetChild("rep_detail", body), 1);
+    ASSERT_NE(body, nullptr);
+    for (const char* no : {"B2", "A1", "C3"}) {
+        const long r = body->InsertRow(0);
+        body->SetItem(r, "item_no", Value(std::string(no)));
+        body->SetItem(r, "item_name", Value(std::string("名") + no));
+    }
+
+    dialogs.response_drivers.push_back([](Window& win) {
+        auto& d = dynamic_cast<DwFilterDialog&>(win);
+        ASSERT_EQ(d.lb_columns->count(), 2);  // the nested report's columns, not the composite's
+        EXPECT_EQ(d.lb_columns->item(0)->text().toStdString(), "item_no");
+        d.sle_expression->Text = String("item_no <> 'C3'");
+        d.cb_ok->click();
+    });
+    EXPECT_EQ(body->SetFilter(String()), 1);
+    EXPECT_EQ(body->Filter(), 1);
+    EXPECT_EQ(body->RowCount(), 2);
+
+    dialogs.response_drivers.push_back([](Window& win) {
+        auto& d = dynamic_cast<DwSortDialog&>(win);
+        d.ddlb_column->SelectItem(String("item_no"));
+        d.cb_add->click();
+        d.cb_ok->click();
+    });
+    EXPECT_EQ(body->SetSort(String()), 1);
+    EXPECT_EQ(body->Sort(), 1);
+    EXPECT_EQ(body->GetItemString(1, "item_no").str(), "A1");
+    EXPECT_EQ(body->GetItemString(2, "item_no").str(), "B2");
+
+    // Cancelled: nothing changes and the call answers -1.
+    dialogs.response_drivers.push_back(
+        [](Window& win) { dynamic_cast<DwFilterDialog&>(win).cb_cancel->click(); });
+    body->SetFilter(String());
+    EXPECT_EQ(body->Filter(), -1);
+    EXPECT_EQ(body->RowCount(), 2);
+
+    QTemporaryDir dir;
+    const std::string path = dir.filePath(QStringLiteral("body.csv")).toStdString();
+    dialogs.file_answers.push_back(FileChoice{path, "body.csv"});
+    EXPECT_EQ(body->SaveAs(), 1);
+    QFile f(QString::fromStdString(path));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const std::string text = f.readAll().toStdString();
+    EXPECT_NE(text.find("A1,"), std::string::npos) << text;
+    EXPECT_EQ(text.find("C3"), std::string::npos) << text;        // filtered out
+    EXPECT_EQ(text.find("报表标题"), std::string::npos) << text;  // the composite's title is not written
+    dialogs.file_answers.push_back(std::nullopt);
+    EXPECT_EQ(body->SaveAs(), -1);
+
+    // A plain instance without a control has nobody to ask.
+    dw::DataWindow bare;
+    EXPECT_EQ(bare.SaveAs(), -1);
+}
+
 TEST_F(DwControlTest, ConstructorRunsOnceWhenTheControlIsFirstShown) {
     int runs = 0;
     auto* w2 = new w_host;
