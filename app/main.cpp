@@ -30,6 +30,7 @@
 #include "pictures/pictures.h"
 #include "queries/queries.h"
 #include "report/designer/designer.h"
+#include "report/pagesetup/register_page_set_dialog.h"
 #include "report/preview/pub_w_report_preview_quov.h"
 #include "runtime/sql/transaction.h"
 #include "runtime/ui/app_context.h"
@@ -82,6 +83,7 @@ int main(int argc, char** argv) {
     queries::register_classes(context.registry());
     designer::register_classes(context.registry());
     preview::register_classes(context.registry());
+    pagesetup::register_page_set_dialog(context.registry());
 
     const auto fail = [&](const host::LaunchError& e) {
         std::fprintf(stderr, "quovane: %s\n", e.message.c_str());
