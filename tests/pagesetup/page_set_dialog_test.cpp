@@ -204,6 +204,20 @@ TEST_F(PageSetTest, AfterOpeningTheOutlookBarMirrorsThePagesAndItsClickSelectsOn
     });
 }
 
+TEST_F(PageSetTest, OpenedWithoutAPreviewItClosesWithoutTouchingAnything) {
+    bool closed = false;
+    dialogs_.response_drivers.push_back([&](rt::Window& win) {
+        QPointer<rt::Window> guard(&win);
+        QCoreApplication::processEvents();
+        closed = !rt::IsValid(guard);
+    });
+    QPointer<framework::w_response_qv> d;
+    rt::OpenWithParm(d, rt::String("no preview"), pub_w_report_page_set_quov::rt_class);
+    flush();
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(rt::ProfileString(ini(), "print_set", "[打印预览]", "WQ_TECH").str(), "WQ_TECH");
+}
+
 // ---- applying ---------------------------------------------------------------------------------
 
 TEST_F(PageSetTest, OkAppliesEveryChoiceToThePreviewAndStoresTheWholeLine) {
