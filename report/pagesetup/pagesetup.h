@@ -7,8 +7,9 @@ class ClassRegistry;
 
 namespace pagesetup {
 
-// Registers the preview menu as "pub_m_preview_quov", in place of the preview's stand-in. Call
-// after preview::register_classes.
+// Registers the preview menu as "pub_m_preview_quov" and the page set-up dialog as
+// "pub_w_report_page_set_quov", in place of the preview's stand-ins. Call after
+// preview::register_classes.
 void register_classes(rt::ClassRegistry& registry);
 
 }  // namespace pagesetup

@@ -229,7 +229,9 @@ DropDownListBox::DropDownListBox(Container* parent, std::string name)
 void DropDownListBox::set_text(const String& s) {
     const QSignalBlocker block(this);
     const QString t = qs(s);
-    const int i = findText(t, Qt::MatchExactly);
+    int i = findText(t, Qt::MatchExactly);
+    if (i < 0 && select_by_prefix && !t.isEmpty())
+        i = findText(t, Qt::MatchStartsWith | Qt::MatchCaseSensitive);
     if (isEditable()) {
         if (i >= 0) setCurrentIndex(i);
         lineEdit()->setText(t);

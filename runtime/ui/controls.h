@@ -152,6 +152,10 @@ public:
     Prop<String> Text;
     Prop<bool> AllowEdit;
     bool Sorted = false;
+    // For a list whose items begin with a code (a paper list): a text set by code that equals no
+    // item selects the first item that begins with it, so "9" or "9  " selects "9   A4 …" and
+    // reads back as that item. An empty text still selects nothing.
+    bool select_by_prefix = false;
 
     virtual long selectionchanged(int index) {
         (void)index;

@@ -124,6 +124,46 @@ TEST_F(UiTest, DropDownListChangedByCodeFiresNothingAndByTheUserFiresSelectionch
     EXPECT_EQ(ddlb->fired, std::vector<int>{2});
 }
 
+// A list whose items begin with a code, as the paper list: code sets its text to a bare code or a
+// code with its blanks, and the list must then select that code's item and read back beginning with
+// the code, without any selectionchanged.
+TEST_F(UiTest, CodedListSetByCodeSelectsTheItemBeginningWithTheText) {
+    Sheet w;
+    auto* ddlb = new ddlb_grid_t(&w, "ddlb_page_zise");
+    ddlb->select_by_prefix = true;
+    for (const char* t :
+         {"0   系统默认", "1   窄行打印纸 (8 1/2 x 11 in)", "2   LetterSmall 8 1/2 x 11in",
+          "9   A4 210 x 297 mm", "10  A4 Small 210 x 297 mm", "25  D size sheet", "256 自定义大小纸张"})
+        ddlb->AddItem(t);
+    struct Case {
+        const char* set;
+        int index;  // 0-based item selected, -1 none
+        const char* reads;
+    };
+    const Case cases[] = {
+        {"9", 3, "9   A4 210 x 297 mm"},
+        {"9  ", 3, "9   A4 210 x 297 mm"},
+        {"1", 1, "1   窄行打印纸 (8 1/2 x 11 in)"},
+        {"10 ", 4, "10  A4 Small 210 x 297 mm"},
+        {"10", 4, "10  A4 Small 210 x 297 mm"},
+        {"2", 2, "2   LetterSmall 8 1/2 x 11in"},
+        {"25", 5, "25  D size sheet"},
+        {"256", 6, "256 自定义大小纸张"},
+        {"0", 0, "0   系统默认"},
+        {"0   系统默认", 0, "0   系统默认"},
+        {"", -1, ""},
+        {"-1", -1, "-1"},
+        {"99", -1, "99"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.set);
+        ddlb->Text = c.set;
+        EXPECT_EQ(ddlb->currentIndex(), c.index);
+        EXPECT_EQ(ddlb->Text(), String(c.reads));
+    }
+    EXPECT_TRUE(ddlb->fired.empty());
+}
+
 TEST_F(UiTest, EscClicksTheCancelButtonAndEnterTheDefaultButton) {
     struct w_dlg : Sheet {
         CommandButton* cb_ok = new CommandButton(this, "cb_ok");

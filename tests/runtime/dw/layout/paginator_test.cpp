@@ -444,6 +444,40 @@ TEST(Paginator, PaperCodesAndOrientationGiveTheSheet) {
     EXPECT_NEAR(print_setup(Definition{}).paper.length, 297, 0.01);  // nothing known: A4
 }
 
+// Every code of the page set-up's paper list (1 to 41, beside 0 and 256 above) is a sheet of its
+// own, and each orientation holds for each of them: 1 turns it wide, 2 tall, 0 keeps it as listed.
+TEST(Paginator, EveryPaperCodeOfTheListHasASheetInEachOrientation) {
+    for (int code = 1; code <= 41; ++code) {
+        SCOPED_TRACE(code);
+        const auto paper = paper_of_code(code);
+        ASSERT_TRUE(paper.has_value());
+        EXPECT_GT(paper->width, 50);
+        EXPECT_GT(paper->length, 50);
+        for (int orientation : {0, 1, 2}) {
+            const std::string text =
+                "release 10;\ndatawindow(units=0 processing=0 print.paper.size=" + std::to_string(code) +
+                " print.orientation=" + std::to_string(orientation) +
+                " )\ndetail(height=10 )\ntable(column=(type=char(1) name=a dbname=\"t.a\" ) )\n";
+            auto r = Definition::parse(text);
+            ASSERT_TRUE(r.ok());
+            const PrintSetup s = print_setup(r.definition);
+            EXPECT_EQ(s.landscape, orientation == 1);
+            if (orientation == 1) {
+                EXPECT_GE(s.paper.width, s.paper.length);
+            }
+            if (orientation == 2) {
+                EXPECT_LE(s.paper.width, s.paper.length);
+            }
+            if (orientation == 0) {
+                EXPECT_EQ(s.paper, *paper);
+            }
+        }
+    }
+    EXPECT_FALSE(paper_of_code(0).has_value());
+    EXPECT_FALSE(paper_of_code(42).has_value());
+    EXPECT_FALSE(paper_of_code(256).has_value());
+}
+
 TEST(Paginator, DefinitionsWithoutBandsOrWithOddValuesStillGivePages) {
     const char* texts[] = {
         "release 10;\ndatawindow(units=0 processing=0 )\n",

@@ -1,0 +1,600 @@
+// The page set-up dialog over the real preview: loading from the stored line and from the report,
+// applying on OK (the report's properties and the stored line), Cancel, Esc and Default, the grid,
+// border and outlook bar after opening, the paper page's picks and "设为缺省", the header page's
+// set-up step and its "设为缺省", and the printed sheet after a change.
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QStandardPaths>
+#include <functional>
+#include <memory>
+
+#include "framework/report_settings_line.h"
+#include "host/default_paper.h"
+#include "preview/preview_fixture.h"
+#include "report/pagesetup/pub_w_report_page_set_quov.h"
+#include "report/pagesetup/pagesetup.h"
+#include "runtime/ui/pdf_text.h"
+
+using pagesetup::pub_w_report_page_set_quov;
+using preview::pub_w_report_preview_quov;
+
+namespace {
+
+class PageSetTest : public PreviewTest {
+protected:
+    void SetUp() override {
+        QStandardPaths::setTestModeEnabled(true);  // the operator's paper goes to a test location
+        PreviewTest::SetUp();
+        if (HasFatalFailure()) return;
+        pagesetup::register_classes(registry_);
+        host::set_default_paper(105, 0, 0);
+    }
+    void TearDown() override {
+        host::set_default_paper(105, 0, 0);
+        PreviewTest::TearDown();
+    }
+
+    pub_w_report_preview_quov* report(const char* type = "报表") {
+        goods(3);
+        caller_list();
+        pub_w_report_preview_quov* w = open_preview(record(type, "商品档案"));
+        EXPECT_NE(w, nullptr);
+        return w;
+    }
+
+    // Opens the dialog over `w` as the menu does; `act` works on it as a person would, once the
+    // posted ue_postopen has run (or, with `settle` false, right after the open event). A dialog
+    // still open afterwards is closed as by the window's close box.
+    void with_dialog(pub_w_report_preview_quov* w, std::function<void(pub_w_report_page_set_quov&)> act,
+                     bool settle = true) {
+        auto ran = std::make_shared<bool>(false);
+        dialogs_.response_drivers.push_back([act, settle, ran](rt::Window& win) {
+            auto* d = dynamic_cast<pub_w_report_page_set_quov*>(&win);
+            ASSERT_NE(d, nullptr);
+            *ran = true;
+            if (settle) QCoreApplication::processEvents();
+            act(*d);
+        });
+        pagesetup::open_page_set_dialog(w);
+        flush();
+        EXPECT_TRUE(*ran) << "the page set-up did not open";
+    }
+
+    rt::String ini() const { return host_->gvar.initfile; }
+    std::string stored(pub_w_report_preview_quov* w) const {
+        return rt::ProfileString(ini(), "print_set", w->Title(), "WQ_TECH").str();
+    }
+    void store(pub_w_report_preview_quov* w, const std::string& line) {
+        rt::SetProfileString(ini(), "print_set", w->Title(), rt::String(line));
+    }
+    std::string app_env(const char* key) const {
+        return rt::ProfileString(ini(), "app_env", key, "<missing>").str();
+    }
+};
+
+std::string s(const rt::String& v) {
+    return v.is_null() ? "NULL" : v.str();
+}
+
+// ---- loading ----------------------------------------------------------------------------------
+
+TEST_F(PageSetTest, WithoutALineTheControlsShowTheReport) {
+    pub_w_report_preview_quov* w = report();
+    ASSERT_NE(w, nullptr);
+    w->dw_report->Modify(
+        "DataWindow.Print.Margin.Top=120 DataWindow.Print.Margin.Bottom=110 DataWindow.Print.Margin.Left=90 "
+        "DataWindow.Print.Margin.Right=80 DataWindow.Print.Paper.Size=9 DataWindow.Print.Orientation=1 "
+        "DataWindow.Print.Columns=2");
+    w->dw_report->Modify("t_print_man.Visible='0'");
+    const std::string zoom = w->dw_report->Describe("DataWindow.Print.Preview.Zoom");
+    const std::string rows = w->dwc2->Describe("datawindow.Detail.Height");
+    const bool row_numbers = w->dwc2->Describe("zelmo_no.Visible") == "1";
+    const std::string title = w->dwc1->Describe("t_title.text");
+    // No key, the key emptied by "缺省", and the sentinel stored as a value all mean "no line".
+    for (const char* state : {"<none>", "", "WQ_TECH"}) {
+        SCOPED_TRACE(state);
+        if (std::string(state) != "<none>") store(w, state);
+        set_ini("app_env", "pring_wqlogo", std::string(state) == "" ? "false" : "true");
+        with_dialog(w, [&](pub_w_report_page_set_quov& d) {
+            EXPECT_EQ(d.iw_rep_win, w);
+            EXPECT_EQ(d.idw, w->dw_report);
+            EXPECT_EQ(s(d.is_type), "报表");
+            auto& g = *d.tabpage_general;
+            auto& p = *d.tabpage_page;
+            auto& h = *d.tabpage_header;
+            EXPECT_EQ(s(g.em_zoom->Text()), zoom);
+            EXPECT_EQ(s(g.em_columns->Text()), "2");
+            EXPECT_EQ(s(g.em_rowsize->Text()), rows);
+            EXPECT_EQ(g.cbx_1->Checked(), row_numbers);
+            EXPECT_EQ(s(p.em_t->Text()), "120");
+            EXPECT_EQ(s(p.em_b->Text()), "110");
+            EXPECT_EQ(s(p.em_r->Text()), "80");
+            EXPECT_EQ(s(p.em_l->Text()), "90");
+            // The bare code 9 selects the A4 item.
+            EXPECT_EQ(s(p.ddlb_page_zise->Text()), "9   A4 210 x 297 mm");
+            EXPECT_TRUE(p.rb_c->Checked());
+            EXPECT_FALSE(p.rb_i->Checked());
+            EXPECT_EQ(s(p.st_size->Text()), "");
+            EXPECT_EQ(s(h.sle_title->Text()), title);
+            EXPECT_TRUE(h.cbx_comp_name->Checked());
+            EXPECT_FALSE(h.cbx_print_man->Checked());
+            EXPECT_EQ(h.cbx_logo->Checked(), std::string(state) != "");
+        });
+    }
+}
+
+TEST_F(PageSetTest, AReportWithPrinterDefaultOrientationOpensInPortrait) {
+    pub_w_report_preview_quov* w = report();
+    ASSERT_NE(w, nullptr);
+    for (const char* orientation : {"0", "2"}) {
+        w->dw_report->Modify(std::string("DataWindow.Print.Orientation=") + orientation);
+        with_dialog(w, [&](pub_w_report_page_set_quov& d) {
+            EXPECT_TRUE(d.tabpage_page->rb_i->Checked()) << orientation;
+            EXPECT_FALSE(d.tabpage_page->rb_c->Checked()) << orientation;
+        });
+    }
+}
+
+TEST_F(PageSetTest, AStoredLineLoadsItemByNameLaterItemsWinAndTheReportGivesGridAndBorder) {
+    pub_w_report_preview_quov* w = report();
+    ASSERT_NE(w, nullptr);
+    w->wf_gridline("2");
+    w->wf_border("2");
+    framework::ReportSettingsLine title;
+    title.set(framework::ReportSettingsLine::Item::sle_title, "Sales Report a^b=c");
+    const std::string title_item = title.build().str().substr(title.build().str().find("sle_title="));
+    const std::string line =
+        "EM_T=100^em_t=120^page_size=10 ^rb_c=false^rb_i=false^" +
+        title_item.substr(0, title_item.find('^') + 1) +
+        "CBX_1=TRUE^cbx_title=yes^comp_name=^ddlb_grid=3^ddplb_border=6^em_zoom=150^unknown=1^^"
+        "em_rowsize=9";  // cut short: the last item has no closing "^"
+    store(w, line);
+    with_dialog(
+        w,
+        [&](pub_w_report_page_set_quov& d) {
+            auto& g = *d.tabpage_general;
+            auto& p = *d.tabpage_page;
+            auto& h = *d.tabpage_header;
+            EXPECT_EQ(s(p.em_t->Text()), "120");
+            EXPECT_EQ(s(p.ddlb_page_zise->Text()), "10  A4 Small 210 x 297 mm");
+            EXPECT_TRUE(p.rb_c->Checked());  // the later rb_i=false decides
+            EXPECT_FALSE(p.rb_i->Checked());
+            EXPECT_EQ(s(h.sle_title->Text()), "Sales Report a^b=c");  // capitals and marks kept
+            EXPECT_TRUE(g.cbx_1->Checked());
+            EXPECT_FALSE(g.cbx_title->Checked());
+            EXPECT_FALSE(h.cbx_comp_name->Checked());
+            EXPECT_EQ(s(g.em_zoom->Text()), "150");
+            EXPECT_EQ(s(g.em_rowsize->Text()), "9");
+            // Items the line lacks keep the designed values.
+            EXPECT_EQ(s(g.em_columns->Text()), "1");
+            EXPECT_TRUE(h.cbx_logo->Checked());
+            EXPECT_EQ(s(p.st_size->Text()), "size");
+            EXPECT_TRUE(p.em_long->Enabled());  // set by code: no pick, the boxes stay enabled
+            // Before ue_postopen the lists show the line's positions …
+            EXPECT_EQ(s(g.ddlb_grid->Text()), "只有打印有");
+            EXPECT_EQ(s(g.ddplb_border->Text()), "上凸");
+            QCoreApplication::processEvents();
+            // … after it, the report's own grid and border.
+            EXPECT_EQ(s(g.ddlb_grid->Text()), "只有显示有");
+            EXPECT_EQ(s(g.ddplb_border->Text()), "边框");
+        },
+        false);
+}
+
+TEST_F(PageSetTest, AfterOpeningTheOutlookBarMirrorsThePagesAndItsClickSelectsOne) {
+    pub_w_report_preview_quov* w = report();
+    ASSERT_NE(w, nullptr);
+    with_dialog(w, [&](pub_w_report_page_set_quov& d) {
+        const auto& items = d.dw_3->items();
+        ASSERT_EQ(items.size(), 3u);
+        const char* texts[] = {"一般设置", "页面和纸张", "表头和页脚"};
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(s(items[i].group), "页面设置");
+            EXPECT_EQ(s(items[i].text), texts[i]);
+            EXPECT_EQ(s(items[i].picture), "bitmap\\" + std::to_string(i + 1) + ".bmp");
+            EXPECT_EQ(items[i].iconid, i + 1);
+        }
+        EXPECT_FALSE(d.dw_3->Visible());
+        EXPECT_FALSE(d.cb_3->Visible());
+        EXPECT_EQ(d.tab_1->SelectedTab(), 1);
+        EXPECT_FALSE(d.tabpage_header->constructed());
+        d.dw_3->click_item(3);
+        EXPECT_EQ(d.tab_1->SelectedTab(), 3);
+        EXPECT_TRUE(d.tabpage_header->constructed());
+    });
+}
+
+TEST_F(PageSetTest, OpenedWithoutAPreviewItClosesWithoutTouchingAnything) {
+    bool closed = false;
+    dialogs_.response_drivers.push_back([&](rt::Window& win) {
+        QPointer<rt::Window> guard(&win);
+        QCoreApplication::processEvents();
+        closed = !rt::IsValid(guard);
+    });
+    QPointer<framework::w_response_qv> d;
+    rt::OpenWithParm(d, rt::String("no preview"), pub_w_report_page_set_quov::rt_class);
+    flush();
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(rt::ProfileString(ini(), "print_set", "[打印预览]", "WQ_TECH").str(), "WQ_TECH");
+}
+
+// ---- applying ---------------------------------------------------------------------------------
+
+TEST_F(PageSetTest, OkAppliesEveryChoiceToThePreviewAndStoresTheWholeLine) {
+    pub_w_report_preview_quov* w = report();
+    ASSERT_NE(w, nullptr);
+    const std::string report_name = w->dw_report->Describe("report_name.text");
+    bool closed = false;
+    with_dialog(w, [&](pub_w_report_page_set_quov& d) {
+        auto& g = *d.tabpage_general;
+        auto& p = *d.tabpage_page;
+        auto& h = *d.tabpage_header;
+        p.em_t->Text = "150";
+        p.em_b->Text = "130.4";
+        p.em_r->Text = "110";
+        p.em_l->Text = "90.5";
+        p.ddlb_page_zise->SelectItem(rt::String("8   A3 297 x 420 mm"));
+        p.rb_c->Checked = true;
+        p.em_long->Text = "297";
+        p.em_width->Text = "210";
+        h.sle_title->Text = "it's ~ Q^=";
+        h.cbx_logo->Checked = false;
+        h.cbx_comp_name->Checked = false;
+        h.cbx_print_date->Checked = true;
+        g.em_columns->Text = "2";
+        g.cbx_title->Checked = true;
+        g.ddlb_grid->SelectItem(3);
+        g.ddplb_border->SelectItem(7);
+        g.cbx_1->Checked = false;
+        g.em_zoom->Text = "150";
+        g.em_rowsize->Text = "100";
+        QPointer<rt::Window> guard(&d);
+        d.cb_1->click();
+        closed = !rt::IsValid(guard);
+    });
+    EXPECT_TRUE(closed);
+    rt::DataWindowControl& r = *w->dw_report;
+    EXPECT_EQ(r.Describe("DataWindow.Print.Margin.Top"), "150");
+    EXPECT_EQ(r.Describe("DataWindow.Print.Margin.Bottom"), "130");
+    EXPECT_EQ(r.Describe("DataWindow.Print.Margin.Right"), "110");
+    EXPECT_EQ(r.Describe("DataWindow.Print.Margin.Left"), "91");
+    EXPECT_EQ(r.Describe("DataWindow.Print.Paper.Size"), "8");
+    EXPECT_EQ(r.Describe("DataWindow.Print.Orientation"), "1");
+    EXPECT_EQ(r.Describe("DataWindow.Print.Columns"), "2");
+    EXPECT_EQ(r.Describe("DataWindow.Print.Preview.Zoom"), "150");
+    EXPECT_EQ(r.Describe("DataWindow.Header.Height"), "20");
+    // The quote and the tilde reach the title as typed; nothing else was assigned.
+    EXPECT_EQ(w->dwc1->Describe("t_title.text"), "it's ~ Q^=");
+    EXPECT_EQ(r.Describe("report_name.text"), report_name);
+    EXPECT_EQ(r.Describe("t_comp_name.Visible"), "0");
+    EXPECT_EQ(r.Describe("t_comp_address.Visible"), "1");
+    EXPECT_EQ(r.Describe("t_print_date.Visible"), "1");
+    EXPECT_EQ(w->dwc2->Describe("Datawindow.Grid.Lines"), "2");
+    EXPECT_EQ(r.Describe("rep.Border"), "6");
+    EXPECT_NE(w->dwc2->Describe("zelmo_no.Visible"), "1");
+    EXPECT_EQ(w->dwc2->Describe("datawindow.Detail.Height"), "100");
+    EXPECT_EQ(w->dwc2->Describe("datawindow.Summary.Height"), "100");
+    EXPECT_EQ(stored(w),
+              "em_t=150^em_b=130.4^em_r=110^em_l=90.5^page_size=8  ^rb_c=true^rb_i=false^em_long=297^"
+              "em_width=210^sle_title=it's ~ Q%5E%3D^cbx_logo=false^comp_name=false^comp_address=true^"
+              "print_date=true^print_man=true^page_number=true^em_columns=2^cbx_title=true^ddlb_grid=2^"
+              "ddplb_border=6^cbx_1=false^em_zoom=150^em_rowsize=100^");
+}
+
+TEST_F(PageSetTest, TheTitleGoesToTheTitleBlockOrToTheReportNameByReportType) {
+    for (const char* type : {"报表", "单据", "清单"}) {
+        SCOPED_TRACE(type);
+        pub_w_report_preview_quov* w = report(type);
+        ASSERT_NE(w, nullptr);
+        const bool block = std::string(type) != "清单";
+        const std::string name_before = w->dw_report->Describe("report_name.text");
+        const std::string title_before = w->dwc1 ? w->dwc1->Describe("t_title.text") : "";
+        with_dialog(w, [&](pub_w_report_page_set_quov& d) {
+            d.tabpage_header->sle_title->Text = "新标题 'x'";
+            d.cb_1->click();
+        });
+        EXPECT_EQ(w->dw_report->Describe("report_name.text"), block ? name_before : "新标题 'x'");
+        if (w->dwc1) {
+            EXPECT_EQ(w->dwc1->Describe("t_title.text"), block ? "新标题 'x'" : title_before);
+        }
+        rt::Close(w);
+        flush();
+        exec("DELETE FROM sp_t_item_info");
+    }
+}
+
+TEST_F(PageSetTest, TheHeaderBandFollowsTheTitleSwitchAndTheSheetsHeader) {
+    pub_w_report_preview_quov* w = report();
+    ASSERT_NE(w, nullptr);
+    auto* sheet_header = new rt::DataWindowControl(caller_, "dw_head");
+    sheet_header->Height = 500;
+    const struct {
+        bool no_title;
+        bool sheet_dw;
+        const char* height;
+    } cases[] = {{true, true, "20"}, {false, false, "408"}, {false, true, "500"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.height);
+        w->str_report.dw_1 = c.sheet_dw ? sheet_header : nullptr;
+        with_dialog(w, [&](pub_w_report_page_set_quov& d) {
+            d.tabpage_general->cbx_title->Checked = c.no_title;
+            d.cb_1->click();
+        });
+        EXPECT_EQ(w->dw_report->Describe("DataWindow.Header.Height"), c.height);
+    }
+}
+
+TEST_F(PageSetTest, ValuesTheReportCannotTakeLeaveItsPropertiesAsTheyWere) {
+    pub_w_report_preview_quov* w = report();
+    ASSERT_NE(w, nullptr);
+    w->dw_report->Modify(
+        "DataWindow.Print.Margin.Top=77 DataWindow.Print.Columns=3 DataWindow.Print.Columns.Width=777 "
+        "DataWindow.Print.Paper.Size=9");
+    ASSERT_EQ(w->ll_repwidth, 0);
+    with_dialog(w, [&](pub_w_report_page_set_quov& d) {
+        d.tabpage_page->em_t->Text = "";
+        d.tabpage_general->em_columns->Text = "0";
+        d.tabpage_page->ddlb_page_zise->Text = "abc";  // matches no item: code -1
+        d.cb_1->click();
+    });
+    EXPECT_EQ(w->dw_report->Describe("DataWindow.Print.Margin.Top"), "77");
+    EXPECT_EQ(w->dw_report->Describe("DataWindow.Print.Columns"), "3");
+    EXPECT_EQ(w->dw_report->Describe("DataWindow.Print.Paper.Size"), "9");
+    // The width is kept while the preview has not measured its report, and set once it has.
+    EXPECT_EQ(w->dw_report->Describe("DataWindow.Print.Columns.Width"), "777");
+    w->ll_repwidth = 3000;
+    with_dialog(w, [&](pub_w_report_page_set_quov& d) { d.cb_1->click(); });
+    EXPECT_EQ(w->dw_report->Describe("DataWindow.Print.Columns.Width"), "3000");
+}
+
+// ---- closing without applying -------------------------------------------------------------------
+
+TEST_F(PageSetTest, CancelEscAndOkWithoutApplyChangeNothingAndDefaultOnlyEmptiesTheLine) {
+    pub_w_report_preview_quov* w = report();
+    ASSERT_NE(w, nullptr);
+    const struct {
+        const char* how;
+        std::function<void(pub_w_report_page_set_quov&)> close;
+        const char* line_after;
+    } cases[] = {
+        {"cancel", [](pub_w_report_page_set_quov& d) { d.cb_2->click(); }, "em_zoom=150^"},
+        {"esc",
+         [](pub_w_report_page_set_quov& d) {
+             QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+             QCoreApplication::sendEvent(&d, &esc);
+         },
+         "em_zoom=150^"},
+        {"ok while apply is disabled",
+         [](pub_w_report_page_set_quov& d) {
+             d.cb_3->Enabled = false;
+             d.cb_1->click();
+         },
+         "em_zoom=150^"},
+        {"default", [](pub_w_report_page_set_quov& d) { d.cb_4->click(); }, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        store(w, "em_zoom=150^");
+        const std::string zoom = w->dw_report->Describe("DataWindow.Print.Preview.Zoom");
+        const std::string top = w->dw_report->Describe("DataWindow.Print.Margin.Top");
+        bool closed = false;
+        with_dialog(w, [&](pub_w_report_page_set_quov& d) {
+            d.tabpage_general->em_zoom->Text = "300";
+            d.tabpage_page->em_t->Text = "555";
+            QPointer<rt::Window> guard(&d);
+            c.close(d);
+            flush();
+            closed = !rt::IsValid(guard);
+        });
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(stored(w), c.line_after);
+        EXPECT_EQ(w->dw_report->Describe("DataWindow.Print.Preview.Zoom"), zoom);
+        EXPECT_EQ(w->dw_report->Describe("DataWindow.Print.Margin.Top"), top);
+    }
+}
+
+// ---- paper page -------------------------------------------------------------------------------
+
+TEST_F(PageSetTest, APaperPickShowsItsSizeAndEnablesTheSizeBoxesOnlyForTheCustomPaper) {
+    pub_w_report_preview_quov* w = report();
+    ASSERT_NE(w, nullptr);
+    with_dialog(w, [&](pub_w_report_page_set_quov& d) {
+        auto& p = *d.tabpage_page;
+        ASSERT_EQ(p.ddlb_page_zise->TotalItems(), 43);
+        EXPECT_EQ(s(p.ddlb_page_zise->text_of(1)), "0   系统默认");
+        EXPECT_EQ(s(p.ddlb_page_zise->text_of(23)), "22  Envelope #12 4 x 11 1/276");
+        EXPECT_EQ(s(p.ddlb_page_zise->text_of(43)), "256 自定义大小纸张");
+        p.em_long->Text = "297";
+        p.em_width->Text = "210";
+        auto pick = [&](int index) {  // as a person picks: the list's activation
+            p.ddlb_page_zise->setCurrentIndex(index - 1);
+            emit p.ddlb_page_zise->activated(index - 1);
+        };
+        const struct {
+            int index;
+            const char* size;
+            bool boxes;
+        } cases[] = {
+            {6, "8 1/2 x 14 in", false},
+            {2, "8 1/2 x 11 in", false},
+            {43, "自定义大小纸张", true},
+            {10, "A4 210 x 297 mm", false},
+            {1, "", false},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.index);
+            pick(c.index);
+            EXPECT_EQ(s(p.st_size->Text()), c.size);
+            EXPECT_EQ(p.em_long->Enabled(), c.boxes);
+            EXPECT_EQ(p.em_width->Enabled(), c.boxes);
+            EXPECT_EQ(s(p.em_long->Text()), "297");  // contents are never cleared
+        }
+        // Text set by code is no pick.
+        p.ddlb_page_zise->Text = "256";
+        EXPECT_FALSE(p.em_long->Enabled());
+    });
+}
+
+TEST_F(PageSetTest, PaperMakeDefaultWritesTheKeysAndSetsTheOperatorsPaper) {
+    pub_w_report_preview_quov* w = report();
+    ASSERT_NE(w, nullptr);
+    const std::optional<host::PaperSize> earlier = host::PaperSize{1000, 1500};
+    const struct {
+        const char* item;
+        const char* length;
+        const char* width;
+        std::optional<host::PaperSize> paper;  // the operator's paper afterwards
+        const char* keys_length;
+        const char* keys_width;
+        bool failure;
+    } cases[] = {
+        // Millimetres in the boxes, tenths of a millimetre to the paper function.
+        {"256 自定义大小纸张", "297", "210", host::PaperSize{2100, 2970}, "297", "210", false},
+        {"256 自定义大小纸张", "297.5", "210", host::PaperSize{2100, 2975}, "297.5", "210", false},
+        // A4 takes the A4 keys (their defaults here); the boxes are still written.
+        {"9   A4 210 x 297 mm", "100", "50", host::PaperSize{2100, 2970}, "100", "50", false},
+        {"0   系统默认", "100", "50", std::nullopt, "100", "50", false},
+        // Any other paper: the keys only.
+        {"8   A3 297 x 420 mm", "100", "50", earlier, "100", "50", false},
+        // Empty boxes hand over 0, which the paper function refuses.
+        {"256 自定义大小纸张", "", "", earlier, "0", "0", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.item) + " " + c.length);
+        host::set_default_paper(256, earlier->width, earlier->length);
+        dialogs_.clear();
+        with_dialog(w, [&](pub_w_report_page_set_quov& d) {
+            auto& p = *d.tabpage_page;
+            p.ddlb_page_zise->SelectItem(rt::String(c.item));
+            p.em_long->Text = c.length;
+            p.em_width->Text = c.width;
+            p.cb_setup->click();
+        });  // closed afterwards as by Cancel: nothing is undone
+        EXPECT_EQ(app_env("print_type"), c.item);
+        EXPECT_EQ(app_env("page_long"), c.keys_length);
+        EXPECT_EQ(app_env("page_width"), c.keys_width);
+        const auto paper = host::default_paper();
+        EXPECT_EQ(paper.has_value(), c.paper.has_value());
+        if (paper && c.paper) {
+            EXPECT_EQ(paper->width, c.paper->width);
+            EXPECT_EQ(paper->length, c.paper->length);
+        }
+        int messages = 0;
+        for (const auto& call : dialogs_.calls()) {
+            if (call.kind != "messagebox") continue;
+            ++messages;
+            EXPECT_EQ(call.title, "食品安全台账");
+            EXPECT_EQ(call.text, "在当前默认的打印机上设置纸张大小时失败!");
+        }
+        EXPECT_EQ(messages, c.failure ? 1 : 0);
+        EXPECT_EQ(stored(w), "WQ_TECH");  // the report's line is not touched
+    }
+}
+
+// ---- header page ------------------------------------------------------------------------------
+
+TEST_F(PageSetTest, TheHeaderPageTakesTheUsersDefaultsOnFirstShowOnlyWhenNoLineIsStored) {
+    pub_w_report_preview_quov* w = report();
+    ASSERT_NE(w, nullptr);
+    set_ini("app_env", "page_comaddr", "false");
+    set_ini("app_env", "page_prtdate", "TRUE");
+    set_ini("app_env", "page_prtman", "1");
+    set_ini("app_env", "page_pageno", "");
+    set_ini("app_env", "pring_wqlogo", "false");
+    // No line: the loading gives the report's switches (all shown), the first showing the defaults.
+    with_dialog(w, [&](pub_w_report_page_set_quov& d) {
+        auto& h = *d.tabpage_header;
+        EXPECT_TRUE(h.cbx_comp_address->Checked());
+        EXPECT_FALSE(h.cbx_logo->Checked());
+        d.tab_1->SelectTab(3);
+        EXPECT_TRUE(h.cbx_comp_name->Checked());  // key missing
+        EXPECT_FALSE(h.cbx_comp_address->Checked());
+        EXPECT_FALSE(h.cbx_print_date->Checked());  // "TRUE" is not "true" here
+        EXPECT_FALSE(h.cbx_print_man->Checked());
+        EXPECT_FALSE(h.cbx_page_number->Checked());
+        EXPECT_FALSE(h.cbx_logo->Checked());  // as loaded
+        // Showing the page again runs nothing.
+        h.cbx_comp_address->Checked = true;
+        d.tab_1->SelectTab(1);
+        d.tab_1->SelectTab(3);
+        EXPECT_TRUE(h.cbx_comp_address->Checked());
+    });
+    // A stored line, also an emptied one: the switches stay as loaded.
+    for (const char* line : {"em_zoom=150^", ""}) {
+        SCOPED_TRACE(line);
+        store(w, line);
+        with_dialog(w, [&](pub_w_report_page_set_quov& d) {
+            d.tab_1->SelectTab(3);
+            EXPECT_TRUE(d.tabpage_header->cbx_comp_address->Checked());
+            EXPECT_TRUE(d.tabpage_header->cbx_page_number->Checked());
+        });
+    }
+}
+
+TEST_F(PageSetTest, HeaderMakeDefaultWritesTheSixSwitchesAndNothingElse) {
+    pub_w_report_preview_quov* w = report();
+    ASSERT_NE(w, nullptr);
+    with_dialog(w, [&](pub_w_report_page_set_quov& d) {
+        d.tab_1->SelectTab(3);
+        auto& h = *d.tabpage_header;
+        h.cbx_logo->Checked = false;
+        h.cbx_print_man->Checked = false;
+        h.sle_title->Text = "不存的标题";
+        h.cb_printoption->click();
+        d.cb_2->click();
+    });
+    const std::pair<const char*, const char*> expected[] = {
+        {"print_company", "true"}, {"page_comaddr", "true"}, {"page_prtdate", "true"},
+        {"page_prtman", "false"},  {"page_pageno", "true"},  {"pring_wqlogo", "false"},
+    };
+    for (const auto& [key, value] : expected) EXPECT_EQ(app_env(key), value) << key;
+    EXPECT_EQ(stored(w), "WQ_TECH");
+}
+
+// ---- end to end -------------------------------------------------------------------------------
+
+TEST_F(PageSetTest, ChangedSettingsShowInThePreviewComeBackNextTimeAndReachThePrintedSheet) {
+    ASSERT_TRUE(rt::test::pdf_tools()) << "poppler-utils (pdfinfo) must be installed";
+    pub_w_report_preview_quov* w = report();
+    ASSERT_NE(w, nullptr);
+    w->dw_report->resize(900, 700);
+    flush();
+    w->grab().save(QStringLiteral("/tmp/q23b_preview_before.png"));
+    with_dialog(w, [&](pub_w_report_page_set_quov& d) {
+        d.show();
+        for (int page = 1; page <= 3; ++page) {
+            d.tab_1->SelectTab(page);
+            d.grab().save(QStringLiteral("/tmp/q23b_pagesetup_%1.png").arg(page));
+        }
+        auto& g = *d.tabpage_general;
+        auto& p = *d.tabpage_page;
+        p.ddlb_page_zise->SelectItem(rt::String("11  A5 148 x 210 mm"));
+        p.rb_c->Checked = true;
+        p.em_t->Text = "200";
+        p.em_l->Text = "200";
+        g.em_zoom->Text = "60";
+        g.em_columns->Text = "2";
+        g.em_rowsize->Text = "120";
+        d.cb_1->click();
+    });
+    flush();
+    w->grab().save(QStringLiteral("/tmp/q23b_preview_after.png"));
+    EXPECT_EQ(w->dw_report->Describe("DataWindow.Print.Preview.Zoom"), "60");
+    EXPECT_EQ(w->dwc2->Describe("datawindow.Detail.Height"), "120");
+    // The next opening starts from the stored line.
+    with_dialog(w, [&](pub_w_report_page_set_quov& d) {
+        EXPECT_EQ(s(d.tabpage_page->ddlb_page_zise->Text()), "11  A5 148 x 210 mm");
+        EXPECT_TRUE(d.tabpage_page->rb_c->Checked());
+        EXPECT_EQ(s(d.tabpage_page->em_t->Text()), "200");
+        EXPECT_EQ(s(d.tabpage_general->em_zoom->Text()), "60");
+        EXPECT_EQ(s(d.tabpage_general->em_columns->Text()), "2");
+        EXPECT_EQ(s(d.tabpage_general->em_rowsize->Text()), "120");
+    });
+    // Printed: A5 landscape, 210 x 148 mm.
+    ASSERT_EQ(w->dw_report->Print(false), 1);
+    const QSizeF size = rt::test::pdf_page_size(pdf_, 1);
+    EXPECT_NEAR(size.width(), 210 / 25.4 * 72, 2.0);
+    EXPECT_NEAR(size.height(), 148 / 25.4 * 72, 2.0);
+}
+
+}  // namespace
