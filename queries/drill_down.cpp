@@ -1,8 +1,9 @@
 #include "queries/drill_down.h"
-#include "runtime/value/strings.h"
 
 #include <array>
 #include <utility>
+
+#include "runtime/value/strings.h"
 
 namespace queries {
 

@@ -14,19 +14,15 @@
 #include "runtime/sql/transaction.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/open.h"
+#include "runtime/value/strings.h"
 #include "sheets/column_layout.h"
 #include "sheets/report_handover.h"
 #include "sheets/shared_windows.h"
 #include "sheets/sheet_geometry.h"
 #include "shell/sp_m_frame.h"
 #include "shell/w_main_quov.h"
-#include "runtime/value/strings.h"
 
 namespace queries {
-
-namespace {
-
-}  // namespace
 
 query_list::query_list(w_master_query_quov* sheet, std::string name)
     : rt::DataWindowControl(sheet, std::move(name)), sheet_(sheet) {}

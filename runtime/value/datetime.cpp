@@ -1,10 +1,11 @@
 #include "runtime/value/datetime.h"
-#include "runtime/value/strings.h"
 
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <mutex>
+
+#include "runtime/value/strings.h"
 
 namespace rt {
 

@@ -1,8 +1,9 @@
 #include "runtime/dw/layout/screen_layout.h"
-#include "runtime/value/strings.h"
 
 #include <algorithm>
 #include <charconv>
+
+#include "runtime/value/strings.h"
 
 namespace rt::dw {
 
