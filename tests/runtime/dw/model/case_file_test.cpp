@@ -9,22 +9,16 @@
 //   ----                 the expected answer follows, line by line, up to a blank line;
 //                        "<tab>" stands for a tab character, "(empty)" for an empty answer
 // A command's text may continue on further lines up to the "----" line (joined with line breaks).
+#include "support/case_file.h"
+
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "fixture_library.h"
+#include "runtime/dw/syntax/fixture_library.h"
 
 namespace {
-
-struct Case {
-    int line = 0;
-    std::string command;
-    std::string text;
-    std::string expected;
-};
 
 std::string replace_all(std::string s, std::string_view from, std::string_view to) {
     for (std::size_t p = s.find(from); p != std::string::npos; p = s.find(from, p + to.size()))
@@ -32,69 +26,62 @@ std::string replace_all(std::string s, std::string_view from, std::string_view t
     return s;
 }
 
-std::vector<Case> read_cases(const std::string& text) {
-    std::vector<Case> cases;
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t nl = text.find('\n', start);
-        std::string l = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
-        if (!l.empty() && l.back() == '\r') l.pop_back();
-        lines.push_back(l);
-        if (nl == std::string::npos) break;
-        start = nl + 1;
-    }
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::string& l = lines[i];
-        if (l.empty() || l[0] == '#') continue;
-        Case c;
-        c.line = static_cast<int>(i + 1);
-        std::size_t sp = l.find(' ');
-        c.command = l.substr(0, sp);
-        c.text = sp == std::string::npos ? "" : l.substr(sp + 1);
-        if (c.command == "load") {
-            cases.push_back(c);
-            continue;
-        }
-        while (i + 1 < lines.size() && lines[i + 1] != "----") c.text += "\n" + lines[++i];
-        ++i;  // "----"
-        std::vector<std::string> expected;
-        while (i + 1 < lines.size() && !lines[i + 1].empty()) expected.push_back(lines[++i]);
-        for (std::size_t k = 0; k < expected.size(); ++k) {
-            if (k) c.expected += '\n';
-            c.expected += expected[k] == "(empty)" ? "" : replace_all(expected[k], "<tab>", "\t");
-        }
-        cases.push_back(c);
-    }
-    return cases;
+std::string command_of(const support::CaseBlock& b) {
+    return b.header.substr(0, b.header.find(' '));
 }
 
-TEST(DescribeModifyCases, EveryCaseFileAnswersAsWritten) {
-    const std::filesystem::path dir = std::filesystem::path(QUOVANE_FIXTURES) / "dw";
-    int files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-        if (entry.path().extension() != ".test") continue;
-        ++files;
-        const std::string name = entry.path().filename().string();
-        std::optional<std::string> text = dwtest::read_file(entry.path().string());
-        ASSERT_TRUE(text) << name;
-        rt::dw::Definition d;
-        for (const Case& c : read_cases(*text)) {
-            SCOPED_TRACE(name + ":" + std::to_string(c.line) + ": " + c.command + " " + c.text);
-            if (c.command == "load") {
-                d = dwtest::fixture(c.text);
-            } else if (c.command == "describe") {
-                EXPECT_EQ(d.describe(c.text), c.expected);
-            } else if (c.command == "modify") {
-                EXPECT_EQ(d.modify(c.text), c.expected);
-            } else if (c.command == "layout") {
-                EXPECT_EQ(d.modify_layout(c.text), c.expected);
-            } else {
-                ADD_FAILURE() << "unknown command";
-            }
-        }
-    }
-    EXPECT_GT(files, 0) << "no case files in " << dir;
+// The command's text: the rest of the header line and any further lines up to the separator.
+std::string text_of(const support::CaseBlock& b) {
+    const std::size_t sp = b.header.find(' ');
+    std::string text = sp == std::string::npos ? "" : b.header.substr(sp + 1);
+    for (const std::string& l : b.text) text += "\n" + l;
+    return text;
 }
+
+std::string expected_of(const support::CaseBlock& b) {
+    std::string out;
+    for (std::size_t k = 0; k < b.expected.size(); ++k) {
+        if (k) out += '\n';
+        out += b.expected[k] == "(empty)" ? "" : replace_all(b.expected[k], "<tab>", "\t");
+    }
+    return out;
+}
+
+const support::CaseFormat kFormat =
+    support::CaseFormat::blank_line_blocks([](std::string_view h) { return h.starts_with("load "); });
+
+// Runs a command on the definition and gives its answer.
+std::string run(rt::dw::Definition& d, const std::string& command, const std::string& text) {
+    if (command == "describe") return d.describe(text);
+    if (command == "modify") return d.modify(text);
+    if (command == "layout") return d.modify_layout(text);
+    return "unknown command " + command;
+}
+
+// One test per Describe or Modify; the load and the Modify commands before it in its file set up
+// the definition it runs on.
+class DescribeModifyCases : public testing::TestWithParam<support::CaseBlock> {};
+
+TEST_P(DescribeModifyCases, AnswersAsWritten) {
+    const support::CaseBlock& c = GetParam();
+    ASSERT_TRUE(c.error.empty()) << c.where() << ": " << c.error;
+    rt::dw::Definition d;
+    for (const support::CaseBlock& b : support::read_case_file(c.path, kFormat)) {
+        if (b.index >= c.index) break;
+        const std::string command = command_of(b);
+        if (command == "load")
+            d = dwtest::fixture(text_of(b));
+        else if (command != "describe")
+            run(d, command, text_of(b));
+    }
+    EXPECT_EQ(run(d, command_of(c), text_of(c)), expected_of(c)) << c.where() << ": " << c.header;
+}
+
+INSTANTIATE_TEST_SUITE_P(File, DescribeModifyCases,
+                         testing::ValuesIn(support::only(support::read_case_files("dw", ".test", kFormat),
+                                                         [](const support::CaseBlock& b) {
+                                                             return command_of(b) != "load";
+                                                         })),
+                         support::case_name);
 
 }  // namespace
