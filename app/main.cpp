@@ -63,12 +63,7 @@ int main(int argc, char** argv) {
         QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).absolutePath().toStdString();
 
     // DataWindow controls find the module's data objects first, then the host's.
-    rt::DataWindowControl::add_library(
-        rt::dw::Library([](std::string_view name) -> std::optional<std::string> {
-            const std::string_view text = dataobjects::find(name);
-            if (text.empty()) return std::nullopt;
-            return std::string(text);
-        }));
+    rt::DataWindowControl::add_library(dataobjects::library());
     rt::DataWindowControl::add_library(host::dataobjects_library());
 
     rt::QtDialogs dialogs;

@@ -68,13 +68,12 @@ double best_of(int runs, const std::function<void()>& f) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    rt::DataWindowControl::add_library(
-        rt::dw::Library([](std::string_view name) -> std::optional<std::string> {
-            if (name == "bench_list") return std::string(kList);
-            const std::string_view text = dataobjects::find(name);
-            if (text.empty()) return std::nullopt;
-            return std::string(text);
-        }));
+    rt::dw::Library lib = dataobjects::library();
+    lib.add([](std::string_view name) -> std::optional<std::string> {
+        if (name == "bench_list") return std::string(kList);
+        return std::nullopt;
+    });
+    rt::DataWindowControl::add_library(std::move(lib));
     rt::ScriptedDialogs dialogs;
     rt::AppContext context(dialogs);
     rt::Transaction sqlca;

@@ -43,11 +43,7 @@ std::string db_path() {
 }
 
 rt::dw::Library module_library() {
-    return rt::dw::Library([](std::string_view name) -> std::optional<std::string> {
-        const std::string_view text = dataobjects::find(name);
-        if (text.empty()) return std::nullopt;
-        return std::string(text);
-    });
+    return dataobjects::library();
 }
 
 void build_database(rt::Transaction& t) {

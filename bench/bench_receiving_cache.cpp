@@ -84,11 +84,7 @@ double cpu_seconds() {
 const char* const kDefaults[] = {"PRAGMA cache_size=-2000", "PRAGMA mmap_size=0"};
 
 double retrieve_once(rt::Transaction& t) {
-    rt::dw::DataWindow dw{rt::dw::Library([](std::string_view name) -> std::optional<std::string> {
-        std::string_view text = dataobjects::find(name);
-        if (text.empty()) return std::nullopt;
-        return std::string(text);
-    })};
+    rt::dw::DataWindow dw{dataobjects::library()};
     if (dw.SetDataObject("dw_in_grid") != 1) std::exit(2);
     dw.SetTransObject(t);
     const double t0 = cpu_seconds();

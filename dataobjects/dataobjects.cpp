@@ -1,23 +1,21 @@
 #include "dataobjects/dataobjects.h"
 
-#include <cctype>
+#include "runtime/value/strings.h"
 
 namespace dataobjects {
 
-namespace {
-bool same_name(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-}  // namespace
-
 std::string_view find(std::string_view name) {
     for (int i = 0; i < kEntryCount; ++i)
-        if (same_name(kEntries[i].name, name)) return kEntries[i].text;
+        if (rt::ascii_iequal(kEntries[i].name, name)) return kEntries[i].text;
     return {};
+}
+
+rt::dw::Library library() {
+    return rt::dw::Library([](std::string_view name) -> std::optional<std::string> {
+        const std::string_view text = find(name);
+        if (text.empty()) return std::nullopt;
+        return std::string(text);
+    });
 }
 
 std::vector<std::string> names() {

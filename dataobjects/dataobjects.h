@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/dw/model/definition.h"
+
 namespace dataobjects {
 
 struct Entry {
@@ -20,5 +22,9 @@ std::string_view find(std::string_view name);
 
 // Every data object name, in file-name order.
 std::vector<std::string> names();
+
+// The module's data objects as a DataWindow library: what every window of the module and every
+// test of it looks its data objects up in (the launcher adds the host's after it).
+rt::dw::Library library();
 
 }  // namespace dataobjects

@@ -35,13 +35,6 @@ bool starts_with_ci(std::string_view s, std::string_view prefix) {
 
 using rt::qs;
 
-std::string trimmed(std::string_view s) {
-    const size_t b = s.find_first_not_of(" \t");
-    if (b == std::string_view::npos) return {};
-    const size_t e = s.find_last_not_of(" \t");
-    return std::string(s.substr(b, e - b + 1));
-}
-
 }  // namespace
 
 std::optional<LaunchError> parse_arguments(const std::vector<std::string>& args, LaunchOptions& o, bool& help,
@@ -134,9 +127,10 @@ std::vector<ConnectionPart> connection_parts(std::string_view connection) {
             i = end;
             continue;
         }
-        std::string key = trimmed(connection.substr(i, eq - i));
+        std::string key = std::string(rt::trim(connection.substr(i, eq - i), " \t"));
         const size_t colon = key.find(':');  // "odbc:" stays in front of the first key
-        if (colon != std::string::npos) key = trimmed(std::string_view(key).substr(colon + 1));
+        if (colon != std::string::npos)
+            key = std::string(rt::trim(std::string_view(key).substr(colon + 1), " \t"));
         for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         size_t value_end;
         if (eq + 1 < connection.size() && connection[eq + 1] == '{') {
@@ -293,7 +287,7 @@ void fill_globals(const LaunchOptions& o, const std::string& app_dir, pub_u_glob
         return v.is_null() ? rt::String(deflt) : v;
     };
     auto flag = [&](const char* key, bool deflt) {
-        const std::string v = trimmed(read(key, deflt ? "1" : "0").str());
+        const std::string v(rt::trim(read(key, deflt ? "1" : "0").str(), " \t"));
         return v == "1" || v == "Y" || v == "y" || v == "true";
     };
     gvar.initfile = ini;

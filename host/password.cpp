@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "runtime/value/strings.h"
+
 namespace host {
 namespace {
 
@@ -26,13 +28,6 @@ constexpr int kMaxLegacyRounds = 1000000;
 void ensure_sodium() {
     static const bool ready = sodium_init() >= 0;
     if (!ready) throw std::runtime_error("libsodium cannot be initialised");
-}
-
-std::string_view trimmed(std::string_view s) {
-    const auto first = s.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) return {};
-    const auto last = s.find_last_not_of(" \t\r\n");
-    return s.substr(first, last - first + 1);
 }
 
 bool starts_with(std::string_view s, std::string_view prefix) {
@@ -120,7 +115,7 @@ std::string hash_password(std::string_view password) {
 }
 
 PasswordCheck check_password(std::string_view stored, std::string_view typed) {
-    stored = trimmed(stored);
+    stored = rt::trim(stored);
     if (starts_with(stored, "$argon2")) return check_argon2(stored, typed);
     if (starts_with(stored, "sha256$")) return check_legacy(stored, typed);
     return {};

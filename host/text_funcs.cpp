@@ -4,6 +4,7 @@
 #include <string>
 
 #include "runtime/value/gbk.h"
+#include "runtime/value/strings.h"
 
 namespace host {
 namespace {
@@ -103,11 +104,9 @@ rt::String compress_str(const rt::String& text) {
 }
 
 rt::String str_xor2(const rt::String& stored) {
-    const std::string& s = stored.str();
-    const size_t first = s.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return rt::String("0");
-    const size_t last = s.find_last_not_of(" \t\r\n");
-    return rt::String(s.substr(first, last - first + 1));
+    const std::string_view s = rt::trim(stored.str());
+    if (s.empty()) return rt::String("0");
+    return rt::String(s);
 }
 
 }  // namespace host

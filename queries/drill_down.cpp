@@ -3,18 +3,14 @@
 #include <array>
 #include <utility>
 
+#include "runtime/value/strings.h"
+
 namespace queries {
 
 namespace {
 
 bool is_receiving(std::string_view d) {
     return d == "dw_query_grid_jh" || d == "dw_query_detail_sp";
-}
-
-std::string_view trim_blanks(std::string_view s) {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return s;
 }
 
 }  // namespace
@@ -47,7 +43,7 @@ std::string_view certificate_kind(std::string_view dataobject, std::string_view 
 
 std::string_view owner_prefix(const rt::String& header_text) {
     if (header_text.is_null()) return {};
-    const std::string_view t = trim_blanks(header_text.str());
+    const std::string_view t = rt::trim(header_text.str(), " ");
     if (t == "生产企业") return "fac_";
     if (t == "供应商编码" || t == "供应商名称" || t == "供应商") return "supc_";
     return {};

@@ -1,6 +1,7 @@
 #include "queries/query_kinds.h"
 
 #include "runtime/dw/data/datawindow.h"
+#include "runtime/value/strings.h"
 
 namespace queries {
 
@@ -58,8 +59,7 @@ rt::Value text_arg(const rt::String& s) {
 
 // The data object's name without surrounding blanks, its last two characters.
 std::string_view retrieval_key(std::string_view name) {
-    while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
-    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    name = rt::trim(name, " ");
     return name.size() < 2 ? name : name.substr(name.size() - 2);
 }
 

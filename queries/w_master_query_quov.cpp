@@ -14,6 +14,7 @@
 #include "runtime/sql/transaction.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/open.h"
+#include "runtime/value/strings.h"
 #include "sheets/column_layout.h"
 #include "sheets/report_handover.h"
 #include "sheets/shared_windows.h"
@@ -22,16 +23,6 @@
 #include "shell/w_main_quov.h"
 
 namespace queries {
-
-namespace {
-
-std::string_view trim_blanks(std::string_view s) {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return s;
-}
-
-}  // namespace
 
 query_list::query_list(w_master_query_quov* sheet, std::string name)
     : rt::DataWindowControl(sheet, std::move(name)), sheet_(sheet) {}
@@ -202,7 +193,7 @@ long w_master_query_quov::dw_2_doubleclicked(long row, const rt::DwObject& dwo) 
     const std::string dataobject = dw_2->DataObject().str();
     in.dataobject = dataobject;
     in.clicked = dwo.name;
-    in.header_text = rt::String(trim_blanks(dw_2->Describe(dwo.name + "_t.text")));
+    in.header_text = rt::String(rt::trim(dw_2->Describe(dwo.name + "_t.text"), " "));
     if (row >= 1 && row <= dw_2->RowCount() && dwo.type == "column")
         in.cell = dw_2->GetItemString(row, dwo.name);
     for (const DrillDownStep& step : drill_down(in)) {

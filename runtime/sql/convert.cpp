@@ -1,8 +1,5 @@
 #include "runtime/sql/convert.h"
 
-#include <cerrno>
-#include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -18,12 +15,6 @@ std::string double_text(double d) {
         if (std::strtod(buf, nullptr) == d) break;
     }
     return buf;
-}
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
 }
 
 }  // namespace
@@ -47,105 +38,19 @@ std::string storage_text(const Value& v) {
 }
 
 Value from_text(std::string_view text, ValueType t) {
-    switch (t) {
-        case ValueType::String:
-        case ValueType::Any: return Value(std::string(text));
-        case ValueType::Long:
-        case ValueType::Integer: {
-            std::string_view s = trim(text);
-            std::int64_t n = 0;
-            auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
-            if (ec != std::errc() || p != s.data() + s.size()) {
-                auto d = Decimal::parse(s);
-                if (!d) return Value::null(t);
-                auto i = d->to_int64();
-                if (!i) return Value::null(t);
-                n = *i;
-            }
-            if (t == ValueType::Integer) return Value(static_cast<std::int16_t>(n));
-            return Value(static_cast<std::int32_t>(n));
-        }
-        case ValueType::Decimal: {
-            auto d = Decimal::parse(text);
-            return d ? Value(*d) : Value::null(t);
-        }
-        case ValueType::Double: {
-            std::string s(trim(text));
-            char* end = nullptr;
-            errno = 0;
-            double d = std::strtod(s.c_str(), &end);
-            if (s.empty() || *end != '\0') return Value::null(t);
-            return Value(d);
-        }
-        case ValueType::Boolean: {
-            std::string_view s = trim(text);
-            if (s == "1" || s == "true" || s == "TRUE") return Value(true);
-            if (s == "0" || s == "false" || s == "FALSE") return Value(false);
-            return Value::null(t);
-        }
-        case ValueType::Date: {
-            auto d = Date::parse(trim(text));
-            return d ? Value(*d) : Value::null(t);
-        }
-        case ValueType::Time: {
-            std::string_view s = trim(text);
-            if (auto dt = DateTime::parse(s); dt && s.size() > 10) return Value(dt->time);
-            auto tm = Time::parse(s);
-            return tm ? Value(*tm) : Value::null(t);
-        }
-        case ValueType::DateTime: {
-            auto dt = DateTime::parse(trim(text));
-            return dt ? Value(*dt) : Value::null(t);
-        }
-        case ValueType::Blob: return Value(Blob(text.begin(), text.end()));
-    }
-    return Value::null(t);
+    return convert_text(text, t).value_or(Value::null(t));
 }
 
 Value coerce(const Value& v, ValueType t) {
     if (v.is_null()) return Value::null(t == ValueType::Any ? v.type() : t);
     if (t == ValueType::Any || v.type() == t) return v;
+    // Text and bytes take the storage form, which is this layer's own.
     if (t == ValueType::String) return Value(storage_text(v));
-    if (v.type() == ValueType::String) return from_text(v.as_string(), t);
-    switch (t) {
-        case ValueType::Long:
-        case ValueType::Integer: {
-            auto d = v.to_decimal();
-            if (!d) return Value::null(t);
-            auto i = d->to_int64();
-            if (!i) return Value::null(t);
-            if (t == ValueType::Integer) return Value(static_cast<std::int16_t>(*i));
-            return Value(static_cast<std::int32_t>(*i));
-        }
-        case ValueType::Decimal: {
-            if (v.type() == ValueType::Double) return Value(Decimal::from_double(v.as_double()));
-            auto d = v.to_decimal();
-            return d ? Value(*d) : Value::null(t);
-        }
-        case ValueType::Double: {
-            auto d = v.to_double();
-            return d ? Value(*d) : Value::null(t);
-        }
-        case ValueType::Boolean: {
-            auto d = v.to_double();
-            return d ? Value(*d != 0) : Value::null(t);
-        }
-        case ValueType::Date:
-            if (v.type() == ValueType::DateTime) return Value(v.as_datetime().date);
-            return Value::null(t);
-        case ValueType::DateTime:
-            if (v.type() == ValueType::Date) return Value(DateTime{v.as_date(), Time{}});
-            return Value::null(t);
-        case ValueType::Time:
-            if (v.type() == ValueType::DateTime) return Value(v.as_datetime().time);
-            return Value::null(t);
-        case ValueType::Blob: {
-            std::string bytes = storage_text(v);
-            return Value(Blob(bytes.begin(), bytes.end()));
-        }
-        default: break;
+    if (t == ValueType::Blob) {
+        std::string bytes = storage_text(v);
+        return Value(Blob(bytes.begin(), bytes.end()));
     }
-    return Value::null(t);
+    return convert(v, t).value_or(Value::null(t));
 }
 
 }  // namespace rt::sql

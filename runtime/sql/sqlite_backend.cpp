@@ -185,13 +185,9 @@ public:
             }
             case ValueType::Long:
             case ValueType::Integer:
-                if (st == SQLITE_INTEGER || st == SQLITE_FLOAT) {
-                    std::int64_t n = st == SQLITE_INTEGER
-                                         ? sqlite3_column_int64(st_, i)
-                                         : static_cast<std::int64_t>(sqlite3_column_double(st_, i));
-                    if (want == ValueType::Integer) return Value(static_cast<std::int16_t>(n));
-                    return Value(static_cast<std::int32_t>(n));
-                }
+                // A number that does not fit the asked type reads as null, never as another number.
+                if (st == SQLITE_INTEGER) return coerce(Value(Decimal(sqlite3_column_int64(st_, i))), want);
+                if (st == SQLITE_FLOAT) return coerce(Value(sqlite3_column_double(st_, i)), want);
                 return from_text(text(i), want);
             case ValueType::Decimal:
                 if (st == SQLITE_INTEGER) return Value(Decimal(sqlite3_column_int64(st_, i)));

@@ -23,12 +23,6 @@ namespace rt {
 
 namespace {
 
-std::string trimmed(std::string_view s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-    return std::string(s);
-}
-
 constexpr std::string_view kHScrollProperty = "datawindow.horizontalscrollposition";
 
 }  // namespace
@@ -564,7 +558,7 @@ std::string DataWindowControl::Modify(std::string_view text) {
     // The preview keeps showing the same page when the zoom or the paper changes.
     if (paged_view() && keep_page_ < 0 && (pages_ || screen_pages_)) keep_page_ = preview_page();
     std::string answer;
-    if (!trimmed(rest).empty()) answer = dw::DataWindow::Modify(rest);
+    if (!trim(rest).empty()) answer = dw::DataWindow::Modify(rest);
     invalidate_pages();
     if (paged_view()) {
         // Pages are laid out once after a burst of changes.
@@ -583,7 +577,7 @@ std::string DataWindowControl::Modify(std::string_view text) {
 }
 
 std::string DataWindowControl::Describe(std::string_view text) const {
-    if (ascii_lower(trimmed(text)) == kHScrollProperty) return std::to_string(layout_.x_offset());
+    if (ascii_lower(trim(text)) == kHScrollProperty) return std::to_string(layout_.x_offset());
     return dw::DataWindow::Describe(text);
 }
 

@@ -12,7 +12,7 @@ namespace rt {
 // ---- current cell and editing -----------------------------------------------------------------
 
 bool DataWindowControl::readonly() const {
-    return preview() || ascii_lower(definition().properties().value("readonly", "no")) == "yes";
+    return preview() || is_yes(definition().properties().value("readonly"));
 }
 
 bool DataWindowControl::editable(int object, long row) const {

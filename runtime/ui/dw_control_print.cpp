@@ -33,14 +33,7 @@ std::string& pdf_default() {
 }
 
 std::string unquoted(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '"' || s.front() == '\'')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '"' || s.back() == '\'')) s.remove_suffix(1);
-    return std::string(s);
-}
-
-bool yes(std::string_view s) {
-    const std::string v = ascii_lower(unquoted(s));
-    return v == "yes" || v == "1" || v == "true";
+    return std::string(trim(s, " \"'"));
 }
 
 QString qs(const std::string& s) {
@@ -133,7 +126,7 @@ long DataWindowControl::printend(long) {
 // ---- pages ------------------------------------------------------------------------------------------
 
 bool DataWindowControl::preview() const {
-    return !definition().empty() && yes(definition().properties().value("print.preview", "no"));
+    return !definition().empty() && is_yes(definition().properties().value("print.preview", "no"));
 }
 
 void DataWindowControl::invalidate_pages() {
@@ -210,7 +203,7 @@ Units DataWindowControl::preview_units() const {
 }
 
 int DataWindowControl::ruler_px() const {
-    return preview() && yes(definition().properties().value("print.preview.rulers", "no")) ? 22 : 0;
+    return preview() && is_yes(definition().properties().value("print.preview.rulers", "no")) ? 22 : 0;
 }
 
 QSize DataWindowControl::page_px() const {

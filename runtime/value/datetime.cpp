@@ -5,6 +5,8 @@
 #include <ctime>
 #include <mutex>
 
+#include "runtime/value/strings.h"
+
 namespace rt {
 
 namespace {
@@ -71,12 +73,6 @@ struct Cursor {
     }
 };
 
-std::string_view trim_blanks(std::string_view t) {
-    while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
-    while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
-    return t;
-}
-
 // Reads a date at the cursor: yyyy-m-d, yyyy/m/d, yyyy.m.d or yyyymmdd.
 std::optional<Date> read_date(Cursor& c) {
     const std::size_t start = c.i;
@@ -133,7 +129,7 @@ bool Date::valid(int y, int m, int d) {
 }
 
 std::optional<Date> Date::parse(std::string_view text) {
-    Cursor c{trim_blanks(text)};
+    Cursor c{trim(text, " \t")};
     auto d = read_date(c);
     if (!d) return std::nullopt;
     if (c.done()) return d;
@@ -176,7 +172,7 @@ bool Time::valid(int h, int m, int s, int us) {
 }
 
 std::optional<Time> Time::parse(std::string_view text) {
-    Cursor c{trim_blanks(text)};
+    Cursor c{trim(text, " \t")};
     auto t = read_time(c);
     if (!t || !c.done()) return std::nullopt;
     return t;
@@ -192,7 +188,7 @@ std::string Time::to_string() const {
 }
 
 std::optional<DateTime> DateTime::parse(std::string_view text) {
-    Cursor c{trim_blanks(text)};
+    Cursor c{trim(text, " \t")};
     auto d = read_date(c);
     if (!d) return std::nullopt;
     if (c.done()) return DateTime{*d, Time{}};

@@ -58,6 +58,24 @@ bool ascii_iequal(std::string_view a, std::string_view b) {
     return true;
 }
 
+std::string_view trim(std::string_view s, std::string_view blanks) {
+    const std::size_t first = s.find_first_not_of(blanks);
+    if (first == std::string_view::npos) return {};
+    const std::size_t last = s.find_last_not_of(blanks);
+    return s.substr(first, last - first + 1);
+}
+
+std::optional<bool> yes_no(std::string_view text) {
+    const std::string_view v = trim(text, " \t\r\n\"'");
+    if (ascii_iequal(v, "yes") || ascii_iequal(v, "true") || v == "1") return true;
+    if (ascii_iequal(v, "no") || ascii_iequal(v, "false") || v == "0") return false;
+    return std::nullopt;
+}
+
+bool is_yes(std::string_view text, bool fallback) {
+    return yes_no(text).value_or(fallback);
+}
+
 namespace fn {
 
 namespace {
@@ -136,7 +154,8 @@ std::optional<std::int32_t> Len(const rt::String& s) {
 }
 
 rt::String Trim(const rt::String& s) {
-    return LeftTrim(RightTrim(s));
+    if (s.is_null()) return {};
+    return rt::String(rt::trim(s.str(), " "));
 }
 
 rt::String LeftTrim(const rt::String& s) {

@@ -31,6 +31,18 @@ std::string ascii_lower(std::string_view s);
 // Whether `a` and `b` are equal apart from the case of the letters A-Z.
 bool ascii_iequal(std::string_view a, std::string_view b);
 
+// The characters trim() removes unless told otherwise: space, tab, carriage return, line feed.
+inline constexpr std::string_view kBlanks = " \t\r\n";
+// `s` without the leading and trailing characters listed in `blanks`; a view into `s`.
+std::string_view trim(std::string_view s, std::string_view blanks = kBlanks);
+
+// A yes/no setting as definitions, profiles and properties write it: "yes", "true", "1" are
+// true and "no", "false", "0" false, in any letter case, with surrounding blanks and quotes
+// ignored; anything else gives std::nullopt.
+std::optional<bool> yes_no(std::string_view text);
+// yes_no with `fallback` for a text that is neither.
+bool is_yes(std::string_view text, bool fallback = false);
+
 namespace fn {
 
 // Characters from `start` (1-based) to the end, or `length` characters. A start below 1 or past

@@ -25,6 +25,7 @@
 #include "sheets/sheets.h"
 #include "shell/module_ddl.h"
 #include "shell/shell.h"
+#include "support/module_database.h"
 
 using Strings = std::vector<std::string>;
 
@@ -44,10 +45,8 @@ protected:
         ASSERT_TRUE(dir_.isValid());
         db_path_ = dir_.filePath(QStringLiteral("ledger.db")).toStdString();
         ASSERT_EQ(sqlca_.connect("sqlite:" + db_path_), 0) << sqlca_.SQLErrText;
-        for (const host::HostTableDdl& t : host::kHostTables)
-            ASSERT_EQ(sqlca_.execute_immediate(t.ddl), 0) << t.table << ": " << sqlca_.SQLErrText;
-        for (const ModuleTableDdl& t : kModuleTableDdl)
-            ASSERT_EQ(sqlca_.execute_immediate(t.ddl), 0) << t.table << ": " << sqlca_.SQLErrText;
+        ASSERT_NO_FATAL_FAILURE(support::create_host_tables(sqlca_));
+        ASSERT_NO_FATAL_FAILURE(support::create_module_tables(sqlca_));
         ASSERT_EQ(sqlca_.commit(), 0);
         host_ = std::make_unique<host::Context>(sqlca_, app_);
         host_->gvar.apptitle = "食品安全台账";

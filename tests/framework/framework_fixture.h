@@ -62,13 +62,12 @@ column(band=detail id=11 x="3027" y="4" height="64" width="200" name=secret )
 
 inline void add_framework_libraries() {
     static const bool added = [] {
-        rt::DataWindowControl::add_library(
-            rt::dw::Library([](std::string_view name) -> std::optional<std::string> {
-                if (name == "find_sample_list") return std::string(kSampleList);
-                const std::string_view text = dataobjects::find(name);
-                if (text.empty()) return std::nullopt;
-                return std::string(text);
-            }));
+        rt::dw::Library lib = dataobjects::library();
+        lib.add([](std::string_view name) -> std::optional<std::string> {
+            if (name == "find_sample_list") return std::string(kSampleList);
+            return std::nullopt;
+        });
+        rt::DataWindowControl::add_library(std::move(lib));
         return true;
     }();
     (void)added;

@@ -11,6 +11,7 @@
 #include "runtime/ui/app_context.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/open.h"
+#include "support/host_database.h"
 
 class HostFixture : public testing::Test {
 protected:
@@ -33,10 +34,7 @@ protected:
 
     void SetUp() override {
         app_.make_current();
-        ASSERT_EQ(sqlca_.connect("sqlite::memory:"), 0) << sqlca_.SQLErrText;
-        for (const host::HostTableDdl& t : host::kHostTables)
-            ASSERT_EQ(sqlca_.execute_immediate(t.ddl), 0) << t.table << ": " << sqlca_.SQLErrText;
-        ASSERT_EQ(sqlca_.commit(), 0);
+        ASSERT_NO_FATAL_FAILURE(support::open_host_database(sqlca_));
         host_ = std::make_unique<host::Context>(sqlca_, app_);
     }
 

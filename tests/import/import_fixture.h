@@ -30,6 +30,7 @@
 #include "runtime/ui/ini/ini.h"
 #include "runtime/ui/open.h"
 #include "shell/module_ddl.h"
+#include "support/module_database.h"
 
 namespace import_test {
 
@@ -83,11 +84,7 @@ public:
 };
 
 inline rt::dw::Library module_library() {
-    return rt::dw::Library([](std::string_view name) -> std::optional<std::string> {
-        const std::string_view text = dataobjects::find(name);
-        if (text.empty()) return std::nullopt;
-        return std::string(text);
-    });
+    return dataobjects::library();
 }
 
 class ImportTest : public testing::Test {
@@ -111,12 +108,7 @@ protected:
         (void)library_added;
         app_.make_current();
         import_quov::register_classes(registry_);
-        ASSERT_EQ(sqlca_.connect("sqlite::memory:"), 0) << sqlca_.SQLErrText;
-        for (const host::HostTableDdl& t : host::kHostTables)
-            ASSERT_EQ(sqlca_.execute_immediate(t.ddl), 0) << t.table << ": " << sqlca_.SQLErrText;
-        for (const ModuleTableDdl& t : kModuleTableDdl)
-            ASSERT_EQ(sqlca_.execute_immediate(t.ddl), 0) << t.table << ": " << sqlca_.SQLErrText;
-        ASSERT_EQ(sqlca_.commit(), 0);
+        ASSERT_NO_FATAL_FAILURE(support::open_module_database(sqlca_));
         host_ = std::make_unique<host::Context>(sqlca_, app_);
         host_->gvar.apptitle = "食品安全台账";
         ASSERT_TRUE(cwd_.isValid());

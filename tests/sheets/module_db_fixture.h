@@ -21,13 +21,10 @@
 #include "runtime/ui/dw_control.h"
 #include "runtime/ui/open.h"
 #include "shell/module_ddl.h"
+#include "support/module_database.h"
 
 inline rt::dw::Library module_library() {
-    return rt::dw::Library([](std::string_view name) -> std::optional<std::string> {
-        const std::string_view text = dataobjects::find(name);
-        if (text.empty()) return std::nullopt;
-        return std::string(text);
-    });
+    return dataobjects::library();
 }
 
 // The DataWindow controls find the module's data objects (added once per test program).
@@ -49,12 +46,7 @@ protected:
 
     void SetUp() override {
         app_.make_current();
-        ASSERT_EQ(sqlca_.connect("sqlite::memory:"), 0) << sqlca_.SQLErrText;
-        for (const host::HostTableDdl& t : host::kHostTables)
-            ASSERT_EQ(sqlca_.execute_immediate(t.ddl), 0) << t.table << ": " << sqlca_.SQLErrText;
-        for (const ModuleTableDdl& t : kModuleTableDdl)
-            ASSERT_EQ(sqlca_.execute_immediate(t.ddl), 0) << t.table << ": " << sqlca_.SQLErrText;
-        ASSERT_EQ(sqlca_.commit(), 0);
+        ASSERT_NO_FATAL_FAILURE(support::open_module_database(sqlca_));
         host_ = std::make_unique<host::Context>(sqlca_, app_);
         host_->gvar.apptitle = "食品安全台账";
         host_->gvar.appname = "食品安全台账";

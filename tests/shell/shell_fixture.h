@@ -20,6 +20,7 @@
 #include "runtime/ui/window.h"
 #include "shell/placeholder_windows.h"
 #include "shell/shell.h"
+#include "support/host_database.h"
 
 // The import windows the main menu chooses among live in a layer above the shell; these classes
 // take their names and descent so that the menu's choice can be seen here: the base window, its two
@@ -72,10 +73,7 @@ protected:
         rt::register_window<shell_test::import_window_std, shell_test::import_window>(registry_);
         rt::register_window<shell_test::import_window_std_1, rt::Window>(registry_);
         rt::register_window<query_sheet_standin, rt::Window>(registry_);
-        ASSERT_EQ(sqlca_.connect("sqlite::memory:"), 0) << sqlca_.SQLErrText;
-        for (const host::HostTableDdl& t : host::kHostTables)
-            ASSERT_EQ(sqlca_.execute_immediate(t.ddl), 0) << t.table << ": " << sqlca_.SQLErrText;
-        ASSERT_EQ(sqlca_.commit(), 0);
+        ASSERT_NO_FATAL_FAILURE(support::open_host_database(sqlca_));
         host_ = std::make_unique<host::Context>(sqlca_, app_);
         host_->gvar.apptitle = "食品安全台账";
         sqlca_.set_statement_log([this](std::string_view s) { log_.emplace_back(s); });

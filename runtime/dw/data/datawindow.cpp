@@ -8,6 +8,7 @@
 #include "runtime/dw/data/caches.h"
 #include "runtime/dw/data/rows.h"
 #include "runtime/sql/transaction.h"
+#include "runtime/value/convert.h"
 #include "runtime/value/strings.h"
 
 namespace rt::dw {
@@ -395,112 +396,25 @@ std::optional<Time> DataWindow::GetItemTime(long row, ColumnRef column, Buffer b
     return std::nullopt;
 }
 
-namespace {
-
-bool blank(std::string_view s) {
-    return s.find_first_not_of(" \t\r\n") == std::string_view::npos;
-}
-
-std::optional<Value> integral(const Decimal& d, ValueType t) {
-    if (d.truncate(0) != d) return std::nullopt;
-    const auto n = d.to_int64();
-    if (!n) return std::nullopt;
-    if (t == ValueType::Integer) {
-        if (*n < std::numeric_limits<std::int16_t>::min() || *n > std::numeric_limits<std::int16_t>::max())
-            return std::nullopt;
-        return Value(static_cast<std::int16_t>(*n));
-    }
-    if (*n < std::numeric_limits<std::int32_t>::min() || *n > std::numeric_limits<std::int32_t>::max())
-        return std::nullopt;
-    return Value(static_cast<std::int32_t>(*n));
-}
-
-}  // namespace
-
+// Items convert by the one conversion set (rt::convert); the DataWindow adds only what belongs
+// to its columns: a decimal column rounds to its scale, and a boolean is no item value.
 std::optional<Value> DataWindow::parse_text(int column, std::string_view text) const {
     const Column& col = def_.column(column);
-    const ValueType t = col.value_type();
-    if (t == ValueType::String) return Value(std::string(text));
-    if (blank(text)) return Value::null(t);
-    switch (t) {
-        case ValueType::Long:
-        case ValueType::Integer: {
-            auto d = Decimal::parse(text);
-            if (!d) return std::nullopt;
-            return integral(*d, t);
-        }
-        case ValueType::Decimal: {
-            auto d = Decimal::parse(text);
-            if (!d) return std::nullopt;
-            return Value(col.size > 0 ? d->round(col.size) : *d);
-        }
-        case ValueType::Double: {
-            auto d = Decimal::parse(text);
-            if (!d) return std::nullopt;
-            return Value(d->to_double());
-        }
-        case ValueType::Date: {
-            auto d = Date::parse(text);
-            if (!d) return std::nullopt;
-            return Value(*d);
-        }
-        case ValueType::DateTime: {
-            auto d = DateTime::parse(text);
-            if (!d) return std::nullopt;
-            return Value(*d);
-        }
-        case ValueType::Time: {
-            auto d = Time::parse(text);
-            if (!d) return std::nullopt;
-            return Value(*d);
-        }
-        default: return std::nullopt;
-    }
+    std::optional<Value> v = convert_text(text, col.value_type());
+    if (v && !v->is_null() && v->type() == ValueType::Decimal && col.size > 0)
+        return Value(v->as_decimal().round(col.size));
+    return v;
 }
 
 std::optional<Value> DataWindow::convert_for(int column, const Value& v) const {
+    if (v.type() == ValueType::String && !v.is_null()) return parse_text(column, v.as_string());
     const Column& col = def_.column(column);
     const ValueType t = col.value_type();
-    if (v.is_null()) return Value::null(t);
-    if (v.type() == t) {
-        if (t == ValueType::Decimal && col.size > 0) return Value(v.as_decimal().round(col.size));
-        return v;
-    }
-    if (v.type() == ValueType::String) return parse_text(column, v.as_string());
-    switch (t) {
-        case ValueType::String:
-            if (v.type() == ValueType::Blob) return std::nullopt;
-            return Value(v.to_string());
-        case ValueType::Long:
-        case ValueType::Integer: {
-            if (!v.is_numeric() || v.type() == ValueType::Boolean) return std::nullopt;
-            if (v.type() == ValueType::Double && !std::isfinite(v.as_double())) return std::nullopt;
-            auto d = v.to_decimal();
-            return d ? integral(*d, t) : std::nullopt;
-        }
-        case ValueType::Decimal: {
-            if (!v.is_numeric() || v.type() == ValueType::Boolean) return std::nullopt;
-            if (v.type() == ValueType::Double && !std::isfinite(v.as_double())) return std::nullopt;
-            auto d = v.to_decimal();
-            if (!d) return std::nullopt;
-            return Value(col.size > 0 ? d->round(col.size) : *d);
-        }
-        case ValueType::Double: {
-            if (!v.is_numeric() || v.type() == ValueType::Boolean) return std::nullopt;
-            auto d = v.to_double();
-            return d ? std::optional<Value>(Value(*d)) : std::nullopt;
-        }
-        case ValueType::Date:
-            if (v.type() == ValueType::DateTime) return Value(v.as_datetime().date);
-            return std::nullopt;
-        case ValueType::DateTime:
-            if (v.type() == ValueType::Date) return Value(DateTime{v.as_date(), Time{}});
-            return std::nullopt;
-        case ValueType::Time:
-            if (v.type() == ValueType::DateTime) return Value(v.as_datetime().time);
-            return std::nullopt;
-        default: return std::nullopt;
-    }
+    if (v.type() == ValueType::Boolean && t != ValueType::Boolean && !v.is_null()) return std::nullopt;
+    std::optional<Value> r = convert(v, t);
+    if (r && !r->is_null() && r->type() == ValueType::Decimal && col.size > 0)
+        return Value(r->as_decimal().round(col.size));
+    return r;
 }
 
 void DataWindow::write_item(Row& r, int column, Value v) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <numeric>
 
+#include "runtime/value/strings.h"
+
 namespace rt::dw {
 
 int sort_compare(const Value& a, const Value& b) {
@@ -19,12 +21,6 @@ int sort_compare(const Value& a, const Value& b) {
 
 namespace {
 
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
-
 int char_count(std::string_view s) {
     int n = 0;
     for (char c : s)
@@ -36,7 +32,7 @@ int char_count(std::string_view s) {
 
 SortKeys::Parsed SortKeys::parse(std::string_view text, const Schema& schema) {
     SortKeys out;
-    if (trim(text).empty()) return out;
+    if (trim(text, " \t").empty()) return out;
     // Keys are separated by commas outside quotes and parentheses.
     std::vector<std::pair<std::size_t, std::size_t>> pieces;
     std::size_t start = 0;
@@ -65,14 +61,14 @@ SortKeys::Parsed SortKeys::parse(std::string_view text, const Schema& schema) {
     for (const auto& [from, to] : pieces) {
         std::string_view piece = text.substr(from, to - from);
         const int base = char_count(text.substr(0, from));
-        std::string_view body = trim(piece);
+        std::string_view body = trim(piece, " \t");
         bool ascending = true;
         const std::size_t blank = body.find_last_of(" \t");
         if (blank != std::string_view::npos) {
             const std::string_view dir = body.substr(blank + 1);
             if (dir == "A" || dir == "a" || dir == "D" || dir == "d") {
                 ascending = dir == "A" || dir == "a";
-                body = trim(body.substr(0, blank));
+                body = trim(body.substr(0, blank), " \t");
             }
         }
         if (body.empty())

@@ -31,12 +31,6 @@ std::vector<std::string> characters(std::string_view s) {
     return out;
 }
 
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return s;
-}
-
 // Integer and fraction digits of a plain number text ("-012.50" → 3 and 2).
 std::pair<int, int> digit_counts(std::string_view t) {
     int i = 0, f = 0;
@@ -135,7 +129,7 @@ std::optional<std::pair<Decimal, Decimal>> EditMask::parse_range(std::string_vie
 }
 
 std::optional<EditMask> EditMask::parse(std::string_view mask, MaskType type) {
-    if (trim(mask).empty()) return std::nullopt;
+    if (trim(mask, " ").empty()) return std::nullopt;
     EditMask m;
     m.mask_ = std::string(mask);
     m.type_ = type;
@@ -233,7 +227,7 @@ std::optional<Value> EditMask::value_of(std::string_view text) const {
     const ValueType vt = type_ == MaskType::Date   ? ValueType::Date
                          : type_ == MaskType::Time ? ValueType::Time
                                                    : ValueType::DateTime;
-    if (trim(text).empty() || text == blank_text()) return Value::null(vt);
+    if (trim(text, " ").empty() || text == blank_text()) return Value::null(vt);
     const auto chars = characters(text);
     if (chars.size() != places_.size()) return std::nullopt;
     int year = 1900, month = 1, day = 1, hour = 0, minute = 0, second = 0;
@@ -421,10 +415,10 @@ bool MaskEditor::set_text(std::string_view text) {
     if (!v && mask_.type() != MaskType::Number) {
         // A date or time written in another common layout ("2024/3/5").
         if (mask_.type() == MaskType::Time) {
-            if (auto t = Time::parse(trim(text))) v = Value(*t);
-        } else if (auto dt = DateTime::parse(trim(text))) {
+            if (auto t = Time::parse(trim(text, " "))) v = Value(*t);
+        } else if (auto dt = DateTime::parse(trim(text, " "))) {
             v = Value(*dt);
-        } else if (auto d = Date::parse(trim(text))) {
+        } else if (auto d = Date::parse(trim(text, " "))) {
             v = Value(*d);
         }
     }

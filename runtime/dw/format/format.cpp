@@ -8,12 +8,6 @@
 namespace rt::dw {
 namespace {
 
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return s;
-}
-
 std::string default_text(const Value& v) {
     return v.to_string().str();
 }
@@ -189,7 +183,7 @@ std::string format_number(const Value& v, const std::vector<std::string_view>& s
     Decimal scaled = p.percent ? d * Decimal(100) : d;
     Decimal rounded = scaled.round(p.max_frac);
     const bool negative = rounded.sign() < 0;
-    if (negative && secs.size() >= 2 && !trim(secs[1]).empty()) {
+    if (negative && secs.size() >= 2 && !trim(secs[1], " ").empty()) {
         sec = secs[1];
         p = parse_number(sec);
         scaled = p.percent ? d * Decimal(100) : d;
@@ -197,7 +191,7 @@ std::string format_number(const Value& v, const std::vector<std::string_view>& s
         if (!has_number_placeholder(sec)) return literal_text(sec);
         return p.prefix + number_digits(-rounded, p) + p.suffix;
     }
-    if (rounded.is_zero() && secs.size() >= 3 && !trim(secs[2]).empty()) {
+    if (rounded.is_zero() && secs.size() >= 3 && !trim(secs[2], " ").empty()) {
         sec = secs[2];
         if (!has_number_placeholder(sec)) return literal_text(sec);
         p = parse_number(sec);
@@ -364,7 +358,7 @@ std::string format_text(const std::string& text, std::string_view s) {
 std::string format(const Value& v, std::string_view picture) {
     const std::vector<std::string_view> secs = sections(picture);
     if (v.is_null()) return secs.size() >= 4 ? literal_text(secs[3]) : std::string();
-    const std::string_view first = trim(secs[0]);
+    const std::string_view first = trim(secs[0], " ");
     if (first.empty() || ascii_iequal(first, "[general]")) return default_text(v);
     switch (v.type()) {
         case ValueType::Long:

@@ -12,8 +12,7 @@ namespace rt::dw {
 namespace {
 
 int to_int(std::string_view s, int fallback) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '"' || s.front() == '\'')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '"' || s.back() == '\'')) s.remove_suffix(1);
+    s = trim(s, " \"'");
     long long v = 0;
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     if (ec != std::errc() || s.empty()) return fallback;
@@ -21,15 +20,8 @@ int to_int(std::string_view s, int fallback) {
     return static_cast<int>(std::clamp<long long>(v, -1000000000LL, 1000000000LL));
 }
 
-bool yes(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '"' || s.front() == '\'')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '"' || s.back() == '\'')) s.remove_suffix(1);
-    const std::string v = ascii_lower(s);
-    return v == "yes" || v == "1" || v == "true";
-}
-
 bool autosizes(const Object& o) {
-    return yes(o.props.value("height.autosize"));
+    return is_yes(o.props.value("height.autosize"));
 }
 
 bool texty(const Object& o) {
@@ -142,7 +134,7 @@ PrintDocument::Info& PrintDocument::info(const DataWindow& dw) const {
             if (autosizes(o) && (texty(o) || o.kind == ObjectKind::Report)) any = true;
         }
         const Band* b = def.band(band);
-        if (b && yes(b->props.value("height.autosize")) && !placed.empty()) any = true;
+        if (b && is_yes(b->props.value("height.autosize")) && !placed.empty()) any = true;
         in->autosize[band] = any;
     }
     return *info_.emplace(&dw, std::move(in)).first->second;
@@ -229,7 +221,7 @@ int Paginator::band_height(const PrintDocument& doc, DataWindow& dw, const std::
         const Band* b = def.band(band);
         if (!b) return 0;
         base = to_int(b->props.value("height"), 0);
-        band_auto = yes(b->props.value("height.autosize"));
+        band_auto = is_yes(b->props.value("height.autosize"));
     }
     base = std::max(0, base);
     PrintDocument::Info& in = doc.info(dw);
@@ -447,8 +439,8 @@ public:
                     if (dw.group_range(l, r).first != r) continue;
                     const Group* g = def.group(l);
                     if (top && g && r > 1) {
-                        const bool reset = yes(g->props.value("resetpagecount"));
-                        if (reset || yes(g->props.value("newpage"))) flow_.new_page(reset);
+                        const bool reset = is_yes(g->props.value("resetpagecount"));
+                        if (reset || is_yes(g->props.value("newpage"))) flow_.new_page(reset);
                     }
                     band(dw, "header." + std::to_string(l), r, x, frame);
                 }

@@ -14,9 +14,7 @@ namespace {
 constexpr double kInch = 25.4;
 
 std::string_view unquoted(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '"' || s.front() == '\'')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '"' || s.back() == '\'')) s.remove_suffix(1);
-    return s;
+    return trim(s, " \"'");
 }
 
 long long number(const Definition& def, std::string_view prop, long long fallback) {
@@ -26,13 +24,6 @@ long long number(const Definition& def, std::string_view prop, long long fallbac
     if (ec != std::errc() || s.empty()) return fallback;
     (void)p;
     return v;
-}
-
-bool yes(const Definition& def, std::string_view prop, bool fallback) {
-    const std::string v = ascii_lower(unquoted(def.properties().value(prop)));
-    if (v == "yes" || v == "1" || v == "true") return true;
-    if (v == "no" || v == "0" || v == "false") return false;
-    return fallback;
 }
 
 // The paper list of the printer interface, codes 1..41, in millimetres.
@@ -159,7 +150,7 @@ PrintSetup print_setup(const Definition& def) {
         static_cast<int>(std::clamp<long long>(number(def, "print.columns.width", 0), 0, 1000000));
     s.copies = static_cast<int>(std::clamp<long long>(number(def, "print.copies", 1), 1, 999));
     s.range = std::string(unquoted(def.properties().value("print.page.range")));
-    s.collate = yes(def, "print.collate", true);
+    s.collate = is_yes(def.properties().value("print.collate"), true);
     s.document_name = std::string(unquoted(def.properties().value("print.documentname")));
     s.filename = std::string(unquoted(def.properties().value("print.filename")));
     return s;

@@ -5,6 +5,7 @@
 #include "runtime/dw/data/rows.h"
 #include "runtime/dw/format/edit_mask.h"
 #include "runtime/dw/format/format.h"
+#include "runtime/value/strings.h"
 
 namespace rt::dw {
 
@@ -94,9 +95,7 @@ std::string RowValues::prop(const Object& o, std::string_view name, long row,
 
 long long RowValues::prop_number(const Object& o, std::string_view name, long row, long long fallback) const {
     const std::string s = prop(o, name, row);
-    std::string_view t = s;
-    while (!t.empty() && (t.front() == ' ' || t.front() == '"' || t.front() == '\'')) t.remove_prefix(1);
-    while (!t.empty() && (t.back() == ' ' || t.back() == '"' || t.back() == '\'')) t.remove_suffix(1);
+    const std::string_view t = trim(s, " \"'");
     long long n = 0;
     auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), n);
     if (ec != std::errc() || t.empty()) return fallback;

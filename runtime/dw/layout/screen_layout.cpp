@@ -3,26 +3,18 @@
 #include <algorithm>
 #include <charconv>
 
+#include "runtime/value/strings.h"
+
 namespace rt::dw {
 
 namespace {
 
 int to_int(std::string_view s, int fallback) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '"')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '"')) s.remove_suffix(1);
+    s = trim(s, " \"");
     long long v = 0;
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     if (ec != std::errc() || p != s.data() + s.size()) return fallback;
     return static_cast<int>(std::clamp<long long>(v, -1000000000LL, 1000000000LL));
-}
-
-bool same_name(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lo = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-        if (lo(a[i]) != lo(b[i])) return false;
-    }
-    return true;
 }
 
 bool plainly_hidden(const Object& o) {
@@ -49,10 +41,10 @@ int unit_value(const Object& o, std::string_view prop, int fallback) {
 }
 
 std::optional<BandKind> object_band(const Object& o) {
-    if (same_name(o.band, "header")) return BandKind::Header;
-    if (same_name(o.band, "detail")) return BandKind::Detail;
-    if (same_name(o.band, "summary")) return BandKind::Summary;
-    if (same_name(o.band, "footer")) return BandKind::Footer;
+    if (ascii_iequal(o.band, "header")) return BandKind::Header;
+    if (ascii_iequal(o.band, "detail")) return BandKind::Detail;
+    if (ascii_iequal(o.band, "summary")) return BandKind::Summary;
+    if (ascii_iequal(o.band, "footer")) return BandKind::Footer;
     return std::nullopt;
 }
 

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "runtime/dw/model/build.h"
+#include "runtime/value/strings.h"
 
 namespace rt::dw {
 
@@ -121,7 +122,7 @@ int Definition::processing() const {
 
 const Band* Definition::band(std::string_view name) const {
     for (const Band& b : bands_)
-        if (iequals(b.name, name)) return &b;
+        if (ascii_iequal(b.name, name)) return &b;
     return nullptr;
 }
 
@@ -194,8 +195,8 @@ bool operator==(const Definition& a, const Definition& b) {
 namespace {
 
 bool is_main_band(std::string_view name) {
-    return iequals(name, "header") || iequals(name, "detail") || iequals(name, "summary") ||
-           iequals(name, "footer");
+    return ascii_iequal(name, "header") || ascii_iequal(name, "detail") || ascii_iequal(name, "summary") ||
+           ascii_iequal(name, "footer");
 }
 
 std::optional<int> parse_int(std::string_view text) {
@@ -203,10 +204,6 @@ std::optional<int> parse_int(std::string_view text) {
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
     if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
     return n;
-}
-
-bool yes(std::string_view v) {
-    return iequals(v, "yes") || iequals(v, "true") || v == "1";
 }
 
 std::optional<std::pair<ColumnType, int>> column_type(std::string_view type) {
@@ -220,14 +217,14 @@ std::optional<std::pair<ColumnType, int>> column_type(std::string_view type) {
                                         {"datetime", ColumnType::DateTime}, {"time", ColumnType::Time},
                                         {"blob", ColumnType::Blob},         {"decimal", ColumnType::Decimal}};
     for (const Simple& s : simple)
-        if (iequals(type, s.name)) return std::pair{s.kind, 0};
+        if (ascii_iequal(type, s.name)) return std::pair{s.kind, 0};
     std::size_t open = type.find('(');
     if (open == std::string_view::npos || type.back() != ')') return std::nullopt;
     std::string_view base = type.substr(0, open);
     std::optional<int> n = parse_int(type.substr(open + 1, type.size() - open - 2));
     if (!n || *n < 0) return std::nullopt;
-    if (iequals(base, "char")) return std::pair{ColumnType::Char, *n};
-    if (iequals(base, "decimal")) return std::pair{ColumnType::Decimal, *n};
+    if (ascii_iequal(base, "char")) return std::pair{ColumnType::Char, *n};
+    if (ascii_iequal(base, "decimal")) return std::pair{ColumnType::Decimal, *n};
     return std::nullopt;
 }
 
@@ -245,7 +242,7 @@ Property property_of(const SyntaxValue& v, bool expressions) {
 
 std::optional<std::string> DefinitionBuilder::band_name(const Definition& d, std::string_view band,
                                                         bool check_groups) {
-    std::string b = to_lower(band);
+    std::string b = ascii_lower(band);
     if (is_main_band(b) || b == "background" || b == "foreground") return b;
     for (std::string_view prefix : {"header.", "trailer."}) {
         if (b.starts_with(prefix)) {
@@ -298,15 +295,15 @@ std::optional<SyntaxError> DefinitionBuilder::table(Definition& d, const SyntaxE
             }
             c.name = std::string(c.props.value("name"));
             c.dbname = std::string(c.props.value("dbname"));
-            c.type = to_lower(c.props.value("type"));
+            c.type = ascii_lower(c.props.value("type"));
             auto kind = column_type(c.type);
             if (c.name.empty()) return SyntaxError{it.pos, "column without name"};
             if (!kind) return SyntaxError{it.pos, "unknown column type \"" + c.type + "\""};
             c.kind = kind->first;
             c.size = kind->second;
-            c.key = yes(c.props.value("key"));
-            c.identity = yes(c.props.value("identity"));
-            c.updatewhereclause = yes(c.props.value("updatewhereclause"));
+            c.key = is_yes(c.props.value("key"));
+            c.identity = is_yes(c.props.value("identity"));
+            c.updatewhereclause = is_yes(c.props.value("updatewhereclause"));
             c.initial = std::string(c.props.value("initial"));
             t.columns.push_back(std::move(c));
         } else if (it.name == "retrieve") {
@@ -316,7 +313,7 @@ std::optional<SyntaxError> DefinitionBuilder::table(Definition& d, const SyntaxE
         } else if (it.name == "updatewhere") {
             t.updatewhere = v.text;
         } else if (it.name == "updatekeyinplace") {
-            t.updatekeyinplace = yes(v.text);
+            t.updatekeyinplace = is_yes(v.text);
         } else if (it.name == "sort") {
             t.sort = v.text;
         } else if (it.name == "filter") {
@@ -327,7 +324,8 @@ std::optional<SyntaxError> DefinitionBuilder::table(Definition& d, const SyntaxE
                 if (!a.value.is_list || a.value.items.size() != 2 || a.value.items[0].value.is_list ||
                     a.value.items[1].value.is_list)
                     return SyntaxError{a.pos, "an argument is written (\"name\", type)"};
-                t.arguments.push_back({a.value.items[0].value.text, to_lower(a.value.items[1].value.text)});
+                t.arguments.push_back(
+                    {a.value.items[0].value.text, ascii_lower(a.value.items[1].value.text)});
             }
         } else {
             t.other.set(it.name, property_of(v, false));
@@ -337,7 +335,7 @@ std::optional<SyntaxError> DefinitionBuilder::table(Definition& d, const SyntaxE
     // not say update=no.
     for (Column& c : t.columns) {
         std::string_view u = c.props.value("update");
-        c.updatable = !t.update_table.empty() && (u.empty() || yes(u));
+        c.updatable = !t.update_table.empty() && (u.empty() || is_yes(u));
     }
     return std::nullopt;
 }

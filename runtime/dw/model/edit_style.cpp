@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "runtime/value/strings.h"
+
 namespace rt::dw {
 
 namespace {
@@ -10,10 +12,6 @@ int to_int(std::string_view v, int fallback) {
     int n = 0;
     auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
     return (v.empty() || ec != std::errc() || end != v.data() + v.size()) ? fallback : n;
-}
-
-bool yes(std::string_view v) {
-    return iequals(v, "yes") || iequals(v, "true") || v == "1";
 }
 
 bool has_family(const Object& o, std::string_view family) {
@@ -55,16 +53,16 @@ EditStyle edit_style(const Object& o) {
         s.data_column = std::string(p.value("dddw.datacolumn"));
         s.display_column = std::string(p.value("dddw.displaycolumn"));
         s.percent_width = to_int(p.value("dddw.percentwidth"), 100);
-        s.allow_edit = yes(p.value("dddw.allowedit"));
+        s.allow_edit = is_yes(p.value("dddw.allowedit"));
         s.limit = to_int(p.value("dddw.limit"), 0);
     } else if (has_family(o, "ddlb")) {
         s.kind = EditKind::DropDownList;
-        s.allow_edit = yes(p.value("ddlb.allowedit"));
+        s.allow_edit = is_yes(p.value("ddlb.allowedit"));
         s.limit = to_int(p.value("ddlb.limit"), 0);
     } else if (has_family(o, "editmask")) {
         s.kind = EditKind::EditMask;
         s.mask = std::string(p.value("editmask.mask"));
-        s.spin = yes(p.value("editmask.spin"));
+        s.spin = is_yes(p.value("editmask.spin"));
         s.spin_range = std::string(p.value("editmask.spinrange"));
     } else if (has_family(o, "checkbox")) {
         s.kind = EditKind::CheckBox;

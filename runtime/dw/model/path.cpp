@@ -9,7 +9,7 @@ std::vector<std::string> path_segments(std::string_view path) {
     std::size_t start = 0;
     for (;;) {
         const std::size_t dot = path.find('.', start);
-        out.push_back(to_lower(
+        out.push_back(ascii_lower(
             path.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start)));
         if (dot == std::string_view::npos) break;
         start = dot + 1;

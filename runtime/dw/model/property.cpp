@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "runtime/dw/syntax/text.h"
+#include "runtime/value/strings.h"
 
 namespace rt::dw {
 
@@ -23,13 +24,13 @@ std::string Property::describe() const {
 
 const Property* PropertyMap::find(std::string_view name) const {
     for (const Entry& e : entries_)
-        if (iequals(e.first, name)) return &e.second;
+        if (ascii_iequal(e.first, name)) return &e.second;
     return nullptr;
 }
 
 Property* PropertyMap::find(std::string_view name) {
     for (Entry& e : entries_)
-        if (iequals(e.first, name)) return &e.second;
+        if (ascii_iequal(e.first, name)) return &e.second;
     return nullptr;
 }
 
@@ -43,12 +44,12 @@ void PropertyMap::set(std::string_view name, Property p) {
         *existing = std::move(p);
         return;
     }
-    entries_.emplace_back(to_lower(name), std::move(p));
+    entries_.emplace_back(ascii_lower(name), std::move(p));
 }
 
 bool PropertyMap::erase(std::string_view name) {
     for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-        if (iequals(it->first, name)) {
+        if (ascii_iequal(it->first, name)) {
             entries_.erase(it);
             return true;
         }
@@ -185,26 +186,26 @@ std::string_view kind_name(ObjectKind kind) {
 
 std::optional<ObjectKind> kind_from_name(std::string_view name) {
     for (std::size_t i = 0; i < kKindNames.size(); ++i)
-        if (iequals(kKindNames[i], name)) return static_cast<ObjectKind>(i);
+        if (ascii_iequal(kKindNames[i], name)) return static_cast<ObjectKind>(i);
     return std::nullopt;
 }
 
 const PropertyRule* object_rule(std::string_view name, ObjectKind kind) {
     for (const PropertyRule& r : kObjectRules)
-        if (iequals(r.name, name)) return (r.kinds & bit(kind)) ? &r : nullptr;
+        if (ascii_iequal(r.name, name)) return (r.kinds & bit(kind)) ? &r : nullptr;
     if (is_edit_family(name) && kind == ObjectKind::Column) return &kEditFamily;
     return nullptr;
 }
 
 const PropertyRule* datawindow_rule(std::string_view path) {
     for (const PropertyRule& r : kDataWindowRules)
-        if (iequals(r.name, path)) return &r;
+        if (ascii_iequal(r.name, path)) return &r;
     return nullptr;
 }
 
 const PropertyRule* band_rule(std::string_view name) {
     for (const PropertyRule& r : kBandRules)
-        if (iequals(r.name, name)) return &r;
+        if (ascii_iequal(r.name, name)) return &r;
     return nullptr;
 }
 
@@ -212,13 +213,10 @@ std::optional<std::string> normalize(const PropertyRule& rule, std::string_view 
     switch (rule.rule) {
         case ValueRule::Text: return std::string(text);
         case ValueRule::YesNo:
-            if (iequals(text, "yes") || iequals(text, "true") || text == "1") return std::string("yes");
-            if (iequals(text, "no") || iequals(text, "false") || text == "0") return std::string("no");
+            if (auto yes = yes_no(text)) return std::string(*yes ? "yes" : "no");
             return std::nullopt;
         case ValueRule::Integer: {
-            std::string_view t = text;
-            while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
-            while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+            std::string_view t = trim(text, " ");
             if (!t.empty() && t.front() == '+') t.remove_prefix(1);
             long long n = 0;
             auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), n);

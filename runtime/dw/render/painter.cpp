@@ -191,7 +191,7 @@ void Painter::paint_text(QPainter& p, const Object& o, const QRectF& r, const QS
         default: flags |= Qt::AlignLeft; break;
     }
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    if (ascii_lower(o.props.value("height.autosize")).find("yes") != std::string::npos) {
+    if (is_yes(o.props.value("height.autosize"))) {
         // A growing object wraps its text and starts at the top.
         flags = (flags & ~Qt::AlignVCenter) | Qt::AlignTop | Qt::TextWordWrap;
     } else if (!t.contains(QLatin1Char('\n'))) {

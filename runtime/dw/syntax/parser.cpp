@@ -164,7 +164,7 @@ public:
             if (r_.peek() == '=') {
                 r_.advance();
                 r_.skip_space();
-                item.name = to_lower(n);
+                item.name = ascii_lower(n);
                 return value(item.value, depth);
             }
             r_.reset(after);
@@ -185,7 +185,7 @@ public:
             if (r_.eof()) return fail(e.pos, "unexpected end of text");
             return fail(e.pos, std::string("unexpected character \"") + r_.peek() + "\"");
         }
-        e.kind = to_lower(kind);
+        e.kind = ascii_lower(kind);
         r_.skip_space();
         if (r_.peek() != '(') return fail(r_.pos(), "expected \"(\" after \"" + std::string(kind) + "\"");
         const SourcePos open = r_.pos();
@@ -230,7 +230,7 @@ ParsedDefinition parse_definition(std::string_view text) {
         const SourcePos at = r.pos();
         const auto m = r.mark();
         std::string_view word = r.name();
-        if (iequals(word, "release") && r.at_space_or_end()) {
+        if (ascii_iequal(word, "release") && r.at_space_or_end()) {
             r.skip_space();
             std::string number;
             while (!r.eof() && std::isdigit(static_cast<unsigned char>(r.peek()))) {
@@ -265,7 +265,7 @@ ParsedModify parse_modify(std::string_view text) {
         const SourcePos at = r.pos();
         const auto m = r.mark();
         std::string_view word = r.name();
-        if (iequals(word, "create") && r.at_space_or_end()) {
+        if (ascii_iequal(word, "create") && r.at_space_or_end()) {
             r.skip_space();
             CreateStatement c;
             c.pos = at;
@@ -273,12 +273,12 @@ ParsedModify parse_modify(std::string_view text) {
             out.statements.emplace_back(std::move(c));
             continue;
         }
-        if (iequals(word, "destroy") && r.at_space_or_end()) {
+        if (ascii_iequal(word, "destroy") && r.at_space_or_end()) {
             r.skip_space();
             DestroyStatement d;
             d.pos = at;
             std::string_view n = r.name();
-            if (iequals(n, "column") && r.at_space_or_end()) {
+            if (ascii_iequal(n, "column") && r.at_space_or_end()) {
                 const auto after = r.mark();
                 r.skip_space();
                 std::string_view n2 = r.name();
@@ -348,7 +348,7 @@ std::vector<DescribeItem> parse_describe(std::string_view text) {
         const auto m = r.mark();
         std::string_view word = r.name();
         r.skip_space();
-        if (iequals(word, "evaluate") && r.peek() == '(') {
+        if (ascii_iequal(word, "evaluate") && r.peek() == '(') {
             DescribeItem item;
             r.advance();
             r.skip_space();

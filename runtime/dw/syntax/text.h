@@ -6,12 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/value/strings.h"
+
 namespace rt::dw {
 
-// Names (objects, properties, columns, bands) compare without regard to ASCII letter case.
-bool iequals(std::string_view a, std::string_view b);
+// Names (objects, properties, columns, bands) compare without regard to ASCII letter case, by
+// rt::ascii_iequal and rt::ascii_lower.
 bool istarts_with(std::string_view text, std::string_view prefix);
-std::string to_lower(std::string_view text);
 
 // Transparent hash and equality for case-insensitive maps keyed by std::string.
 struct INameHash {
@@ -20,7 +21,7 @@ struct INameHash {
 };
 struct INameEqual {
     using is_transparent = void;
-    bool operator()(std::string_view a, std::string_view b) const { return iequals(a, b); }
+    bool operator()(std::string_view a, std::string_view b) const { return ascii_iequal(a, b); }
 };
 
 // The escapes of a quoted value: "~~" "~'" "~\"" "~r" "~n" "~t"; a tilde before any other

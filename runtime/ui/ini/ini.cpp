@@ -31,19 +31,13 @@ struct Line {
     std::optional<std::string> text;  // the line as UTF-8, nullopt when it does not decode
 };
 
-std::string_view trim_blanks(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
-
 // The section name when the line is a header.
 std::optional<std::string_view> header_name(std::string_view text) {
-    text = trim_blanks(text);
+    text = rt::trim(text, " \t");
     if (text.empty() || text.front() != '[') return std::nullopt;
     text.remove_prefix(1);
     const std::size_t close = text.find(']');
-    return trim_blanks(close == std::string_view::npos ? text : text.substr(0, close));
+    return rt::trim(close == std::string_view::npos ? text : text.substr(0, close), " \t");
 }
 
 struct KeyLine {
@@ -54,11 +48,11 @@ struct KeyLine {
 std::optional<KeyLine> key_line(std::string_view text) {
     const std::size_t eq = text.find('=');
     if (eq == std::string_view::npos) return std::nullopt;
-    return KeyLine{trim_blanks(text.substr(0, eq)), text.substr(eq + 1)};
+    return KeyLine{rt::trim(text.substr(0, eq), " \t"), text.substr(eq + 1)};
 }
 
 bool blank(std::string_view text) {
-    return trim_blanks(text).empty();
+    return rt::trim(text, " \t").empty();
 }
 
 // An INI file in memory, line by line, with the bytes of every line kept as read.
@@ -236,9 +230,9 @@ String ProfileString(const String& file, const String& section, const String& ke
     if (file.str().empty()) return deflt;
     const auto ini = IniFile::load(std::filesystem::path(file.str()));
     if (!ini) return deflt;
-    const auto header = ini->find_section(trim_blanks(section.str()));
+    const auto header = ini->find_section(rt::trim(section.str(), " \t"));
     if (!header) return deflt;
-    const auto line = ini->find_key(*header, trim_blanks(key.str()));
+    const auto line = ini->find_key(*header, rt::trim(key.str(), " \t"));
     if (!line) return deflt;
     return String(*ini->value_at(*line));
 }
@@ -248,7 +242,7 @@ std::optional<int> ProfileInt(const String& file, const String& section, const S
     const String v = ProfileString(file, section, key, missing);
     if (v.is_null()) return std::nullopt;
     if (v == missing) return deflt;
-    const std::string_view t = trim_blanks(v.str());
+    const std::string_view t = rt::trim(v.str(), " \t");
     std::size_t i = 0;
     bool negative = false;
     if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
@@ -263,8 +257,8 @@ std::optional<int> ProfileInt(const String& file, const String& section, const S
 
 int SetProfileString(const String& file, const String& section, const String& key, const String& value) {
     if (file.is_null() || section.is_null() || key.is_null() || value.is_null()) return -1;
-    const std::string_view sec = trim_blanks(section.str());
-    const std::string_view k = trim_blanks(key.str());
+    const std::string_view sec = rt::trim(section.str(), " \t");
+    const std::string_view k = rt::trim(key.str(), " \t");
     if (file.str().empty() || k.empty() || k.front() == '[' || k.find('=') != std::string_view::npos ||
         sec.find(']') != std::string_view::npos || has_line_break(section.str()) ||
         has_line_break(key.str()) || has_line_break(value.str()))

@@ -4,59 +4,38 @@
 #include <gtest/gtest.h>
 
 #include "sql_test_support.h"
+#include "support/case_file.h"
 
 namespace {
-
-struct Case {
-    std::string name, input, expected;
-};
 
 std::string trim_trailing_lines(std::string s) {
     while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
     return s;
 }
 
-std::vector<Case> load_cases() {
-    std::vector<Case> cases;
-    std::istringstream in(sqltest::read_fixture("dialect_cases.txt"));
-    std::string line;
-    Case* cur = nullptr;
-    bool expected = false;
-    while (std::getline(in, line)) {
-        if (line.rfind("=== ", 0) == 0) {
-            cases.push_back({line.substr(4), {}, {}});
-            cur = &cases.back();
-            expected = false;
-            continue;
-        }
-        if (!cur) continue;  // header comments
-        if (line == "---" && !expected) {
-            expected = true;
-            continue;
-        }
-        (expected ? cur->expected : cur->input) += line + "\n";
-    }
-    for (auto& c : cases) {
-        c.input = trim_trailing_lines(c.input);
-        c.expected = trim_trailing_lines(c.expected);
-    }
-    return cases;
-}
+// "=== name" opens a case; the server text runs to "---", the expected translation to the next case.
+const support::CaseFormat kFormat = support::CaseFormat::marked_blocks("=== ", "---");
 
-TEST(Dialect, CaseFile) {
-    const auto cases = load_cases();
-    ASSERT_FALSE(cases.empty());
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto tr = rt::sql::translate_to_sqlite(c.input);
-        const std::string got = tr.ok ? trim_trailing_lines(tr.sql) : "error: " + tr.error;
-        EXPECT_EQ(got, c.expected);
-    }
+class DialectCases : public testing::TestWithParam<support::CaseBlock> {};
+
+TEST_P(DialectCases, TranslatesAsWritten) {
+    const support::CaseBlock& c = GetParam();
+    ASSERT_TRUE(c.error.empty()) << c.where() << ": " << c.error;
+    const auto tr = rt::sql::translate_to_sqlite(c.text_lines());
+    const std::string got = tr.ok ? trim_trailing_lines(tr.sql) : "error: " + tr.error;
+    EXPECT_EQ(got, c.expected_lines()) << c.where() << ": " << c.header;
 }
 
 // Every translation the case file expects must also be accepted by SQLite itself, so that a
 // case cannot pass with a text the engine would refuse.
-TEST(Dialect, TranslationsPrepareOnSqlite) {
+TEST_P(DialectCases, TranslationPreparesOnSqlite) {
+    const support::CaseBlock& c = GetParam();
+    ASSERT_TRUE(c.error.empty()) << c.where() << ": " << c.error;
+    const std::string input = c.text_lines();
+    if (c.expected_lines().rfind("error: ", 0) == 0) return;
+    if (input.find("create") != std::string::npos || input.find("CREATE") != std::string::npos ||
+        input.find("drop") != std::string::npos)
+        return;  // DDL cases run in the schema tests
     rt::Transaction t;
     sqltest::connect_memory(t);
     ASSERT_EQ(t.execute_immediate("create table t (a varchar(10), b varchar(10), c int, k int, n int, "
@@ -71,16 +50,14 @@ TEST(Dialect, TranslationsPrepareOnSqlite) {
     ASSERT_EQ(t.execute_immediate(
                   "create table sys_t_sheet_master_info (main_name varchar(10), other_property varchar(10))"),
               0);
-    for (const auto& c : load_cases()) {
-        if (c.expected.rfind("error: ", 0) == 0) continue;
-        if (c.input.find("create") != std::string::npos || c.input.find("CREATE") != std::string::npos ||
-            c.input.find("drop") != std::string::npos)
-            continue;  // DDL cases run in the schema tests
-        SCOPED_TRACE(c.name);
-        rt::Statement st = t.prepare(c.input);
-        EXPECT_TRUE(st.valid()) << t.SQLErrText;
-    }
+    rt::Statement st = t.prepare(input);
+    EXPECT_TRUE(st.valid()) << c.where() << ": " << c.header << ": " << t.SQLErrText;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    File, DialectCases,
+    testing::ValuesIn(support::read_case_file(support::fixture_path("sql/dialect_cases.txt"), kFormat)),
+    support::case_name);
 
 TEST(Dialect, CacheAnswersTheSameTranslation) {
     rt::sql::DialectCache cache;

@@ -4,30 +4,12 @@
 #include "runtime/sql/sqlite_functions.h"
 #include "runtime/value/datetime.h"
 #include "sql_test_support.h"
+#include "support/case_file.h"
 
 namespace {
 
-struct Line {
-    std::string left, right;
-};
-
-std::vector<Line> case_lines(const std::string& file) {
-    std::vector<Line> out;
-    std::istringstream in(sqltest::read_fixture(file));
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        auto at = line.find(" => ");
-        if (at == std::string::npos) {
-            // "expr =>" with an empty result
-            if (line.size() >= 3 && line.compare(line.size() - 3, 3, " =>") == 0)
-                out.push_back({line.substr(0, line.size() - 3), ""});
-            continue;
-        }
-        out.push_back({line.substr(0, at), line.substr(at + 4)});
-    }
-    return out;
-}
+// "expression => result" (or "value | pattern => 1 or 0"), one case a line.
+const support::CaseFormat kFormat = support::CaseFormat::one_line_cases(" => ");
 
 class Functions : public ::testing::Test {
 protected:
@@ -39,35 +21,45 @@ protected:
     rt::Transaction sqlca;
 };
 
-TEST_F(Functions, CaseFile) {
-    const auto lines = case_lines("functions.txt");
-    ASSERT_FALSE(lines.empty());
-    for (const auto& [expr, expected] : lines) {
-        SCOPED_TRACE(expr);
-        rt::String got = "unset";
-        const int rc = sqlca.select_into("select " + expr, {}, {got});
-        std::string text = rc == 0 ? (got.is_null() ? "NULL" : got.str()) : "error: " + sqlca.SQLErrText;
-        EXPECT_EQ(text, expected);
-    }
+class FunctionCases : public Functions, public testing::WithParamInterface<support::CaseBlock> {};
+
+TEST_P(FunctionCases, AnswersAsWritten) {
+    const support::CaseBlock& c = GetParam();
+    ASSERT_TRUE(c.error.empty()) << c.where() << ": " << c.error;
+    SCOPED_TRACE(c.where() + ": " + c.header);
+    rt::String got = "unset";
+    const int rc = sqlca.select_into("select " + c.header, {}, {got});
+    std::string text = rc == 0 ? (got.is_null() ? "NULL" : got.str()) : "error: " + sqlca.SQLErrText;
+    EXPECT_EQ(text, c.expected_lines());
 }
 
-TEST_F(Functions, LikeCaseFile) {
-    const auto lines = case_lines("like.txt");
-    ASSERT_FALSE(lines.empty());
-    for (const auto& [pair, expected] : lines) {
-        auto bar = pair.find(" | ");
-        ASSERT_NE(bar, std::string::npos) << pair;
-        const std::string value = pair.substr(0, bar), pattern = pair.substr(bar + 3);
-        SCOPED_TRACE("'" + value + "' LIKE '" + pattern + "'");
-        rt::Value got = rt::Value::null(rt::ValueType::Long);
-        const bool escape = pattern.find('!') != std::string::npos;
-        ASSERT_EQ(sqlca.select_into(escape ? "select ? like ? escape '!'" : "select ? like ?",
-                                    {value, pattern}, {got}),
-                  0)
-            << sqlca.SQLErrText;
-        EXPECT_EQ(got, rt::Value(std::int32_t{expected == "1" ? 1 : 0}));
-    }
+INSTANTIATE_TEST_SUITE_P(File, FunctionCases,
+                         testing::ValuesIn(support::read_case_file(support::fixture_path("sql/functions.txt"),
+                                                                   kFormat)),
+                         support::case_name);
+
+class LikeCases : public Functions, public testing::WithParamInterface<support::CaseBlock> {};
+
+TEST_P(LikeCases, AnswersAsWritten) {
+    const support::CaseBlock& c = GetParam();
+    ASSERT_TRUE(c.error.empty()) << c.where() << ": " << c.error;
+    const auto bar = c.header.find(" | ");
+    ASSERT_NE(bar, std::string::npos) << c.where() << ": " << c.header;
+    const std::string value = c.header.substr(0, bar), pattern = c.header.substr(bar + 3);
+    SCOPED_TRACE(c.where() + ": '" + value + "' LIKE '" + pattern + "'");
+    rt::Value got = rt::Value::null(rt::ValueType::Long);
+    const bool escape = pattern.find('!') != std::string::npos;
+    ASSERT_EQ(
+        sqlca.select_into(escape ? "select ? like ? escape '!'" : "select ? like ?", {value, pattern}, {got}),
+        0)
+        << sqlca.SQLErrText;
+    EXPECT_EQ(got, rt::Value(std::int32_t{c.expected_lines() == "1" ? 1 : 0}));
 }
+
+INSTANTIATE_TEST_SUITE_P(File, LikeCases,
+                         testing::ValuesIn(support::read_case_file(support::fixture_path("sql/like.txt"),
+                                                                   kFormat)),
+                         support::case_name);
 
 // The supplier chooser's pattern ends in "% " and must find blank-padded names containing the text.
 TEST_F(Functions, LikeOnCharColumnsWithTheChoosersPattern) {

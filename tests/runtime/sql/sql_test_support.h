@@ -13,24 +13,13 @@
 #include "host/host_schema.h"
 #include "runtime/sql/transaction.h"
 #include "shell/module_ddl.h"
-
-namespace rt {
-// Readable values in test failure messages.
-inline void PrintTo(const String& s, std::ostream* os) {
-    *os << (s.is_null() ? "null" : "\"" + s.str() + "\"");
-}
-inline void PrintTo(const Value& v, std::ostream* os) {
-    *os << type_name(v.type()) << " " << (v.is_null() ? "null" : v.to_string().str());
-}
-}  // namespace rt
+#include "support/files.h"
+#include "support/print_values.h"
 
 namespace sqltest {
 
 inline std::string read_fixture(const std::string& name) {
-    std::ifstream in(std::string(QUOVANE_FIXTURES) + "/sql/" + name, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    return support::read_file(support::fixture_path("sql/" + name)).value_or("");
 }
 
 // The module's tables (the bookkeeping table first) and the host's, each as {table, DDL}: the

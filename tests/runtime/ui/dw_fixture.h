@@ -10,18 +10,12 @@
 #include <string_view>
 
 #include "runtime/ui/dw_control.h"
+#include "support/files.h"
 
 namespace rt::test {
 
 inline std::optional<std::string> control_fixture(std::string_view name) {
-    for (char c : name)
-        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return std::nullopt;
-    std::ifstream in(std::string(QUOVANE_FIXTURES) + "/dw/control/" + std::string(name) + ".srd",
-                     std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return support::fixture_library("dw/control").find(name);
 }
 
 inline void add_control_fixtures() {

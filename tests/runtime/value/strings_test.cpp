@@ -230,3 +230,51 @@ TEST(StringFunctions, AsciiCaseFoldingLeavesOtherCharactersAlone) {
         EXPECT_EQ(rt::ascii_iequal(c.b, c.a), c.equal);
     }
 }
+
+TEST(StringHelpers, TrimRemovesOnlyTheGivenCharactersAtTheEnds) {
+    struct Case {
+        const char* text;
+        const char* blanks;
+        const char* trimmed;
+    };
+    const Case cases[] = {
+        {" \t a b \r\n", rt::kBlanks.data(), "a b"},
+        {"   ", rt::kBlanks.data(), ""},
+        {"", rt::kBlanks.data(), ""},
+        {" \tx\t ", " ", "\tx\t"},
+        {"'yes' ", " '", "yes"},
+        {"\xE4\xB8\xAD ", " ", "\xE4\xB8\xAD"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("[") + c.text + "]");
+        EXPECT_EQ(rt::trim(c.text, c.blanks), c.trimmed);
+    }
+}
+
+TEST(StringHelpers, YesNoSettings) {
+    struct Case {
+        const char* text;
+        std::optional<bool> value;
+    };
+    const Case cases[] = {
+        {"yes", true},
+        {"YES", true},
+        {"True", true},
+        {"1", true},
+        {" 'yes' ", true},
+        {"\"no\"", false},
+        {"no", false},
+        {"FALSE", false},
+        {"0", false},
+        {"", std::nullopt},
+        {"y", std::nullopt},
+        {"2", std::nullopt},
+        {"yes please", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(rt::yes_no(c.text), c.value);
+        EXPECT_EQ(rt::is_yes(c.text, true), c.value.value_or(true));
+        EXPECT_EQ(rt::is_yes(c.text), c.value.value_or(false));
+    }
+}

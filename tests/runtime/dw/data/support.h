@@ -18,37 +18,16 @@
 #include "runtime/dw/data/datawindow.h"
 #include "runtime/sql/transaction.h"
 #include "shell/module_ddl.h"
-
-namespace rt {
-inline void PrintTo(const String& s, std::ostream* os) {
-    *os << (s.is_null() ? "null" : "\"" + s.str() + "\"");
-}
-inline void PrintTo(const Value& v, std::ostream* os) {
-    *os << type_name(v.type()) << " " << (v.is_null() ? "null" : v.to_string().str());
-}
-}  // namespace rt
+#include "support/files.h"
+#include "support/print_values.h"
 
 namespace dwdata {
 
-inline std::optional<std::string> read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using support::read_file;
 
 inline rt::dw::Library library() {
-    rt::dw::Library lib([](std::string_view name) -> std::optional<std::string> {
-        for (char c : name)
-            if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return std::nullopt;
-        return read_file(std::string(QUOVANE_FIXTURES) + "/dw/data/" + std::string(name) + ".srd");
-    });
-    lib.add([](std::string_view name) -> std::optional<std::string> {
-        std::string_view text = dataobjects::find(name);
-        if (text.empty()) return std::nullopt;
-        return std::string(text);
-    });
+    rt::dw::Library lib = support::fixture_library("dw/data");
+    lib.add([](std::string_view name) { return dataobjects::library().find(name); });
     return lib;
 }
 

@@ -18,12 +18,13 @@
 //   sort           the rows in sorted order, or "error: TEXT"
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "runtime/dw/expr/sort.h"
 #include "runtime/dw/expr/table_context.h"
+#include "runtime/value/strings.h"
+#include "support/case_file.h"
 
 namespace rt::dw {
 namespace {
@@ -31,9 +32,7 @@ namespace {
 using test::Table;
 
 std::string trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-    return std::string(s);
+    return std::string(rt::trim(s, " \t\r"));
 }
 
 // Splits at commas outside quotes and parentheses.
@@ -116,182 +115,148 @@ std::optional<Value> cell(const std::string& text, ValueType t) {
     }
 }
 
-class CaseFile {
-public:
-    explicit CaseFile(std::filesystem::path path) : path_(std::move(path)) {
-        std::ifstream in(path_);
-        for (std::string l; std::getline(in, l);) lines_.push_back(trim(l));
-    }
-    ~CaseFile() { Clock::pin(std::nullopt); }
+bool is_case(std::string_view header) {
+    return header == "eval" || header.starts_with("eval ") || header == "error" ||
+           header.starts_with("find ") || header == "filter" || header == "sort";
+}
 
-    void run() {
-        while (i_ < lines_.size()) {
-            const std::string& l = lines_[i_];
-            if (l.empty() || l.starts_with("#")) {
-                ++i_;
-                continue;
-            }
-            line_no_ = i_ + 1;
-            if (l == "eval" || l.starts_with("eval ") || l == "error" || l.starts_with("find ") ||
-                l == "filter" || l == "sort")
-                run_case();
-            else
-                setup(l);
+const support::CaseFormat kFormat =
+    support::CaseFormat::blank_line_blocks([](std::string_view h) { return !is_case(h); }, true, 1);
+
+// Applies one set-up line to the table; the error text when the line is wrong.
+std::string setup(std::unique_ptr<Table>& table, const std::string& l) {
+    const std::size_t sp = l.find(' ');
+    const std::string word = l.substr(0, sp);
+    const std::string rest = sp == std::string::npos ? "" : trim(l.substr(sp + 1));
+    if (word == "columns") {
+        table = std::make_unique<Table>();
+        for (const std::string& c : split_list(rest)) {
+            const std::size_t b = c.find(' ');
+            const auto t = type_from_name(trim(c.substr(b + 1)));
+            if (!t) return "unknown type in " + c;
+            table->add_column(c.substr(0, b), *t);
         }
-    }
-
-private:
-    std::string where() const { return path_.filename().string() + ":" + std::to_string(line_no_); }
-
-    void fail(const std::string& msg) { ADD_FAILURE() << where() << ": " << msg; }
-
-    void setup(const std::string& l) {
-        ++i_;
-        const std::size_t sp = l.find(' ');
-        const std::string word = l.substr(0, sp);
-        const std::string rest = sp == std::string::npos ? "" : trim(l.substr(sp + 1));
-        if (word == "columns") {
-            table_ = std::make_unique<Table>();
-            for (const std::string& c : split_list(rest)) {
-                const std::size_t b = c.find(' ');
-                const auto t = type_from_name(trim(c.substr(b + 1)));
-                if (!t) return fail("unknown type in " + c);
-                table_->add_column(c.substr(0, b), *t);
-            }
-        } else if (word == "row") {
-            std::vector<Value> row;
-            const auto cells = split_list(rest);
-            if (cells.size() != table_->columns().size())
-                return fail("row has " + std::to_string(cells.size()) + " cells");
-            for (std::size_t k = 0; k < cells.size(); ++k) {
-                auto v = cell(cells[k], table_->columns()[k].type);
-                if (!v) return fail("bad cell " + cells[k]);
-                row.push_back(std::move(*v));
-            }
-            table_->add_row(std::move(row));
-        } else if (word == "set") {
-            std::istringstream s(rest);
-            long r = 0;
-            std::string col, eq;
-            s >> r >> col >> eq;
-            std::string text;
-            std::getline(s, text);
-            const int c = table_->column_number(col);
-            auto v = cell(trim(text), table_->columns()[static_cast<std::size_t>(c - 1)].type);
-            if (!c || !v) return fail("bad set line");
-            table_->set_item(r, c, *v);
-        } else if (word == "computed") {
-            const std::size_t eq = rest.find('=');
-            table_->add_computed(trim(rest.substr(0, eq)), trim(rest.substr(eq + 1)));
-        } else if (word == "current") {
-            table_->set_current_row(std::stol(rest));
-        } else if (word == "page") {
-            std::istringstream s(rest);
-            long p = 0, n = 0;
-            std::string of;
-            s >> p >> of >> n;
-            table_->set_page(p, n);
-        } else if (word == "clock") {
-            Clock::pin(DateTime::parse(rest));
-        } else if (word == "describe") {
-            const std::size_t eq = rest.find(" = ");
-            table_->set_describe(trim(rest.substr(0, eq)), rest.substr(eq + 3));
-        } else if (word == "group") {
-            const std::size_t colon = rest.find(':');
-            std::vector<RowRange> ranges;
-            for (const std::string& r : split_list(rest.substr(colon + 1))) {
-                const std::size_t dash = r.find('-');
-                ranges.push_back({std::stol(r.substr(0, dash)), std::stol(r.substr(dash + 1))});
-            }
-            table_->set_groups(std::stoi(rest.substr(0, colon)), std::move(ranges));
-        } else if (word == "display") {
-            const std::size_t colon = rest.find(':');
-            const int c = table_->column_number(trim(rest.substr(0, colon)));
-            for (const std::string& pair : split_list(rest.substr(colon + 1))) {
-                const std::size_t eq = pair.find('=');
-                table_->set_display(c, trim(pair.substr(0, eq)), trim(pair.substr(eq + 1)));
-            }
-        } else {
-            fail("unknown line: " + l);
+    } else if (word == "row") {
+        std::vector<Value> row;
+        const auto cells = split_list(rest);
+        if (cells.size() != table->columns().size())
+            return "row has " + std::to_string(cells.size()) + " cells";
+        for (std::size_t k = 0; k < cells.size(); ++k) {
+            auto v = cell(cells[k], table->columns()[k].type);
+            if (!v) return "bad cell " + cells[k];
+            row.push_back(std::move(*v));
         }
-    }
-
-    void run_case() {
-        const std::string head = lines_[i_++];
-        if (i_ >= lines_.size()) return fail("case without expression");
-        const std::string text = lines_[i_++];
-        if (i_ >= lines_.size() || lines_[i_] != "----") return fail("expected ---- after the expression");
-        ++i_;
-        std::vector<std::string> expected;
-        while (i_ < lines_.size() && !lines_[i_].empty()) expected.push_back(lines_[i_++]);
-        const std::string exp1 = expected.empty() ? "" : expected.front();
-
-        if (head == "sort") {
-            auto keys = SortKeys::parse(text, *table_);
-            if (!keys) {
-                check("error: " + keys.error().text(), exp1, text);
-                return;
-            }
-            std::string got;
-            for (long r : keys->order(*table_)) got += (got.empty() ? "" : " ") + std::to_string(r);
-            check(got, exp1, text);
-            return;
+        table->add_row(std::move(row));
+    } else if (word == "set") {
+        std::istringstream s(rest);
+        long r = 0;
+        std::string col, eq;
+        s >> r >> col >> eq;
+        std::string text;
+        std::getline(s, text);
+        const int c = table->column_number(col);
+        if (!c) return "bad set line";
+        auto v = cell(trim(text), table->columns()[static_cast<std::size_t>(c - 1)].type);
+        if (!v) return "bad set line";
+        table->set_item(r, c, *v);
+    } else if (word == "computed") {
+        const std::size_t eq = rest.find('=');
+        table->add_computed(trim(rest.substr(0, eq)), trim(rest.substr(eq + 1)));
+    } else if (word == "current") {
+        table->set_current_row(std::stol(rest));
+    } else if (word == "page") {
+        std::istringstream s(rest);
+        long p = 0, n = 0;
+        std::string of;
+        s >> p >> of >> n;
+        table->set_page(p, n);
+    } else if (word == "clock") {
+        Clock::pin(DateTime::parse(rest));
+    } else if (word == "describe") {
+        const std::size_t eq = rest.find(" = ");
+        table->set_describe(trim(rest.substr(0, eq)), rest.substr(eq + 3));
+    } else if (word == "group") {
+        const std::size_t colon = rest.find(':');
+        std::vector<RowRange> ranges;
+        for (const std::string& r : split_list(rest.substr(colon + 1))) {
+            const std::size_t dash = r.find('-');
+            ranges.push_back({std::stol(r.substr(0, dash)), std::stol(r.substr(dash + 1))});
         }
-        auto compiled = Expression::compile(text, *table_);
-        if (head == "error") {
-            check(compiled ? "compiled" : compiled.error().text(), exp1, text);
-            return;
+        table->set_groups(std::stoi(rest.substr(0, colon)), std::move(ranges));
+    } else if (word == "display") {
+        const std::size_t colon = rest.find(':');
+        const int c = table->column_number(trim(rest.substr(0, colon)));
+        for (const std::string& pair : split_list(rest.substr(colon + 1))) {
+            const std::size_t eq = pair.find('=');
+            table->set_display(c, trim(pair.substr(0, eq)), trim(pair.substr(eq + 1)));
         }
-        if (!compiled) return fail(text + ": " + compiled.error().text());
-        const Expression& e = *compiled;
-        if (head.starts_with("find ")) {
-            std::istringstream s(head.substr(5));
-            long a = 0, b = 0;
-            s >> a >> b;
-            check(std::to_string(e.find(*table_, a, b)), exp1, text);
-        } else if (head == "filter") {
-            std::string got;
-            for (long r = 1; r <= table_->row_count(); ++r)
-                if (e.test(*table_, r) == Tri::True) got += (got.empty() ? "" : " ") + std::to_string(r);
-            check(got.empty() ? "none" : got, exp1, text);
-        } else if (head == "eval each") {
-            std::vector<std::string> got;
-            for (long r = 1; r <= table_->row_count(); ++r) got.push_back(shown(e.evaluate(*table_, r)));
-            if (got != expected) {
-                std::string g, x;
-                for (const auto& s : got) g += "\n  " + s;
-                for (const auto& s : expected) x += "\n  " + s;
-                fail(text + "\n got:" + g + "\n expected:" + x);
-            }
-        } else {
-            long row = 1;
-            if (head.starts_with("eval row ")) row = std::stol(head.substr(9));
-            check(shown(e.evaluate(*table_, row)), exp1, text);
-        }
+    } else {
+        return "unknown line: " + l;
     }
+    return {};
+}
 
-    void check(const std::string& got, const std::string& expected, const std::string& text) {
-        if (got != expected) fail(text + "\n got:      " + got + "\n expected: " + expected);
+// What the case's header asks of the expression, as the expected lines write it.
+std::vector<std::string> answer(const Table& table, const std::string& head, const std::string& text) {
+    if (head == "sort") {
+        auto keys = SortKeys::parse(text, table);
+        if (!keys) return {"error: " + keys.error().text()};
+        std::string got;
+        for (long r : keys->order(table)) got += (got.empty() ? "" : " ") + std::to_string(r);
+        return {got};
     }
+    auto compiled = Expression::compile(text, table);
+    if (head == "error") return {compiled ? "compiled" : compiled.error().text()};
+    if (!compiled) return {"does not compile: " + compiled.error().text()};
+    const Expression& e = *compiled;
+    if (head.starts_with("find ")) {
+        std::istringstream s(head.substr(5));
+        long a = 0, b = 0;
+        s >> a >> b;
+        return {std::to_string(e.find(table, a, b))};
+    }
+    if (head == "filter") {
+        std::string got;
+        for (long r = 1; r <= table.row_count(); ++r)
+            if (e.test(table, r) == Tri::True) got += (got.empty() ? "" : " ") + std::to_string(r);
+        return {got.empty() ? "none" : got};
+    }
+    if (head == "eval each") {
+        std::vector<std::string> got;
+        for (long r = 1; r <= table.row_count(); ++r) got.push_back(shown(e.evaluate(table, r)));
+        return got;
+    }
+    long row = 1;
+    if (head.starts_with("eval row ")) row = std::stol(head.substr(9));
+    return {shown(e.evaluate(table, row))};
+}
 
-    std::filesystem::path path_;
-    std::vector<std::string> lines_;
-    std::size_t i_ = 0, line_no_ = 0;
-    std::unique_ptr<Table> table_ = std::make_unique<Table>();
+// One test per case; the file's set-up lines before it build its table.
+class ExpressionCases : public testing::TestWithParam<support::CaseBlock> {
+protected:
+    void TearDown() override { Clock::pin(std::nullopt); }
 };
 
-TEST(ExpressionCaseFiles, EveryCaseHolds) {
-    const std::filesystem::path dir = std::filesystem::path(QUOVANE_FIXTURES) / "expr";
-    std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(dir))
-        if (entry.path().extension() == ".test") files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
-    ASSERT_FALSE(files.empty()) << "no case files in " << dir;
-    for (const auto& f : files) {
-        SCOPED_TRACE(f.filename().string());
-        CaseFile(f).run();
+TEST_P(ExpressionCases, AnswersAsWritten) {
+    const support::CaseBlock& c = GetParam();
+    ASSERT_TRUE(c.error.empty()) << c.where() << ": " << c.error;
+    auto table = std::make_unique<Table>();
+    for (const support::CaseBlock& b : support::read_case_file(c.path, kFormat)) {
+        if (b.index >= c.index) break;
+        if (is_case(b.header)) continue;
+        const std::string error = setup(table, b.header);
+        ASSERT_TRUE(error.empty()) << b.where() << ": " << error;
     }
+    const std::string text = c.text_lines();
+    EXPECT_EQ(answer(*table, c.header, text), c.expected) << c.where() << ": " << c.header << "\n" << text;
 }
+
+INSTANTIATE_TEST_SUITE_P(File, ExpressionCases,
+                         testing::ValuesIn(support::only(support::read_case_files("expr", ".test", kFormat),
+                                                         [](const support::CaseBlock& b) {
+                                                             return is_case(b.header);
+                                                         })),
+                         support::case_name);
 
 }  // namespace
 }  // namespace rt::dw

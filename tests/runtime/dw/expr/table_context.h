@@ -9,13 +9,7 @@
 #include <vector>
 
 #include "runtime/dw/expr/expression.h"
-
-namespace rt {
-// Readable values in test failures.
-inline void PrintTo(const Value& v, std::ostream* os) {
-    *os << type_name(v.type()) << (v.is_null() ? " null" : " " + v.to_string().str());
-}
-}  // namespace rt
+#include "support/print_values.h"
 
 namespace rt::dw::test {
 

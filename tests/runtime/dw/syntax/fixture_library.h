@@ -11,23 +11,14 @@
 #include <string_view>
 
 #include "runtime/dw/model/definition.h"
+#include "support/files.h"
 
 namespace dwtest {
 
-inline std::optional<std::string> read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using support::read_file;
 
 inline rt::dw::Library fixture_library() {
-    return rt::dw::Library([](std::string_view name) -> std::optional<std::string> {
-        for (char c : name)
-            if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return std::nullopt;
-        return read_file(std::string(QUOVANE_FIXTURES) + "/dw/" + std::string(name) + ".srd");
-    });
+    return support::fixture_library("dw");
 }
 
 // A fixture definition; fails the calling test when it does not load.

@@ -1,9 +1,9 @@
 // The definition model: typed access, copies, nested reports, hooks and the guarded Modify.
 #include <gtest/gtest.h>
 
-#include "fixture_library.h"
 #include "runtime/dw/model/definition.h"
 #include "runtime/dw/model/edit_style.h"
+#include "runtime/dw/syntax/fixture_library.h"
 
 using namespace rt::dw;
 using dwtest::fixture;
