@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "host/text_funcs.h"
-#include "runtime/ui/ini/ini.h"
+#include "runtime/ini/ini.h"
 #include "runtime/value/strings.h"
 
 namespace framework {

@@ -8,10 +8,10 @@
 #include "host/host_context.h"
 #include "import/import_statements.h"
 #include "runtime/dw/format/edit_mask.h"
+#include "runtime/ini/ini.h"
 #include "runtime/sql/transaction.h"
 #include "runtime/ui/app_context.h"
 #include "runtime/ui/dialogs.h"
-#include "runtime/ui/ini/ini.h"
 
 namespace import_quov {
 

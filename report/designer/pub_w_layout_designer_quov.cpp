@@ -10,10 +10,10 @@
 #include "host/uo_dw_panes.h"
 #include "report/designer/template_repository.h"
 #include "runtime/dw/expr/expression.h"
+#include "runtime/ini/ini.h"
 #include "runtime/ui/app_context.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/dialogs.h"
-#include "runtime/ui/ini/ini.h"
 #include "runtime/ui/open.h"
 #include "runtime/value/strings.h"
 

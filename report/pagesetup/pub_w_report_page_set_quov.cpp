@@ -8,9 +8,9 @@
 #include "report/preview/pub_w_report_preview_quov.h"
 #include "runtime/dw/expr/expression.h"
 #include "runtime/dw/expr/modify_values.h"
+#include "runtime/ini/ini.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/dw_control.h"
-#include "runtime/ui/ini/ini.h"
 #include "runtime/ui/open.h"
 #include "runtime/value/strings.h"
 

@@ -14,8 +14,8 @@
 #include "host/uo_dw.h"
 #include "report/preview/pub_w_report_preview_quov.h"
 #include "runtime/dw/expr/expression.h"
+#include "runtime/ini/ini.h"
 #include "runtime/sql/transaction.h"
-#include "runtime/ui/ini/ini.h"
 #include "runtime/value/strings.h"
 
 namespace preview {

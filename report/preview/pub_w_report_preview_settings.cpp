@@ -9,9 +9,9 @@
 #include "host/u_comdlg32.h"
 #include "report/preview/pub_w_report_preview_quov.h"
 #include "runtime/dw/expr/expression.h"
+#include "runtime/ini/ini.h"
 #include "runtime/sql/transaction.h"
 #include "runtime/ui/dialogs.h"
-#include "runtime/ui/ini/ini.h"
 #include "runtime/ui/open.h"
 #include "runtime/value/strings.h"
 

@@ -12,8 +12,8 @@
 #include "host/host_context.h"
 #include "report/preview/pub_w_report_preview_quov.h"
 #include "runtime/dw/expr/expression.h"
+#include "runtime/ini/ini.h"
 #include "runtime/sql/transaction.h"
-#include "runtime/ui/ini/ini.h"
 #include "runtime/value/datetime.h"
 #include "runtime/value/strings.h"
 

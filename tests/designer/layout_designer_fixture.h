@@ -20,9 +20,9 @@
 #include "host/uo_dw_panes.h"
 #include "report/designer/pub_w_layout_designer_quov.h"
 #include "runtime/dw/model/definition.h"
+#include "runtime/ini/ini.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/dw_control.h"
-#include "runtime/ui/ini/ini.h"
 
 // The title block: two titles in the header, two captioned columns in the detail band, one of
 // the three columns whose heading is never applied, a hidden column and a line.

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "host/text_funcs.h"
-#include "runtime/ui/ini/ini.h"
+#include "runtime/ini/ini.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "framework/report_settings_line.h"
 #include "host/default_paper.h"
 #include "preview/preview_fixture.h"
-#include "report/pagesetup/pub_w_report_page_set_quov.h"
 #include "report/pagesetup/pagesetup.h"
+#include "report/pagesetup/pub_w_report_page_set_quov.h"
 #include "runtime/ui/pdf_text.h"
 
 using pagesetup::pub_w_report_page_set_quov;

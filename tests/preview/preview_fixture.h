@@ -15,7 +15,7 @@
 #include "report/preview/pub_m_preview_quov.h"
 #include "report/preview/pub_w_report_preview_quov.h"
 #include "runtime/dw/expr/expression.h"
-#include "runtime/ui/ini/ini.h"
+#include "runtime/ini/ini.h"
 #include "sheets/module_db_fixture.h"
 #include "sheets/sheets.h"
 

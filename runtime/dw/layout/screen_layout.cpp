@@ -49,8 +49,8 @@ std::optional<BandKind> object_band(const Object& o) {
 }
 
 std::optional<Layer> object_layer(const Object& o) {
-    if (same_name(o.band, "background")) return Layer::Background;
-    if (same_name(o.band, "foreground")) return Layer::Foreground;
+    if (ascii_iequal(o.band, "background")) return Layer::Background;
+    if (ascii_iequal(o.band, "foreground")) return Layer::Foreground;
     return std::nullopt;
 }
 

@@ -1,4 +1,4 @@
-#include "runtime/ui/ini/ini.h"
+#include "runtime/ini/ini.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
