@@ -92,12 +92,18 @@ DateTime unpack_datetime(std::uint64_t s) {
 }
 
 // How a value is kept: its tag, its slot, and the bytes it needs in the tail (copied from `bytes`).
+// Members without initialisers: a row's list of these is filled item by item, not cleared first
+// (aggregate initialisation zeroes what a return leaves out).
 struct Packed {
     std::uint8_t tag;
-    std::uint64_t slot = 0;
-    const void* bytes = nullptr;
-    std::size_t size = 0;
+    std::uint64_t slot;
+    const void* bytes;
+    std::size_t size;
 };
+
+Packed in_slot(ValueType t, std::uint64_t slot) {
+    return Packed{tag(t, InSlot), slot, nullptr, 0};
+}
 
 template <class T>
 Packed raw(ValueType t, const T& v) {
@@ -106,7 +112,7 @@ Packed raw(ValueType t, const T& v) {
 
 Packed text(ValueType t, const void* data, std::size_t size) {
     if (size <= kShortText) {
-        Packed p{tag(t, Short)};
+        Packed p{tag(t, Short), 0, nullptr, 0};
         std::memcpy(&p.slot, data, size);
         p.slot |= static_cast<std::uint64_t>(size) << 56;
         return p;
@@ -116,38 +122,36 @@ Packed text(ValueType t, const void* data, std::size_t size) {
 
 Packed pack(const Value& v) {
     const ValueType t = v.type();
-    if (v.is_null()) return Packed{tag(t, Null)};
+    if (v.is_null()) return Packed{tag(t, Null), 0, nullptr, 0};
     switch (t) {
         case ValueType::String: return text(t, v.as_string().data(), v.as_string().size());
         case ValueType::Blob: return text(t, v.as_blob().data(), v.as_blob().size());
         case ValueType::Long:
-            return Packed{tag(t, InSlot), static_cast<std::uint64_t>(static_cast<std::int64_t>(v.as_long()))};
+            return in_slot(t, static_cast<std::uint64_t>(static_cast<std::int64_t>(v.as_long())));
         case ValueType::Integer:
-            return Packed{tag(t, InSlot),
-                          static_cast<std::uint64_t>(static_cast<std::int64_t>(v.as_integer()))};
-        case ValueType::Boolean: return Packed{tag(t, InSlot), v.as_bool() ? 1u : 0u};
-        case ValueType::Double: return Packed{tag(t, InSlot), std::bit_cast<std::uint64_t>(v.as_double())};
+            return in_slot(t, static_cast<std::uint64_t>(static_cast<std::int64_t>(v.as_integer())));
+        case ValueType::Boolean: return in_slot(t, v.as_bool() ? 1u : 0u);
+        case ValueType::Double: return in_slot(t, std::bit_cast<std::uint64_t>(v.as_double()));
         case ValueType::Decimal: {
             const Decimal& d = v.as_decimal();
             const Int128 m = d.mantissa();
             if (m > -kSlotMantissa && m < kSlotMantissa)
-                return Packed{tag(t, InSlot),
-                              (static_cast<std::uint64_t>(static_cast<std::int64_t>(m)) << 8) |
-                                  static_cast<std::uint64_t>(d.scale())};
+                return in_slot(t, (static_cast<std::uint64_t>(static_cast<std::int64_t>(m)) << 8) |
+                                      static_cast<std::uint64_t>(d.scale()));
             return raw(t, d);
         }
         case ValueType::Date:
-            if (auto s = pack_date(v.as_date())) return Packed{tag(t, InSlot), *s};
+            if (auto s = pack_date(v.as_date())) return in_slot(t, *s);
             return raw(t, v.as_date());
         case ValueType::Time:
-            if (auto s = pack_time(v.as_time())) return Packed{tag(t, InSlot), *s};
+            if (auto s = pack_time(v.as_time())) return in_slot(t, *s);
             return raw(t, v.as_time());
         case ValueType::DateTime:
-            if (auto s = pack_datetime(v.as_datetime())) return Packed{tag(t, InSlot), *s};
+            if (auto s = pack_datetime(v.as_datetime())) return in_slot(t, *s);
             return raw(t, v.as_datetime());
         case ValueType::Any: break;
     }
-    return Packed{tag(t, Null)};
+    return Packed{tag(t, Null), 0, nullptr, 0};
 }
 
 template <class T>
