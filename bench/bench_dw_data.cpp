@@ -1,10 +1,14 @@
 // DataWindow retrieve and update against bare SQL in the same run.
 //
 //   retrieve: 100,000 rows x 50 columns into a DataWindow vs. a bare statement loop that copies the
-//             same values into vectors (target: at most 2x);
+//             same values into vectors (target: at most 2x), and vs. a bare read-only sqlite3_step
+//             loop that reads every value and keeps nothing (target: at most 1.2x);
+//   filter, sort, find: over the 100,000 retrieved rows vs. hand-written loops doing the same
+//             comparisons on the same values held as rows of Values (target: at most 3x each);
 //   update:   10,000 changed rows through Update() vs. one reused prepared UPDATE per row, both in
 //             one transaction that is rolled back afterwards (target: at most 2x).
 // Each side runs a few times; the best time counts. The ratios are printed at the end.
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +16,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -141,6 +146,35 @@ int main() {
         },
         3);
 
+    // The same SELECT stepped bare on a connection of its own with the program's cache settings:
+    // every value read by its storage class, nothing kept.
+    sqlite3* raw = nullptr;
+    sqlite3_open(path.c_str(), &raw);
+    sqlite3_exec(raw, "PRAGMA cache_size=-65536", nullptr, nullptr, nullptr);
+    sqlite3_exec(raw, "PRAGMA mmap_size=268435456", nullptr, nullptr, nullptr);
+    long long checksum = 0;
+    const double bare_step = seconds(
+        [&] {
+            sqlite3_stmt* st = nullptr;
+            sqlite3_prepare_v2(raw, sql.c_str(), -1, &st, nullptr);
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                for (int c = 0; c < kColumns; ++c) {
+                    switch (sqlite3_column_type(st, c)) {
+                        case SQLITE_INTEGER: checksum += sqlite3_column_int64(st, c); break;
+                        case SQLITE_FLOAT:
+                            checksum += static_cast<long long>(sqlite3_column_double(st, c));
+                            break;
+                        case SQLITE_NULL: break;
+                        default: checksum += *sqlite3_column_text(st, c) + sqlite3_column_bytes(st, c); break;
+                    }
+                }
+            }
+            sqlite3_finalize(st);
+        },
+        3);
+    sqlite3_close(raw);
+    if (checksum == 42) std::printf("\n");  // keeps the loop from being optimised away
+
     auto all = rt::dw::Definition::parse(definition(""));
     if (!all.ok()) {
         std::fprintf(stderr, "definition: %s\n", all.error->text().c_str());
@@ -151,6 +185,93 @@ int main() {
     dw.SetTransObject(t);
     long dw_rows = 0;
     const double dw_retrieve = seconds([&] { dw_rows = dw.Retrieve(); }, 3);
+
+    // Filter, sort and find over the retrieved rows, each against a hand loop over the same values
+    // kept as rows of Values (the bare retrieve's form). c3 is a long, c4 a text, c5 a decimal.
+    std::vector<std::vector<rt::Value>> hand;
+    {
+        rt::Statement st = t.prepare(sql);
+        st.execute();
+        while (st.next()) {
+            std::vector<rt::Value> r;
+            r.reserve(kColumns);
+            for (int c = 0; c < kColumns; ++c) r.push_back(st.get(c, types[static_cast<std::size_t>(c)]));
+            hand.push_back(std::move(r));
+        }
+    }
+    const std::int32_t cut = kRows / 2;
+    long dw_kept = 0;
+    dw.SetFilter("c3 > " + std::to_string(cut));
+    double dw_filter = 1e9;
+    for (int i = 0; i < 3; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        dw.Filter();
+        dw_filter =
+            std::min(dw_filter, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        dw_kept = dw.RowCount();
+        dw.SetFilter("");
+        dw.Filter();
+        dw.SetFilter("c3 > " + std::to_string(cut));
+    }
+    dw.SetFilter("");
+    std::size_t hand_kept = 0;
+    const double hand_filter = seconds(
+        [&] {
+            std::vector<std::size_t> keep, out;
+            for (std::size_t i = 0; i < hand.size(); ++i) {
+                const rt::Value& v = hand[i][2];
+                (!v.is_null() && v.as_long() > cut ? keep : out).push_back(i);
+            }
+            hand_kept = keep.size();
+        },
+        3);
+
+    // Sort() alone is timed, each time from the retrieve order.
+    double dw_sort = 1e9;
+    for (int i = 0; i < 3; ++i) {
+        dw.SetSort("c1 A");
+        dw.Sort();
+        dw.SetSort("c4 A, c5 D");
+        const auto t0 = std::chrono::steady_clock::now();
+        dw.Sort();
+        dw_sort =
+            std::min(dw_sort, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+    const double hand_sort = seconds(
+        [&] {
+            std::vector<std::size_t> idx(hand.size());
+            std::iota(idx.begin(), idx.end(), std::size_t{0});
+            std::stable_sort(idx.begin(), idx.end(), [&](std::size_t a, std::size_t b) {
+                const std::string& x = hand[a][3].as_string();
+                const std::string& y = hand[b][3].as_string();
+                if (x != y) return x < y;
+                return hand[b][4].as_decimal() < hand[a][4].as_decimal();
+            });
+            if (idx.empty()) std::printf("\n");
+        },
+        3);
+
+    // Find the row whose c3 is a given value, near the end of the rows in retrieve order.
+    dw.SetSort("c1 A");
+    dw.Sort();
+    const std::int32_t wanted = kRows - 10 + 3;
+    long dw_found = 0;
+    const double dw_find =
+        seconds([&] { dw_found = dw.Find("c3 = " + std::to_string(wanted), 1, dw.RowCount()); }, 3);
+    long hand_found = 0;
+    const double hand_find = seconds(
+        [&] {
+            hand_found = 0;
+            for (std::size_t i = 0; i < hand.size(); ++i) {
+                const rt::Value& v = hand[i][2];
+                if (!v.is_null() && v.as_long() == wanted) {
+                    hand_found = static_cast<long>(i + 1);
+                    break;
+                }
+            }
+        },
+        3);
+    hand.clear();
 
     // Update: the first 10,000 rows, three columns changed in each.
     auto some = rt::dw::Definition::parse(definition(" WHERE bench.c1 <= " + std::to_string(kUpdated)));
@@ -191,6 +312,20 @@ int main() {
     std::printf(
         "retrieve %d x %d: bare %.3f s (%zu rows), DataWindow %.3f s (%ld rows), ratio %.2f (target <= 2)\n",
         kRows, kColumns, bare_retrieve, bare_rows, dw_retrieve, dw_rows, dw_retrieve / bare_retrieve);
+    std::printf(
+        "retrieve %d x %d: bare read-only sqlite3_step loop %.3f s, DataWindow %.3f s, ratio %.2f (target <= "
+        "1.2)\n",
+        kRows, kColumns, bare_step, dw_retrieve, dw_retrieve / bare_step);
+    std::printf(
+        "filter %d rows (%ld / %zu kept): hand loop %.4f s, DataWindow %.4f s, ratio %.2f (target <= 3)\n",
+        kRows, dw_kept, hand_kept, hand_filter, dw_filter, dw_filter / hand_filter);
+    std::printf(
+        "sort %d rows by a text and a decimal: hand loop %.4f s, DataWindow %.4f s, ratio %.2f (target <= "
+        "3)\n",
+        kRows, hand_sort, dw_sort, dw_sort / hand_sort);
+    std::printf(
+        "find in %d rows (row %ld / %ld): hand loop %.5f s, DataWindow %.5f s, ratio %.2f (target <= 3)\n",
+        kRows, dw_found, hand_found, hand_find, dw_find, dw_find / hand_find);
     std::printf("update %d rows: bare %.3f s, DataWindow %.3f s, ratio %.2f (target <= 2)\n", kUpdated,
                 bare_update, dw_update_only, dw_update_only / bare_update);
     return 0;

@@ -38,10 +38,10 @@ int DataWindow::copy_rows(long start, long end, Buffer from, DataWindow& target,
         for (long i = start; i <= end; ++i) {
             const Row& s = *src[static_cast<std::size_t>(i - 1)];
             auto r = std::make_unique<Row>();
-            r->items = s.items;
+            r->cells = s.cells;
             r->is_new = true;
             auto& ch = r->track();
-            for (std::size_t c = 0; c < r->items.size(); ++c) ch.modified[c] = r->items[c].is_null() ? 0 : 1;
+            for (std::size_t c = 0; c < r->cells.size(); ++c) ch.modified[c] = r->cells.is_null(c) ? 0 : 1;
             if (!r->any_modified()) r->clear_changes();
             moved.push_back(std::move(r));
         }

@@ -229,12 +229,15 @@ long DataWindow::Retrieve(std::span<const Value> args) {
 
     RowList& primary = store_->primary;
     long fetched = 0;
+    // Each row is read into one reused list of values, then packed into the row's own block.
+    std::vector<Value> values(static_cast<std::size_t>(ncols));
+    for (int c = nres; c < ncols; ++c)
+        values[static_cast<std::size_t>(c)] = Value::null(types[static_cast<std::size_t>(c)]);
     while (st->next()) {
         auto r = std::make_unique<Row>();
-        r->items.reserve(static_cast<std::size_t>(ncols));
-        for (int c = 0; c < nres; ++c) r->items.push_back(st->get(c, types[static_cast<std::size_t>(c)]));
-        for (int c = nres; c < ncols; ++c)
-            r->items.push_back(Value::null(types[static_cast<std::size_t>(c)]));
+        for (int c = 0; c < nres; ++c)
+            values[static_cast<std::size_t>(c)] = st->get(c, types[static_cast<std::size_t>(c)]);
+        r->set_items(values);
         primary.push_back(std::move(r));
         ++fetched;
     }
@@ -319,7 +322,7 @@ int DataWindow::Update(bool accept, bool resetflags) {
         for (int c : cols) {
             if (!first) sql += " AND ";
             first = false;
-            const Value& v = r.original(c);
+            const Value v = r.original(c);
             sql += db_column(def_.column(c));
             if (v.is_null()) {
                 sql += " IS NULL";
@@ -366,7 +369,7 @@ int DataWindow::Update(bool accept, bool resetflags) {
                     if (any) sql += ", ";
                     any = true;
                     sql += db_column(def_.column(c)) + " = ?";
-                    params.push_back(r.items[static_cast<std::size_t>(c - 1)]);
+                    params.push_back(r.item(c));
                 }
                 if (!any) continue;  // only display columns of joined tables changed
                 where(r, sql, params);
@@ -376,7 +379,7 @@ int DataWindow::Update(bool accept, bool resetflags) {
                 std::string cols, marks;
                 std::vector<Value> params;
                 for (int c : writable) {
-                    const Value& v = r.items[static_cast<std::size_t>(c - 1)];
+                    const Value v = r.item(c);
                     // Columns never given a value are left to the table's defaults.
                     if (v.is_null() && !r.modified(c)) continue;
                     if (!cols.empty()) {
@@ -410,8 +413,8 @@ int DataWindow::Update(bool accept, bool resetflags) {
     // Everything was written: now the rows take the new state.
     for (auto& [r, v] : identities) {
         const auto i = static_cast<std::size_t>(identity - 1);
-        r->items[i] = v;
-        if (r->changes) r->changes->original[i] = v;
+        r->set_item(identity, v);
+        if (r->changes) r->changes->original.set(i, v);
     }
     if (resetflags) {
         for (Buffer b : {Buffer::Primary, Buffer::Filter})

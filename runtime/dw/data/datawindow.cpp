@@ -259,8 +259,10 @@ long DataWindow::InsertRow(long row) {
     auto r = std::make_unique<Row>();
     r->is_new = true;
     const int n = def_.column_count();
-    r->items.reserve(static_cast<std::size_t>(n));
-    for (int c = 1; c <= n; ++c) r->items.push_back(initial_value(c));
+    std::vector<Value> initial;
+    initial.reserve(static_cast<std::size_t>(n));
+    for (int c = 1; c <= n; ++c) initial.push_back(initial_value(c));
+    r->set_items(initial);
     long at = (row == 0 || row > static_cast<long>(list.size())) ? static_cast<long>(list.size()) + 1 : row;
     list.insert(list.begin() + (at - 1), std::move(r));
     touch();
@@ -350,7 +352,7 @@ Value DataWindow::GetItem(long row, ColumnRef column, Buffer b, bool original) c
     const int c = column_number(column);
     const Row* r = row_at(row, b);
     if (!r || c == 0) return Value();
-    return original ? r->original(c) : r->items[static_cast<std::size_t>(c - 1)];
+    return original ? r->original(c) : r->item(c);
 }
 
 String DataWindow::GetItemString(long row, ColumnRef column, Buffer b, bool original) const {
@@ -420,7 +422,7 @@ std::optional<Value> DataWindow::convert_for(int column, const Value& v) const {
 void DataWindow::write_item(Row& r, int column, Value v) {
     detail::RowChanges& ch = r.track();
     const auto i = static_cast<std::size_t>(column - 1);
-    r.items[i] = std::move(v);
+    r.set_item(column, v);
     ch.modified[i] = 1;
     touch();
 }
@@ -479,7 +481,7 @@ int DataWindow::SetItemStatus(long row, ColumnRef column, Buffer b, RowStatus st
         r->track().modified[i] = 1;
     } else if (r->changes) {
         r->changes->modified[i] = 0;
-        r->changes->original[i] = r->items[i];
+        r->changes->original.set(i, r->item(c));
     }
     touch();
     return 1;

@@ -294,7 +294,9 @@ public:
     std::uint64_t deep_generation() const;
 
     // ---- for the layout and the renderer ---------------------------------------------------------
-    // The item without a copy; a typeless null outside the primary buffer's rows and columns.
+    // The item unpacked into a small per-thread cache; a typeless null outside the primary
+    // buffer's rows and columns. The reference holds until the next item() of the thread: copy
+    // the value to keep it longer.
     const Value& item(long row, int column) const;
     // The primary buffer as expressions see it (property expressions, computed fields): valid
     // until the instance's rows are shared, unshared or its data object changes.

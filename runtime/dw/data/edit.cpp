@@ -85,7 +85,7 @@ int DataWindow::AcceptText() {
         if (action == 3) edit_ = Edit{};
         return -1;
     }
-    if (*value == r->items[static_cast<std::size_t>(c - 1)]) {
+    if (*value == r->item(c)) {
         edit_ = Edit{};
         return 1;
     }
@@ -93,7 +93,7 @@ int DataWindow::AcceptText() {
     int answer = 0;
     if (events_.itemchanged) {
         // Remember the item as it was, to take back a value stored inside the handler.
-        const Value old_value = r->items[static_cast<std::size_t>(c - 1)];
+        const Value old_value = r->item(c);
         const bool old_modified = r->modified(c);
         edit_.in_handler = true;
         edit_.accepted_inside = false;
@@ -104,7 +104,7 @@ int DataWindow::AcceptText() {
         const bool row_alive = row_number(id) > 0;
         if (answer != 0 && row_alive && edit_.accepted_inside && !edit_.handler_wrote) {
             // Only this item goes back; what the handler wrote elsewhere in the row stays.
-            r->items[static_cast<std::size_t>(c - 1)] = old_value;
+            r->set_item(c, old_value);
             if (r->changes) r->changes->modified[static_cast<std::size_t>(c - 1)] = old_modified ? 1 : 0;
             touch();
         }

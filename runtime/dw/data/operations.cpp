@@ -51,9 +51,16 @@ namespace detail {
 const Value& RowsContext::item(long row, int column) const {
     static const Value none;
     if (row < 1 || row > static_cast<long>(rows_.size()) || column < 1) return none;
-    const auto& items = rows_[static_cast<std::size_t>(row - 1)]->items;
-    if (column > static_cast<int>(items.size())) return none;
-    return items[static_cast<std::size_t>(column - 1)];
+    return rows_[static_cast<std::size_t>(row - 1)]->item_ref(column);
+}
+
+const Value& RowsContext::item_at(long row, int column, Value& scratch) const {
+    if (row < 1 || row > static_cast<long>(rows_.size()) || column < 1) {
+        scratch = Value();
+    } else {
+        scratch = rows_[static_cast<std::size_t>(row - 1)]->item(column);
+    }
+    return scratch;
 }
 
 long RowsContext::current_row() const {
@@ -417,7 +424,7 @@ DataWindow* DataWindow::dropdown(ColumnRef column) {
 Value DataWindow::lookup_display(long row, int column) const {
     const Row* r = row_at(row, Buffer::Primary);
     if (!r || column < 1 || column > def_.column_count()) return Value();
-    const Value& v = r->items[static_cast<std::size_t>(column - 1)];
+    const Value v = r->item(column);
     const Object* o = column_object(def_, column);
     if (!o) return v;
     if (!o->props.value("dddw.name").empty()) {
@@ -427,9 +434,8 @@ Value DataWindow::lookup_display(long row, int column) const {
         const int display = ch->column_number(o->props.value("dddw.displaycolumn"));
         if (data == 0 || display == 0) return v;
         for (long i = 1; i <= ch->RowCount(); ++i) {
-            const Value& d = ch->row_at(i, Buffer::Primary)->items[static_cast<std::size_t>(data - 1)];
-            if (equals(d, v) == Tri::True)
-                return ch->row_at(i, Buffer::Primary)->items[static_cast<std::size_t>(display - 1)];
+            const Row* candidate = ch->row_at(i, Buffer::Primary);
+            if (equals(candidate->item(data), v) == Tri::True) return candidate->item(display);
         }
         return v;
     }

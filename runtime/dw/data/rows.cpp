@@ -2,6 +2,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <optional>
+#include <type_traits>
+#include <utility>
 
 #include "runtime/value/strings.h"
 
@@ -16,7 +23,379 @@ std::uint64_t fresh_generation() {
     return next_generation.fetch_add(1, std::memory_order_relaxed);
 }
 
+// ---- packed items -----------------------------------------------------------------------------
+
+namespace {
+
+// A tag byte: the value's type in the low four bits, its form in the next two.
+enum Form : std::uint8_t { Null = 0, InSlot = 1, InTail = 2, Short = 3 };
+
+std::uint8_t tag(ValueType t, Form f) {
+    return static_cast<std::uint8_t>(static_cast<std::uint8_t>(t) | (f << 4));
+}
+ValueType tag_type(std::uint8_t t) {
+    return static_cast<ValueType>(t & 0x0f);
+}
+Form tag_form(std::uint8_t t) {
+    return static_cast<Form>((t >> 4) & 0x03);
+}
+
+constexpr std::size_t kShortText = 7;  // bytes of text held in the slot itself; the 8th is the length
+constexpr std::int64_t kSlotMantissa = std::int64_t{1} << 55;
+
+static_assert(std::is_trivially_copyable_v<Decimal> && std::is_trivially_copyable_v<Date> &&
+              std::is_trivially_copyable_v<Time> && std::is_trivially_copyable_v<DateTime>);
+
+bool in(int v, int lo, int hi) {
+    return v >= lo && v <= hi;
+}
+
+std::optional<std::uint64_t> pack_date(const Date& d) {
+    if (!in(d.year, -32768, 32767) || !in(d.month, 0, 255) || !in(d.day, 0, 255)) return std::nullopt;
+    return (static_cast<std::uint64_t>(static_cast<std::uint16_t>(d.year)) << 16) |
+           (static_cast<std::uint64_t>(d.month) << 8) | static_cast<std::uint64_t>(d.day);
+}
+Date unpack_date(std::uint64_t s) {
+    return Date{static_cast<std::int16_t>(static_cast<std::uint16_t>(s >> 16)),
+                static_cast<int>((s >> 8) & 0xff), static_cast<int>(s & 0xff)};
+}
+
+std::optional<std::uint64_t> pack_time(const Time& t) {
+    if (!in(t.hour, 0, 255) || !in(t.minute, 0, 255) || !in(t.second, 0, 255) ||
+        !in(t.microsecond, 0, 0xffffff))
+        return std::nullopt;
+    return (static_cast<std::uint64_t>(t.hour) << 40) | (static_cast<std::uint64_t>(t.minute) << 32) |
+           (static_cast<std::uint64_t>(t.second) << 24) | static_cast<std::uint64_t>(t.microsecond);
+}
+Time unpack_time(std::uint64_t s) {
+    return Time{static_cast<int>((s >> 40) & 0xff), static_cast<int>((s >> 32) & 0xff),
+                static_cast<int>((s >> 24) & 0xff), static_cast<int>(s & 0xffffff)};
+}
+
+// year 16 bits, month 4, day 5, hour 5, minute 6, second 6, microsecond 20.
+std::optional<std::uint64_t> pack_datetime(const DateTime& v) {
+    const Date& d = v.date;
+    const Time& t = v.time;
+    if (!in(d.year, -32768, 32767) || !in(d.month, 0, 15) || !in(d.day, 0, 31) || !in(t.hour, 0, 31) ||
+        !in(t.minute, 0, 63) || !in(t.second, 0, 63) || !in(t.microsecond, 0, 0xfffff))
+        return std::nullopt;
+    return (static_cast<std::uint64_t>(static_cast<std::uint16_t>(d.year)) << 46) |
+           (static_cast<std::uint64_t>(d.month) << 42) | (static_cast<std::uint64_t>(d.day) << 37) |
+           (static_cast<std::uint64_t>(t.hour) << 32) | (static_cast<std::uint64_t>(t.minute) << 26) |
+           (static_cast<std::uint64_t>(t.second) << 20) | static_cast<std::uint64_t>(t.microsecond);
+}
+DateTime unpack_datetime(std::uint64_t s) {
+    return DateTime{Date{static_cast<std::int16_t>(static_cast<std::uint16_t>(s >> 46)),
+                         static_cast<int>((s >> 42) & 0x0f), static_cast<int>((s >> 37) & 0x1f)},
+                    Time{static_cast<int>((s >> 32) & 0x1f), static_cast<int>((s >> 26) & 0x3f),
+                         static_cast<int>((s >> 20) & 0x3f), static_cast<int>(s & 0xfffff)}};
+}
+
+// How a value is kept: its tag, its slot, and the bytes it needs in the tail (copied from `bytes`).
+// Members without initialisers: a row's list of these is filled item by item, not cleared first
+// (aggregate initialisation zeroes what a return leaves out).
+struct Packed {
+    std::uint8_t tag;
+    std::uint64_t slot;
+    const void* bytes;
+    std::size_t size;
+};
+
+Packed in_slot(ValueType t, std::uint64_t slot) {
+    return Packed{tag(t, InSlot), slot, nullptr, 0};
+}
+
+template <class T>
+Packed raw(ValueType t, const T& v) {
+    return Packed{tag(t, InTail), 0, &v, sizeof(T)};
+}
+
+Packed text(ValueType t, const void* data, std::size_t size) {
+    if (size <= kShortText) {
+        Packed p{tag(t, Short), 0, nullptr, 0};
+        std::memcpy(&p.slot, data, size);
+        p.slot |= static_cast<std::uint64_t>(size) << 56;
+        return p;
+    }
+    return Packed{tag(t, InTail), 0, data, size};
+}
+
+Packed pack(const Value& v) {
+    const ValueType t = v.type();
+    if (v.is_null()) return Packed{tag(t, Null), 0, nullptr, 0};
+    switch (t) {
+        case ValueType::String: return text(t, v.as_string().data(), v.as_string().size());
+        case ValueType::Blob: return text(t, v.as_blob().data(), v.as_blob().size());
+        case ValueType::Long:
+            return in_slot(t, static_cast<std::uint64_t>(static_cast<std::int64_t>(v.as_long())));
+        case ValueType::Integer:
+            return in_slot(t, static_cast<std::uint64_t>(static_cast<std::int64_t>(v.as_integer())));
+        case ValueType::Boolean: return in_slot(t, v.as_bool() ? 1u : 0u);
+        case ValueType::Double: return in_slot(t, std::bit_cast<std::uint64_t>(v.as_double()));
+        case ValueType::Decimal: {
+            const Decimal& d = v.as_decimal();
+            const Int128 m = d.mantissa();
+            if (m > -kSlotMantissa && m < kSlotMantissa)
+                return in_slot(t, (static_cast<std::uint64_t>(static_cast<std::int64_t>(m)) << 8) |
+                                      static_cast<std::uint64_t>(d.scale()));
+            return raw(t, d);
+        }
+        case ValueType::Date:
+            if (auto s = pack_date(v.as_date())) return in_slot(t, *s);
+            return raw(t, v.as_date());
+        case ValueType::Time:
+            if (auto s = pack_time(v.as_time())) return in_slot(t, *s);
+            return raw(t, v.as_time());
+        case ValueType::DateTime:
+            if (auto s = pack_datetime(v.as_datetime())) return in_slot(t, *s);
+            return raw(t, v.as_datetime());
+        case ValueType::Any: break;
+    }
+    return Packed{tag(t, Null), 0, nullptr, 0};
+}
+
+template <class T>
+T load(const std::uint8_t* p) {
+    T v;
+    std::memcpy(&v, p, sizeof(T));
+    return v;
+}
+
+std::size_t align8(std::size_t n) {
+    return (n + 7) & ~std::size_t{7};
+}
+
+}  // namespace
+
+std::size_t Cells::block_bytes() const {
+    return bytes_;
+}
+const std::uint64_t* Cells::present() const {
+    return reinterpret_cast<const std::uint64_t*>(block_ + align8(count_));
+}
+std::uint8_t* Cells::slots() const {
+    return block_ + align8(count_) + 8 * words();
+}
+std::size_t Cells::present_count() const {
+    std::size_t n = 0;
+    for (std::size_t w = 0; w < words(); ++w) n += static_cast<std::size_t>(std::popcount(present()[w]));
+    return n;
+}
+std::uint8_t* Cells::tail() const {
+    return slots() + 8 * present_count();
+}
+std::size_t Cells::slot_index(std::size_t i) const {
+    const std::uint64_t* bits = present();
+    std::size_t n = 0;
+    for (std::size_t w = 0; w < i / 64; ++w) n += static_cast<std::size_t>(std::popcount(bits[w]));
+    const std::uint64_t below = (std::uint64_t{1} << (i % 64)) - 1;
+    return n + static_cast<std::size_t>(std::popcount(bits[i / 64] & below));
+}
+std::uint8_t* Cells::slot(std::size_t i) const {
+    return slots() + 8 * slot_index(i);
+}
+
+Cells::Cells(std::span<const Value> values) : count_(static_cast<std::uint32_t>(values.size())) {
+    if (count_ == 0) return;
+    // At most 64 items are packed on the stack; wider rows take the heap for the list.
+    Packed small[64];
+    std::vector<Packed> large;
+    Packed* packed = small;
+    if (values.size() > 64) {
+        large.resize(values.size());
+        packed = large.data();
+    }
+    std::size_t present_items = 0, tail_bytes = 0;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        packed[i] = pack(values[i]);
+        if (tag_form(packed[i].tag) != Null) ++present_items;
+        tail_bytes += packed[i].size;
+    }
+    const std::size_t head = align8(count_) + 8 * words();
+    bytes_ = static_cast<std::uint32_t>(head + 8 * present_items + tail_bytes);
+    block_ = static_cast<std::uint8_t*>(std::malloc(bytes_));
+    if (!block_) throw std::bad_alloc();
+    std::memset(block_, 0, head);
+    auto* bits = reinterpret_cast<std::uint64_t*>(block_ + align8(count_));
+    std::uint8_t* slot = block_ + head;
+    std::uint8_t* tail = slot + 8 * present_items;
+    std::uint32_t used = 0;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        Packed& p = packed[i];
+        block_[i] = p.tag;
+        if (tag_form(p.tag) == Null) continue;
+        bits[i / 64] |= std::uint64_t{1} << (i % 64);
+        if (tag_form(p.tag) == InTail) {
+            std::memcpy(tail + used, p.bytes, p.size);
+            p.slot = static_cast<std::uint64_t>(used) | (static_cast<std::uint64_t>(p.size) << 32);
+            used += static_cast<std::uint32_t>(p.size);
+        }
+        std::memcpy(slot, &p.slot, 8);
+        slot += 8;
+    }
+}
+
+Cells::Cells(const Cells& o) : count_(o.count_), bytes_(o.bytes_) {
+    if (!o.block_) return;
+    block_ = static_cast<std::uint8_t*>(std::malloc(bytes_));
+    if (!block_) throw std::bad_alloc();
+    std::memcpy(block_, o.block_, bytes_);
+}
+
+Cells::Cells(Cells&& o) noexcept
+    : block_(std::exchange(o.block_, nullptr)),
+      count_(std::exchange(o.count_, 0)),
+      bytes_(std::exchange(o.bytes_, 0)) {}
+
+Cells& Cells::operator=(const Cells& o) {
+    if (this != &o) *this = Cells(o);
+    return *this;
+}
+
+Cells& Cells::operator=(Cells&& o) noexcept {
+    if (this != &o) {
+        std::free(block_);
+        block_ = std::exchange(o.block_, nullptr);
+        count_ = std::exchange(o.count_, 0);
+        bytes_ = std::exchange(o.bytes_, 0);
+    }
+    return *this;
+}
+
+Cells::~Cells() {
+    std::free(block_);
+}
+
+bool Cells::is_null(std::size_t i) const {
+    return i >= count_ || tag_form(block_[i]) == Null;
+}
+
+Value Cells::get(std::size_t i) const {
+    if (i >= count_) return Value();
+    const std::uint8_t tg = block_[i];
+    const ValueType t = tag_type(tg);
+    const Form f = tag_form(tg);
+    if (f == Null) return Value::null(t);
+    const std::uint8_t* at = slot(i);
+    const std::uint64_t s = load<std::uint64_t>(at);
+    if (f == Short || (f == InTail && (t == ValueType::String || t == ValueType::Blob))) {
+        const std::uint8_t* p = f == Short ? at : tail() + (s & 0xffffffffu);
+        const std::size_t n =
+            f == Short ? static_cast<std::size_t>(s >> 56) : static_cast<std::size_t>(s >> 32);
+        if (t == ValueType::Blob) return Value(Blob(p, p + n));
+        return Value(std::string(reinterpret_cast<const char*>(p), n));
+    }
+    if (f == InTail) {
+        const std::uint8_t* p = tail() + (s & 0xffffffffu);
+        switch (t) {
+            case ValueType::Decimal: return Value(load<Decimal>(p));
+            case ValueType::Date: return Value(load<Date>(p));
+            case ValueType::Time: return Value(load<Time>(p));
+            case ValueType::DateTime: return Value(load<DateTime>(p));
+            default: return Value::null(t);
+        }
+    }
+    switch (t) {
+        case ValueType::Long: return Value(static_cast<std::int32_t>(static_cast<std::int64_t>(s)));
+        case ValueType::Integer: return Value(static_cast<std::int16_t>(static_cast<std::int64_t>(s)));
+        case ValueType::Boolean: return Value(s != 0);
+        case ValueType::Double: return Value(std::bit_cast<double>(s));
+        case ValueType::Decimal:
+            return Value(Decimal::from_parts(static_cast<std::int64_t>(s) >> 8, static_cast<int>(s & 0xff)));
+        case ValueType::Date: return Value(unpack_date(s));
+        case ValueType::Time: return Value(unpack_time(s));
+        case ValueType::DateTime: return Value(unpack_datetime(s));
+        default: return Value::null(t);
+    }
+}
+
+std::vector<Value> Cells::values() const {
+    std::vector<Value> out;
+    out.reserve(count_);
+    for (std::size_t i = 0; i < count_; ++i) out.push_back(get(i));
+    return out;
+}
+
+void Cells::set(std::size_t i, const Value& v) {
+    if (i >= count_) return;
+    Packed p = pack(v);
+    const std::uint8_t old_tag = block_[i];
+    const Form old_form = tag_form(old_tag), form = tag_form(p.tag);
+    if (form == Null && old_form == Null) {
+        block_[i] = p.tag;
+        return;
+    }
+    if (form != Null && old_form != Null) {
+        std::uint8_t* at = slot(i);
+        const std::uint64_t old = load<std::uint64_t>(at);
+        const std::size_t old_size = old_form == InTail ? static_cast<std::size_t>(old >> 32) : 0;
+        if (form != InTail) {
+            // The old tail bytes, if any, stay unused until the block is built again.
+            block_[i] = p.tag;
+            std::memcpy(at, &p.slot, 8);
+            return;
+        }
+        if (p.size <= old_size) {
+            std::memmove(tail() + (old & 0xffffffffu), p.bytes, p.size);
+            p.slot = (old & 0xffffffffu) | (static_cast<std::uint64_t>(p.size) << 32);
+            block_[i] = p.tag;
+            std::memcpy(at, &p.slot, 8);
+            return;
+        }
+    }
+    // The shape changes: the block is built again from the values.
+    std::vector<Value> all = values();
+    all[i] = v;
+    *this = Cells(all);
+}
+
+// ---- rows ---------------------------------------------------------------------------------------
+
+namespace {
+
+// Unpacked items handed out by reference, by row identity, write count and column: a row's id is
+// never reused and its version changes with every write, so an entry is never stale.
+struct CachedItem {
+    std::uint64_t id = 0;
+    std::uint32_t version = 0;
+    int column = 0;
+    Value value;
+};
+constexpr std::size_t kItemCache = 4096;
+
+}  // namespace
+
 Row::Row() : id(next_row_id.fetch_add(1, std::memory_order_relaxed)) {}
+
+Value Row::item(int column) const {
+    if (column < 1) return Value();
+    return cells.get(static_cast<std::size_t>(column - 1));
+}
+
+const Value& Row::item_ref(int column) const {
+    thread_local std::vector<CachedItem> cache(kItemCache);
+    const std::uint64_t h =
+        (id * 0x9E3779B97F4A7C15ull) ^ (static_cast<std::uint64_t>(column) * 0xC2B2AE3D27D4EB4Full);
+    CachedItem& e = cache[static_cast<std::size_t>(h >> 52) & (kItemCache - 1)];
+    if (e.id != id || e.version != version || e.column != column) {
+        e.id = id;
+        e.version = version;
+        e.column = column;
+        e.value = item(column);
+    }
+    return e.value;
+}
+
+void Row::set_item(int column, const Value& v) {
+    if (column < 1) return;
+    cells.set(static_cast<std::size_t>(column - 1), v);
+    ++version;
+}
+
+void Row::set_items(std::span<const Value> values) {
+    cells = Cells(values);
+    ++version;
+}
 
 bool Row::any_modified() const {
     if (!changes) return false;
@@ -27,8 +406,8 @@ bool Row::any_modified() const {
 RowChanges& Row::track() {
     if (!changes) {
         changes = std::make_unique<RowChanges>();
-        changes->original = items;
-        changes->modified.assign(items.size(), 0);
+        changes->original = cells;
+        changes->modified.assign(cells.size(), 0);
     }
     return *changes;
 }
@@ -41,7 +420,7 @@ RowStatus Row::status() const {
 
 std::unique_ptr<Row> Row::clone() const {
     auto r = std::make_unique<Row>();
-    r->items = items;
+    r->cells = cells;
     if (changes) r->changes = std::make_unique<RowChanges>(*changes);
     r->is_new = is_new;
     r->selected = selected;

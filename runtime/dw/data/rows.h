@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -11,29 +12,78 @@
 
 namespace rt::dw::detail {
 
+// The items of one row, packed by type into one block: a tag byte per item (its type and how it is
+// kept), a bit per item telling whether it holds a value, an 8-byte slot per item that is not null,
+// then the bytes that do not fit a slot. Integers, booleans, doubles, dates, times and datetimes
+// live in the slot; decimals too while the mantissa takes 56 bits or less, otherwise their 128-bit
+// form goes to the tail; texts of up to 7 bytes live in the slot, longer ones (and blobs) in the
+// tail. A write that keeps the block's shape (a null stays null, a text does not grow) is made in
+// place; any other write builds the block again at its exact size. Reading an item builds a Value.
+class Cells {
+public:
+    Cells() = default;
+    explicit Cells(std::span<const Value> values);
+    Cells(const Cells& o);
+    Cells(Cells&& o) noexcept;
+    Cells& operator=(const Cells& o);
+    Cells& operator=(Cells&& o) noexcept;
+    ~Cells();
+
+    std::size_t size() const { return count_; }
+    Value get(std::size_t i) const;
+    bool is_null(std::size_t i) const;
+    void set(std::size_t i, const Value& v);
+    std::vector<Value> values() const;
+    // Bytes of the block (for measuring).
+    std::size_t block_bytes() const;
+
+private:
+    std::size_t words() const { return (count_ + 63) / 64; }
+    const std::uint64_t* present() const;
+    std::size_t slot_index(std::size_t i) const;  // of a present item
+    std::uint8_t* slot(std::size_t i) const;
+    std::uint8_t* slots() const;
+    std::uint8_t* tail() const;
+    std::size_t present_count() const;
+
+    std::uint8_t* block_ = nullptr;
+    std::uint32_t count_ = 0;
+    std::uint32_t bytes_ = 0;  // of the whole block
+};
+
 // What an edited row remembers: the values as retrieved (or as last saved), for the WHERE clause
 // of Update, and which items changed since. Made at the first change, so that retrieving rows
 // costs one copy of the values only.
 struct RowChanges {
-    std::vector<Value> original;
+    Cells original;
     std::vector<std::uint8_t> modified;
 };
 
 struct Row {
     Row();
     std::uint64_t id;  // unique for the life of the process: what a pending edit refers to
-    std::vector<Value> items;
+    Cells cells;
     std::unique_ptr<RowChanges> changes;
+    std::uint32_t version = 0;  // changes with every write of an item (see item_ref)
     bool is_new = false;
     bool selected = false;
+
+    int width() const { return static_cast<int>(cells.size()); }
+    // Items by 1-based column; a typeless null past the row's width.
+    Value item(int column) const;
+    // The item as a reference for callers that need one (the renderer's and the expression
+    // views): read from a small per-thread cache of unpacked items. It stays valid until the next
+    // item_ref() of this thread; callers that hold several at once copy them.
+    const Value& item_ref(int column) const;
+    void set_item(int column, const Value& v);
+    void set_items(std::span<const Value> values);
 
     bool modified(int column) const {
         return changes && changes->modified[static_cast<std::size_t>(column - 1)] != 0;
     }
     bool any_modified() const;
-    const Value& original(int column) const {
-        const auto i = static_cast<std::size_t>(column - 1);
-        return changes ? changes->original[i] : items[i];
+    Value original(int column) const {
+        return changes ? changes->original.get(static_cast<std::size_t>(column - 1)) : item(column);
     }
     RowChanges& track();  // the change record, made on first use
     void clear_changes() { changes.reset(); }
@@ -72,6 +122,7 @@ public:
         : dw_(dw), rows_(rows), primary_(primary) {}
     long row_count() const override { return static_cast<long>(rows_.size()); }
     const Value& item(long row, int column) const override;
+    const Value& item_at(long row, int column, Value& scratch) const override;
     long current_row() const override;
     RowRange group_range(int level, long row) const override;
     std::string describe(std::string_view request) const override;

@@ -103,6 +103,12 @@ public:
     virtual ~EvalContext() = default;
     virtual long row_count() const = 0;
     virtual const Value& item(long row, int column) const = 0;
+    // The item for one use by the evaluator: a context that keeps its items packed unpacks it into
+    // `scratch` and returns that; others hand out item() itself.
+    virtual const Value& item_at(long row, int column, Value& scratch) const {
+        (void)scratch;
+        return item(row, column);
+    }
     virtual long current_row() const { return 0; }
     virtual long page() const { return 1; }
     virtual long page_count() const { return 1; }

@@ -67,7 +67,7 @@ class ColumnRef final : public Node {
 public:
     ColumnRef(int column, ValueType t) : Node(t), column_(column), none_(Value::null(t)) {}
     const Value& eval(const Frame& f) const override {
-        return f.has_row ? f.ctx.item(f.row, column_) : none_;
+        return f.has_row ? f.ctx.item_at(f.row, column_, slot_) : none_;
     }
     int column() const { return column_; }
 

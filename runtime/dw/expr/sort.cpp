@@ -100,9 +100,10 @@ std::string SortKeys::text() const {
 int SortKeys::compare_rows(const EvalContext& ctx, long a, long b) const {
     for (const Key& k : keys_) {
         int c;
-        if (k.column > 0)
-            c = sort_compare(ctx.item(a, k.column), ctx.item(b, k.column));
-        else
+        if (k.column > 0) {
+            Value sa, sb;
+            c = sort_compare(ctx.item_at(a, k.column, sa), ctx.item_at(b, k.column, sb));
+        } else
             c = sort_compare(k.expression.evaluate(ctx, a), k.expression.evaluate(ctx, b));
         if (c != 0) return k.ascending ? c : -c;
     }
@@ -118,27 +119,31 @@ std::vector<long> SortKeys::order(const EvalContext& ctx) const {
 std::vector<long> SortKeys::order(const EvalContext& ctx, std::span<const long> rows) const {
     std::vector<long> out(rows.begin(), rows.end());
     if (keys_.empty() || out.size() < 2) return out;
-    // Each key is read once per row: columns as references into the buffer, expressions as
-    // values computed up front. The comparisons then touch no context.
+    // Each key is read at most once per row: expressions computed up front; columns when a
+    // comparison first needs them (a later key only for rows the keys before it left tied), as
+    // references into the buffer where the context keeps Values, otherwise unpacked into
+    // `computed`. The comparisons then touch the context only for those first reads.
     const std::size_t n = out.size();
     std::vector<std::vector<const Value*>> refs(keys_.size());
     std::vector<std::vector<Value>> computed(keys_.size());
     for (std::size_t k = 0; k < keys_.size(); ++k) {
-        refs[k].resize(n);
-        if (keys_[k].column > 0) {
-            for (std::size_t i = 0; i < n; ++i) refs[k][i] = &ctx.item(out[i], keys_[k].column);
-        } else {
-            computed[k].reserve(n);
-            for (std::size_t i = 0; i < n; ++i)
-                computed[k].push_back(keys_[k].expression.evaluate(ctx, out[i]));
+        refs[k].assign(n, nullptr);
+        computed[k].resize(n);
+        if (keys_[k].column <= 0) {
+            for (std::size_t i = 0; i < n; ++i) computed[k][i] = keys_[k].expression.evaluate(ctx, out[i]);
             for (std::size_t i = 0; i < n; ++i) refs[k][i] = &computed[k][i];
         }
     }
+    const auto key = [&](std::size_t k, std::size_t x) -> const Value& {
+        const Value*& r = refs[k][x];
+        if (!r) r = &ctx.item_at(out[x], keys_[k].column, computed[k][x]);
+        return *r;
+    };
     std::vector<std::size_t> idx(n);
     std::iota(idx.begin(), idx.end(), std::size_t{0});
     std::stable_sort(idx.begin(), idx.end(), [&](std::size_t x, std::size_t y) {
         for (std::size_t k = 0; k < keys_.size(); ++k) {
-            const int c = sort_compare(*refs[k][x], *refs[k][y]);
+            const int c = sort_compare(key(k, x), key(k, y));
             if (c != 0) return keys_[k].ascending ? c < 0 : c > 0;
         }
         return false;

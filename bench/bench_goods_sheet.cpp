@@ -1,0 +1,370 @@
+// The maintenance sheets end to end, offscreen: ue_refresh of the goods sheet over 100,000 goods
+// (the list and the form share the rows) and of the receiving sheet over 100,000 receiving lines
+// joined with their goods, each against a bare sqlite3_step loop over the same SELECT (as the SQL
+// layer translates it) that reads every value and keeps nothing.
+//
+//   refresh / bare:        processor time, best of three; target <= 1.3 for the goods sheet;
+//   memory added / values: resident memory the goods sheet's first refresh adds, divided by the
+//                          bytes of the values (texts at their UTF-8 length, 8 bytes for a number or
+//                          a date), the connection's caches filled beforehand; target <= 2;
+//   closing the sheet:     resident memory after the sheet closed against before it opened;
+//   receiving sheet:       its refresh with the connection's desktop cache settings and with
+//                          SQLite's defaults (2 MB page cache, no memory map), both against the bare
+//                          loop on a connection with the desktop settings.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QPointer>
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "dataobjects/dataobjects.h"
+#include "framework/framework.h"
+#include "host/host_context.h"
+#include "host/host_schema.h"
+#include "runtime/dw/model/definition.h"
+#include "runtime/sql/dialect.h"
+#include "runtime/sql/sqlite_functions.h"
+#include "runtime/sql/transaction.h"
+#include "runtime/ui/app_context.h"
+#include "runtime/ui/dialogs.h"
+#include "runtime/ui/dw_control.h"
+#include "runtime/ui/open.h"
+#include "sheets/sheets.h"
+#include "sheets/w_base_browse_quov.h"
+#include "shell/module_ddl.h"
+#include "shell/shell.h"
+
+namespace {
+
+constexpr int kGoods = 100000;
+constexpr int kLines = 100000;
+
+std::string db_path() {
+    return (std::filesystem::temp_directory_path() /
+            ("quovane_bench_goods_" + std::to_string(::getpid()) + ".db"))
+        .string();
+}
+
+rt::dw::Library module_library() {
+    return rt::dw::Library([](std::string_view name) -> std::optional<std::string> {
+        const std::string_view text = dataobjects::find(name);
+        if (text.empty()) return std::nullopt;
+        return std::string(text);
+    });
+}
+
+[[noreturn]] void fail(const rt::Transaction& t, const char* what) {
+    std::fprintf(stderr, "%s: %s\n", what, t.SQLErrText.c_str());
+    std::exit(1);
+}
+
+// Goods as a store keeps them: codes, names, sizes, licence and certificate numbers and their
+// dates filled in, the spare columns mostly empty.
+void build_database(rt::Transaction& t) {
+    for (const host::HostTableDdl& d : host::kHostTables)
+        if (t.execute_immediate(d.ddl) != 0) fail(t, d.table.data());
+    for (const ModuleTableDdl& d : kModuleTableDdl)
+        if (t.execute_immediate(d.ddl) != 0) fail(t, d.table.data());
+    rt::Statement goods = t.prepare(
+        "insert into sp_t_item_info (item_no, item_subno, item_name, item_size, yyzzh, item_class, "
+        "item_brand_name, item_brand_reg, item_brand_man, item_sbzxbz, item_produce_no, item_health_no, "
+        "item_status, other1, other2, other6, other11, item_product_area, item_grade, quality_day, "
+        "item_unit, "
+        "supcust_no, item_hgzm_no, item_jyzm_no, item_sjzm_no, item_check_report, hgzm_valid_date, "
+        "jyzm_valid_date, sjzm_valid_date, report_valid_date) values (?, ?, ?, '500g×12', ?, ?, ?, ?, ?, "
+        "'GB 2760', ?, ?, '0', '散装', '冷藏', ?, ?, '浙江杭州', '一级', ?, '袋', ?, ?, ?, ?, ?, ?, ?, ?, "
+        "?)");
+    std::mt19937 rng(11);
+    for (int g = 0; g < kGoods; ++g) {
+        const std::string n = std::to_string(g);
+        const rt::DateTime day{{2009 + g % 3, 1 + g % 12, 1 + g % 28}, {}};
+        if (goods.execute({rt::Value("69" + std::to_string(10000000000LL + g)),
+                           rt::Value("S" + n),
+                           rt::Value("商品名称" + n),
+                           rt::Value("33010" + std::to_string(1000000000 + g)),
+                           rt::Value("01" + std::to_string(10 + g % 90)),
+                           rt::Value("品牌" + std::to_string(g % 700)),
+                           rt::Value("R" + std::to_string(g % 700)),
+                           rt::Value("杭州食品有限公司"),
+                           rt::Value("QS" + std::to_string(330000000 + g)),
+                           rt::Value("WS" + n),
+                           rt::Value("批次说明 " + n),
+                           rt::Value("备注 " + std::to_string(rng() % 100000)),
+                           rt::Value(static_cast<std::int32_t>(90 + g % 300)),
+                           rt::Value("S" + std::to_string(g % 500)),
+                           rt::Value("HG" + n),
+                           rt::Value("JY" + n),
+                           rt::Value("SJ" + n),
+                           rt::Value("JC" + n),
+                           rt::Value(day),
+                           rt::Value(day),
+                           rt::Value(day),
+                           rt::Value(day)}) != 0)
+            fail(t, "goods");
+    }
+    rt::Statement lines = t.prepare(
+        "insert into sp_t_yw_purchase_detail (sheet_no, item_no, item_unit, batch_no, item_qty, in_price, "
+        "sale_price, amount, end_valid_date, purchase_date, supcust_no, approve_flag, oper_date, oper_id, "
+        "produce_date, item_hg_no, item_jyjyhg_no) values (?, ?, '箱', ?, ?, ?, ?, ?, ?, ?, 'S001', '0', ?, "
+        "'1001', ?, ?, ?)");
+    for (int r = 0; r < kLines; ++r) {
+        const rt::DateTime day{{2009, 1 + r % 12, 1 + r % 28}, {8, r % 60, 0, 0}};
+        if (lines.execute(
+                {rt::Value("PI" + std::to_string(20090000 + r / 20)),
+                 rt::Value("69" + std::to_string(10000000000LL + static_cast<long long>(rng() % kGoods))),
+                 rt::Value("B" + std::to_string(r)), rt::Value(rt::Decimal::from_parts(1200 + r % 50, 2)),
+                 rt::Value(rt::Decimal::from_parts(1250, 2)), rt::Value(rt::Decimal::from_parts(1590, 2)),
+                 rt::Value(rt::Decimal::from_parts(15000, 2)), rt::Value(day), rt::Value(day), rt::Value(day),
+                 rt::Value(day), rt::Value("HG" + std::to_string(r)), rt::Value("JY" + std::to_string(r))}) !=
+            0)
+            fail(t, "lines");
+    }
+    if (t.commit() != 0) fail(t, "commit");
+}
+
+// Processor time of this thread: on a shared machine, time spent waiting for a processor would
+// otherwise swamp the difference.
+double cpu_seconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+std::size_t resident_bytes() {
+    malloc_trim(0);
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// A list's SELECT as the embedded database runs it, and its column types.
+struct Select {
+    std::string sql;
+    std::vector<rt::ValueType> types;
+};
+
+Select select_of(const char* list) {
+    const rt::dw::LoadResult r = rt::dw::Definition::load(std::string(list), module_library());
+    const rt::sql::Translation t = rt::sql::translate_to_sqlite(r.definition.table().retrieve);
+    if (!t.ok) {
+        std::fprintf(stderr, "%s: %s\n", list, t.error.c_str());
+        std::exit(1);
+    }
+    Select s{t.sql, {}};
+    for (int c = 1; c <= r.definition.column_count(); ++c)
+        s.types.push_back(r.definition.column(c).value_type());
+    return s;
+}
+
+// Steps the SELECT reading every value by its column's type; keeps nothing. Returns the bytes of
+// the values read (texts at their length, 8 bytes for anything else; nulls count nothing).
+std::size_t bare_step(sqlite3* db, const Select& s, long& rows) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, s.sql.c_str(), -1, &st, nullptr);
+    std::size_t bytes = 0;
+    long long sum = 0;
+    rows = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        ++rows;
+        for (std::size_t c = 0; c < s.types.size(); ++c) {
+            const int col = static_cast<int>(c);
+            if (sqlite3_column_type(st, col) == SQLITE_NULL) continue;
+            switch (s.types[c]) {
+                case rt::ValueType::Long:
+                case rt::ValueType::Integer:
+                    sum += sqlite3_column_int64(st, col);
+                    bytes += 8;
+                    break;
+                case rt::ValueType::Decimal:
+                case rt::ValueType::Double:
+                    sum += static_cast<long long>(sqlite3_column_double(st, col));
+                    bytes += 8;
+                    break;
+                case rt::ValueType::String:
+                    sum += *sqlite3_column_text(st, col);
+                    bytes += static_cast<std::size_t>(sqlite3_column_bytes(st, col));
+                    break;
+                default:  // dates and datetimes, stored as text
+                    sum += *sqlite3_column_text(st, col);
+                    bytes += 8;
+                    break;
+            }
+        }
+    }
+    sqlite3_finalize(st);
+    benchmark::DoNotOptimize(sum);
+    return bytes;
+}
+
+sqlite3* bare_connection() {
+    sqlite3* db = nullptr;
+    std::string error;
+    if (sqlite3_open(db_path().c_str(), &db) != SQLITE_OK || !rt::sql::register_server_functions(db, error)) {
+        std::fprintf(stderr, "bare connection: %s\n", error.c_str());
+        std::exit(1);
+    }
+    // The settings the program's connections open with.
+    sqlite3_exec(db, "PRAGMA cache_size=-65536", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA mmap_size=268435456", nullptr, nullptr, nullptr);
+    return db;
+}
+
+sheets::w_base_browse_quov* open_sheet(rt::AppContext& app, const char* parm) {
+    auto* w = new sheets::w_base_browse_quov();
+    w->pin_screen_size(QSize(1024, 768));
+    app.message().set(rt::Parm(rt::String(parm)));
+    if (rt::open_window(w, nullptr, nullptr, 0) != 1) {
+        std::fprintf(stderr, "the sheet %s did not open\n", parm);
+        std::exit(1);
+    }
+    return w;
+}
+
+double refresh(sheets::w_base_browse_quov* sheet, long expected) {
+    const double t0 = cpu_seconds();
+    sheet->TriggerEvent("ue_refresh");
+    const double s = cpu_seconds() - t0;
+    if (sheet->dw_grid->RowCount() != expected) {
+        std::fprintf(stderr, "refreshed %ld rows, expected %ld\n", sheet->dw_grid->RowCount(), expected);
+        std::exit(1);
+    }
+    return s;
+}
+
+struct Results {
+    double goods_bare = 1e9, goods_refresh = 1e9;
+    std::size_t goods_values = 0, goods_added = 0;
+    double closed_mb = 0;
+    bool sheet_deleted = false;
+    double lines_bare = 1e9, lines_desktop = 1e9, lines_defaults = 1e9;
+} g;
+
+rt::AppContext* g_app = nullptr;
+rt::Transaction* g_sqlca = nullptr;
+
+void BM_GoodsSheet(benchmark::State& state) {
+    const Select s = select_of("dw_item_info_grid");
+    sqlite3* db = bare_connection();
+    long rows = 0;
+    {
+        // The sheet's connection fills its page cache and memory map with the table once, so that
+        // what the refresh adds is the rows alone.
+        rt::Statement warm =
+            g_sqlca->prepare(rt::dw::Definition::load(std::string("dw_item_info_grid"), module_library())
+                                 .definition.table()
+                                 .retrieve);
+        warm.execute();
+        while (warm.next())
+            for (std::size_t c = 0; c < s.types.size(); ++c) (void)warm.get(static_cast<int>(c));
+    }
+    const std::size_t before_open = resident_bytes();
+    auto* sheet = open_sheet(*g_app, "B");
+    for (auto _ : state) {
+        for (int i = 0; i < 3; ++i) {
+            const double t0 = cpu_seconds();
+            g.goods_values = bare_step(db, s, rows);
+            g.goods_bare = std::min(g.goods_bare, cpu_seconds() - t0);
+            const std::size_t before = resident_bytes();
+            g.goods_refresh = std::min(g.goods_refresh, refresh(sheet, kGoods));
+            if (i == 0) g.goods_added = resident_bytes() - before;
+        }
+    }
+    QPointer<sheets::w_base_browse_quov> alive(sheet);
+    rt::Close(sheet);
+    // The window is deleted later, by the event loop: that happens here.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    g.sheet_deleted = alive.isNull();
+    g.closed_mb = (static_cast<double>(resident_bytes()) - static_cast<double>(before_open)) / 1e6;
+    sqlite3_close(db);
+    state.counters["bare_s"] = g.goods_bare;
+    state.counters["refresh_s"] = g.goods_refresh;
+}
+BENCHMARK(BM_GoodsSheet)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_ReceivingSheet(benchmark::State& state) {
+    const Select s = select_of("dw_in_grid");
+    sqlite3* db = bare_connection();
+    long rows = 0;
+    auto* sheet = open_sheet(*g_app, "I");
+    for (auto _ : state) {
+        for (int i = 0; i < 3; ++i) {
+            const double t0 = cpu_seconds();
+            bare_step(db, s, rows);
+            g.lines_bare = std::min(g.lines_bare, cpu_seconds() - t0);
+            g.lines_desktop = std::min(g.lines_desktop, refresh(sheet, kLines));
+        }
+        // The same refreshes on the sheet's connection set back to SQLite's defaults.
+        g_sqlca->execute_immediate("PRAGMA cache_size=-2000");
+        g_sqlca->execute_immediate("PRAGMA mmap_size=0");
+        for (int i = 0; i < 3; ++i) g.lines_defaults = std::min(g.lines_defaults, refresh(sheet, kLines));
+        g_sqlca->execute_immediate("PRAGMA cache_size=-65536");
+        g_sqlca->execute_immediate("PRAGMA mmap_size=268435456");
+    }
+    rt::Close(sheet);
+    sqlite3_close(db);
+    state.counters["bare_s"] = g.lines_bare;
+    state.counters["refresh_s"] = g.lines_desktop;
+}
+BENCHMARK(BM_ReceivingSheet)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication qapp(argc, argv);
+    const std::string path = db_path();
+    for (const char* tail : {"", "-wal", "-shm"}) std::filesystem::remove(path + tail);
+    rt::ScriptedDialogs dialogs;
+    rt::ClassRegistry registry;
+    rt::AppContext app(dialogs, registry);
+    app.make_current();
+    rt::Transaction sqlca;
+    if (sqlca.connect("sqlite:" + path) != 0) fail(sqlca, "connect");
+    build_database(sqlca);
+    {
+        // Both sides read the main file, not a write-ahead log the build left behind.
+        sqlite3* db = nullptr;
+        sqlite3_open(path.c_str(), &db);
+        sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    host::Context host_context(sqlca, app);
+    host_context.gvar.operinfo.operid = "1001";
+    rt::DataWindowControl::add_library(module_library());
+    shell::register_classes(registry);
+    framework::register_classes(registry);
+    sheets::register_classes(registry);
+    g_app = &app;
+    g_sqlca = &sqlca;
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    std::printf("goods sheet, %d goods: refresh %.3f s, bare step loop %.3f s, ratio %.2f (target <= 1.3)\n",
+                kGoods, g.goods_refresh, g.goods_bare, g.goods_refresh / g.goods_bare);
+    std::printf("goods sheet: %.1f MB added by the refresh for %.1f MB of values, ratio %.2f (target <= 2)\n",
+                static_cast<double>(g.goods_added) / 1e6, static_cast<double>(g.goods_values) / 1e6,
+                static_cast<double>(g.goods_added) / static_cast<double>(g.goods_values));
+    std::printf("goods sheet closed (%s): %.1f MB of what it added still resident\n",
+                g.sheet_deleted ? "window deleted" : "window still alive", g.closed_mb);
+    std::printf(
+        "receiving sheet, %d lines: refresh %.3f s with the desktop cache settings, %.3f s with SQLite's "
+        "defaults; bare step loop %.3f s; refresh / bare %.2f\n",
+        kLines, g.lines_desktop, g.lines_defaults, g.lines_bare, g.lines_desktop / g.lines_bare);
+    sqlca.disconnect();
+    for (const char* tail : {"", "-wal", "-shm"}) std::filesystem::remove(path + tail);
+    return 0;
+}

@@ -1,0 +1,164 @@
+// The packed items of a row: every kind of value comes back as it went in, and writes that change
+// the block's shape (null to value, a text that grows) keep the other items intact.
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <vector>
+
+#include "runtime/dw/data/datawindow.h"
+#include "runtime/dw/data/rows.h"
+#include "support.h"
+
+using rt::Blob;
+using rt::Date;
+using rt::DateTime;
+using rt::Decimal;
+using rt::Time;
+using rt::Value;
+using rt::ValueType;
+using rt::dw::detail::Cells;
+using rt::dw::detail::Row;
+
+namespace {
+
+// Values at the edges of each packed form: what fits a slot and what must go to the tail.
+std::vector<Value> edge_values() {
+    const rt::Int128 big = static_cast<rt::Int128>(std::numeric_limits<std::int64_t>::max()) * 1000;
+    return {
+        Value(),
+        Value::null(ValueType::String),
+        Value::null(ValueType::DateTime),
+        Value(""),
+        Value("1234567"),                 // the longest text kept in the slot
+        Value("12345678"),                // the shortest one kept in the tail
+        Value("食品安全台账 receiving"),  // UTF-8 bytes
+        Value(std::string("a\0b", 3)),    // an embedded zero byte
+        Value(std::numeric_limits<std::int32_t>::min()),
+        Value(std::numeric_limits<std::int32_t>::max()),
+        Value(static_cast<std::int16_t>(-32768)),
+        Value(true),
+        Value(false),
+        Value(-0.0),
+        Value(3.141592653589793),
+        Value(std::numeric_limits<double>::infinity()),
+        Value(Decimal::from_parts(-12345, 4)),
+        Value(Decimal::from_parts((rt::Int128{1} << 55) - 1, 18)),  // the largest mantissa in a slot
+        Value(Decimal::from_parts(-(rt::Int128{1} << 55), 2)),      // one past it: the tail
+        Value(Decimal::from_parts(big, 6)),
+        Value(Date{2024, 2, 29}),
+        Value(Date{-40000, 300, 1}),  // outside the packed ranges: kept whole
+        Value(Time{23, 59, 59, 999999}),
+        Value(Time{300, 0, 0, 0}),
+        Value(DateTime{Date{2009, 12, 31}, Time{23, 59, 59, 999999}}),
+        Value(DateTime{Date{1900, 1, 1}, Time{}}),
+        Value(DateTime{Date{70000, 1, 1}, Time{0, 0, 0, 0}}),
+        Value(Blob{}),
+        Value(Blob{0, 1, 2, 255, 254, 253, 7, 8, 9}),
+    };
+}
+
+TEST(Cells, EveryKindOfValueComesBackAsItWentIn) {
+    const std::vector<Value> values = edge_values();
+    const Cells cells(values);
+    ASSERT_EQ(cells.size(), values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        EXPECT_EQ(cells.get(i), values[i]) << "item " << i;
+        EXPECT_EQ(cells.get(i).type(), values[i].type()) << "item " << i;
+        EXPECT_EQ(cells.is_null(i), values[i].is_null()) << "item " << i;
+    }
+    EXPECT_EQ(cells.get(values.size()), Value());  // past the end: a typeless null
+    // A copy is a copy: writing to it leaves the original alone.
+    Cells copy = cells;
+    copy.set(4, Value("changed and longer than before"));
+    EXPECT_EQ(cells.get(4), Value("1234567"));
+    EXPECT_EQ(copy.get(4), Value("changed and longer than before"));
+    EXPECT_EQ(copy.values().size(), values.size());
+}
+
+TEST(Cells, WritesOfEveryShapeKeepTheOtherItems) {
+    struct Write {
+        const char* what;
+        std::size_t item;
+        Value value;
+    };
+    std::vector<Value> expected = edge_values();
+    Cells cells(expected);
+    const Write writes[] = {
+        {"null to a value", 1, Value("now a long text in the tail")},
+        {"a value to null", 6, Value::null(ValueType::String)},
+        {"a tail text grows", 5, Value("a good deal longer than eight bytes")},
+        {"a tail text shrinks in place", 5, Value("shorter!!")},
+        {"a tail text becomes a slot text", 5, Value("short")},
+        {"a slot text goes to the tail", 4, Value("no longer fits the slot")},
+        {"a decimal leaves the slot", 16, Value(Decimal::from_parts(rt::Int128{1} << 100, 3))},
+        {"a decimal comes back to the slot", 19, Value(Decimal::from_parts(7, 1))},
+        {"a typeless null gets a type", 0, Value(static_cast<std::int32_t>(42))},
+        {"a datetime to null and back", 2, Value(DateTime{Date{2010, 5, 6}, Time{7, 8, 9, 10}})},
+        {"a blob grows", 28, Value(Blob(100, 0x5a))},
+        {"the same value again", 8, expected[8]},
+    };
+    for (const Write& w : writes) {
+        cells.set(w.item, w.value);
+        expected[w.item] = w.value;
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            ASSERT_EQ(cells.get(i), expected[i]) << w.what << ": item " << i;
+    }
+    cells.set(expected.size(), Value("past the end"));  // ignored
+    EXPECT_EQ(cells.values(), expected);
+}
+
+TEST(Cells, RowsWiderThanOneWordOfNullBits) {
+    // 130 items: the null bits take three words; every third item is null.
+    std::vector<Value> values;
+    for (int i = 0; i < 130; ++i)
+        values.push_back(i % 3 == 0 ? Value::null(ValueType::Long) : Value(static_cast<std::int32_t>(i)));
+    Cells cells(values);
+    cells.set(129, Value::null(ValueType::Long));
+    values[129] = Value::null(ValueType::Long);
+    cells.set(63, Value(static_cast<std::int32_t>(-63)));
+    values[63] = Value(static_cast<std::int32_t>(-63));
+    cells.set(64, Value(static_cast<std::int32_t>(-64)));
+    values[64] = Value(static_cast<std::int32_t>(-64));
+    EXPECT_EQ(cells.values(), values);
+}
+
+TEST(Cells, TheRowsReferenceFollowsWritesAndOtherRows) {
+    // References handed out by item_ref are looked up by row and write: a write or another row
+    // never shows through a reference taken afterwards.
+    std::vector<Row> rows(300);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        rows[i].set_items(
+            std::vector<Value>{Value("row " + std::to_string(i)), Value(static_cast<std::int32_t>(i))});
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].item_ref(1), Value("row " + std::to_string(i)));
+        rows[i].set_item(1, Value("written " + std::to_string(i)));
+        EXPECT_EQ(rows[i].item_ref(1), Value("written " + std::to_string(i)));
+        EXPECT_EQ(rows[i].item_ref(2), Value(static_cast<std::int32_t>(i)));
+        EXPECT_EQ(rows[i].item_ref(3), Value());
+    }
+}
+
+TEST(Cells, AShareOfPercentagesSortedAndFilteredOverManyRows) {
+    // The expression reads an item and an aggregate over every row in one evaluation: the item
+    // must not be overwritten by the rows the aggregate reads.
+    rt::dw::DataWindow dw{dwdata::library()};
+    dwdata::open(dw, "d_goods");
+    for (int i = 1; i <= 500; ++i) {
+        const long n = dw.InsertRow(0);
+        dw.SetItem(n, "code", Value("c" + std::to_string(1000 - i)));
+        dw.SetItem(n, "name", Value("goods with a long name " + std::to_string(i)));
+        dw.SetItem(n, "qty", Value(static_cast<std::int32_t>(i)));
+    }
+    EXPECT_EQ(dw.Describe("evaluate('qty * 125250 / sum(qty for all)', 10)"), "10");
+    EXPECT_EQ(dw.Describe("evaluate('string(qty) + name', 7)"), "7goods with a long name 7");
+    ASSERT_EQ(dw.SetSort("code A"), 1);
+    ASSERT_EQ(dw.Sort(), 1);
+    EXPECT_EQ(dw.GetItemNumber(1, "qty"), 500.0);
+    ASSERT_EQ(dw.SetFilter("qty > 250 and name <> 'x'"), 1);
+    ASSERT_EQ(dw.Filter(), 1);
+    EXPECT_EQ(dw.RowCount(), 250);
+    EXPECT_EQ(dw.Find("qty = 251", 1, dw.RowCount()), 250);
+    EXPECT_EQ(dw.GetItemString(250, "name").str(), "goods with a long name 251");
+}
+
+}  // namespace
