@@ -23,6 +23,7 @@
 
 #include "dataobjects/dataobjects.h"
 #include "framework/framework.h"
+#include "host/host_classes.h"
 #include "host/host_context.h"
 #include "host/host_dataobjects.h"
 #include "host/launcher.h"
@@ -70,6 +71,7 @@ int main(int argc, char** argv) {
     rt::AppContext context(dialogs);
     // The shell registers the frame and stand-ins for windows still to come; the subsystems
     // registered after it replace their stand-ins.
+    host::register_classes(context.registry());
     shell::register_classes(context.registry());
     framework::register_classes(context.registry());
     sheets::register_classes(context.registry());

@@ -4,9 +4,6 @@
 
 #include "host/host_context.h"
 #include "runtime/ui/app_context.h"
-#include "runtime/ui/open.h"
-
-RT_REGISTER_WINDOW(w_master, rt::Sheet);
 
 int sys_w_main_frame::wf_sheetcount(int delta) {
     count_ = std::max(0, count_ + delta);

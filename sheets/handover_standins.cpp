@@ -1,23 +1,9 @@
 #include "sheets/handover_standins.h"
 
-#include <memory>
-#include <string>
-
 #include "runtime/ui/app_context.h"
+#include "runtime/ui/open.h"
 
 namespace sheets {
-namespace {
-
-// Only where no window of that name is registered yet.
-template <class W>
-void add(rt::ClassRegistry& registry) {
-    if (registry.find(W::rt_class)) return;
-    registry.add({std::string(W::rt_class), std::string(rt::Window::rt_class),
-                  [] { return static_cast<rt::Window*>(new W()); }});
-}
-
-}  // namespace
-
 long report_preview_standin::open() {
     if (auto record = rt::message().PowerObjectParm.structure<pub_s_report_quov>()) {
         str_report = *record;
@@ -32,8 +18,8 @@ long page_setup_standin::open() {
 }
 
 void register_handover_standins(rt::ClassRegistry& registry) {
-    add<report_preview_standin>(registry);
-    add<page_setup_standin>(registry);
+    rt::register_standin<report_preview_standin, rt::Window>(registry);
+    rt::register_standin<page_setup_standin, rt::Window>(registry);
 }
 
 }  // namespace sheets

@@ -18,8 +18,9 @@ public:
     rt::String is_parm;
 };
 
-// The maintenance sheet; its parameter is the maintenance mode code.
-class w_base_browse_quov : public shell_placeholder_sheet {
+// Holds the maintenance sheet's name (w_base_browse_quov) until the sheets register the real one;
+// its parameter is the maintenance mode code.
+class browse_sheet_standin : public shell_placeholder_sheet {
 public:
     static constexpr std::string_view rt_class = "w_base_browse_quov";
     std::string_view ClassName() const override { return rt_class; }

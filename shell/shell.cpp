@@ -11,7 +11,7 @@ namespace shell {
 
 void register_classes(rt::ClassRegistry& registry) {
     rt::register_window<w_main_quov, rt::Window>(registry);
-    rt::register_window<w_base_browse_quov, rt::Window>(registry);
+    rt::register_standin<browse_sheet_standin, rt::Window>(registry);
 }
 
 w_main_quov* open_frame() {

@@ -1,8 +1,7 @@
 #include "report/preview/page_set_standin.h"
 
-#include <string>
-
 #include "runtime/ui/app_context.h"
+#include "runtime/ui/open.h"
 
 namespace preview {
 
@@ -12,9 +11,7 @@ long page_set_standin::open() {
 }
 
 void register_page_set_standin(rt::ClassRegistry& registry) {
-    if (registry.find(page_set_standin::rt_class)) return;
-    registry.add({std::string(page_set_standin::rt_class), std::string(rt::Window::rt_class),
-                  [] { return static_cast<rt::Window*>(new page_set_standin()); }});
+    rt::register_standin<page_set_standin, rt::Window>(registry);
 }
 
 }  // namespace preview

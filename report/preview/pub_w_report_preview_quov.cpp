@@ -580,9 +580,7 @@ void pub_w_report_preview_quov::wf_so_paidmark() {
 // ---- registration ---------------------------------------------------------------------------------------
 
 void register_classes(rt::ClassRegistry& registry) {
-    registry.add({std::string(pub_w_report_preview_quov::rt_class),
-                  std::string(framework::w_sheet_qv::rt_class),
-                  [] { return static_cast<rt::Window*>(new pub_w_report_preview_quov()); }});
+    rt::register_window<pub_w_report_preview_quov, framework::w_sheet_qv>(registry);
     register_page_set_standin(registry);
 }
 

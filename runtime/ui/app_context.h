@@ -91,7 +91,7 @@ private:
     std::vector<ClassDefinition> defs_;
 };
 
-// The program's classes, filled by the registrations of the windows (RT_REGISTER_WINDOW).
+// The program's classes, filled by the subsystems' register_classes functions (register_window).
 ClassRegistry& classes();
 
 class AppContext {

@@ -116,14 +116,13 @@ void register_window(ClassRegistry& registry = classes()) {
                   [] { return static_cast<Window*>(new W()); }});
 }
 
-// The same at start-up, from the class's .cpp: `RT_REGISTER_WINDOW(w_x, w_base);`. The linker
-// keeps such a file of a static library only when something else in it is used; a class that
-// is opened by name alone is registered with register_window() from code that runs.
+// The same for a stand-in: a window that holds a class name's place until the subsystem that
+// builds the real class registers it. Registers only where nothing holds the name yet, so the
+// order of the subsystems' registrations never lets a stand-in hide a real class.
 template <class W, class Base>
-struct WindowRegistration {
-    WindowRegistration() { register_window<W, Base>(); }
-};
+void register_standin(ClassRegistry& registry = classes()) {
+    if (registry.find(W::rt_class)) return;
+    register_window<W, Base>(registry);
+}
 
 }  // namespace rt
-
-#define RT_REGISTER_WINDOW(cls, base) static const ::rt::WindowRegistration<cls, base> rt_registration_##cls
