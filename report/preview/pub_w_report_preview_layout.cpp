@@ -12,6 +12,7 @@
 
 #include "host/host_context.h"
 #include "host/uo_dw.h"
+#include "report/preview/preview_helpers.h"
 #include "report/preview/pub_w_report_preview_quov.h"
 #include "runtime/dw/expr/expression.h"
 #include "runtime/ini/ini.h"
@@ -31,18 +32,7 @@ std::string quoted(const rt::String& s) {
     return rt::dw::escape_text(text(s));
 }
 
-// The names of a tab-separated object list, the last one closed by an added tab: an empty list
-// still gives one (empty) name.
-std::vector<std::string> body_object_names(const std::string& list) {
-    std::vector<std::string> out;
-    std::string rest = list + "\t";
-    std::size_t tab;
-    while ((tab = rest.find('\t')) != std::string::npos) {
-        out.push_back(rest.substr(0, tab));
-        rest.erase(0, tab + 1);
-    }
-    return out;
-}
+using detail::object_names;
 
 bool logo_file_exists(const rt::String& path) {
     if (text(path).empty()) return false;
@@ -281,15 +271,14 @@ void pub_w_report_preview_quov::wf_init_header_footer() {
 
 void pub_w_report_preview_quov::wf_modify_detail(rt::dw::DataWindow* as_dw) {
     if (!as_dw) return;
-    for (const std::string& name :
-         body_object_names(dw_report->Describe("rep_detail.Object.DataWindow.Objects")))
+    for (const std::string& name : object_names(dw_report->Describe("rep_detail.Object.DataWindow.Objects")))
         as_dw->Modify(name + ".Background.Mode='1' " + name + ".Border='0' ");
 }
 
 void pub_w_report_preview_quov::wf_get_dw_width() {
     if (!dwc2) return;
     for (const std::string& name :
-         body_object_names(dw_report->Describe("rep_detail.Object.DataWindow.Objects"))) {
+         object_names(dw_report->Describe("rep_detail.Object.DataWindow.Objects"))) {
         if (dwc2->Describe(name + ".Visible") != "1") continue;
         const long width = rt::fn::Long(rt::String(dwc2->Describe(name + ".Width"))).value_or(0);
         const long x = rt::fn::Long(rt::String(dwc2->Describe(name + ".X"))).value_or(0);

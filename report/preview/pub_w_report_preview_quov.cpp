@@ -5,6 +5,7 @@
 #include "host/host_context.h"
 #include "host/pub_w_print_options.h"
 #include "report/preview/page_set_standin.h"
+#include "report/preview/preview_helpers.h"
 #include "report/preview/pub_m_preview_quov.h"
 #include "runtime/dw/expr/expression.h"
 #include "runtime/ini/ini.h"
@@ -301,17 +302,7 @@ void pub_w_report_preview_quov::wf_data_delete(rt::dw::DataWindow* dw_name) {
 
 namespace {
 
-// The names of an object list ("a<TAB>b<TAB>c"); an empty list gives one empty name.
-std::vector<std::string> object_names(const std::string& list) {
-    std::vector<std::string> out;
-    std::string rest = list + "\t";
-    std::size_t tab;
-    while ((tab = rest.find('\t')) != std::string::npos) {
-        out.push_back(rest.substr(0, tab));
-        rest.erase(0, tab + 1);
-    }
-    return out;
-}
+using detail::object_names;
 
 }  // namespace
 

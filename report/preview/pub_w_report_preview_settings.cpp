@@ -7,6 +7,7 @@
 #include "framework/report_settings_line.h"
 #include "host/host_context.h"
 #include "host/u_comdlg32.h"
+#include "report/preview/preview_helpers.h"
 #include "report/preview/pub_w_report_preview_quov.h"
 #include "runtime/dw/expr/expression.h"
 #include "runtime/ini/ini.h"
@@ -21,16 +22,8 @@ namespace {
 
 using Line = framework::ReportSettingsLine;
 
-const std::string& text(const rt::String& s) {
-    static const std::string empty;
-    return s.is_null() ? empty : s.str();
-}
-
-// Whether `what` occurs in `in`: an empty or null `what` never does.
-bool has(const rt::String& in, const rt::String& what) {
-    const auto at = rt::fn::Pos(in, what);
-    return at && *at > 0;
-}
+using detail::has;
+using detail::text;
 
 // A stored number as a whole number: blanks ignored, the fraction dropped, 0 for no number.
 std::string whole(const rt::String& value) {

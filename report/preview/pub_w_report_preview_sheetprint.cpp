@@ -10,6 +10,7 @@
 
 #include "host/cn_amount.h"
 #include "host/host_context.h"
+#include "report/preview/preview_helpers.h"
 #include "report/preview/pub_w_report_preview_quov.h"
 #include "runtime/dw/expr/expression.h"
 #include "runtime/ini/ini.h"
@@ -21,15 +22,8 @@ namespace preview {
 
 namespace {
 
-const std::string& text(const rt::String& s) {
-    static const std::string empty;
-    return s.is_null() ? empty : s.str();
-}
-
-bool has(const rt::String& in, const rt::String& what) {
-    const auto at = rt::fn::Pos(in, what);
-    return at && *at > 0;
-}
+using detail::has;
+using detail::text;
 
 rt::String app_env(const char* key, const char* fallback = "") {
     return rt::ProfileString(gvar().initfile, rt::String("app_env"), rt::String(key), rt::String(fallback));
