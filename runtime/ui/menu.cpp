@@ -142,8 +142,10 @@ QAction* MenuItem::tool_action() {
 void MenuItem::update() {
     const QString text = qs(s_.text);
     if (action_) {
-        action_->setSeparator(text == QStringLiteral("-"));
-        action_->setText(text);
+        // A gap is drawn as a line; a style that labels separators would otherwise show the "-".
+        const bool gap = text == QStringLiteral("-");
+        action_->setSeparator(gap);
+        action_->setText(gap ? QString() : text);
         action_->setVisible(s_.visible);
         action_->setEnabled(s_.enabled);
         action_->setCheckable(s_.checked);

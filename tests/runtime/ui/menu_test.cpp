@@ -185,6 +185,18 @@ TEST_F(UiTest, ShortcutLabelAfterTabAndShortcutKey) {
     EXPECT_EQ(a->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Insert));
 }
 
+TEST_F(UiTest, GapItemIsALineWithoutLabelAndKeepsItsText) {
+    MenuItem gap(nullptr, "m_gap");
+    gap.Text = String("-");
+    QAction* a = gap.action();
+    EXPECT_TRUE(a->isSeparator());
+    EXPECT_TRUE(a->text().isEmpty());  // some styles print a separator's text beside its line
+    EXPECT_EQ(gap.Text().str(), "-");
+    gap.Text = String("打印(&P)...");
+    EXPECT_FALSE(a->isSeparator());
+    EXPECT_EQ(a->text(), QStringLiteral("打印(&P)..."));
+}
+
 TEST_F(UiTest, StockPicturesAreDrawnAndUnknownNamesShowTheNeutralPicture) {
     const QImage neutral = stock_icon("NoSuchPicture!").pixmap(24, 24).toImage();
     for (const char* name : {"VCRFirst!",
