@@ -63,12 +63,11 @@ int main(int argc, char** argv) {
     const std::string default_dir =
         QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).absolutePath().toStdString();
 
-    // DataWindow controls find the module's data objects first, then the host's.
-    rt::DataWindowControl::add_library(dataobjects::library());
-    rt::DataWindowControl::add_library(host::dataobjects_library());
-
     rt::QtDialogs dialogs;
     rt::AppContext context(dialogs);
+    // DataWindow controls find the module's data objects first, then the host's.
+    context.add_library(dataobjects::library());
+    context.add_library(host::dataobjects_library());
     // The shell registers the frame and stand-ins for windows still to come; the subsystems
     // registered after it replace their stand-ins.
     host::register_classes(context.registry());

@@ -73,9 +73,9 @@ int main(int argc, char** argv) {
         if (name == "bench_list") return std::string(kList);
         return std::nullopt;
     });
-    rt::DataWindowControl::add_library(std::move(lib));
     rt::ScriptedDialogs dialogs;
     rt::AppContext context(dialogs);
+    context.add_library(std::move(lib));
     rt::Transaction sqlca;
     sqlca.connect("sqlite::memory:");
     host::Context host(sqlca, context);

@@ -342,7 +342,7 @@ int main(int argc, char** argv) {
     }
     host::Context host_context(sqlca, app);
     host_context.gvar.operinfo.operid = "1001";
-    rt::DataWindowControl::add_library(module_library());
+    rt::app().add_library(module_library());
     shell::register_classes(registry);
     framework::register_classes(registry);
     sheets::register_classes(registry);

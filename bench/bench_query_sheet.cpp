@@ -248,7 +248,7 @@ int main(int argc, char** argv) {
     }
     rt::Clock::pin(rt::DateTime{{2009, 12, 1}, {}});
     host::Context host_context(sqlca, context);
-    rt::DataWindowControl::add_library(module_library());
+    rt::app().add_library(module_library());
     shell::register_classes(context.registry());
     sheets::register_classes(context.registry());
     queries::register_classes(context.registry());

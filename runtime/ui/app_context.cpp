@@ -148,6 +148,20 @@ AppContext::~AppContext() {
     std::erase(living(), this);
 }
 
+void AppContext::add_library(dw::Library library) {
+    libraries_.push_back(std::move(library));
+}
+
+std::optional<std::string> AppContext::find_dataobject(std::string_view name) const {
+    for (const dw::Library& l : libraries_)
+        if (auto text = l.find(name)) return text;
+    return std::nullopt;
+}
+
+bool AppContext::has_current() {
+    return !living().empty();
+}
+
 void AppContext::make_current() {
     std::erase(living(), this);
     living().push_back(this);

@@ -7,11 +7,13 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "runtime/dw/model/definition.h"
 #include "runtime/ui/message.h"
 
 namespace rt {
@@ -113,9 +115,15 @@ public:
     // The hour-glass set by SetPointer is showing.
     bool busy_pointer = false;
 
+    // Where this context's DataWindow controls find their data objects: the libraries in the order
+    // added, the first that knows a name giving its definition.
+    void add_library(dw::Library library);
+    std::optional<std::string> find_dataobject(std::string_view name) const;
+
     // The current context: the one made current last, else the newest, of those not destroyed.
     void make_current();
     static AppContext& current();
+    static bool has_current();
 
     // Windows opened in this context and not yet closed, in opening order.
     std::vector<Window*> open_windows() const;
@@ -128,6 +136,7 @@ private:
     ClassRegistry* registry_;
     KeyState keys_;
     std::vector<Window*> windows_;
+    std::vector<dw::Library> libraries_;
 };
 
 AppContext& app();

@@ -29,25 +29,15 @@ constexpr std::string_view kHScrollProperty = "datawindow.horizontalscrollpositi
 
 namespace {
 
-std::vector<dw::Library>& libraries() {
-    static std::vector<dw::Library> all;
-    return all;
-}
-
-// Looks a data object up in the libraries added so far, at the time it is asked for.
+// Looks a data object up, at the time it is asked for, in the libraries of the current context.
 dw::Library control_library() {
     return dw::Library([](std::string_view name) -> std::optional<std::string> {
-        for (const dw::Library& l : libraries())
-            if (auto text = l.find(name)) return text;
-        return std::nullopt;
+        if (!AppContext::has_current()) return std::nullopt;
+        return AppContext::current().find_dataobject(name);
     });
 }
 
 }  // namespace
-
-void DataWindowControl::add_library(dw::Library library) {
-    libraries().push_back(std::move(library));
-}
 
 DataWindowControl::DataWindowControl(Container* parent, std::string name)
     : QAbstractScrollArea(nullptr),

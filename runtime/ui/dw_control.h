@@ -186,10 +186,6 @@ public:
     virtual long printend(long pagesprinted);
     const DwEventArgs& event_args() const;
 
-    // Where SetDataObject of every control finds definitions: the libraries added here, asked in
-    // the order they were added (the launcher adds the module's and the host's data objects).
-    static void add_library(dw::Library library);
-
     // ---- for the window runtime, print preview and tests ------------------------------------------
     // Raises constructor the first time it is called: for the controls of a window as it opens
     // (before its open event), else when the control is first shown.

@@ -63,21 +63,16 @@ compute(band=summary expression="sum(qty for all)" x="390" y="8" height="64" wid
 )srd";
 
 inline void add_layout_designer_library() {
-    static const bool added = [] {
-        rt::DataWindowControl::add_library(
-            rt::dw::Library([](std::string_view name) -> std::optional<std::string> {
-                if (name == "lay_head") return std::string(kHeadDefinition);
-                if (name == "lay_body") return std::string(kBodyDefinition);
-                if (name == "lay_body_free") {
-                    std::string free(kBodyDefinition);
-                    free.replace(free.find("processing=1"), 12, "processing=0");
-                    return free;
-                }
-                return std::nullopt;
-            }));
-        return true;
-    }();
-    (void)added;
+    rt::app().add_library(rt::dw::Library([](std::string_view name) -> std::optional<std::string> {
+        if (name == "lay_head") return std::string(kHeadDefinition);
+        if (name == "lay_body") return std::string(kBodyDefinition);
+        if (name == "lay_body_free") {
+            std::string free(kBodyDefinition);
+            free.replace(free.find("processing=1"), 12, "processing=0");
+            return free;
+        }
+        return std::nullopt;
+    }));
 }
 
 // One Modify of a pane: "modify" or "layout", its text, and whether the pane was painting.

@@ -39,15 +39,10 @@ column(band=detail id=3 x="730" y="4" height="64" width="200" name=qty visible="
 )dw";
 
 void add_small_list_to_controls() {
-    static const bool added = [] {
-        rt::DataWindowControl::add_library(
-            rt::dw::Library([](std::string_view name) -> std::optional<std::string> {
-                if (name != "d_setup_small") return std::nullopt;
-                return std::string(kSmallList);
-            }));
-        return true;
-    }();
-    (void)added;
+    rt::app().add_library(rt::dw::Library([](std::string_view name) -> std::optional<std::string> {
+        if (name != "d_setup_small") return std::nullopt;
+        return std::string(kSmallList);
+    }));
 }
 
 class PageSetupTest : public DesignerTest {

@@ -61,16 +61,12 @@ column(band=detail id=11 x="3027" y="4" height="64" width="200" name=secret )
 )srd";
 
 inline void add_framework_libraries() {
-    static const bool added = [] {
-        rt::dw::Library lib = dataobjects::library();
-        lib.add([](std::string_view name) -> std::optional<std::string> {
-            if (name == "find_sample_list") return std::string(kSampleList);
-            return std::nullopt;
-        });
-        rt::DataWindowControl::add_library(std::move(lib));
-        return true;
-    }();
-    (void)added;
+    rt::dw::Library lib = dataobjects::library();
+    lib.add([](std::string_view name) -> std::optional<std::string> {
+        if (name == "find_sample_list") return std::string(kSampleList);
+        return std::nullopt;
+    });
+    rt::app().add_library(std::move(lib));
 }
 
 // Help calls as the key events make them: "contents", "finder", or "key:" and the keyword.

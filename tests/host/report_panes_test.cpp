@@ -34,15 +34,10 @@ column(band=detail id=2 x="390" y="4" height="64" width="200" tabsequence=20 nam
 )srd";
 
 void add_library() {
-    static const bool added = [] {
-        rt::DataWindowControl::add_library(
-            rt::dw::Library([](std::string_view name) -> std::optional<std::string> {
-                if (name == "pane_grid" || name == "pane_head") return std::string(kGrid);
-                return std::nullopt;
-            }));
-        return true;
-    }();
-    (void)added;
+    rt::app().add_library(rt::dw::Library([](std::string_view name) -> std::optional<std::string> {
+        if (name == "pane_grid" || name == "pane_head") return std::string(kGrid);
+        return std::nullopt;
+    }));
 }
 
 class pane_window : public rt::Response {

@@ -101,11 +101,7 @@ protected:
     std::vector<Screen> at_statement_;             // the screen as each of them was sent
 
     void SetUp() override {
-        static const bool library_added = [] {
-            rt::DataWindowControl::add_library(module_library());
-            return true;
-        }();
-        (void)library_added;
+        rt::app().add_library(module_library());
         app_.make_current();
         import_quov::register_classes(registry_);
         ASSERT_NO_FATAL_FAILURE(support::open_module_database(sqlca_));

@@ -11,20 +11,14 @@
 #include "preview_fixture.h"
 
 inline void add_document_library() {
-    static const bool added = [] {
-        rt::DataWindowControl::add_library(
-            rt::dw::Library([](std::string_view name) -> std::optional<std::string> {
-                std::ifstream in(
-                    std::string(QUOVANE_FIXTURES) + "/preview_documents/" + std::string(name) + ".srd",
-                    std::ios::binary);
-                if (!in) return std::nullopt;
-                std::ostringstream s;
-                s << in.rdbuf();
-                return s.str();
-            }));
-        return true;
-    }();
-    (void)added;
+    rt::app().add_library(rt::dw::Library([](std::string_view name) -> std::optional<std::string> {
+        std::ifstream in(std::string(QUOVANE_FIXTURES) + "/preview_documents/" + std::string(name) + ".srd",
+                         std::ios::binary);
+        if (!in) return std::nullopt;
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }));
 }
 
 class DocumentTest : public PreviewTest {

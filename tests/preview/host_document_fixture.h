@@ -26,11 +26,7 @@ inline rt::dw::Library host_document_library() {
 }
 
 inline void add_host_document_library() {
-    static const bool added = [] {
-        rt::DataWindowControl::add_library(host_document_library());
-        return true;
-    }();
-    (void)added;
+    rt::app().add_library(host_document_library());
 }
 
 class HostDocumentTest : public PreviewTest {

@@ -83,16 +83,11 @@ protected:
     void SetUp() override {
         PreviewTest::SetUp();
         if (HasFatalFailure()) return;
-        static const bool added = [] {
-            rt::DataWindowControl::add_library(
-                rt::dw::Library([](std::string_view name) -> std::optional<std::string> {
-                    if (name == "sm_dw_saleaudit_head") return std::string(kSaleHead);
-                    if (name == "pin_sale_detail") return std::string(kSaleDetail);
-                    return std::nullopt;
-                }));
-            return true;
-        }();
-        (void)added;
+        rt::app().add_library(rt::dw::Library([](std::string_view name) -> std::optional<std::string> {
+            if (name == "sm_dw_saleaudit_head") return std::string(kSaleHead);
+            if (name == "pin_sale_detail") return std::string(kSaleDetail);
+            return std::nullopt;
+        }));
         exec(
             "CREATE TABLE pin_sale_items (item_no varchar(15), item_name varchar(40), unit_no varchar(4), "
             "sale_qnty decimal(12,3), real_price decimal(12,2), real_amt decimal(12,2))");

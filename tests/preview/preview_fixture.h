@@ -72,19 +72,14 @@ column(band=detail id=2 x="320" y="4" height="64" width="100" name=paid_flag )
 )srd";
 
 inline void add_preview_libraries() {
-    static const bool added = [] {
-        rt::DataWindowControl::add_library(
-            rt::dw::Library([](std::string_view name) -> std::optional<std::string> {
-                if (name == "preview_goods_list") return std::string(kGoodsList);
-                if (name == "preview_period_crosstab") return std::string(kPeriodCrosstab);
-                if (name == "preview_sale_header") return std::string(kSaleHeader);
-                return std::nullopt;
-            }));
-        rt::DataWindowControl::add_library(module_library());
-        rt::DataWindowControl::add_library(host::dataobjects_library());
-        return true;
-    }();
-    (void)added;
+    rt::app().add_library(rt::dw::Library([](std::string_view name) -> std::optional<std::string> {
+        if (name == "preview_goods_list") return std::string(kGoodsList);
+        if (name == "preview_period_crosstab") return std::string(kPeriodCrosstab);
+        if (name == "preview_sale_header") return std::string(kSaleHeader);
+        return std::nullopt;
+    }));
+    rt::app().add_library(module_library());
+    rt::app().add_library(host::dataobjects_library());
 }
 
 class PreviewTest : public ModuleDbTest {

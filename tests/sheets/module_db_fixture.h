@@ -27,13 +27,9 @@ inline rt::dw::Library module_library() {
     return dataobjects::library();
 }
 
-// The DataWindow controls find the module's data objects (added once per test program).
+// The DataWindow controls of the current context find the module's data objects.
 inline void add_module_library_to_controls() {
-    static const bool added = [] {
-        rt::DataWindowControl::add_library(module_library());
-        return true;
-    }();
-    (void)added;
+    rt::app().add_library(module_library());
 }
 
 class ModuleDbTest : public testing::Test {

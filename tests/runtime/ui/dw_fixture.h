@@ -19,11 +19,7 @@ inline std::optional<std::string> control_fixture(std::string_view name) {
 }
 
 inline void add_control_fixtures() {
-    static const bool added = [] {
-        DataWindowControl::add_library(dw::Library(control_fixture));
-        return true;
-    }();
-    (void)added;
+    app().add_library(dw::Library(control_fixture));
 }
 
 }  // namespace rt::test
