@@ -96,8 +96,8 @@ pub_m_sheet_command_quov::pub_m_sheet_command_quov(const char* class_name, bool 
     m_prtbarcode = add_item<command_item>(m_edit, "m_prtbarcode", "打印条码(&T)");
     m_prtlabel = add_item<command_item>(m_edit, "m_prtlabel", "打印价签(&L)");
 
-    // Toolbar values kept on the items; the menus are never a window's menu bar, so no toolbar
-    // is built from them.
+    // The items carry toolbar settings too, but nothing ever shows these menus as a menu bar, so
+    // those settings never turn into buttons.
     m_insert->ToolbarItemBarIndex = 0;
     m_insert->ToolbarItemDown = true;
     m_print->ToolbarItemText = rt::String("打印");

@@ -1,6 +1,6 @@
-// The operator-right check: may the operator signed in to the host use a right on the function a
-// window stands for? The host keeps the rights per operator and function as a grant string in
-// sa_t_oper_grant, one character per right ("1" grants). Every window of the module that guards a
+// The operator-right check: whether the signed-in operator holds a given right on a window's
+// function. Rights live in the host's sa_t_oper_grant as one string per operator and function,
+// a "1" at a right's position granting it. Every window of the module that guards a
 // command asks here: the window base classes and the sheet toolbars alike.
 #pragma once
 

@@ -1,10 +1,8 @@
-// The button bar of the module's condition dialogs: Save (hidden), OK, Cancel and Help. A button
-// turns its click into a word, and uf_triggerevent turns the word into an event triggered by name
-// on the window the bar lies in:
-//   "OK" ue_ok, "APPLY" ue_apply, "SETUP" ue_setup, "CANCEL" ue_cancel, "SAVE" ue_save,
-//   "DELETE" ue_delete.
-// Words are upper-cased first and not trimmed; a word outside the table, or an event the window
-// does not declare, does nothing. The host button class's own click runs before the bar's.
+// The button bar of the module's condition dialogs: Save (hidden), OK, Cancel and Help. A click
+// yields a word; uf_triggerevent fires "ue_" plus that word in lower case on the window holding
+// the bar, for the six words OK, APPLY, SETUP, CANCEL, SAVE and DELETE (compared after upper-casing,
+// blanks kept). Other words, and events the window lacks, are ignored. The host button class's own click runs
+// before the bar's.
 #pragma once
 
 #include "runtime/ui/controls.h"

@@ -1,8 +1,8 @@
 // The maintenance form's item checks: what happens when the user commits a changed field of the
-// form. By the form's data object and the changed column it refuses duplicate keys (goods code,
-// supplier code, manufacturer licence number), fills a row from a master record (the goods of a
-// receiving line or an inspection, a new supplier from the host's supplier master) and turns text
-// typed into a receiving line's supplier field into a supplier code through the host's chooser.
+// form. Depending on which data object and column changed, it rejects a key that already exists
+// (goods, supplier, manufacturer licence), copies master data into the row (goods details into
+// receiving and inspection lines, host supplier data into a new supplier) or lets the host's
+// chooser resolve a typed supplier text into its code on a receiving line.
 //
 // Every read is a single-row SELECT on the host's sqlca with the typed value bound, never spliced;
 // "found" means SQLCode 0, a failed read counts as not found. Nothing is written to the database:

@@ -2,8 +2,8 @@
 // receiving entries of the main menu. The open parameter's first character fixes the mode for
 // the sheet's life: title, the form's and the list's data objects, the form height and whether
 // the approve button shows; "I" followed by a receiving sheet number lists only that sheet's
-// unapproved lines. Adds the required-key check, the link that keeps the form on the list's
-// current row, the list's right-click menu and the find command ue_query.
+// unapproved lines. On top of its ancestor it checks required keys, keeps the form following the
+// list's current row, gives the list its right-click menu and offers the find command ue_query.
 #pragma once
 
 #include "sheets/w_master_quov.h"

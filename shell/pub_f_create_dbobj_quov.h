@@ -2,21 +2,21 @@
 // host's connection and keeps one version row per installed object in sys_t_dbobj_verinfo, a
 // table it creates itself the first time it needs it.
 //
-// A table or index is created only when it is missing and is never touched again. A procedure,
-// trigger or view is created when missing and replaced (dropped, then created anew) when the
-// caller brings a newer version than the recorded one, or when none is recorded.
+// Tables and indexes are only ever created, once, when absent. Procedures, triggers and views are
+// created when absent and rebuilt (drop, then create) whenever the caller's version is newer than
+// the recorded one or no version is recorded.
 //
 // Every statement runs on sqlca() of the current host context. Each successful step is committed
-// at once (which also commits whatever else was pending on the connection) and nothing is ever
-// rolled back: the installer is meant to run when nothing else is pending, as at frame start-up.
+// straight away, together with anything else pending on the connection, and there is no rollback:
+// run it while the connection is otherwise idle, as the frame does when it opens.
 #pragma once
 
 #include "runtime/value/value.h"
 
 // as_objtype  "table", "index", "procedure", "trigger" or "view", exactly (lower case)
-// as_objid    the object's name as the catalogue knows it (for an index the index name); a name
-//             from the program, never outside input
-// as_objsql   the complete statement that creates the object, executed unchanged
+// as_objid    the name to look for in the database's catalogue (an index by its own name); it
+//             comes from the program itself, not from a user
+// as_objsql   the CREATE statement, run as given
 // as_newver   version of the definition as a date text ("2008-01-10"); recorded as that day at
 //             midnight (a text that is no date counts as 1900-01-01)
 // as_flag1..3 reserved, never read

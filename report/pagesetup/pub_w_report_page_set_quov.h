@@ -1,9 +1,9 @@
-// The page set-up dialog of the report preview: margins, paper, orientation, title, header and
-// footer switches, newspaper columns, grid, border, row numbers, zoom and row height for the report
-// on show. It opens with the preview window as its object parameter, loads the report's settings
-// line (or, without one, the report's own state) into three tab pages, and on OK applies every
-// choice to the preview and stores the line again. Two "设为缺省" buttons keep user-wide defaults
-// in [app_env] at once.
+// The preview's page set-up dialog, where the user tunes how the shown report prints: page edges,
+// paper and its direction, the title, what the header and footer carry, print columns, lines and
+// frame, row numbering, zoom and line spacing. It opens with the preview window as its object parameter,
+// loads the report's settings line (or, without one, the report's own state) into three tab pages, and on OK
+// applies every choice to the preview and stores the line again. Two "设为缺省" buttons keep user-wide
+// defaults in [app_env] at once.
 //
 // The second and third pages are built when first shown. Loading fills their controls before that,
 // and the header page's own set-up (the footer switches from the user's defaults, for a report

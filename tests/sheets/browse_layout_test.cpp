@@ -165,7 +165,7 @@ TEST_F(BrowseTest, ListMenuOpensTheFindDialogOnTheList) {
         dialog_class = std::string(dlg.ClassName());
         if (auto* find = dynamic_cast<framework::pub_w_dw_find_quov*>(&dlg)) target = find->dw_name;
     });
-    // A right click on the list's header pops the same menu as anywhere else on the list.
+    // The heading gets the list's usual right-click menu, not a menu of its own.
     sheet->dw_grid->rbuttondown(10, 10, 0, rt::DwObject{"item_no_t", "text", "header"});
 
     Strings popups;

@@ -5,8 +5,8 @@
 // its copy through Modify. Describe and Modify speak the language's texts; the typed accessors serve
 // the data layer and the renderer.
 //
-// Describe answers: "!" for an object or property that does not exist (and ends the answer when
-// several paths are asked), "?" for a known property without a value, the quoted definition text
+// Describe answers: "!" for an unknown object or property (nothing after it is answered when a
+// list of paths is asked), "?" for a property that exists but holds nothing, the quoted definition text
 // for an expression-valued property. Several paths are answered one per line.
 //
 // Modify applies its statements in order; a failing statement is skipped and the rest still apply;
