@@ -23,10 +23,10 @@
 //
 // Returns 1 when the object was created or replaced and its version row written; 0 when there is
 // nothing to do (table or index present, or procedure, trigger or view present with a recorded
-// version not older than as_newver); -1 for rejected arguments (no statement, no message), for a
-// database failure (after one beep and the message "数据库升级失败！" CR LF "错误信息：" + the
-// connection's error text, titled gvar().apptitle), or when the version row cannot be read
-// although the bookkeeping table exists (no message).
+// version not older than as_newver); -1 otherwise: bad arguments (nothing run, nothing shown); a
+// failing statement (a beep, then "数据库升级失败！", a line break, "错误信息：" and the
+// connection's error text, under gvar().apptitle); or an unreadable version row in an existing
+// bookkeeping table (nothing shown).
 int pub_f_create_dbobj_quov(const rt::String& as_objtype, const rt::String& as_objid,
                             const rt::String& as_objsql, const rt::String& as_newver,
                             const rt::String& as_flag1, const rt::String& as_flag2,
