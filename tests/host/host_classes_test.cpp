@@ -2,7 +2,6 @@
 // functions and the default paper.
 #include <QDesktopServices>
 #include <QFile>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -231,8 +230,8 @@ TEST_F(MainFrame, CountsSheetsAndRebuildsTheOpenFramesToolbar) {
     EXPECT_EQ(sys_main_frame().wf_init_toolbar(), 1);
 }
 
+// The operator's paper lives in this test process's own settings folder (see the test main).
 TEST(DefaultPaper, StoresCustomPaperAndForgetsItForThePrinterDefault) {
-    QStandardPaths::setTestModeEnabled(true);
     ASSERT_EQ(host::set_default_paper(105, 0, 0), 1);
     EXPECT_FALSE(host::default_paper());
 

@@ -4,7 +4,6 @@
 // set-up step and its "设为缺省", and the printed sheet after a change.
 #include <QCoreApplication>
 #include <QKeyEvent>
-#include <QStandardPaths>
 #include <functional>
 #include <memory>
 
@@ -23,7 +22,7 @@ namespace {
 class PageSetTest : public PreviewTest {
 protected:
     void SetUp() override {
-        QStandardPaths::setTestModeEnabled(true);  // the operator's paper goes to a test location
+        // The operator's paper goes to this test process's own settings folder (see the test main).
         PreviewTest::SetUp();
         if (HasFatalFailure()) return;
         pagesetup::register_classes(registry_);
