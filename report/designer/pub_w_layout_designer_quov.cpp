@@ -523,6 +523,19 @@ bool pub_w_layout_designer_quov::wf_save_curr_temp() {
         if (band != "HEADER" && band != "DETAIL" && !(summary_too && band == "SUMMARY")) return false;
         return !contains(upper_name, "ZELMO_NO") && !contains(upper_name, "SPACE_NAME");
     };
+    // The part of a saved row both panes fill alike: names and the object's own geometry.
+    auto placed = [this](uo_dw_pane& dw, const rt::String& dw_name, const std::string& o) {
+        DesignerColumnSave s;
+        s.main_name = is_sheetname;
+        s.template_name = is_tempname;
+        s.dw_name = dw_name;
+        s.column_code = rt::String(o);
+        s.x = rt::String(dw.Describe(o + ".X"));
+        s.y = rt::String(dw.Describe(o + ".Y"));
+        s.width = rt::String(dw.Describe(o + ".Width"));
+        s.height = rt::String(dw.Describe(o + ".Height"));
+        return s;
+    };
 
     // 1. Upper pane.
     const rt::String upper_dw = dw_1->DataObject();
@@ -530,15 +543,7 @@ bool pub_w_layout_designer_quov::wf_save_curr_temp() {
         const std::string o = dw_1->is_objects[static_cast<std::size_t>(i)];
         if (!visited(*dw_1, o, false)) continue;
         const std::string h = o + "_t";
-        DesignerColumnSave s;
-        s.main_name = is_sheetname;
-        s.template_name = is_tempname;
-        s.dw_name = upper_dw;
-        s.column_code = rt::String(o);
-        s.x = rt::String(dw_1->Describe(o + ".X"));
-        s.y = rt::String(dw_1->Describe(o + ".Y"));
-        s.width = rt::String(dw_1->Describe(o + ".Width"));
-        s.height = rt::String(dw_1->Describe(o + ".Height"));
+        DesignerColumnSave s = placed(*dw_1, upper_dw, o);
         s.font = rt::String("'" + d(*dw_1, o + ".Font.Face") + "'");
         s.fontsize = rt::String(dw_1->Describe(o + ".Font.height"));
         const std::string heading = dw_1->Describe(h + ".text");
@@ -562,15 +567,7 @@ bool pub_w_layout_designer_quov::wf_save_curr_temp() {
         if (!visited(*dw_2, o, true)) continue;
         const bool summary = upper(dw_2->Describe(o + ".Band")) == "SUMMARY";
         const std::string h = summary ? o : o + "_t";
-        DesignerColumnSave s;
-        s.main_name = is_sheetname;
-        s.template_name = is_tempname;
-        s.dw_name = lower_dw;
-        s.column_code = rt::String(o);
-        s.x = rt::String(dw_2->Describe(o + ".X"));
-        s.y = rt::String(dw_2->Describe(o + ".Y"));
-        s.width = rt::String(dw_2->Describe(o + ".Width"));
-        s.height = rt::String(dw_2->Describe(o + ".Height"));
+        DesignerColumnSave s = placed(*dw_2, lower_dw, o);
         s.font = rt::String("'" + d(*dw_2, h + ".Font.Face") + "'");
         s.fontsize = rt::String(dw_2->Describe(h + ".Font.Height"));
         s.other_property = rt::String(h + ".X ='" + d(*dw_2, h + ".X") + "' " + h + ".Y='" +
