@@ -7,13 +7,13 @@
 //             comparisons on the same values held as rows of Values (target: at most 3x each);
 //   update:   10,000 changed rows through Update() vs. one reused prepared UPDATE per row, both in
 //             one transaction that is rolled back afterwards (target: at most 2x).
-// Each side runs a few times; the best time counts. The ratios are printed at the end.
+// Each side runs a few times; the best processor time counts. The ratios are printed at the end.
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <numeric>
@@ -64,13 +64,20 @@ std::string definition(const std::string& where) {
     return d;
 }
 
+// Processor time of this thread (page faults included): on a shared machine, time spent waiting
+// for a processor would otherwise swamp the difference.
+double cpu_seconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
 double seconds(const std::function<void()>& f, int runs) {
     double best = 1e9;
     for (int i = 0; i < runs; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
+        const double t0 = cpu_seconds();
         f();
-        const auto t1 = std::chrono::steady_clock::now();
-        best = std::min(best, std::chrono::duration<double>(t1 - t0).count());
+        best = std::min(best, cpu_seconds() - t0);
     }
     return best;
 }
@@ -146,6 +153,7 @@ int main() {
         },
         3);
 
+    constexpr int kRetrieveRuns = 5;  // the DataWindow's retrieve and the bare loop it is held to
     // The same SELECT stepped bare on a connection of its own with the program's cache settings:
     // every value read by its storage class, nothing kept.
     sqlite3* raw = nullptr;
@@ -171,7 +179,7 @@ int main() {
             }
             sqlite3_finalize(st);
         },
-        3);
+        kRetrieveRuns);
     sqlite3_close(raw);
     if (checksum == 42) std::printf("\n");  // keeps the loop from being optimised away
 
@@ -184,7 +192,7 @@ int main() {
     dw.SetDefinition(all.definition);
     dw.SetTransObject(t);
     long dw_rows = 0;
-    const double dw_retrieve = seconds([&] { dw_rows = dw.Retrieve(); }, 3);
+    const double dw_retrieve = seconds([&] { dw_rows = dw.Retrieve(); }, kRetrieveRuns);
 
     // Filter, sort and find over the retrieved rows, each against a hand loop over the same values
     // kept as rows of Values (the bare retrieve's form). c3 is a long, c4 a text, c5 a decimal.
@@ -202,12 +210,12 @@ int main() {
     const std::int32_t cut = kRows / 2;
     long dw_kept = 0;
     dw.SetFilter("c3 > " + std::to_string(cut));
+    constexpr int kQuickRuns = 7;  // filter, sort and find take milliseconds: more runs, steadier best
     double dw_filter = 1e9;
-    for (int i = 0; i < 3; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < kQuickRuns; ++i) {
+        const double t0 = cpu_seconds();
         dw.Filter();
-        dw_filter =
-            std::min(dw_filter, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        dw_filter = std::min(dw_filter, cpu_seconds() - t0);
         dw_kept = dw.RowCount();
         dw.SetFilter("");
         dw.Filter();
@@ -224,18 +232,17 @@ int main() {
             }
             hand_kept = keep.size();
         },
-        3);
+        kQuickRuns);
 
     // Sort() alone is timed, each time from the retrieve order.
     double dw_sort = 1e9;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < kQuickRuns; ++i) {
         dw.SetSort("c1 A");
         dw.Sort();
         dw.SetSort("c4 A, c5 D");
-        const auto t0 = std::chrono::steady_clock::now();
+        const double t0 = cpu_seconds();
         dw.Sort();
-        dw_sort =
-            std::min(dw_sort, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        dw_sort = std::min(dw_sort, cpu_seconds() - t0);
     }
     const double hand_sort = seconds(
         [&] {
@@ -249,7 +256,7 @@ int main() {
             });
             if (idx.empty()) std::printf("\n");
         },
-        3);
+        kQuickRuns);
 
     // Find the row whose c3 is a given value, near the end of the rows in retrieve order.
     dw.SetSort("c1 A");
@@ -257,7 +264,7 @@ int main() {
     const std::int32_t wanted = kRows - 10 + 3;
     long dw_found = 0;
     const double dw_find =
-        seconds([&] { dw_found = dw.Find("c3 = " + std::to_string(wanted), 1, dw.RowCount()); }, 3);
+        seconds([&] { dw_found = dw.Find("c3 = " + std::to_string(wanted), 1, dw.RowCount()); }, kQuickRuns);
     long hand_found = 0;
     const double hand_find = seconds(
         [&] {
@@ -270,7 +277,7 @@ int main() {
                 }
             }
         },
-        3);
+        kQuickRuns);
     hand.clear();
 
     // Update: the first 10,000 rows, three columns changed in each.
@@ -287,11 +294,11 @@ int main() {
             upd.SetItem(r, "c5", rt::Value(rt::Decimal::from_parts(r + i, 2)));
             upd.SetItem(r, "c7", rt::Value(static_cast<std::int32_t>(r + i)));
         }
-        const auto t0 = std::chrono::steady_clock::now();
+        const double t0 = cpu_seconds();
         if (upd.Update() < 0) std::fprintf(stderr, "update: %s\n", t.SQLErrText.c_str());
-        const auto t1 = std::chrono::steady_clock::now();
+        const double t1 = cpu_seconds();
         t.rollback();
-        dw_update_only = std::min(dw_update_only, std::chrono::duration<double>(t1 - t0).count());
+        dw_update_only = std::min(dw_update_only, t1 - t0);
     }
 
     const double bare_update = seconds(

@@ -8,6 +8,7 @@
 //                          bytes of the values (texts at their UTF-8 length, 8 bytes for a number or
 //                          a date), the connection's caches filled beforehand; target <= 2;
 //   closing the sheet:     resident memory after the sheet closed against before it opened;
+//   (resident memory is the anonymous kind: see resident_bytes)
 //   receiving sheet:       its refresh with the connection's desktop cache settings and with
 //                          SQLite's defaults (2 MB page cache, no memory map), both against the bare
 //                          loop on a connection with the desktop settings.
@@ -53,14 +54,6 @@ std::string db_path() {
     return (std::filesystem::temp_directory_path() /
             ("quovane_bench_goods_" + std::to_string(::getpid()) + ".db"))
         .string();
-}
-
-rt::dw::Library module_library() {
-    return rt::dw::Library([](std::string_view name) -> std::optional<std::string> {
-        const std::string_view text = dataobjects::find(name);
-        if (text.empty()) return std::nullopt;
-        return std::string(text);
-    });
 }
 
 [[noreturn]] void fail(const rt::Transaction& t, const char* what) {
@@ -140,12 +133,16 @@ double cpu_seconds() {
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
+// Anonymous resident memory: what the program's own data holds. Pages of files mapped into the
+// process (the database through SQLite's memory map, fonts, the libraries' code first run by the
+// sheet's painting) belong to the system's file cache and are left out.
 std::size_t resident_bytes() {
     malloc_trim(0);
-    std::ifstream statm("/proc/self/statm");
-    std::size_t pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("RssAnon:", 0) == 0) return std::stoul(line.substr(8)) * 1024;
+    return 0;
 }
 
 // A list's SELECT as the embedded database runs it, and its column types.
@@ -155,7 +152,7 @@ struct Select {
 };
 
 Select select_of(const char* list) {
-    const rt::dw::LoadResult r = rt::dw::Definition::load(std::string(list), module_library());
+    const rt::dw::LoadResult r = rt::dw::Definition::load(std::string(list), dataobjects::library());
     const rt::sql::Translation t = rt::sql::translate_to_sqlite(r.definition.table().retrieve);
     if (!t.ok) {
         std::fprintf(stderr, "%s: %s\n", list, t.error.c_str());
@@ -260,10 +257,10 @@ void BM_GoodsSheet(benchmark::State& state) {
     {
         // The sheet's connection fills its page cache and memory map with the table once, so that
         // what the refresh adds is the rows alone.
-        rt::Statement warm =
-            g_sqlca->prepare(rt::dw::Definition::load(std::string("dw_item_info_grid"), module_library())
-                                 .definition.table()
-                                 .retrieve);
+        rt::Statement warm = g_sqlca->prepare(
+            rt::dw::Definition::load(std::string("dw_item_info_grid"), dataobjects::library())
+                .definition.table()
+                .retrieve);
         warm.execute();
         while (warm.next())
             for (std::size_t c = 0; c < s.types.size(); ++c) (void)warm.get(static_cast<int>(c));
@@ -342,7 +339,7 @@ int main(int argc, char** argv) {
     }
     host::Context host_context(sqlca, app);
     host_context.gvar.operinfo.operid = "1001";
-    rt::app().add_library(module_library());
+    rt::app().add_library(dataobjects::library());
     shell::register_classes(registry);
     framework::register_classes(registry);
     sheets::register_classes(registry);

@@ -186,7 +186,7 @@ public:
             case ValueType::Long:
             case ValueType::Integer:
                 // A number that does not fit the asked type reads as null, never as another number.
-                if (st == SQLITE_INTEGER) return coerce(Value(Decimal(sqlite3_column_int64(st_, i))), want);
+                if (st == SQLITE_INTEGER) return whole(sqlite3_column_int64(st_, i), want);
                 if (st == SQLITE_FLOAT) return coerce(Value(sqlite3_column_double(st_, i)), want);
                 return from_text(text(i), want);
             case ValueType::Decimal:
@@ -221,6 +221,17 @@ public:
     }
 
 private:
+    // An integer column read into a Long or an Integer: the same rule as the general conversion
+    // (a number out of the type's range is null), without going through a decimal per item.
+    static Value whole(std::int64_t n, ValueType want) {
+        if (want == ValueType::Integer) {
+            if (n < INT16_MIN || n > INT16_MAX) return Value::null(want);
+            return Value(static_cast<std::int16_t>(n));
+        }
+        if (n < INT32_MIN || n > INT32_MAX) return Value::null(want);
+        return Value(static_cast<std::int32_t>(n));
+    }
+
     std::string_view text(int i) const {
         const unsigned char* p = sqlite3_column_text(st_, i);
         if (!p) return {};

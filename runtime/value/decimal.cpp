@@ -413,6 +413,14 @@ std::optional<Decimal> divide(const Decimal& a, const Decimal& b) {
 
 std::strong_ordering operator<=>(const Decimal& a, const Decimal& b) {
     if (a.sign() != b.sign()) return a.sign() <=> b.sign();
+    if (a.scale() == b.scale()) return a.mantissa() <=> b.mantissa();
+    // Mantissas of up to 63 bits brought to the same scale by multiplying stay well inside 128 bits.
+    constexpr Int128 kSmall = Int128{1} << 63;
+    if (a.mantissa() > -kSmall && a.mantissa() < kSmall && b.mantissa() > -kSmall && b.mantissa() < kSmall) {
+        if (a.scale() < b.scale())
+            return a.mantissa() * static_cast<Int128>(pow10(b.scale() - a.scale())) <=> b.mantissa();
+        return a.mantissa() <=> b.mantissa() * static_cast<Int128>(pow10(a.scale() - b.scale()));
+    }
     // Same sign: compare integer parts, then fractions brought to kMaxScale digits.
     const Int128 ia = a.mantissa() / static_cast<Int128>(pow10(a.scale()));
     const Int128 ib = b.mantissa() / static_cast<Int128>(pow10(b.scale()));

@@ -133,6 +133,16 @@ std::optional<DateTime> as_point_in_time(const Value& v) {
 std::optional<std::strong_ordering> compare(const Value& a, const Value& b) {
     if (a.is_null() || b.is_null()) return std::nullopt;
     const ValueType ta = a.type(), tb = b.type();
+    // Two of one kind compare directly (the common case of sorting and filtering a column).
+    if (ta == tb) {
+        switch (ta) {
+            case ValueType::Long: return a.as_long() <=> b.as_long();
+            case ValueType::Integer: return a.as_integer() <=> b.as_integer();
+            case ValueType::Decimal: return a.as_decimal() <=> b.as_decimal();
+            case ValueType::DateTime: return a.as_datetime() <=> b.as_datetime();
+            default: break;
+        }
+    }
     if (numeric_type(ta) && numeric_type(tb)) {
         if (exact_type(ta) && exact_type(tb)) return *a.to_decimal() <=> *b.to_decimal();
         const double x = *a.to_double(), y = *b.to_double();

@@ -58,7 +58,12 @@ const Value& RowsContext::item_at(long row, int column, Value& scratch) const {
     if (row < 1 || row > static_cast<long>(rows_.size()) || column < 1) {
         scratch = Value();
     } else {
-        scratch = rows_[static_cast<std::size_t>(row - 1)]->item(column);
+        // Scans read the rows in order, each row's items in a block of its own: asking early for
+        // the rows and blocks a little ahead keeps a scan from waiting on memory at every row.
+        const std::size_t i = static_cast<std::size_t>(row - 1);
+        if (i + 16 < rows_.size()) __builtin_prefetch(rows_[i + 16].get());
+        if (i + 8 < rows_.size()) __builtin_prefetch(rows_[i + 8]->cells.data());
+        scratch = rows_[i]->item(column);
     }
     return scratch;
 }

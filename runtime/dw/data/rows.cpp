@@ -120,7 +120,7 @@ Packed text(ValueType t, const void* data, std::size_t size) {
     return Packed{tag(t, InTail), 0, data, size};
 }
 
-Packed pack(const Value& v) {
+[[gnu::always_inline]] inline Packed pack(const Value& v) {
     const ValueType t = v.type();
     if (v.is_null()) return Packed{tag(t, Null), 0, nullptr, 0};
     switch (t) {
@@ -161,6 +161,15 @@ T load(const std::uint8_t* p) {
     return v;
 }
 
+// Set bits of a word. Written out because the standard bit count compiles to a library call on a
+// baseline x86-64 build, and slot lookups run it for every item read.
+inline std::size_t bits_set(std::uint64_t x) {
+    x = x - ((x >> 1) & 0x5555555555555555u);
+    x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+    x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0fu;
+    return static_cast<std::size_t>((x * 0x0101010101010101u) >> 56);
+}
+
 std::size_t align8(std::size_t n) {
     return (n + 7) & ~std::size_t{7};
 }
@@ -178,7 +187,7 @@ std::uint8_t* Cells::slots() const {
 }
 std::size_t Cells::present_count() const {
     std::size_t n = 0;
-    for (std::size_t w = 0; w < words(); ++w) n += static_cast<std::size_t>(std::popcount(present()[w]));
+    for (std::size_t w = 0; w < words(); ++w) n += bits_set(present()[w]);
     return n;
 }
 std::uint8_t* Cells::tail() const {
@@ -187,9 +196,9 @@ std::uint8_t* Cells::tail() const {
 std::size_t Cells::slot_index(std::size_t i) const {
     const std::uint64_t* bits = present();
     std::size_t n = 0;
-    for (std::size_t w = 0; w < i / 64; ++w) n += static_cast<std::size_t>(std::popcount(bits[w]));
+    for (std::size_t w = 0; w < i / 64; ++w) n += bits_set(bits[w]);
     const std::uint64_t below = (std::uint64_t{1} << (i % 64)) - 1;
-    return n + static_cast<std::size_t>(std::popcount(bits[i / 64] & below));
+    return n + bits_set(bits[i / 64] & below);
 }
 std::uint8_t* Cells::slot(std::size_t i) const {
     return slots() + 8 * slot_index(i);

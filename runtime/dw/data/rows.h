@@ -36,6 +36,8 @@ public:
     std::vector<Value> values() const;
     // Bytes of the block (for measuring).
     std::size_t block_bytes() const;
+    // Where the block lives, for a read-ahead hint.
+    const void* data() const { return block_; }
 
 private:
     std::size_t words() const { return (count_ + 63) / 64; }

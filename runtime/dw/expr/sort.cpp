@@ -122,21 +122,24 @@ std::vector<long> SortKeys::order(const EvalContext& ctx, std::span<const long> 
     // Each key is read at most once per row: expressions computed up front; columns when a
     // comparison first needs them (a later key only for rows the keys before it left tied), as
     // references into the buffer where the context keeps Values, otherwise unpacked into
-    // `computed`. The comparisons then touch the context only for those first reads.
+    // `computed`. The comparisons then touch the context only for those first reads. `computed`
+    // is reserved, never resized: its Values are built as they are read (no pass that fills a
+    // whole column with empty Values first), and the reservation keeps the references valid.
     const std::size_t n = out.size();
     std::vector<std::vector<const Value*>> refs(keys_.size());
     std::vector<std::vector<Value>> computed(keys_.size());
     for (std::size_t k = 0; k < keys_.size(); ++k) {
         refs[k].assign(n, nullptr);
-        computed[k].resize(n);
+        computed[k].reserve(n);
         if (keys_[k].column <= 0) {
-            for (std::size_t i = 0; i < n; ++i) computed[k][i] = keys_[k].expression.evaluate(ctx, out[i]);
+            for (std::size_t i = 0; i < n; ++i)
+                computed[k].push_back(keys_[k].expression.evaluate(ctx, out[i]));
             for (std::size_t i = 0; i < n; ++i) refs[k][i] = &computed[k][i];
         }
     }
     const auto key = [&](std::size_t k, std::size_t x) -> const Value& {
         const Value*& r = refs[k][x];
-        if (!r) r = &ctx.item_at(out[x], keys_[k].column, computed[k][x]);
+        if (!r) r = &ctx.item_at(out[x], keys_[k].column, computed[k].emplace_back());
         return *r;
     };
     std::vector<std::size_t> idx(n);

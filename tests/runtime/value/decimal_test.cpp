@@ -143,6 +143,29 @@ TEST(Decimal, ComparesAcrossScales) {
     EXPECT_LT(dec("0.999999999999999999"), dec("1"));
     EXPECT_GT(dec("100000000000000000000"), dec("99999999999999999999.999999999999999999"));
     EXPECT_LT(dec("-0.1"), dec("0"));
+    // Small mantissas compare by scaling one side; wide ones (beyond 63 bits) by whole and
+    // fractional parts. Both ways must agree at the border and at the widest scale gap.
+    struct Case {
+        const char* a;
+        const char* b;
+        int order;  // sign of a <=> b
+    } cases[] = {
+        {"-12.5", "-12.50", 0},
+        {"-12.5", "-12.49", -1},
+        {"9223372036854775807", "9223372036854775806.9", 1},
+        {"9223372036854775808", "9223372036854775807.999999999999999999", 1},
+        {"-9223372036854775808", "-9223372036854775807.999999999999999999", -1},
+        {"0.000000000000000001", "0", 1},
+        {"9.22337203685477580", "9.223372036854775800", 0},
+        {"922337203685477580.7", "922337203685477580.700000000000000001", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " <=> " + c.b);
+        const auto got = dec(c.a) <=> dec(c.b);
+        EXPECT_EQ(got < 0 ? -1 : (got > 0 ? 1 : 0), c.order);
+        const auto back = dec(c.b) <=> dec(c.a);
+        EXPECT_EQ(back < 0 ? -1 : (back > 0 ? 1 : 0), -c.order);
+    }
 }
 
 TEST(Decimal, ConversionsToAndFromBinary) {

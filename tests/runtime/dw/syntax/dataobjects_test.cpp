@@ -10,16 +10,8 @@ using rt::dw::LoadResult;
 
 namespace {
 
-rt::dw::Library module_library() {
-    return rt::dw::Library([](std::string_view name) -> std::optional<std::string> {
-        std::string_view text = dataobjects::find(name);
-        if (text.empty()) return std::nullopt;
-        return std::string(text);
-    });
-}
-
 TEST(DataObjects, EveryFileParsesAndReadsBackFromItsSyntax) {
-    const rt::dw::Library library = module_library();
+    const rt::dw::Library library = dataobjects::library();
     ASSERT_FALSE(dataobjects::names().empty()) << "no data objects compiled in";
     for (const std::string& name : dataobjects::names()) {
         LoadResult r = Definition::load(name, library);
@@ -43,7 +35,7 @@ TEST(DataObjects, EveryFileParsesAndReadsBackFromItsSyntax) {
 
 TEST(DataObjects, ColumnObjectsNameTheirColumnsAndHeadingsFollowTheNamingRule) {
     // Other parts address a column object by its column's name and its heading as name + "_t".
-    const rt::dw::Library library = module_library();
+    const rt::dw::Library library = dataobjects::library();
     for (const std::string& name : dataobjects::names()) {
         LoadResult r = Definition::load(name, library);
         ASSERT_TRUE(r.ok()) << name;
