@@ -160,11 +160,9 @@ protected:
 
     // Runs a statement with bound values and commits it, outside the log.
     void exec(std::string_view sql, std::initializer_list<rt::Value> params = {}) {
-        const auto saved = log_.size();
-        ASSERT_EQ(sqlca_.execute(sql, params), 0) << sql << ": " << sqlca_.SQLErrText;
-        ASSERT_EQ(sqlca_.commit(), 0);
-        log_.resize(saved);
-        at_statement_.resize(saved);
+        support::Unlogged hide(log_);
+        support::Unlogged hide_screens(at_statement_);
+        support::exec(sqlca_, sql, params);
     }
 
     // Makes every DELETE of a ledger table's rows fail: a row of another table refers to one of
@@ -178,25 +176,9 @@ protected:
 
     // Every row of a query, its columns joined by '|' ("NULL" for null), outside the log.
     Strings rows(std::string_view sql) {
-        const auto saved = log_.size();
-        Strings out;
-        rt::Statement st = sqlca_.prepare(sql);
-        if (!st.valid() || st.execute() != 0) {
-            out.push_back("error: " + sqlca_.SQLErrText);
-        } else {
-            while (st.next()) {
-                std::string line;
-                for (int c = 0; c < st.column_count(); ++c) {
-                    if (c) line += '|';
-                    const rt::Value v = st.get(c);
-                    line += v.is_null() ? "NULL" : v.to_string().str();
-                }
-                out.push_back(line);
-            }
-        }
-        log_.resize(saved);
-        at_statement_.resize(saved);
-        return out;
+        support::Unlogged hide(log_);
+        support::Unlogged hide_screens(at_statement_);
+        return support::rows(sqlca_, sql);
     }
 
     // The messages shown so far, each as "title: text".

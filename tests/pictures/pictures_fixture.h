@@ -41,10 +41,8 @@ protected:
 
     // Runs a statement and commits it, outside the statement log.
     void exec(std::string_view sql, std::initializer_list<rt::Value> params = {}) {
-        const auto saved = log_.size();
-        ASSERT_EQ(sqlca_.execute(sql, params), 0) << sql << ": " << sqlca_.SQLErrText;
-        ASSERT_EQ(sqlca_.commit(), 0);
-        log_.resize(saved);
+        support::Unlogged hide(log_);
+        support::exec(sqlca_, sql, params);
     }
 
     // A stored picture row, its bytes left null.

@@ -69,8 +69,7 @@ protected:
     }
 
     void exec(std::string_view sql, std::initializer_list<rt::Value> params = {}) {
-        ASSERT_EQ(sqlca_.execute(sql, params), 0) << sql << ": " << sqlca_.SQLErrText;
-        ASSERT_EQ(sqlca_.commit(), 0);
+        support::exec(sqlca_, sql, params);
     }
 
     static rt::Value day(int y, int m, int d, int hh = 0, int mm = 0) {
