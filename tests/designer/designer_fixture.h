@@ -21,7 +21,7 @@
 #include "runtime/ui/app_context.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/open.h"
-#include "sheets/module_db_fixture.h"
+#include "support/module_db_fixture.h"
 #include "sheets/sheets.h"
 #include "shell/module_ddl.h"
 #include "shell/shell.h"

@@ -18,7 +18,7 @@
 #include "pictures/pictures.h"
 #include "runtime/sql/transaction.h"
 #include "runtime/ui/open.h"
-#include "sheets/module_db_fixture.h"
+#include "support/module_db_fixture.h"
 
 class PicturesTest : public ModuleDbTest {
 protected:

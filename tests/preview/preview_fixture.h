@@ -16,7 +16,7 @@
 #include "report/preview/pub_w_report_preview_quov.h"
 #include "runtime/dw/expr/expression.h"
 #include "runtime/ini/ini.h"
-#include "sheets/module_db_fixture.h"
+#include "support/module_db_fixture.h"
 #include "sheets/sheets.h"
 
 // A list over the module's goods table: text, decimal with and without tags, a long, a date

@@ -10,7 +10,7 @@
 #include "queries/queries.h"
 #include "runtime/ui/window.h"
 #include "runtime/value/datetime.h"
-#include "sheets/module_db_fixture.h"
+#include "support/module_db_fixture.h"
 #include "sheets/sheets.h"
 #include "shell/shell.h"
 

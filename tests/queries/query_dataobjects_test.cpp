@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "queries/query_kinds.h"
-#include "sheets/module_db_fixture.h"
+#include "support/module_db_fixture.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "module_db_fixture.h"
+#include "support/module_db_fixture.h"
 
 namespace {
 

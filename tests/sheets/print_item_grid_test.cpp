@@ -4,7 +4,7 @@
 
 #include <QTemporaryDir>
 
-#include "module_db_fixture.h"
+#include "support/module_db_fixture.h"
 #include "runtime/ui/pdf_text.h"
 #include "runtime/ui/window.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "module_db_fixture.h"
+#include "support/module_db_fixture.h"
 #include "sheets/handover_standins.h"
 #include "sheets/lookups.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "module_db_fixture.h"
+#include "support/module_db_fixture.h"
 #include "shell/shell.h"
 
 class SheetsTest : public ModuleDbTest {
