@@ -21,11 +21,11 @@
 #include "runtime/ui/app_context.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/open.h"
-#include "support/module_db_fixture.h"
 #include "sheets/sheets.h"
 #include "shell/module_ddl.h"
 #include "shell/shell.h"
 #include "support/module_database.h"
+#include "support/module_db_fixture.h"
 
 using Strings = std::vector<std::string>;
 

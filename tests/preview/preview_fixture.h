@@ -16,8 +16,8 @@
 #include "report/preview/pub_w_report_preview_quov.h"
 #include "runtime/dw/expr/expression.h"
 #include "runtime/ini/ini.h"
-#include "support/module_db_fixture.h"
 #include "sheets/sheets.h"
+#include "support/module_db_fixture.h"
 
 // A list over the module's goods table: text, decimal with and without tags, a long, a date
 // column and a drop-down column over the suppliers.

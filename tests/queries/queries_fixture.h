@@ -10,9 +10,9 @@
 #include "queries/queries.h"
 #include "runtime/ui/window.h"
 #include "runtime/value/datetime.h"
-#include "support/module_db_fixture.h"
 #include "sheets/sheets.h"
 #include "shell/shell.h"
+#include "support/module_db_fixture.h"
 
 // A picture window as the drill-down sees it: opened with a parameter, which it keeps.
 template <const char* Name>

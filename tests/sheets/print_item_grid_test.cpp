@@ -4,9 +4,9 @@
 
 #include <QTemporaryDir>
 
-#include "support/module_db_fixture.h"
 #include "runtime/ui/pdf_text.h"
 #include "runtime/ui/window.h"
+#include "support/module_db_fixture.h"
 
 namespace {
 

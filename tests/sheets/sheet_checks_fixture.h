@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "support/module_db_fixture.h"
 #include "sheets/handover_standins.h"
 #include "sheets/lookups.h"
+#include "support/module_db_fixture.h"
 
 class SheetChecksTest : public ModuleDbTest {
 protected:

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "support/module_db_fixture.h"
 #include "shell/shell.h"
+#include "support/module_db_fixture.h"
 
 class SheetsTest : public ModuleDbTest {
 protected:
