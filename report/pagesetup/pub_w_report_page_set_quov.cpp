@@ -28,23 +28,17 @@ const std::string& str_of(const rt::String& s) {
     return s.is_null() ? empty : s.str();
 }
 
-std::string trimmed(const std::string& s) {
-    const auto b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
 // A whole number written in decimal digits (a sign allowed), after the blanks around it; nullopt
 // for an empty text or any other character, so that nothing but a number reaches a Modify.
 std::optional<long> whole(const std::string& s) {
-    const std::string t = trimmed(s);
+    const std::string t(rt::trim(s, " "));
     if (!rt::dw::is_whole_number(rt::String(t)) || t.size() > 9) return std::nullopt;
     return std::stol(t);
 }
 
 // A number with an optional fraction ("297", "297.5"); nullopt for anything else.
 std::optional<double> decimal(const std::string& s) {
-    const std::string t = trimmed(s);
+    const std::string t(rt::trim(s, " "));
     if (t.empty() || t.size() > 15) return std::nullopt;
     bool digit = false, point = false;
     for (char c : t) {
@@ -231,9 +225,10 @@ long ddlb_page_zise_t::selectionchanged(int) {
         // The size between the brackets: after the first "(", before the closing last character.
         page_->st_size->Text = rt::String(t.substr(open + 1, t.size() - open - 2));
     } else if (t.size() > 4) {
-        page_->st_size->Text = rt::String(trimmed(t.substr(4)));  // the description after the code
+        page_->st_size->Text =
+            rt::String(std::string(rt::trim(t.substr(4), " ")));  // the description after the code
     }
-    const bool custom = !shown.is_null() && trimmed(t) == kCustomPaperItem;
+    const bool custom = !shown.is_null() && rt::trim(t, " ") == kCustomPaperItem;
     page_->em_long->Enabled = custom;
     page_->em_width->Enabled = custom;
     return 0;
@@ -251,7 +246,8 @@ long cb_setup_t::clicked() {
     rt::SetProfileString(file, "app_env", "page_long", rt::String(number_text(length)));
     rt::SetProfileString(file, "app_env", "page_width", rt::String(number_text(width)));
 
-    const std::string chosen = trimmed(str_of(rt::ProfileString(file, "app_env", "print_type", "")));
+    const std::string chosen =
+        std::string(rt::trim(str_of(rt::ProfileString(file, "app_env", "print_type", "")), " "));
     auto tenths = [](const rt::String& v, double scale) {
         return static_cast<int>(std::lround(decimal(str_of(v)).value_or(0) * scale));
     };

@@ -32,10 +32,6 @@ std::string quoted(const rt::String& s) {
     return rt::dw::escape_text(text(s));
 }
 
-std::string trimmed(const std::string& s) {
-    return text(rt::fn::Trim(rt::String(s)));
-}
-
 // The question before a long print job; the same text in print-only mode and in the menu.
 std::string many_rows_question(long rows) {
     return "当前需要打印的数据数量过多(" + std::to_string(rows) + "条数据), 打印" +
@@ -122,7 +118,7 @@ long pub_w_report_preview_quov::open() {
     if (!record) return close_now();
     str_report = *record;
     // 3. Printer check.
-    const std::string printer = trimmed(dw_report->Describe("datawindow.printer"));
+    const std::string printer = std::string(rt::trim(dw_report->Describe("datawindow.printer"), " "));
     if (printer == "!" || printer == "?" || printer.empty()) {
         const int answer = rt::MessageBox(text(gvar().apptitle),
                                           std::string("当前电脑没有安装打印机, 将不能打印数据, 是否继续? ") +
@@ -141,7 +137,7 @@ long pub_w_report_preview_quov::open() {
     // 6. The caller's list.
     if (!str_report.dw_2) return close_now();
     dwc_type = rt::String(str_report.dw_2->Describe("DataWindow.Processing"));
-    if (trimmed(text(dwc_type)).empty()) return close_now();
+    if (rt::trim(text(dwc_type), " ").empty()) return close_now();
     // 7. Kind.
     const std::string kind = text(is_type);
     const bool document = contains(kind, "单据");
@@ -414,7 +410,7 @@ void pub_w_report_preview_quov::wf_gridline(const rt::String& ls_type) {
 }
 
 void pub_w_report_preview_quov::wf_zoom(const rt::String& as_zoom) {
-    const std::string zoom = trimmed(text(as_zoom));
+    const std::string zoom = std::string(rt::trim(text(as_zoom), " "));
     if (zoom.empty() || zoom.size() > 4 || zoom.find_first_not_of("0123456789") != std::string::npos) return;
     dw_report->Modify("DataWindow.Print.Preview.Zoom=" + zoom);
 }
