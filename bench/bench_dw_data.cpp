@@ -153,35 +153,31 @@ int main() {
         },
         3);
 
-    constexpr int kRetrieveRuns = 5;  // the DataWindow's retrieve and the bare loop it is held to
     // The same SELECT stepped bare on a connection of its own with the program's cache settings:
-    // every value read by its storage class, nothing kept.
+    // every value read by its storage class, nothing kept. It takes turns with the DataWindow's
+    // retrieve, so that both sides see the machine in the same state; the best of five counts.
     sqlite3* raw = nullptr;
     sqlite3_open(path.c_str(), &raw);
     sqlite3_exec(raw, "PRAGMA cache_size=-65536", nullptr, nullptr, nullptr);
     sqlite3_exec(raw, "PRAGMA mmap_size=268435456", nullptr, nullptr, nullptr);
     long long checksum = 0;
-    const double bare_step = seconds(
-        [&] {
-            sqlite3_stmt* st = nullptr;
-            sqlite3_prepare_v2(raw, sql.c_str(), -1, &st, nullptr);
-            while (sqlite3_step(st) == SQLITE_ROW) {
-                for (int c = 0; c < kColumns; ++c) {
-                    switch (sqlite3_column_type(st, c)) {
-                        case SQLITE_INTEGER: checksum += sqlite3_column_int64(st, c); break;
-                        case SQLITE_FLOAT:
-                            checksum += static_cast<long long>(sqlite3_column_double(st, c));
-                            break;
-                        case SQLITE_NULL: break;
-                        default: checksum += *sqlite3_column_text(st, c) + sqlite3_column_bytes(st, c); break;
-                    }
+    const auto step_bare = [&] {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(raw, sql.c_str(), -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            for (int c = 0; c < kColumns; ++c) {
+                switch (sqlite3_column_type(st, c)) {
+                    case SQLITE_INTEGER: checksum += sqlite3_column_int64(st, c); break;
+                    case SQLITE_FLOAT:
+                        checksum += static_cast<long long>(sqlite3_column_double(st, c));
+                        break;
+                    case SQLITE_NULL: break;
+                    default: checksum += *sqlite3_column_text(st, c) + sqlite3_column_bytes(st, c); break;
                 }
             }
-            sqlite3_finalize(st);
-        },
-        kRetrieveRuns);
-    sqlite3_close(raw);
-    if (checksum == 42) std::printf("\n");  // keeps the loop from being optimised away
+        }
+        sqlite3_finalize(st);
+    };
 
     auto all = rt::dw::Definition::parse(definition(""));
     if (!all.ok()) {
@@ -192,7 +188,13 @@ int main() {
     dw.SetDefinition(all.definition);
     dw.SetTransObject(t);
     long dw_rows = 0;
-    const double dw_retrieve = seconds([&] { dw_rows = dw.Retrieve(); }, kRetrieveRuns);
+    double bare_step = 1e9, dw_retrieve = 1e9;
+    for (int i = 0; i < 5; ++i) {
+        bare_step = std::min(bare_step, seconds(step_bare, 1));
+        dw_retrieve = std::min(dw_retrieve, seconds([&] { dw_rows = dw.Retrieve(); }, 1));
+    }
+    sqlite3_close(raw);
+    if (checksum == 42) std::printf("\n");  // keeps the loop from being optimised away
 
     // Filter, sort and find over the retrieved rows, each against a hand loop over the same values
     // kept as rows of Values (the bare retrieve's form). c3 is a long, c4 a text, c5 a decimal.

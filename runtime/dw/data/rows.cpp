@@ -193,14 +193,15 @@ std::size_t Cells::present_count() const {
 std::uint8_t* Cells::tail() const {
     return slots() + 8 * present_count();
 }
-std::size_t Cells::slot_index(std::size_t i) const {
+// Inlined: every read of an item goes through it.
+[[gnu::always_inline]] inline std::size_t Cells::slot_index(std::size_t i) const {
     const std::uint64_t* bits = present();
     std::size_t n = 0;
     for (std::size_t w = 0; w < i / 64; ++w) n += bits_set(bits[w]);
     const std::uint64_t below = (std::uint64_t{1} << (i % 64)) - 1;
     return n + bits_set(bits[i / 64] & below);
 }
-std::uint8_t* Cells::slot(std::size_t i) const {
+[[gnu::always_inline]] inline std::uint8_t* Cells::slot(std::size_t i) const {
     return slots() + 8 * slot_index(i);
 }
 
