@@ -129,7 +129,7 @@ void BM_BuildTemplate(benchmark::State& state) {
     rt::Transaction sqlca;
     sqlca.connect("sqlite:" + db_path());
     host::Context host(sqlca, app);
-    const designer::HostServices services = designer::host_services();  // the real progress display
+    const designer::HostServices services = designer::host_services(host.gfunc);  // the real progress display
     long written = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();

@@ -16,9 +16,9 @@ namespace {
 // The grant string of one operator for one function, leading blanks removed. Both trims of the
 // function id belong to the statement. A missing row or a failed read gives "", a null column
 // stays null: either refuses every right.
-rt::String grant_string_of(const rt::String& oper_id, const rt::String& func_id) {
+rt::String grant_string_of(rt::Transaction& sqlca, const rt::String& oper_id, const rt::String& func_id) {
     rt::String grant = rt::String("");
-    sqlca().select_into(
+    sqlca.select_into(
         "SELECT LTRIM ( grant_string ) FROM sa_t_oper_grant WHERE oper_id = ? AND func_id = LTRIM ( RTRIM ( "
         "? ) )",
         {rt::Value(oper_id), rt::Value(func_id)}, {grant});
@@ -27,10 +27,9 @@ rt::String grant_string_of(const rt::String& oper_id, const rt::String& func_id)
 
 // The fallback operator of `oper_id`: "" when it has none, when its row is missing or the read
 // fails.
-rt::String fallback_operator_of(const rt::String& oper_id) {
+rt::String fallback_operator_of(rt::Transaction& sqlca, const rt::String& oper_id) {
     rt::String other = rt::String("");
-    sqlca().select_into("SELECT other1 FROM sa_t_operator_i WHERE oper_id = ?", {rt::Value(oper_id)},
-                        {other});
+    sqlca.select_into("SELECT other1 FROM sa_t_operator_i WHERE oper_id = ?", {rt::Value(oper_id)}, {other});
     return other;
 }
 
@@ -48,12 +47,14 @@ rt::String oper_right_name(int ai_grant) {
 }
 
 bool oper_grant(rt::Window* aw_check, int ai_grant, const OperGrantHooks& hooks) {
+    // The asking window's own host context; the current one when no window asks.
+    host::Context& h = aw_check ? host::Context::of(*aw_check) : host::Context::current();
     // Under the old transfer scheme of the host only open, settings and print can be granted.
-    if (hooks.host_transfer_rule && gfunc().pub_f_get_sysvar(rt::String("transferdb_flag")).str() == "OLD" &&
+    if (hooks.host_transfer_rule && h.gfunc.pub_f_get_sysvar(rt::String("transferdb_flag")).str() == "OLD" &&
         ai_grant != kRightOpen && ai_grant != kRightSettings && ai_grant != kRightPrint)
         return false;
 
-    const pub_u_global& g = gvar();
+    const pub_u_global& g = h.gvar;
     if (!g.operinfo.operrole.is_null() && g.operinfo.operrole.str() == kAdministratorRole) return true;
 
     // The function id: the window's title; document browsers carry it in their tag. The message
@@ -74,14 +75,14 @@ bool oper_grant(rt::Window* aw_check, int ai_grant, const OperGrantHooks& hooks)
         return true;
     };
 
-    rt::String grant = grant_string_of(g.operinfo.operid, func_id);
+    rt::String grant = grant_string_of(h.sqlca, g.operinfo.operid, func_id);
     keep(grant);
     if (ai_grant < 1 || ai_grant > 10) return true;
     if (grants(grant, ai_grant)) return granted();
 
-    const rt::String fallback = fallback_operator_of(g.operinfo.operid);
+    const rt::String fallback = fallback_operator_of(h.sqlca, g.operinfo.operid);
     if (!fallback.is_null() && !fallback.str().empty()) {
-        grant = grant_string_of(fallback, func_id);
+        grant = grant_string_of(h.sqlca, fallback, func_id);
         keep(grant);
         if (grants(grant, ai_grant)) return granted();
     }

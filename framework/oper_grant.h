@@ -44,14 +44,15 @@ struct OperGrantHooks {
     bool host_transfer_rule = true;
 };
 
-// True when the signed-in operator (gvar().operinfo) may use right `ai_grant` on the function of
+// True when the signed-in operator (gvar.operinfo) may use right `ai_grant` on the function of
 // `aw_check`: its Title, or its Tag when the Title is "单据浏览". The administrator role passes
 // without a lookup; with the host flag "transferdb_flag" at "OLD" only rights 1, 7 and 8 can pass
 // (unless hooks.host_transfer_rule is false).
 // A right refused by the operator's own grant string is looked up again for the fallback operator
 // (sa_t_operator_i.other1). A refusal after a lookup shows "对不起，你没有[<function>]<right>的权限!"
-// titled gvar().apptitle and, for right 1, closes `aw_check`. Rights outside 1 to 10 always pass.
-// Reads afresh on every call on the host's sqlca; needs a current host context.
+// titled gvar.apptitle and, for right 1, closes `aw_check`. Rights outside 1 to 10 always pass.
+// Reads afresh on every call on the sqlca of `aw_check`'s host context (the current one when
+// `aw_check` is null).
 bool oper_grant(rt::Window* aw_check, int ai_grant, const OperGrantHooks& hooks = {});
 
 }  // namespace framework

@@ -255,7 +255,7 @@ std::string pub_w_dw_find_quov::wf_expression() {
     std::string filter_str;
     std::string connector;
     const auto cell = [this](long row, const char* column) {
-        return gfunc().pub_f_str2str(dw_2->GetItemString(row, column)).str();
+        return gfunc(*this).pub_f_str2str(dw_2->GetItemString(row, column)).str();
     };
     for (long row = 1; row <= dw_2->RowCount(); ++row) {
         const std::string value = cell(row, "values");
@@ -274,7 +274,7 @@ std::string pub_w_dw_find_quov::wf_expression() {
         std::string term;
         const std::string lower_code = rt::fn::Lower(rt::String(code)).str();
         const std::string dict = lower_code == "item_name" || lower_code == "bi_t_item_info_item_name"
-                                     ? gfunc().pub_f_dict_search(rt::String(value)).opt().value_or("")
+                                     ? gfunc(*this).pub_f_dict_search(rt::String(value)).opt().value_or("")
                                      : std::string();
         if (is_number_type(type)) {
             // A value that is no number is quoted, so the comparison fails instead of taking the
@@ -348,8 +348,8 @@ void pub_w_dw_find_quov::ue_cancel() {
 
 bool pub_w_dw_find_quov::wf_check_values(const rt::String& data, const rt::String& ctype) {
     const std::string t = upper(ctype);
-    const auto refuse = [](const char* text) {
-        rt::MessageBox(gvar().appname.str(), text, rt::Icon::Information);
+    const auto refuse = [this](const char* text) {
+        rt::MessageBox(gvar(*this).appname.str(), text, rt::Icon::Information);
         return false;
     };
     if (contains(t, "NUMBER") || is_integer_type(t)) {
@@ -371,9 +371,9 @@ bool pub_w_dw_find_quov::wf_check_values(const rt::String& data, const rt::Strin
 long pub_w_dw_find_quov::wf_grid_itemchanged(long row, const rt::DwObject& dwo, const std::string& data) {
     if (dwo.name.empty() || row < 1) return 0;
     il_currow = 1;
-    const rt::String ctype = gfunc().pub_f_str2str(dw_2->GetItemString(row, "type"));
+    const rt::String ctype = gfunc(*this).pub_f_str2str(dw_2->GetItemString(row, "type"));
     const std::string column = upper(rt::String(dwo.name));
-    const std::string title = gvar().apptitle.str();
+    const std::string title = gvar(*this).apptitle.str();
     if (column == "VALUES") {
         if (!wf_check_values(rt::String(data), ctype)) {
             dw_2->SetItem(row, "values", rt::Value(""));
@@ -399,17 +399,17 @@ long pub_w_dw_find_quov::wf_grid_itemchanged(long row, const rt::DwObject& dwo, 
 
 void pub_w_dw_find_quov::wf_button(long row) {
     if (row < 1 || row > dw_2->RowCount()) return;
-    const std::string name = gfunc().pub_f_str2str(dw_2->GetItemString(row, "name")).str();
-    const std::string code = gfunc().pub_f_str2str(dw_2->GetItemString(row, "code")).str();
-    const std::string type = upper(gfunc().pub_f_str2str(dw_2->GetItemString(row, "type")));
-    const std::string title = gvar().apptitle.str();
+    const std::string name = gfunc(*this).pub_f_str2str(dw_2->GetItemString(row, "name")).str();
+    const std::string code = gfunc(*this).pub_f_str2str(dw_2->GetItemString(row, "code")).str();
+    const std::string type = upper(gfunc(*this).pub_f_str2str(dw_2->GetItemString(row, "type")));
+    const std::string title = gvar(*this).apptitle.str();
 
     if (contains(type, "DEC") || contains(type, "NUMBER")) {
         if (dw_2->uf_cal_reponse("values") == 1) il_currow = 1;
         return;
     }
     if (contains(type, "DATE") || contains(upper(rt::String(code)), "DATE")) {
-        const std::optional<rt::Date> picked = gfunc().pub_f_getdate(rt::Clock::today());
+        const std::optional<rt::Date> picked = gfunc(*this).pub_f_getdate(rt::Clock::today());
         if (!picked) return;
         dw_2->SetItem(row, "values", rt::Value(date_text(*picked)));
         il_currow = 1;
@@ -469,16 +469,16 @@ void pub_w_dw_find_quov::wf_button(long row) {
         name_column = key + "_name";
     }
 
-    const int rc = gfunc().pub_f_choose_code(rt::String(name), rt::String("grid"), rt::String(select),
-                                             rt::String(code_column), rt::String(name_column),
-                                             rt::String("N"), rt::String(filter), rt::String(modify));
+    const int rc = gfunc(*this).pub_f_choose_code(rt::String(name), rt::String("grid"), rt::String(select),
+                                                  rt::String(code_column), rt::String(name_column),
+                                                  rt::String("N"), rt::String(filter), rt::String(modify));
     // A cancelled chooser leaves the condition as it was.
     if (rc != 1) return;
     const std::string answer = rt::message().StringParm.opt().value_or("");
     std::string value = answer;
     if (contains(answer, "^")) {
         const int piece = contains(code, "name") ? 2 : 1;
-        value = gfunc().pub_f_xsubs(rt::String(answer), rt::String("^"), piece).opt().value_or("");
+        value = gfunc(*this).pub_f_xsubs(rt::String(answer), rt::String("^"), piece).opt().value_or("");
     }
     dw_2->SetItem(row, "values", rt::Value(value));
     il_currow = 1;

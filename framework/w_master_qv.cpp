@@ -42,7 +42,7 @@ long w_master_qv::key(rt::KeyCode, unsigned) {
 
 long w_master_qv::open() {
     // The status is not examined: a failed read or a missing row leaves the code as it was.
-    sqlca().select_into(
+    sqlca(*this).select_into(
         "SELECT LOWER ( RTRIM ( LTRIM ( ISNULL ( sys_var_value , '' ) ) ) ) FROM sys_t_system WHERE "
         "sys_var_id "
         "='DataBase_Version' ",
@@ -94,7 +94,7 @@ std::unique_ptr<nvo_winhelp> w_master_qv::new_winhelp() {
 void w_master_qv::help_keys() {
     if (!rt::KeyDown(rt::KeyCode::F1)) return;
     const std::unique_ptr<nvo_winhelp> help = new_winhelp();
-    const rt::String helpfile = gvar().helpfile;
+    const rt::String helpfile = gvar(*this).helpfile;
     if (rt::KeyDown(rt::KeyCode::Shift))
         help->helpkey(this, helpfile, Tag);
     else if (rt::KeyDown(rt::KeyCode::Control))

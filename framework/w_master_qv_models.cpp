@@ -24,7 +24,7 @@ int w_master_qv::wf_dw_model(const rt::String& is_sheetname, const rt::String& i
                              rt::DataWindowControl& dw_check) {
     std::string ls_modify;
     std::string ls_master;
-    rt::Cursor sheetdw_cur(sqlca(),
+    rt::Cursor sheetdw_cur(sqlca(*this),
                            "SELECT DISTINCT column_code, head_name, head_code, print_flag, display_flag, "
                            "masterdetail_flag, order_no, x, y, width, height, font, fontsize, other_property "
                            "FROM sys_t_sheet_detail_info WHERE main_name = ? AND template_name = ?");
@@ -88,19 +88,20 @@ bool w_master_qv::wf_save_model(const rt::String& is_sheetname, const rt::String
                        ".Height ='" + hh + "' ";
         ls_modify += ls_other + n + ".Visible = " + ls_visible + " " + n + ".X = " + ls_x + " " + n +
                      ".y = " + ls_y + " " + n + ".Width = " + ls_width + " ";
-        if (sqlca().execute("UPDATE sys_t_sheet_detail_info SET x = ?, y = ?, width = ?, height = ?, "
-                            "other_property = ? WHERE main_name = ? AND template_name = ? AND dw_name = ? "
-                            "AND column_code = ?",
-                            {rt::Value(ls_x), rt::Value(ls_y), rt::Value(ls_width), rt::Value(ls_height),
-                             rt::Value(ls_other), rt::Value(is_sheetname), rt::Value(is_tempname),
-                             rt::Value(ls_dwname), rt::Value(n)}) != 0) {
+        if (sqlca(*this).execute(
+                "UPDATE sys_t_sheet_detail_info SET x = ?, y = ?, width = ?, height = ?, "
+                "other_property = ? WHERE main_name = ? AND template_name = ? AND dw_name = ? "
+                "AND column_code = ?",
+                {rt::Value(ls_x), rt::Value(ls_y), rt::Value(ls_width), rt::Value(ls_height),
+                 rt::Value(ls_other), rt::Value(is_sheetname), rt::Value(is_tempname), rt::Value(ls_dwname),
+                 rt::Value(n)}) != 0) {
             // One failed row fails the whole save: nothing of it is kept.
-            sqlca().rollback();
+            sqlca(*this).rollback();
             return false;
         }
     }
     is_master_modi_str = rt::String(ls_modify);
-    sqlca().commit();
+    sqlca(*this).commit();
     return true;
 }
 

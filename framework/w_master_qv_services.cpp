@@ -72,10 +72,11 @@ const std::vector<RelationKind>& relation_kinds() {
 
 // A check that could not run is said, and the record counts as used: a failed check must never
 // clear a record for deletion.
-int failed_check() {
-    const std::string why = sqlca().SQLErrText;
-    sqlca().rollback();
-    rt::MessageBox(gvar().apptitle.str(), "无法检查数据是否已被使用，不能删除：\n" + why, rt::Icon::StopSign);
+int failed_check(const rt::Window& w) {
+    const std::string why = sqlca(w).SQLErrText;
+    sqlca(w).rollback();
+    rt::MessageBox(gvar(w).apptitle.str(), "无法检查数据是否已被使用，不能删除：\n" + why,
+                   rt::Icon::StopSign);
     return 1;
 }
 
@@ -106,11 +107,11 @@ int w_master_qv::wf_data_relation(const rt::String& as_check, const rt::String& 
     if (kind == "vip") {
         // A card that still holds a balance is in use whether or not it ever paid.
         rt::String ls_balance = "";
-        const int rc = sqlca().select_into("SELECT card_sbalance FROM pos_t_vip_info WHERE card_id = ?",
-                                           {value}, {ls_balance});
-        if (rc < 0) return failed_check();
+        const int rc = sqlca(*this).select_into("SELECT card_sbalance FROM pos_t_vip_info WHERE card_id = ?",
+                                                {value}, {ls_balance});
+        if (rc < 0) return failed_check(*this);
         if (rc != 0) ls_balance = "";
-        const std::optional<rt::Decimal> balance = rt::fn::Dec(gfunc().pub_f_str_xor2(ls_balance));
+        const std::optional<rt::Decimal> balance = rt::fn::Dec(gfunc(*this).pub_f_str_xor2(ls_balance));
         if (balance && !balance->is_zero()) return 1;
     }
     for (const Count& c : found->counts) {
@@ -119,10 +120,10 @@ int w_master_qv::wf_data_relation(const rt::String& as_check, const rt::String& 
         for (const char* p = c.sql; *p; ++p)
             if (*p == '?') params.push_back(value);
         rt::Value ll_count = rt::Value::null(rt::ValueType::Long);
-        if (sqlca().select_into(c.sql, params, {ll_count}) != 0) return failed_check();
+        if (sqlca(*this).select_into(c.sql, params, {ll_count}) != 0) return failed_check(*this);
         if (ll_count.is_null() || ll_count.as_long() <= 0) continue;
         if (kind == "item") {
-            rt::MessageBox(gvar().apptitle.str(),
+            rt::MessageBox(gvar(*this).apptitle.str(),
                            "商品\"" + as_data.str() + "\"已产生[" + c.business + "]业务，不能删除!",
                            rt::Icon::Information);
         }
@@ -134,13 +135,13 @@ int w_master_qv::wf_data_relation(const rt::String& as_check, const rt::String& 
 void w_master_qv::wf_open_sheet(const rt::String& as_sheetno) {
     const rt::String ls_type = rt::fn::Left(rt::fn::Trim(as_sheetno), 2);
     rt::String ls_wcode, ls_parm;
-    if (sqlca().select_into("SELECT w_code, parm FROM sys_t_sheet_no WHERE sheet_id = ?",
-                            {rt::Value(ls_type)}, {ls_wcode, ls_parm}) != 0) {
-        rt::MessageBox(gvar().apptitle.str(), "数据错误", rt::Icon::Information);
+    if (sqlca(*this).select_into("SELECT w_code, parm FROM sys_t_sheet_no WHERE sheet_id = ?",
+                                 {rt::Value(ls_type)}, {ls_wcode, ls_parm}) != 0) {
+        rt::MessageBox(gvar(*this).apptitle.str(), "数据错误", rt::Icon::Information);
         return;
     }
     if (ls_wcode.is_null() || ls_wcode.str().empty()) {
-        rt::MessageBox(gvar().apptitle.str(), "当前帐款数据没有明细单据(如期初帐款单), 不能打开!",
+        rt::MessageBox(gvar(*this).apptitle.str(), "当前帐款数据没有明细单据(如期初帐款单), 不能打开!",
                        rt::Icon::Information);
         return;
     }

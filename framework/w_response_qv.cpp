@@ -56,7 +56,7 @@ int w_response_qv::wf_dwdata_set(rt::dw::DataWindow& adw_update, long al_row, co
 rt::String w_response_qv::wf_dwdata_get(rt::dw::DataWindow& adw_update, long al_row,
                                         const rt::String& as_column) {
     if (al_row < 1 || as_column.is_null() || as_column.str().empty()) return rt::String("");
-    return gfunc().pub_f_str2str(adw_update.GetItemString(al_row, as_column.str()));
+    return gfunc(*this).pub_f_str2str(adw_update.GetItemString(al_row, as_column.str()));
 }
 
 }  // namespace framework

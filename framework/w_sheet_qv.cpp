@@ -40,7 +40,7 @@ long w_sheet_qv::key(rt::KeyCode key, unsigned keyflags) {
 }
 
 long w_sheet_qv::closequery() {
-    sys_main_frame().wf_sheetcount(-1);
+    sys_main_frame(*this).wf_sheetcount(-1);
     return 0;
 }
 
@@ -61,15 +61,15 @@ void w_sheet_qv::export_focused(Export how) {
             f_export_excel(*dw);
     }
     // The file dialogs may have changed the current folder.
-    QDir::setCurrent(rt::qs(gvar().appdir.str()));
+    QDir::setCurrent(rt::qs(gvar(*this).appdir.str()));
 }
 
 void w_sheet_qv::wf_fullscreen_sheet() {
-    if (!gvar().fullscreen) return;
-    const long style = gefunc().getwindowlong(outer(), pub_u_external_func::kStyleIndex);
+    if (!gvar(*this).fullscreen) return;
+    const long style = gefunc(*this).getwindowlong(outer(), pub_u_external_func::kStyleIndex);
     // The system-menu bit is cleared, whether or not it was set.
-    gefunc().setwindowlonga(outer(), pub_u_external_func::kStyleIndex,
-                            style & ~pub_u_external_func::kSysMenu);
+    gefunc(*this).setwindowlonga(outer(), pub_u_external_func::kStyleIndex,
+                                 style & ~pub_u_external_func::kSysMenu);
     WindowState = rt::WindowState::Maximized;
 }
 

@@ -12,6 +12,7 @@
 #include "runtime/dw/data/xlsx_cells.h"
 #include "runtime/ui/app_context.h"
 #include "runtime/ui/dialogs.h"
+#include "runtime/ui/dw_control.h"
 
 namespace host {
 namespace {
@@ -81,8 +82,10 @@ int export_excel(const rt::dw::DataWindow& dw, const std::string& path) {
 
 }  // namespace host
 
-int f_export_excel(const rt::dw::DataWindow& dw) {
-    host::Context& h = host::Context::current();
+namespace {
+
+// The export, its questions and messages going through the dialogs of `h`.
+int export_to_excel(host::Context& h, const rt::dw::DataWindow& dw) {
     std::string suggested = dw.DataObject().empty() ? std::string("export") : dw.DataObject();
     suggested += ".xlsx";
     const auto choice =
@@ -100,4 +103,14 @@ int f_export_excel(const rt::dw::DataWindow& dw) {
     h.app.dialogs().MessageBox(h.gvar.apptitle.str(), "无法写入文件：" + path, rt::Icon::StopSign,
                                rt::Buttons::OK, 1);
     return -1;
+}
+
+}  // namespace
+
+int f_export_excel(const rt::dw::DataWindow& dw) {
+    return export_to_excel(host::Context::current(), dw);
+}
+
+int f_export_excel(const rt::DataWindowControl& dw) {
+    return export_to_excel(host::Context::of(dw), dw);
 }

@@ -6,6 +6,9 @@
 
 #include <string>
 
+namespace rt {
+class DataWindowControl;
+}
 namespace rt::dw {
 class DataWindow;
 }
@@ -13,7 +16,9 @@ class DataWindow;
 // Asks the user for the file (the dialog service's save dialog) and writes the workbook. Answers 1
 // when written, 0 when the user cancelled and -1 when the file could not be written (said in a
 // message box titled gvar.apptitle).
+// A DataWindow control asks in its window's host context; a bare DataWindow in the current one.
 int f_export_excel(const rt::dw::DataWindow& dw);
+int f_export_excel(const rt::DataWindowControl& dw);
 
 namespace host {
 

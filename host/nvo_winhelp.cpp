@@ -15,8 +15,7 @@ namespace {
 
 using rt::qs;
 
-int open_help(const rt::String& helpfile, const rt::String& keyword) {
-    host::Context& h = host::Context::current();
+int open_help(host::Context& h, const rt::String& helpfile, const rt::String& keyword) {
     QString path = qs(helpfile);
     if (!path.isEmpty() && QFileInfo(path).isRelative())
         path = QDir(qs(h.gvar.appdir)).absoluteFilePath(path);
@@ -32,16 +31,16 @@ int open_help(const rt::String& helpfile, const rt::String& keyword) {
 
 }  // namespace
 
-int nvo_winhelp::helpkey(rt::Window*, const rt::String& helpfile, const rt::String& keyword) {
-    return open_help(helpfile, keyword);
+int nvo_winhelp::helpkey(rt::Window* w, const rt::String& helpfile, const rt::String& keyword) {
+    return open_help(w ? host::Context::of(*w) : host::Context::current(), helpfile, keyword);
 }
 
 int nvo_winhelp::helpfinder(const rt::String& helpfile) {
-    return open_help(helpfile, rt::String(""));
+    return open_help(host::Context::current(), helpfile, rt::String(""));
 }
 
 int nvo_winhelp::helpcontents(const rt::String& helpfile) {
-    return open_help(helpfile, rt::String(""));
+    return open_help(host::Context::current(), helpfile, rt::String(""));
 }
 
 int n_cst_help::of_register(rt::Window* w) {

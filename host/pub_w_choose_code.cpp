@@ -59,7 +59,7 @@ pub_w_choose_code* pub_w_choose_code::instance() {
 
 long pub_w_choose_code::open() {
     g_open = this;
-    host::Context& h = host::Context::current();
+    host::Context& h = host::Context::of(*this);
     host::PickList list;
     if (args_.rows) {
         list = *args_.rows;

@@ -104,7 +104,7 @@ bool pub_w_print_options::valid_page_range(const std::string& range) {
 }
 
 void pub_w_print_options::wf_print() {
-    host::Context& h = host::Context::current();
+    host::Context& h = host::Context::of(*this);
     const std::string range = sle_range->Text().str();
     if (!valid_page_range(range)) {
         h.app.dialogs().MessageBox(h.gvar.apptitle.str(), "页码范围不正确，请输入如 1-3,5 的页码！",

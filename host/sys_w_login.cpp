@@ -46,13 +46,13 @@ sys_w_login* sys_w_login::instance() {
 
 long sys_w_login::open() {
     g_open = this;
-    if (host::Context::has_current()) sle_oper->Text = gvar().operinfo.operid;
+    if (const host::Context* h = host::Context::find(context())) sle_oper->Text = h->gvar.operinfo.operid;
     sle_password->setFocus();
     return 0;
 }
 
 void sys_w_login::wf_sign_in() {
-    host::Context& h = host::Context::current();
+    host::Context& h = host::Context::of(*this);
     const std::string oper = sle_oper->Text().str();
     // The typed password goes straight from the field to the hash comparison.
     const host::SignInResult r = host::sign_in(h.sqlca, oper, sle_password->text().toStdString());

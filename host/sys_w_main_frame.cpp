@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "host/host_context.h"
 #include "runtime/ui/app_context.h"
 
 int sys_w_main_frame::wf_sheetcount(int delta) {
@@ -11,7 +10,7 @@ int sys_w_main_frame::wf_sheetcount(int delta) {
 }
 
 int sys_w_main_frame::wf_init_toolbar() {
-    for (rt::Window* w : host::Context::current().app.open_windows())
+    for (rt::Window* w : app_.open_windows())
         if (auto* frame = dynamic_cast<rt::Frame*>(w)) {
             frame->refresh_menu();
             return 1;

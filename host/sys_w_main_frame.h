@@ -9,6 +9,9 @@
 
 class sys_w_main_frame {
 public:
+    // `app`: the runtime context whose open frame these functions work on.
+    explicit sys_w_main_frame(rt::AppContext& app) : app_(app) {}
+
     // Adds `delta` to the count of open sheets and answers the new count (never below 0).
     int wf_sheetcount(int delta);
     int sheet_count() const { return count_; }
@@ -16,6 +19,7 @@ public:
     int wf_init_toolbar();
 
 private:
+    rt::AppContext& app_;
     int count_ = 0;
 };
 

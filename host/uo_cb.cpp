@@ -59,8 +59,8 @@ long uo_cb_help::clicked() {
     nvo_winhelp help;
     const rt::String keyword = w ? w->Tag : rt::String("");
     if (keyword.str().empty())
-        help.helpcontents(gvar().helpfile);
+        help.helpcontents(gvar(*this).helpfile);
     else
-        help.helpkey(w, gvar().helpfile, keyword);
+        help.helpkey(w, gvar(*this).helpfile, keyword);
     return 0;
 }

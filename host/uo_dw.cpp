@@ -76,7 +76,7 @@ w_cal_reponse::w_cal_reponse(const std::string& start) {
 void w_cal_reponse::wf_ok() {
     const rt::String text = rt::fn::Trim(sle_value->Text());
     if (text.is_null() || !rt::fn::IsNumber(text).value_or(false)) {
-        rt::MessageBox(gvar().appname.str(), "请输入数字", rt::Icon::Exclamation);
+        rt::MessageBox(gvar(*this).appname.str(), "请输入数字", rt::Icon::Exclamation);
         sle_value->SetFocus();
         return;
     }

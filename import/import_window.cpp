@@ -96,7 +96,7 @@ MultiLineEdit::MultiLineEdit(rt::Container* parent, std::string name)
     : QPlainTextEdit(nullptr), rt::Control(this, parent, std::move(name)) {}
 
 long ClassPicker::constructor() {
-    SetTransObject(sqlca());
+    SetTransObject(sqlca(*this));
     Reset();
     if (RowCount() == 0) InsertRow(0);
     return 0;
@@ -261,8 +261,8 @@ void import_window::import_receipts(const Edition& edition, const rt::String& as
 }
 
 void import_window::run(const Run& r) {
-    rt::Transaction& t = sqlca();
-    pub_u_func& f = gfunc();
+    rt::Transaction& t = sqlca(*this);
+    pub_u_func& f = gfunc(*this);
     // No input until the transaction has ended; the progress display shows meanwhile. The busy
     // pointer is held through the dialog service itself: the progress display lets events run, and
     // a pointer meant to last until the running event returns would end there.

@@ -22,7 +22,7 @@ picture_form::picture_form(picture_window* window, std::string name)
 
 long picture_form::constructor() {
     rt::DataWindowControl::constructor();
-    SetTransObject(sqlca());
+    SetTransObject(sqlca(*this));
     InsertRow(0);
     return 0;
 }
@@ -128,7 +128,7 @@ bool picture_window::check_key() {
 }
 
 void picture_window::save() {
-    const SaveOutcome outcome = save_pictures(*dw_1, sqlca(), chosen_);
+    const SaveOutcome outcome = save_pictures(*dw_1, sqlca(*this), chosen_);
     if (outcome.saved) chosen_.clear();
     tell(outcome.message);
 }
@@ -190,7 +190,7 @@ void picture_window::new_row() {
     const long current = dw_1->GetRow();
     const rt::String kind = dw_1->GetItemString(current, "pic_type");
     const rt::String number = dw_1->GetItemString(current, "pic_no");
-    const long flow_id = next_flow_id(*dw_1, sqlca(), kind, number);
+    const long flow_id = next_flow_id(*dw_1, sqlca(*this), kind, number);
     const long row = dw_1->InsertRow(0);
     dw_1->SetItem(row, "flow_id", rt::Value(static_cast<std::int32_t>(flow_id)));
     dw_1->SetItem(row, "pic_type", rt::Value(kind));

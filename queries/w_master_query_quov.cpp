@@ -85,8 +85,8 @@ long w_master_query_quov::open() {
         dw_2->DataObject = rt::String(kind->result);
         Title = rt::String(kind->title);
     }
-    dw_1->SetTransObject(sqlca());
-    dw_2->SetTransObject(sqlca());
+    dw_1->SetTransObject(sqlca(*this));
+    dw_2->SetTransObject(sqlca(*this));
     if (dw_1->RowCount() == 0) dw_1->InsertRow(0);
     if (kind && kind->retrieves_on_open) {
         // A failed retrieval has shown the engine's error; the list is left empty.
@@ -139,7 +139,7 @@ void w_master_query_quov::ue_close() {
 void w_master_query_quov::wf_dwini(const rt::String& as_type) {
     std::string show, print;
     for (const sheets::ColumnLayoutRow& row :
-         sheets::read_column_layout(sqlca(), is_sheetname, is_tempname)) {
+         sheets::read_column_layout(sqlca(*this), is_sheetname, is_tempname)) {
         show += sheets::layout_assignments_by_object(row, row.display_flag);
         print += sheets::layout_assignments(row, sheets::LayoutUse::Print);
     }
@@ -150,7 +150,7 @@ void w_master_query_quov::wf_dwini(const rt::String& as_type) {
 
 void w_master_query_quov::ue_print() {
     if (!dw_1 || !dw_2) {
-        rt::MessageBox(gvar().appname.str(), "无效的数据窗口！", rt::Icon::StopSign, rt::Buttons::OK);
+        rt::MessageBox(gvar(*this).appname.str(), "无效的数据窗口！", rt::Icon::StopSign, rt::Buttons::OK);
         return;
     }
     dw_2->AcceptText();

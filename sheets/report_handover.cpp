@@ -29,7 +29,7 @@ void print_report(rt::Window& sheet, rt::DataWindowControl* form, rt::DataWindow
                   pub_s_report_quov& record, const ApplyLayout& wf_dwini,
                   const std::function<ReportTexts()>& texts) {
     if (!form || !grid) {
-        rt::MessageBox(gvar().appname.str(), "无效的数据窗口！", rt::Icon::StopSign, rt::Buttons::OK);
+        rt::MessageBox(gvar(sheet).appname.str(), "无效的数据窗口！", rt::Icon::StopSign, rt::Buttons::OK);
         return;
     }
     grid->AcceptText();

@@ -39,8 +39,8 @@ long w_base_browse_quov::open() {
     bind_controls();
 
     if (const std::optional<std::string> filter = receiving_sheet_filter(ls_parm)) {
-        dw_grid->SetTransObject(sqlca());
-        dw_freeform->SetTransObject(sqlca());
+        dw_grid->SetTransObject(sqlca(*this));
+        dw_freeform->SetTransObject(sqlca(*this));
         dw_grid->Retrieve();
         dw_grid->SetFilter(rt::String(*filter));
         dw_grid->Filter();
@@ -102,7 +102,7 @@ long w_base_browse_quov::dw_grid_rbuttondown(long, long, long, const rt::DwObjec
 }
 
 long w_base_browse_quov::dw_freeform_itemchanged(long row, const rt::DwObject& dwo, const std::string& text) {
-    return form_itemchanged(host::Context::current(), *dw_freeform, *dw_grid, row, dwo.name, text);
+    return form_itemchanged(host::Context::of(*this), *dw_freeform, *dw_grid, row, dwo.name, text);
 }
 
 long w_base_browse_quov::dw_freeform_buttonclicked(long, long, const rt::DwObject& dwo) {

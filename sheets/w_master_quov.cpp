@@ -25,7 +25,7 @@ namespace {
 // pending.
 void write_rows(rt::DataWindowControl& dw, const char* failed_text, const char* done_text) {
     const int rc = dw.Update(true, false);
-    rt::Transaction& t = sqlca();
+    rt::Transaction& t = sqlca(dw);
     if (rc >= 0 && t.SQLCode >= 0 && t.commit() == 0) {
         dw.ResetUpdate();
         rt::MessageBox("提示", done_text);
@@ -147,8 +147,8 @@ w_master_quov::w_master_quov() {
 }
 
 void w_master_quov::bind_controls() {
-    dw_grid->SetTransObject(sqlca());
-    dw_freeform->SetTransObject(sqlca());
+    dw_grid->SetTransObject(sqlca(*this));
+    dw_freeform->SetTransObject(sqlca(*this));
     dw_freeform->Reset();
     dw_freeform->InsertRow(0);
     dw_grid->InsertRow(0);
@@ -280,7 +280,7 @@ void w_master_quov::ue_close() {
 int w_master_quov::wf_dwini(const rt::String& as_type) {
     std::string is_master_modi_str;
     std::string print = is_master_mod_str.str();
-    for (const ColumnLayoutRow& row : read_column_layout(sqlca(), is_sheetname, is_tempname)) {
+    for (const ColumnLayoutRow& row : read_column_layout(sqlca(*this), is_sheetname, is_tempname)) {
         is_master_modi_str += layout_assignments(row, LayoutUse::Show);
         print += layout_assignments(row, LayoutUse::Print);
     }

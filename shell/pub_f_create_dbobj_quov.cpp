@@ -52,9 +52,10 @@ bool bookkeeping_exists(rt::Transaction& sqlca) {
 
 int fail(rt::Transaction& sqlca) {
     const std::string error = sqlca.SQLErrText;
-    rt::Dialogs& dialogs = host::Context::current().app.dialogs();
+    host::Context& h = host::Context::current();
+    rt::Dialogs& dialogs = h.app.dialogs();
     dialogs.Beep(1);
-    dialogs.MessageBox(gvar().apptitle.str(), "数据库升级失败！\r\n错误信息：" + error);
+    dialogs.MessageBox(h.gvar.apptitle.str(), "数据库升级失败！\r\n错误信息：" + error);
     return -1;
 }
 

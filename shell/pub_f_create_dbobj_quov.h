@@ -6,7 +6,7 @@
 // created when absent and rebuilt (drop, then create) whenever the caller's version is newer than
 // the recorded one or no version is recorded.
 //
-// Every statement runs on sqlca() of the current host context. Each successful step is committed
+// Every statement runs on the sqlca of the current host context. Each successful step is committed
 // straight away, together with anything else pending on the connection, and there is no rollback:
 // run it while the connection is otherwise idle, as the frame does when it opens.
 #pragma once
@@ -25,7 +25,7 @@
 // nothing to do (table or index present, or procedure, trigger or view present with a recorded
 // version not older than as_newver); -1 otherwise: bad arguments (nothing run, nothing shown); a
 // failing statement (a beep, then "数据库升级失败！", a line break, "错误信息：" and the
-// connection's error text, under gvar().apptitle); or an unreadable version row in an existing
+// connection's error text, under gvar.apptitle); or an unreadable version row in an existing
 // bookkeeping table (nothing shown).
 int pub_f_create_dbobj_quov(const rt::String& as_objtype, const rt::String& as_objid,
                             const rt::String& as_objsql, const rt::String& as_newver,

@@ -44,11 +44,15 @@ long sp_m_frame::m_import_quov_t::clicked() {
     // The edition code is characters 7 to 9 of the host's DataBase_Version, trimmed and lower
     // case; a missing row, a NULL or a failing read leave it empty. The status is not examined.
     rt::String ls_val = "";
-    sqlca().select_into(
-        "SELECT LOWER ( RTRIM ( LTRIM ( ISNULL ( sys_var_value , '' ) ) ) ) FROM sys_t_system WHERE "
-        "sys_var_id "
-        "='DataBase_Version' ",
-        std::span<const rt::Value>{}, {ls_val});
+    // The database of the frame the menu is shown on (of the current host context while on none).
+    const rt::Menu* menu = root();
+    const rt::Window* frame = menu ? menu->window() : nullptr;
+    (frame ? sqlca(*frame) : sqlca())
+        .select_into(
+            "SELECT LOWER ( RTRIM ( LTRIM ( ISNULL ( sys_var_value , '' ) ) ) ) FROM sys_t_system WHERE "
+            "sys_var_id "
+            "='DataBase_Version' ",
+            std::span<const rt::Value>{}, {ls_val});
     ls_val = rt::fn::Mid(ls_val, 7, 3);
 
     // Editions are served by descendants of the import window named after their code; a code

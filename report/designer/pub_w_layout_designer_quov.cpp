@@ -62,9 +62,10 @@ std::string modify_on(rt::DataWindowControl* dw, const std::string& text) {
 
 // The row height of the report's settings line: item 23 taken by position, its value after the
 // name; `fallback` when the line has no such item or the value is empty.
-rt::String settings_row_height(const rt::String& sheetname, const char* fallback) {
+rt::String settings_row_height(const rt::Window& designer, const rt::String& sheetname,
+                               const char* fallback) {
     const framework::ReportSettingsLine::Stored stored =
-        framework::ReportSettingsLine::read(gvar().initfile, sheetname + rt::String("[打印预览]"));
+        framework::ReportSettingsLine::read(gvar(designer).initfile, sheetname + rt::String("[打印预览]"));
     const auto item = framework::ReportSettingsLine::entry_at(stored.raw, 23);
     if (!item || item->value.is_null() || item->value.str().empty()) return rt::String(fallback);
     return item->value;
@@ -156,7 +157,7 @@ pub_w_layout_designer_quov::pub_w_layout_designer_quov() {
     uo_hpanel->set_colors(0, 65535);  // yellow
     uo_hpanel->extend_event("constructor", [this] {
         // The splitter shows unless the INI file switches it off.
-        const rt::String on = rt::ProfileString(gvar().initfile, rt::String("app_env"),
+        const rt::String on = rt::ProfileString(gvar(*this).initfile, rt::String("app_env"),
                                                 rt::String("scrollpanel"), rt::String("1"));
         uo_hpanel->Visible = !on.is_null() && on.str() == "1";
     });
@@ -220,8 +221,8 @@ long pub_w_layout_designer_quov::resize(unsigned long, long, long) {
 void pub_w_layout_designer_quov::wf_init() {
     // 1. The parameter, by position.
     const rt::String parm = rt::message().StringParm;
-    auto part = [&parm](int n) {
-        const rt::String p = gfunc().pub_f_xsubs(parm, rt::String("/"), n);
+    auto part = [this, &parm](int n) {
+        const rt::String p = gfunc(*this).pub_f_xsubs(parm, rt::String("/"), n);
         return p.is_null() ? rt::String("") : p;
     };
     dw_1->DataObject = part(1);
@@ -253,7 +254,7 @@ void pub_w_layout_designer_quov::wf_init() {
     dw_1->Modify("t_title.text = '" + rt::dw::escape_text(is_sheetname.str()) + "' ");
     Title = rt::String("布局设计：") + is_sheetname;
 
-    TemplateRepository repository(sqlca());
+    TemplateRepository repository(sqlca(*this));
     // 6., 7. Titles.
     auto apply_title = [&](std::string_view code) {
         MasterLayoutRow row;
@@ -278,11 +279,11 @@ void pub_w_layout_designer_quov::wf_init() {
     const int logo_rc = repository.read_master_row(is_sheetname, is_tempname, "t_logo", logo);
     dw_1->Modify("destroy t_logo");
     if (logo_rc == 0 && !logo.print_flag.is_null() && logo.print_flag.str() == "1" &&
-        !is_blank(gvar().customerlogo)) {
+        !is_blank(gvar(*this).customerlogo)) {
         dw_1->Modify(
             "create bitmap(band=Background pointer='bitmap\\hand.cur' x='70' y='50' height='150' width='200' "
             "filename='" +
-            rt::dw::escape_text(gvar().customerlogo.str()) + "' invert='0' name=t_logo tag=' ')");
+            rt::dw::escape_text(gvar(*this).customerlogo.str()) + "' invert='0' name=t_logo tag=' ')");
     }
     // 10. Both object lists name the objects just loaded.
     dw_1->constructor();
@@ -292,8 +293,8 @@ void pub_w_layout_designer_quov::wf_init() {
     wf_design_mode();
     wf_dwcolor();
     // 12. Sample rows, nothing retrieved.
-    dw_1->SetTransObject(sqlca());
-    dw_2->SetTransObject(sqlca());
+    dw_1->SetTransObject(sqlca(*this));
+    dw_2->SetTransObject(sqlca(*this));
     dw_1->InsertRow(0);
     for (int i = 0; i < 3; ++i) dw_2->InsertRow(0);
     // 13.
@@ -303,7 +304,7 @@ void pub_w_layout_designer_quov::wf_init() {
     dw_2->Modify("datawindow.readonly=yes");
     // 14. Row height of documents from the report's settings line.
     if (type == kBill) {
-        const std::string height = rt::dw::escape_text(settings_row_height(is_sheetname, "68").str());
+        const std::string height = rt::dw::escape_text(settings_row_height(*this, is_sheetname, "68").str());
         dw_2->ModifyLayout("zelmo_no.Height='" + height + "'");
         dw_2->ModifyLayout("datawindow.Detail.Height='" + height + "'");
         dw_2->ModifyLayout("datawindow.Summary.Height='" + height + "'");
@@ -334,7 +335,7 @@ void pub_w_layout_designer_quov::wf_refresh() {
     is_master_modi_str = rt::String("");
     is_detail_modi_str = rt::String("");
 
-    TemplateRepository repository(sqlca());
+    TemplateRepository repository(sqlca(*this));
     for (const sheets::ColumnLayoutRow& r : repository.read_host_column_rows(is_sheetname, is_tempname)) {
         const rt::String& code = r.column_code;
         const rt::String& head = r.head_code;
@@ -387,9 +388,9 @@ void pub_w_layout_designer_quov::wf_refresh() {
     }
 
     if (is_type.str() == kBill)
-        dw_2->uf_lineno(gvar().gridline);
+        dw_2->uf_lineno(gvar(*this).gridline);
     else
-        dw_2->uf_lineno(gvar().gridline, true);
+        dw_2->uf_lineno(gvar(*this).gridline, true);
     dw_1->SetRedraw(upper_painting);
     dw_2->SetRedraw(lower_painting);
     ist_object.objectname.clear();
@@ -506,7 +507,7 @@ long pub_w_layout_designer_quov::dw_2_scrollhorizontal() {
 
 bool pub_w_layout_designer_quov::wf_save_curr_temp() {
     save_failure_ = SaveFailure::None;
-    TemplateRepository repository(sqlca());
+    TemplateRepository repository(sqlca(*this));
     long matched = 0;
     bool refused = false;
     auto run_update = [&](int rc, long changed) {
@@ -598,7 +599,7 @@ bool pub_w_layout_designer_quov::wf_save_curr_temp() {
     if (is_type.str() == kReport) master("t_title2", false, title_fragment("t_title2"));
     // 5. Footers of documents.
     if (is_type.str() == kBill) {
-        const std::string height = rt::dw::escape_text(settings_row_height(is_sheetname, "60").str());
+        const std::string height = rt::dw::escape_text(settings_row_height(*this, is_sheetname, "60").str());
         const std::string objects = dw_2->Describe("datawindow.objects");
         const std::pair<const char*, const char*> footers[] = {{"c_total_qty", "c_total_amount"},
                                                                {"c_total_amount1", "c_total_tax"},
@@ -629,9 +630,10 @@ bool pub_w_layout_designer_quov::wf_save_curr_temp() {
     // column rows to update.
     if (!refused && matched == 0) save_failure_ = SaveFailure::NoColumnRows;
     if (refused) save_failure_ = SaveFailure::Refused;
-    if (save_failure_ == SaveFailure::None && sqlca().commit() != 0) save_failure_ = SaveFailure::Refused;
+    if (save_failure_ == SaveFailure::None && sqlca(*this).commit() != 0)
+        save_failure_ = SaveFailure::Refused;
     if (save_failure_ != SaveFailure::None) {
-        sqlca().rollback();
+        sqlca(*this).rollback();
         return false;
     }
     return true;
@@ -639,27 +641,27 @@ bool pub_w_layout_designer_quov::wf_save_curr_temp() {
 
 namespace {
 
-void save_message(bool saved, pub_w_layout_designer_quov::SaveFailure failure) {
+void save_message(const rt::Window& designer, bool saved, pub_w_layout_designer_quov::SaveFailure failure) {
     if (saved) {
-        rt::MessageBox(gvar().apptitle.str(), "当前布局保存成功！");
+        rt::MessageBox(gvar(designer).apptitle.str(), "当前布局保存成功！");
         return;
     }
     std::string text = "当前布局保存失败！";
     if (failure == pub_w_layout_designer_quov::SaveFailure::NoColumnRows)
         text += "\n这张报表还没有列布局，请先用“列设置”生成后再保存。";
-    rt::MessageBox(gvar().apptitle.str(), text, rt::Icon::Exclamation);
+    rt::MessageBox(gvar(designer).apptitle.str(), text, rt::Icon::Exclamation);
 }
 
 }  // namespace
 
 void pub_w_layout_designer_quov::cb_1_clicked() {
     const bool saved = wf_save_curr_temp();
-    save_message(saved, save_failure_);
+    save_message(*this, saved, save_failure_);
 }
 
 void pub_w_layout_designer_quov::cb_2_clicked() {
     if (!wf_save_curr_temp()) {
-        save_message(false, save_failure_);
+        save_message(*this, false, save_failure_);
         return;
     }
     rt::CloseWithReturn(this, rt::String("1"));
@@ -673,7 +675,7 @@ void pub_w_layout_designer_quov::cb_3_clicked() {
 
 void pub_w_layout_designer_quov::wf_ddlb_init(const rt::String& as_sheetname) {
     ddplb_tempname->Reset();
-    TemplateRepository repository(sqlca());
+    TemplateRepository repository(sqlca(*this));
     for (const rt::String& name : repository.list_template_names(as_sheetname))
         if (!name.is_null()) ddplb_tempname->AddItem(name, 1);
     if (ddplb_tempname->TotalItems() < 1) ddplb_tempname->AddItem(is_tempname, 1);
@@ -684,7 +686,7 @@ void pub_w_layout_designer_quov::ddplb_tempname_selectionchanged() {
     const rt::String chosen = ddplb_tempname->Text();
     if (!is_tempname.is_null() && !chosen.is_null() && is_tempname.str() == chosen.str()) return;
     if (!ist_object.objectname.empty()) {
-        const int answer = rt::MessageBox(gvar().apptitle.str(),
+        const int answer = rt::MessageBox(gvar(*this).apptitle.str(),
                                           "当前模板《" + is_tempname.str() + "》已经被修改过，是否保存？",
                                           rt::Icon::Question, rt::Buttons::YesNo, 1);
         if (answer == 1) wf_save_curr_temp();
@@ -700,7 +702,7 @@ void pub_w_layout_designer_quov::cb_4_clicked() {
 
 void pub_w_layout_designer_quov::wf_del_temp() {
     const std::string ls_oldtemp = is_tempname.str();
-    const std::string title = gvar().apptitle.str();
+    const std::string title = gvar(*this).apptitle.str();
     if (is_tempname == is_old_tempname) {
         rt::MessageBox(title, "模板《" + ls_oldtemp + "》正在被使用，不能被删除!");
         return;
@@ -712,11 +714,11 @@ void pub_w_layout_designer_quov::wf_del_temp() {
     if (rt::MessageBox(title, "是否确认删除《" + ls_oldtemp + "》的模板!", rt::Icon::Question,
                        rt::Buttons::YesNo, 1) != 1)
         return;
-    TemplateRepository repository(sqlca());
+    TemplateRepository repository(sqlca(*this));
     // Both deletions and the commit, or none of them.
     if (repository.delete_master_rows(is_sheetname, is_tempname) != 0 ||
-        repository.delete_host_column_rows(is_sheetname, is_tempname) != 0 || sqlca().commit() != 0) {
-        sqlca().rollback();
+        repository.delete_host_column_rows(is_sheetname, is_tempname) != 0 || sqlca(*this).commit() != 0) {
+        sqlca(*this).rollback();
         rt::MessageBox(title, "模板《" + ls_oldtemp + "》删除失败!", rt::Icon::StopSign);
         return;
     }
@@ -730,7 +732,7 @@ void pub_w_layout_designer_quov::wf_del_temp() {
 }
 
 void pub_w_layout_designer_quov::cb_reset_clicked() {
-    const std::string title = gvar().apptitle.str();
+    const std::string title = gvar(*this).apptitle.str();
     if (rt::MessageBox(title, "确认恢复系统默认的布局设计吗？", rt::Icon::Question, rt::Buttons::YesNo, 1) !=
         1)
         return;
@@ -754,9 +756,9 @@ bool pub_w_layout_designer_quov::wf_reset() {
     dw_2->DataObject = rt::String(dw_2->DataObject());
     dw_2->uf_getobjects();
     if (is_type.str() == kBill)
-        dw_2->uf_lineno(gvar().gridline);
+        dw_2->uf_lineno(gvar(*this).gridline);
     else
-        dw_2->uf_lineno(gvar().gridline, true);
+        dw_2->uf_lineno(gvar(*this).gridline, true);
     dw_2->uf_dwcolor_sheet();
     dw_1->InsertRow(0);
     for (int i = 0; i < 3; ++i) dw_2->InsertRow(0);

@@ -87,11 +87,20 @@ std::vector<std::string> object_names(const rt::dw::DataWindow& dw) {
 
 }  // namespace
 
-HostServices host_services() {
+HostServices host_services(pub_u_func& gfunc) {
     return {
-        [](const rt::String& text) { gfunc().pub_f_process_init(text); },
-        [](const rt::String& text, const rt::Decimal& done) { gfunc().pub_f_process(text, done); },
-        [] { gfunc().pub_f_process_stop(); },
+        [&gfunc](const rt::String& text) { gfunc.pub_f_process_init(text); },
+        [&gfunc](const rt::String& text, const rt::Decimal& done) { gfunc.pub_f_process(text, done); },
+        [&gfunc] { gfunc.pub_f_process_stop(); },
+        [](const rt::String& caption) { return pub_u_func::pub_f_compress_str(caption); },
+    };
+}
+
+HostServices host_services(const rt::Window& w) {
+    return {
+        [&w](const rt::String& text) { ::gfunc(w).pub_f_process_init(text); },
+        [&w](const rt::String& text, const rt::Decimal& done) { ::gfunc(w).pub_f_process(text, done); },
+        [&w] { ::gfunc(w).pub_f_process_stop(); },
         [](const rt::String& caption) { return pub_u_func::pub_f_compress_str(caption); },
     };
 }

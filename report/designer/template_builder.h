@@ -23,6 +23,11 @@
 #include "runtime/value/value.h"
 #include "sheets/column_layout.h"
 
+class pub_u_func;
+
+namespace rt {
+class Window;
+}
 namespace rt::dw {
 class DataWindow;
 }
@@ -32,15 +37,18 @@ namespace designer {
 class TemplateRepository;
 
 // What the build asks of the host: its progress display and its caption compression. The
-// program passes gfunc's (host_services()); a test may record the calls.
+// program passes gfunc's (host_services); a test may record the calls.
 struct HostServices {
     std::function<void(const rt::String& text)> process_init;
     std::function<void(const rt::String& text, const rt::Decimal& done)> process;
     std::function<void()> process_stop;
     std::function<rt::String(const rt::String& caption)> compress_str;
 };
-// The current host context's gfunc functions.
-HostServices host_services();
+// The functions of `gfunc`.
+HostServices host_services(pub_u_func& gfunc);
+// The gfunc functions of `w`'s host context, looked up when called (so `w` may be built before
+// its context is).
+HostServices host_services(const rt::Window& w);
 
 struct BuildRequest {
     rt::String main_name;      // the window title the template belongs to

@@ -32,7 +32,7 @@ page_setup_list::page_setup_list(w_page_setup_quov* w, std::string name)
 
 long page_setup_list::constructor() {
     rt::DataWindowControl::constructor();
-    SetTransObject(sqlca());
+    SetTransObject(sqlca(*this));
     return 0;
 }
 
@@ -99,14 +99,14 @@ long w_page_setup_quov::open() {
 }
 
 bool w_page_setup_quov::wf_postopen() {
-    TemplateRepository repository(sqlca());
+    TemplateRepository repository(sqlca(*this));
     if (repository.count_rows(is_sheetname, is_tempname) == 0) wf_createtmp(is_sheetname, is_tempname);
     dw_1->Retrieve({rt::Value(is_sheetname), rt::Value(is_tempname)});
     return true;
 }
 
 bool w_page_setup_quov::wf_createtmp(const rt::String& as_sheetname, const rt::String& as_tempname) {
-    TemplateRepository repository(sqlca());
+    TemplateRepository repository(sqlca(*this));
     const BuildResult result = build_template(
         *ld_dw, repository, BuildRequest{as_sheetname, as_tempname, is_dataobject, is_sheetname}, host);
     if (!result.built) {
@@ -126,7 +126,7 @@ void w_page_setup_quov::select_all(const char* column, bool ticked) {
 
 bool w_page_setup_quov::wf_save() {
     if (dw_1->AcceptText() != 1) return false;
-    rt::Transaction& t = sqlca();
+    rt::Transaction& t = sqlca(*this);
     // Flags are cleared only once the write is committed, so a refused save leaves every edit
     // pending for another try.
     if (dw_1->Update(true, false) == 1 && t.commit() == 0) {

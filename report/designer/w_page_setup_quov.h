@@ -73,7 +73,7 @@ public:
     rt::String is_tempname{""};
 
     // The host services the template build calls; the program's gfunc unless a test sets others.
-    HostServices host = host_services();
+    HostServices host = host_services(*this);
 };
 
 }  // namespace designer

@@ -22,6 +22,12 @@ void on_click(rt::MenuItem* item, std::function<void()> f) {
     item->extend_event("clicked", [f = std::move(f)] { f(); });
 }
 
+// The title of the application the menu's window belongs to (the current host context's while the
+// menu is shown on no window).
+std::string apptitle(const rt::Menu& m) {
+    return (m.window() ? gvar(*m.window()) : gvar()).apptitle.str();
+}
+
 // Shows or hides an item's entry and its toolbar button together.
 void show(rt::MenuItem* item, bool on) {
     item->Visible = on;
@@ -118,8 +124,8 @@ std::string pub_m_preview_quov::print_warning_text(long rows) {
 bool pub_m_preview_quov::print_warning() {
     const long rows = lw_repwin && lw_repwin->dwc2 ? lw_repwin->dwc2->RowCount() : 0;
     if (rows <= kPrintWarningRows) return true;
-    return rt::MessageBox(gvar().apptitle.str(), print_warning_text(rows), rt::Icon::Question,
-                          rt::Buttons::YesNo, 1) == 1;
+    return rt::MessageBox(apptitle(*this), print_warning_text(rows), rt::Icon::Question, rt::Buttons::YesNo,
+                          1) == 1;
 }
 
 void pub_m_preview_quov::print() {
@@ -137,7 +143,7 @@ void pub_m_preview_quov::print_and_return() {
     if (!i_dw || !print_warning()) return;
     if (i_dw->Print() == -1) {
         // Nothing (or not all) was printed: the preview stays so that the user can try again.
-        rt::MessageBox(gvar().apptitle.str(), "打印失败，报表没有打印完成。请检查打印机后重试。",
+        rt::MessageBox(apptitle(*this), "打印失败，报表没有打印完成。请检查打印机后重试。",
                        rt::Icon::Exclamation);
         return;
     }

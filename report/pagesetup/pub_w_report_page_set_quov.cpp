@@ -118,8 +118,10 @@ bool is_true(const rt::String& v) {
     return rt::ascii_iequal(str_of(v), "true");
 }
 
-rt::String ini_file() {
-    return gvar().initfile;
+// The settings file of the host context of a window, or of the window a control is on.
+template <class OnWindow>
+rt::String ini_file(const OnWindow& window_or_control) {
+    return gvar(window_or_control).initfile;
 }
 
 }  // namespace
@@ -238,7 +240,7 @@ cb_setup_t::cb_setup_t(rt::Container* parent, tabpage_page_t* page)
     : rt::CommandButton(parent, "cb_setup"), page_(page) {}
 
 long cb_setup_t::clicked() {
-    const rt::String file = ini_file();
+    const rt::String file = ini_file(*this);
     // The size boxes hold millimetres; an empty or unreadable box counts as 0.
     const double width = decimal(str_of(page_->em_width->Text())).value_or(0);
     const double length = decimal(str_of(page_->em_long->Text())).value_or(0);
@@ -256,18 +258,18 @@ long cb_setup_t::clicked() {
         const rt::String l = rt::ProfileString(file, "app_env", "page_long", "14");
         const rt::String w = rt::ProfileString(file, "app_env", "page_width", "22");
         // Millimetres in the boxes and keys; the paper function takes tenths of a millimetre.
-        result = gfunc().pub_f_set_pagesize(256, tenths(w, 10), tenths(l, 10));
+        result = gfunc(*this).pub_f_set_pagesize(256, tenths(w, 10), tenths(l, 10));
     } else if (chosen == kDefaultPaperItem) {
-        result = gfunc().pub_f_set_pagesize(105, 0, 0);
+        result = gfunc(*this).pub_f_set_pagesize(105, 0, 0);
     } else if (chosen == kA4PaperItem) {
         const rt::String l = rt::ProfileString(file, "app_env", "page_a4long", "2970");
         const rt::String w = rt::ProfileString(file, "app_env", "page_a4width", "2100");
-        result = gfunc().pub_f_set_pagesize(256, tenths(w, 1), tenths(l, 1));  // already in tenths
+        result = gfunc(*this).pub_f_set_pagesize(256, tenths(w, 1), tenths(l, 1));  // already in tenths
     } else {
         return 0;
     }
     if (result <= 0)
-        rt::MessageBox(str_of(gvar().apptitle), kPaperFailure, rt::Icon::Information, rt::Buttons::OK);
+        rt::MessageBox(str_of(gvar(*this).apptitle), kPaperFailure, rt::Icon::Information, rt::Buttons::OK);
     return 0;
 }
 
@@ -350,7 +352,7 @@ cb_printoption_t::cb_printoption_t(rt::Container* parent, tabpage_header_t* page
     : rt::CommandButton(parent, "cb_printoption"), page_(page) {}
 
 long cb_printoption_t::clicked() {
-    const rt::String file = ini_file();
+    const rt::String file = ini_file(*this);
     for (const Switch& s : kFooterSwitches)
         rt::SetProfileString(file, "app_env", s.key, flag((page_->*s.box)->Checked()));
     rt::SetProfileString(file, "app_env", kLogoKey, flag(page_->cbx_logo->Checked()));
@@ -391,10 +393,11 @@ tabpage_header_t::tabpage_header_t(rt::TabControl* tab, pub_w_report_page_set_qu
 
 long tabpage_header_t::constructor() {
     // Only a report with no line stored at all (not one emptied by "缺省") takes the defaults.
-    const auto stored = ReportSettingsLine::read(ini_file(), dialog_->line_key());
+    const auto stored = ReportSettingsLine::read(ini_file(*this), dialog_->line_key());
     if (stored.state != ReportSettingsLine::KeyState::Missing) return 0;
     for (const Switch& s : kFooterSwitches)
-        (this->*s.box)->Checked = str_of(rt::ProfileString(ini_file(), "app_env", s.key, "true")) == "true";
+        (this->*s.box)->Checked =
+            str_of(rt::ProfileString(ini_file(*this), "app_env", s.key, "true")) == "true";
     return 0;
 }
 
@@ -440,7 +443,7 @@ pub_w_report_page_set_quov::pub_w_report_page_set_quov() {
     cb_4->Text = "缺省";
     cb_4->Tag = "设置缺省打印设置";
     cb_4->extend_event("clicked", [this] {
-        ReportSettingsLine::clear(ini_file(), line_key());
+        ReportSettingsLine::clear(ini_file(*this), line_key());
         TriggerEvent("ue_close");
     });
 }
@@ -464,7 +467,7 @@ void pub_w_report_page_set_quov::wf_init() {
     }
     is_type = iw_rep_win->is_type;
     idw = iw_rep_win->dw_report;
-    const auto stored = ReportSettingsLine::read(ini_file(), line_key());
+    const auto stored = ReportSettingsLine::read(ini_file(*this), line_key());
     if (stored.state == ReportSettingsLine::KeyState::Line)
         load_line(stored.raw);
     else
@@ -550,7 +553,7 @@ void pub_w_report_page_set_quov::load_report() {
     h.cbx_print_date->Checked = shown("t_print_date");
     h.cbx_print_man->Checked = shown("t_print_man");
     h.cbx_page_number->Checked = shown("t_page_number");
-    h.cbx_logo->Checked = str_of(rt::ProfileString(ini_file(), "app_env", kLogoKey, "true")) == "true";
+    h.cbx_logo->Checked = str_of(rt::ProfileString(ini_file(*this), "app_env", kLogoKey, "true")) == "true";
 }
 
 void pub_w_report_page_set_quov::ue_postopen() {
@@ -672,7 +675,7 @@ void pub_w_report_page_set_quov::wf_save() {
     line.set(Item::cbx_1, flag(g.cbx_1->Checked()));
     line.set(Item::em_zoom, g.em_zoom->Text());
     line.set(Item::em_rowsize, g.em_rowsize->Text());
-    ReportSettingsLine::store(ini_file(), line_key(), line.build());
+    ReportSettingsLine::store(ini_file(*this), line_key(), line.build());
 }
 
 void open_page_set_dialog(preview::pub_w_report_preview_quov* preview) {

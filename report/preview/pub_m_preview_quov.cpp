@@ -69,7 +69,8 @@ int preview_menu_standin::print() {
     if (rows > 500) {
         const std::string question = "当前需要打印的数据数量过多(" + std::to_string(rows) +
                                      "条数据), 打印时可能需要较长的时间和较多的打印纸。是否继续打印？";
-        if (rt::MessageBox(gvar().apptitle.str(), question, rt::Icon::Question, rt::Buttons::YesNo, 1) != 1)
+        if (rt::MessageBox(gvar(*i_dw).apptitle.str(), question, rt::Icon::Question, rt::Buttons::YesNo, 1) !=
+            1)
             return 0;
     }
     rt::app().message().DoubleParm = 0;

@@ -48,14 +48,15 @@ struct TemplateRow {
 
 // A missing row counts as "do not print" with an empty text, so one object's decision never
 // depends on the row read before it.
-TemplateRow template_row(const pub_s_report_quov& r, const std::string& code, const char* text_column) {
+TemplateRow template_row(rt::Transaction& sqlca, const pub_s_report_quov& r, const std::string& code,
+                         const char* text_column) {
     rt::String flag, value;
     const std::string sql = std::string("SELECT print_flag, ") + text_column +
                             " FROM sys_t_sheet_master_info WHERE main_name = ? AND template_name = ? "
                             "AND lower(title_code) = ?";
     TemplateRow row;
-    if (sqlca().select_into(sql, {rt::Value(r.sheetname), rt::Value(r.tempname), rt::Value(code)},
-                            {flag, value}) != 0)
+    if (sqlca.select_into(sql, {rt::Value(r.sheetname), rt::Value(r.tempname), rt::Value(code)},
+                          {flag, value}) != 0)
         return row;
     row.flag = flag.is_null() ? "0" : flag.str();
     row.text = text(value);
@@ -77,16 +78,16 @@ void pub_w_report_preview_quov::wf_init_report() {
     const bool document = kind == "单据";
     const bool report = kind == "报表";
 
-    const rt::String logo_switch = rt::ProfileString(gvar().initfile, rt::String("app_env"),
+    const rt::String logo_switch = rt::ProfileString(gvar(*this).initfile, rt::String("app_env"),
                                                      rt::String("pring_wqlogo"), rt::String("true"));
-    if (logo_file_exists(gvar().customerlogo) && text(logo_switch) == "true") {
+    if (logo_file_exists(gvar(*this).customerlogo) && text(logo_switch) == "true") {
         const std::string place = document || report
                                       ? " pointer='bitmap\\hand.cur' moveable=1 resizeable=1 x='50' y='30' "
                                         "height='150' width='200'"
                                       : " pointer='bitmap\\hand.cur' moveable=1 resizeable=1 x='50' y='50' "
                                         "height='150' width='200'";
         const std::string create = "create bitmap(band=Background" + place + " filename='" +
-                                   quoted(gvar().customerlogo) + "' invert='0' name=t_logo tag=' ')";
+                                   quoted(gvar(*this).customerlogo) + "' invert='0' name=t_logo tag=' ')";
         if (document || report) {
             if (dwc1) dwc1->Modify(create);
         } else {
@@ -197,15 +198,15 @@ void pub_w_report_preview_quov::ue_init_header_footer() {
 
 void pub_w_report_preview_quov::wf_init_header_footer() {
     // 1, 2. Who prints, and for which company.
-    dw_report->Modify("t_print_man.text='打印人：" + quoted(gvar().operinfo.opername) + "(" +
-                      quoted(gvar().operinfo.operid) + ")'");
-    dw_report->Modify("t_comp_name.text='" + quoted(gvar().customername) + "'");
+    dw_report->Modify("t_print_man.text='打印人：" + quoted(gvar(*this).operinfo.opername) + "(" +
+                      quoted(gvar(*this).operinfo.operid) + ")'");
+    dw_report->Modify("t_comp_name.text='" + quoted(gvar(*this).customername) + "'");
     // 3. The company's address on two lines; each stored part is escaped, the line break is ours.
     {
         rt::String address, zip, tel;
         std::string line;
-        if (sqlca().select_into("SELECT address, zip, tel FROM sys_t_customer_i WHERE name = ?",
-                                {rt::Value(gvar().customername)}, {address, zip, tel}) == 0)
+        if (sqlca(*this).select_into("SELECT address, zip, tel FROM sys_t_customer_i WHERE name = ?",
+                                     {rt::Value(gvar(*this).customername)}, {address, zip, tel}) == 0)
             line = "地址：" + quoted(address) + "(" + quoted(zip) + ")  ~r~n电话：" + quoted(tel) +
                    " 邮编：" + quoted(zip);
         dw_report->Modify("t_comp_address.text='" + line + "'");
@@ -216,7 +217,7 @@ void pub_w_report_preview_quov::wf_init_header_footer() {
     // 5. Header objects that do not print.
     for (const char* code : {"t_comp_name", "t_comp_address", "t_print_man", "t_print_date", "t_page_number",
                              "rep_footer", "t_logo"}) {
-        if (template_row(str_report, code, "title_text").flag == "1") continue;
+        if (template_row(sqlca(*this), str_report, code, "title_text").flag == "1") continue;
         if (std::string_view(code) == "t_logo") {
             if (dwc1) dwc1->Modify("destroy t_logo");
             if (dwc2) dwc2->Modify("destroy t_logo");
@@ -244,10 +245,10 @@ void pub_w_report_preview_quov::wf_init_header_footer() {
     for (int n = 1; n <= 11; ++n) {
         if (n == 6) continue;
         const std::string code = "t_footer_" + std::to_string(n);
-        dwc4->Modify(line(code, template_row(str_report, code, "title_text")));
+        dwc4->Modify(line(code, template_row(sqlca(*this), str_report, code, "title_text")));
     }
     // 9. The memo line: without one the two rows close up; with one and no first row it moves down.
-    const TemplateRow memo = template_row(str_report, "t_footer_6", "other_property");
+    const TemplateRow memo = template_row(sqlca(*this), str_report, "t_footer_6", "other_property");
     if (memo.flag == "0" || memo.text.empty()) {
         dwc4->Modify(
             "DataWindow.Header.Height='104' t_footer_1.y='4' t_footer_2.y='4' t_footer_3.y='4' "

@@ -26,7 +26,7 @@ const std::string& str(const rt::String& s) {
 }
 
 std::string fit(const std::string& s, int width, int mode = 1) {
-    return str(gfunc().pub_f_xlen_str(rt::String(s), width, mode));
+    return str(pub_u_func::pub_f_xlen_str(rt::String(s), width, mode));
 }
 
 // A value as the mask shows it; a null as "".
@@ -59,7 +59,7 @@ constexpr std::array<const char*, 10> kRmbUnits{"分", "角", "元", "拾", "佰
 
 void pub_w_report_preview_quov::wf_pinprint() {
     if (dw_report->Describe("rep.DataObject") != "sm_dw_saleaudit_head") {
-        rt::MessageBox(str(gvar().apptitle), "目前只支持“销售单”的针式打印!");
+        rt::MessageBox(str(gvar(*this).apptitle), "目前只支持“销售单”的针式打印!");
         return;
     }
     if (!dwc1 || !dwc2) return;
@@ -81,17 +81,17 @@ void pub_w_report_preview_quov::wf_pinprint() {
                               std::to_string(hr) + " )");
     };
     const auto head_date = [&](const char* column) {
-        return masked(dwc1->GetItem(hr, column), gvar().datemask);
+        return masked(dwc1->GetItem(hr, column), gvar(*this).datemask);
     };
     rt::String buyer{head_string("customer_no")};
-    sqlca().select_into("SELECT sup_name FROM bi_t_supcust_info WHERE supcust_no = ?", {rt::Value(buyer)},
-                        {buyer});
+    sqlca(*this).select_into("SELECT sup_name FROM bi_t_supcust_info WHERE supcust_no = ?",
+                             {rt::Value(buyer)}, {buyer});
     const std::string oper = display("oper_id");
     const std::string oper_date = head_date("oper_date");
     const std::string sheet_no = head_string("sheet_no");
     rt::String branch{head_string("branch_no")};
-    sqlca().select_into("SELECT branch_name FROM bi_t_branch_info WHERE branch_no = ?", {rt::Value(branch)},
-                        {branch});
+    sqlca(*this).select_into("SELECT branch_name FROM bi_t_branch_info WHERE branch_no = ?",
+                             {rt::Value(branch)}, {branch});
     const std::string trans_date = head_date("trans_date");
     const std::string pay_way = display("pay_way");
     const std::string pay_date = head_date("pay_date");
@@ -119,9 +119,9 @@ void pub_w_report_preview_quov::wf_pinprint() {
                                                str(dwc2->GetItemString(i, "item_no")),
                                                str(dwc2->GetItemString(i, "item_name")),
                                                str(dwc2->GetItemString(i, "unit_no")),
-                                               masked(dwc2->GetItem(i, "sale_qnty"), gvar().numbermask),
-                                               masked(dwc2->GetItem(i, "real_price"), gvar().moneymask),
-                                               masked(dwc2->GetItem(i, "real_amt"), gvar().moneymask)};
+                                               masked(dwc2->GetItem(i, "sale_qnty"), gvar(*this).numbermask),
+                                               masked(dwc2->GetItem(i, "real_price"), gvar(*this).moneymask),
+                                               masked(dwc2->GetItem(i, "real_amt"), gvar(*this).moneymask)};
         std::string line;
         for (std::size_t c = 0; c < kColumns.size(); ++c)
             line += fit(cells[c], kColumns[c].width, kColumns[c].mode) + " ";

@@ -64,13 +64,13 @@ long uo_report_control::printstart(long pagesmax) {
     const pub_s_report_quov& r = window_->str_report;
     const std::string transno = text(r.is_transno);
     if (transno == "PI" || transno == "RO") {
-        sqlca().execute(
+        sqlca(*this).execute(
             "UPDATE ic_t_inout_store_master SET print_times = COALESCE(print_times, 0) + 1 WHERE sheet_no = "
             "?",
             {rt::Value(r.is_sheetno)});
-        sqlca().commit();
+        sqlca(*this).commit();
     } else if (r.dw_2 && text(r.dw_2->DataObject()) == "rp_d_check_supsheet_print" && !r.is_no.empty()) {
-        sqlca().commit();
+        sqlca(*this).commit();
     }
     return 0;
 }
@@ -120,7 +120,7 @@ long pub_w_report_preview_quov::open() {
     // 3. Printer check.
     const std::string printer = std::string(rt::trim(dw_report->Describe("datawindow.printer"), " "));
     if (printer == "!" || printer == "?" || printer.empty()) {
-        const int answer = rt::MessageBox(text(gvar().apptitle),
+        const int answer = rt::MessageBox(text(gvar(*this).apptitle),
                                           std::string("当前电脑没有安装打印机, 将不能打印数据, 是否继续? ") +
                                               "\n如果需要安装打印机, 请在[控制面板]中安装打印机!",
                                           rt::Icon::Question, rt::Buttons::YesNo, 1);
@@ -132,8 +132,8 @@ long pub_w_report_preview_quov::open() {
     is_type = str_report.rep_type;
     // 5. Page texts.
     dw_report->Modify("report_name.text='" + quoted(str_report.rep_name) + "'");
-    dw_report->Modify("t_comp_name.text='" + quoted(gvar().appname) + "'");
-    dw_report->Modify("sys_name.text='" + quoted(gvar().apptitle) + "'");
+    dw_report->Modify("t_comp_name.text='" + quoted(gvar(*this).appname) + "'");
+    dw_report->Modify("sys_name.text='" + quoted(gvar(*this).apptitle) + "'");
     // 6. The caller's list.
     if (!str_report.dw_2) return close_now();
     dwc_type = rt::String(str_report.dw_2->Describe("DataWindow.Processing"));
@@ -158,7 +158,7 @@ long pub_w_report_preview_quov::open() {
     }
     // 8. Documents: the host's print-only switch and the approval stamp.
     if (document) {
-        if (text(gfunc().pub_f_get_sysvar(rt::String("sheetprint_printonly"))) == "1")
+        if (text(gfunc(*this).pub_f_get_sysvar(rt::String("sheetprint_printonly"))) == "1")
             str_report.ib_print_only = true;
         if (dwc1 &&
             contains("YES,NO", text(rt::fn::Upper(rt::String(dwc1->Describe("approve_flag.Update"))))) &&
@@ -199,7 +199,7 @@ long pub_w_report_preview_quov::open() {
     Visible = false;
     const long rows = dwc2 ? dwc2->RowCount() : 0;
     if (rows > 500) {
-        if (rt::MessageBox(text(gvar().apptitle), many_rows_question(rows), rt::Icon::Question,
+        if (rt::MessageBox(text(gvar(*this).apptitle), many_rows_question(rows), rt::Icon::Question,
                            rt::Buttons::YesNo, 1) != 1)
             return close_now();
     }
@@ -218,7 +218,7 @@ long pub_w_report_preview_quov::closequery() {
     // Replaces the sheet class's closequery: this window does not count as an open sheet.
     if (menu())
         for (QToolBar* bar : menu()->toolbars()) bar->hide();
-    sys_main_frame().wf_init_toolbar();
+    sys_main_frame(*this).wf_init_toolbar();
     return 0;
 }
 
@@ -240,7 +240,7 @@ bool pub_w_report_preview_quov::wf_data_move(const std::string& as_type) {
     dwc2 = nullptr;
     dw_report->GetChild("rep_detail", dwc2);
     if (!dwc2) return false;
-    dwc2->SetTransObject(sqlca());
+    dwc2->SetTransObject(sqlca(*this));
     const rt::DateTime from{str_report.idt_from, rt::Time{0, 0, 0, 0}};
     const rt::DateTime to{str_report.idt_to, rt::Time{23, 59, 59, 900000}};
     const auto copy_rows = [&] {
@@ -263,13 +263,13 @@ bool pub_w_report_preview_quov::wf_data_move(const std::string& as_type) {
     dwc3 = nullptr;
     dw_report->GetChild("rep", dwc1);
     dw_report->GetChild("rep_footer", dwc3);
-    if (dwc1) dwc1->SetTransObject(sqlca());
+    if (dwc1) dwc1->SetTransObject(sqlca(*this));
     if (as_type == "S" && dwc1) dwc1->Retrieve({rt::Value("")});
     std::string processing;
     if (as_type == "R") {
         rt::dw::DataWindow* oper = nullptr;
         if (dwc1 && dwc1->GetChild("oper_no", oper) == 1 && oper) {
-            oper->SetTransObject(sqlca());
+            oper->SetTransObject(sqlca(*this));
             oper->Retrieve();
         }
         const std::string syntax = dwc2->Describe("DataWindow.syntax");
@@ -309,7 +309,7 @@ void pub_w_report_preview_quov::wf_retrieve_dddw() {
             if (text(rt::fn::Upper(rt::String(dwc2->Describe(name + ".Edit.Style")))) != "DDDW") continue;
             rt::dw::DataWindow* child = nullptr;
             if (dwc2->GetChild(name, child) != 1 || !child) continue;
-            child->SetTransObject(sqlca());
+            child->SetTransObject(sqlca(*this));
             child->Retrieve();
         }
     }
@@ -318,7 +318,7 @@ void pub_w_report_preview_quov::wf_retrieve_dddw() {
             if (text(rt::fn::Upper(rt::String(dwc1->Describe(name + ".Edit.Style")))) != "DDDW") continue;
             rt::dw::DataWindow* child = nullptr;
             if (dwc1->GetChild(name, child) != 1 || !child) continue;
-            child->SetTransObject(sqlca());
+            child->SetTransObject(sqlca(*this));
             if (name == "sheet_brief")
                 child->Retrieve({rt::Value(is_type)});
             else
@@ -330,9 +330,9 @@ void pub_w_report_preview_quov::wf_retrieve_dddw() {
 // ---- display masks ------------------------------------------------------------------------------------
 
 void pub_w_report_preview_quov::wf_display_mark() {
-    const std::string money = quoted(gvar().moneymask);
-    const std::string number = quoted(gvar().numbermask);
-    const std::string date = quoted(gvar().datemask);
+    const std::string money = quoted(gvar(*this).moneymask);
+    const std::string number = quoted(gvar(*this).numbermask);
+    const std::string date = quoted(gvar(*this).datemask);
     const bool document = text(is_type) == "单据";
     struct Pass {
         rt::dw::DataWindow* child;
@@ -436,7 +436,7 @@ void pub_w_report_preview_quov::wf_create() {
             if (height && *height < rt::Decimal(72)) dwc2->Modify("DataWindow.Summary.Height='72'");
         }
         const std::string command = create_text(flag, column, exp, band, dwc2->Describe(column + ".X"),
-                                                dwc2->Describe(column + ".width"), gvar().moneymask);
+                                                dwc2->Describe(column + ".width"), gvar(*this).moneymask);
         if (!command.empty()) dwc2->Modify(command);
     }
     if (!text(str_report.is_destroy).empty()) dwc2->Modify(text(str_report.is_destroy));
@@ -472,8 +472,8 @@ int pub_w_report_preview_quov::wf_page_save() {
         {"page_pageno", "t_page_number"}, {"pring_wqlogo", "t_logo"},
     };
     for (const auto& [key, object] : kSwitches) {
-        const rt::String value =
-            rt::ProfileString(gvar().initfile, rt::String("app_env"), rt::String(key), rt::String("true"));
+        const rt::String value = rt::ProfileString(gvar(*this).initfile, rt::String("app_env"),
+                                                   rt::String(key), rt::String("true"));
         const bool on = !value.is_null() && value.str() == "true";
         dw_report->Modify(std::string(object) + ".visible = '" + (on ? "1" : "0") + "'");
     }
@@ -515,7 +515,7 @@ pub_w_report_preview_quov::StampTexts pub_w_report_preview_quov::stamp_texts(boo
 void pub_w_report_preview_quov::mark(rt::dw::DataWindow* target, bool approve, bool lb_mark,
                                      const rt::String& text_in, const rt::String& type) {
     if (!target) return;
-    const rt::String flag = gfunc().pub_f_get_sysvar(rt::String("markflag"));
+    const rt::String flag = gfunc(*this).pub_f_get_sysvar(rt::String("markflag"));
     if (flag.is_null() || rt::fn::Trim(flag).str() != "1") return;
     target->Modify("destroy wq_mark");
     target->Modify("destroy wq_mark_band");
@@ -553,7 +553,7 @@ void pub_w_report_preview_quov::wf_so_paidmark() {
     std::string state;
     if (!sheet_no.empty()) {
         rt::Value a = rt::Value::null(rt::ValueType::Decimal), p = a, d = a;
-        sqlca().select_into(
+        sqlca(*this).select_into(
             "SELECT sheet_amount, paid_amount, disc_amt FROM rp_t_accout_payrec_flow WHERE voucher_no = ?",
             {rt::Value(sheet_no)}, {a, p, d});
         state = payment_state(a, p, d);

@@ -34,14 +34,14 @@ std::string visible(const rt::String& value) {
     return text(value) == "true" ? "'1'" : "'0'";
 }
 
-rt::String app_env(const char* key) {
-    return rt::ProfileString(gvar().initfile, rt::String("app_env"), rt::String(key), rt::String(""));
+rt::String app_env(const rt::Window& w, const char* key) {
+    return rt::ProfileString(gvar(w).initfile, rt::String("app_env"), rt::String(key), rt::String(""));
 }
 
 }  // namespace
 
 void pub_w_report_preview_quov::wf_get_existsini() {
-    const Line::Stored stored = Line::read(gvar().initfile, Title());
+    const Line::Stored stored = Line::read(gvar(*this).initfile, Title());
     if (stored.state == Line::KeyState::Missing) return;
     // Applied in line order, so a name written twice ends with its later value.
     for (const Line::Entry& entry : Line::entries(stored.raw)) apply_setting(entry.name, entry.value);
@@ -111,9 +111,10 @@ void pub_w_report_preview_quov::apply_setting(const rt::String& name, const rt::
 void pub_w_report_preview_quov::summary_height_override() {
     const rt::String code = str_report.is_transno;
     if (code.is_null() || !dwc2) return;
-    const bool meru = (has(rt::String("PI"), code) && has(app_env("sheetprint_pi"), rt::String("meru"))) ||
-                      (has(rt::String("RO"), code) && has(app_env("sheetprint_ro"), rt::String("meru")));
-    if (meru && !has(app_env("sheetprint_v2"), code)) dwc2->Modify("datawindow.Summary.Height=190");
+    const bool meru =
+        (has(rt::String("PI"), code) && has(app_env(*this, "sheetprint_pi"), rt::String("meru"))) ||
+        (has(rt::String("RO"), code) && has(app_env(*this, "sheetprint_ro"), rt::String("meru")));
+    if (meru && !has(app_env(*this, "sheetprint_v2"), code)) dwc2->Modify("datawindow.Summary.Height=190");
 }
 
 void pub_w_report_preview_quov::wf_page_setup() {
@@ -153,13 +154,13 @@ void pub_w_report_preview_quov::wf_print() {
     // The print count of a supplier check sheet rises for a job that printed only.
     if (!printed || !has(rt::String("DZ/"), str_report.is_transno)) return;
     rt::String count("");
-    sqlca().select_into("SELECT other3 FROM rp_t_check_supsheet_master WHERE sheet_no = ?",
-                        {rt::Value(str_report.is_sheetno)}, {count});
+    sqlca(*this).select_into("SELECT other3 FROM rp_t_check_supsheet_master WHERE sheet_no = ?",
+                             {rt::Value(str_report.is_sheetno)}, {count});
     if (count.is_null() || count.str().empty()) count = rt::String("0");
     const rt::String next(std::to_string(static_cast<long long>(rt::fn::Long(count).value_or(0)) + 1));
-    sqlca().execute("UPDATE rp_t_check_supsheet_master SET other3 = ? WHERE sheet_no = ?",
-                    {rt::Value(next), rt::Value(str_report.is_sheetno)});
-    sqlca().commit();
+    sqlca(*this).execute("UPDATE rp_t_check_supsheet_master SET other3 = ? WHERE sheet_no = ?",
+                         {rt::Value(next), rt::Value(str_report.is_sheetno)});
+    sqlca(*this).commit();
 }
 
 }  // namespace preview

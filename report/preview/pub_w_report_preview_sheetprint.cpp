@@ -25,8 +25,8 @@ namespace {
 using detail::has;
 using detail::text;
 
-rt::String app_env(const char* key, const char* fallback = "") {
-    return rt::ProfileString(gvar().initfile, rt::String("app_env"), rt::String(key), rt::String(fallback));
+rt::String app_env(const rt::Window& w, const char* key, const char* fallback = "") {
+    return rt::ProfileString(gvar(w).initfile, rt::String("app_env"), rt::String(key), rt::String(fallback));
 }
 
 // "object.text='value'" on `dw`; a null value leaves the layout's own text, as a null Modify text
@@ -74,7 +74,7 @@ long pub_w_report_preview_quov::load_document(const std::string& dataobject) {
         words_and_operator("s_sheet_amt", "rp_t_recpay_record_info_oper_id");
     } else if (dataobject == "ic_d_form_order_print_prc2_dawo_pirt2") {
         words_and_operator("sumpage_amt", "oper_id");
-    } else if (dataobject == kOrderSs && text(app_env("sheetprint_ss_space")) == "1") {
+    } else if (dataobject == kOrderSs && text(app_env(*this, "sheetprint_ss_space")) == "1") {
         // This order form always prints whole pages of 15 lines.
         const long rest = count % 15;
         if (rest != 0)
@@ -92,7 +92,7 @@ void pub_w_report_preview_quov::wf_sheet_print(const rt::String& as_sheettype, b
     dwc2 = nullptr;
     dw_report->GetChild("rep_detail", dwc2);
     if (!dwc2) return;
-    dwc2->SetTransObject(sqlca());
+    dwc2->SetTransObject(sqlca(*this));
 
     // 2, 3. Its rows; a document without any still prints one empty row.
     const long count = load_document(dataobject);
@@ -101,12 +101,12 @@ void pub_w_report_preview_quov::wf_sheet_print(const rt::String& as_sheettype, b
     // 4. The customer variant: the store's telephone and address and a marked title.
     bool variant = false;
     for (const auto& [key, code] : kVariantKeys)
-        variant = variant ||
-                  (has(app_env(key), rt::String("sobk")) && has(rt::String(code), str_report.is_transno));
+        variant = variant || (has(app_env(*this, key), rt::String("sobk")) &&
+                              has(rt::String(code), str_report.is_transno));
     if (variant) {
         rt::String tel, address;
-        if (sqlca().select_into("SELECT tel, address FROM sys_t_customer_i",
-                                std::initializer_list<rt::Value>{}, {tel, address}) == 0) {
+        if (sqlca(*this).select_into("SELECT tel, address FROM sys_t_customer_i",
+                                     std::initializer_list<rt::Value>{}, {tel, address}) == 0) {
             set_text(*dwc2, "t_order_tel", tel);
             set_text(*dwc2, "t_order_addr", address);
         }
@@ -141,8 +141,8 @@ void pub_w_report_preview_quov::wf_sheet_print(const rt::String& as_sheettype, b
     long per_page = 10;
     {
         rt::String line;
-        const int code = sqlca().select_into("SELECT print_line FROM sys_t_sheet_no WHERE sheet_id = ?",
-                                             {rt::Value(rt::fn::Left(as_sheettype, 2))}, {line});
+        const int code = sqlca(*this).select_into("SELECT print_line FROM sys_t_sheet_no WHERE sheet_id = ?",
+                                                  {rt::Value(rt::fn::Left(as_sheettype, 2))}, {line});
         if (code == 0 && !line.is_null()) {
             const long n = rt::fn::Long(line).value_or(0);
             if (n > 0) per_page = n;
@@ -155,7 +155,7 @@ void pub_w_report_preview_quov::wf_sheet_print(const rt::String& as_sheettype, b
         const long full =
             static_cast<long>(std::floor(static_cast<double>(count) / static_cast<double>(per_page)));
         long target;
-        if (static_cast<double>(rem) > per_page * 0.5 || text(app_env("VESKAR_OTHER1")) == "YES")
+        if (static_cast<double>(rem) > per_page * 0.5 || text(app_env(*this, "VESKAR_OTHER1")) == "YES")
             target = (full + 1) * per_page;
         else
             target = static_cast<long>(std::trunc((full + 1) * per_page - per_page * 0.5));
@@ -170,9 +170,9 @@ void pub_w_report_preview_quov::wf_sheet_print(const rt::String& as_sheettype, b
 
     // 10. The logo, in the first group header when the layout has one, else in the detail band.
     dwc2->Modify("destroy t_logo");
-    const std::string logo = text(gvar().customerlogo);
+    const std::string logo = text(gvar(*this).customerlogo);
     if (!logo.empty() && QFileInfo::exists(QString::fromStdString(logo)) &&
-        text(app_env("pring_wqlogo", "true")) == "true") {
+        text(app_env(*this, "pring_wqlogo", "true")) == "true") {
         const std::string color = dwc2->Describe("DataWindow.Header.1.Color");
         const char* band =
             color == "!" || color == "?" ? "create bitmap(band=detail" : "create bitmap(band=header.1";
@@ -183,12 +183,12 @@ void pub_w_report_preview_quov::wf_sheet_print(const rt::String& as_sheettype, b
     }
 
     // 11. Who printed it and when.
-    set_text(*dwc2, "t_printer", gvar().operinfo.operid);
+    set_text(*dwc2, "t_printer", gvar(*this).operinfo.operid);
     set_text(*dwc2, "t_printdatetime", rt::String(rt::Clock::now().to_canonical().substr(0, 19)));
 
     // 12. The footer memo of the layout's template; empty when the template has no title row.
     rt::String memo("");
-    if (sqlca().select_into(
+    if (sqlca(*this).select_into(
             "SELECT footermemo FROM sys_t_sheet_master_info WHERE main_name = ? AND "
             "template_name = ? AND lower(title_code) = ?",
             {rt::Value(str_report.sheetname), rt::Value(str_report.tempname), rt::Value("t_title")},
@@ -197,8 +197,8 @@ void pub_w_report_preview_quov::wf_sheet_print(const rt::String& as_sheettype, b
     set_text(*dwc2, "t_footer", memo);
 
     // 13. The customer company.
-    set_text(*dwc2, "t_company", gvar().customername);
-    set_text(*dwc2, "t_company_t", gvar().customername);
+    set_text(*dwc2, "t_company", gvar(*this).customername);
+    set_text(*dwc2, "t_company_t", gvar(*this).customername);
 }
 
 }  // namespace preview

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/host_fixture.h"
+#include "host/two_stores_fixture.h"
 #include "runtime/ui/open.h"
 #include "runtime/ui/window.h"
 
@@ -260,6 +261,34 @@ TEST_F(OperGrantTest, ReadsTheRightsAfreshOnEveryCall) {
     EXPECT_TRUE(framework::oper_grant(w, framework::kRightNew));
     exec("update sa_t_oper_grant set grant_string = '10' where oper_id = ?", {rt::Value(kOper)});
     EXPECT_FALSE(framework::oper_grant(w, framework::kRightNew));
+}
+
+// A window asks for its rights in the store it was opened in: its operator and grant table, not
+// those of a newer store that is current.
+using OperGrantTwoStores = TwoStoresFixture;
+
+TEST_F(OperGrantTwoStores, AWindowIsGrantedByItsOwnStore) {
+    first_.host->gvar.operinfo.operid = kOper;
+    first_.host->gvar.operinfo.operrole = "店员";
+    second_.host->gvar.operinfo.operid = "2002";
+    second_.host->gvar.operinfo.operrole = "店员";
+    first_.exec("insert into sa_t_oper_grant (oper_id, func_id, grant_string) values (?, '商品档案', '11')",
+                {rt::Value(kOper)});
+    second_.exec(
+        "insert into sa_t_oper_grant (oper_id, func_id, grant_string) values ('2002', '商品档案', '10')");
+    second_.exec("insert into sys_t_system (sys_var_id, sys_var_value) values ('transferdb_flag', 'OLD')");
+
+    QPointer<rt::Window> in_first, in_second;
+    ASSERT_EQ(in(first_, [&] { return rt::Open(in_first); }), 1);
+    ASSERT_EQ(rt::Open(in_second), 1);
+    in_first->Title = rt::String("商品档案");
+    in_second->Title = rt::String("商品档案");
+
+    EXPECT_TRUE(framework::oper_grant(in_first, framework::kRightNew));
+    EXPECT_TRUE(first_.dialogs.calls().empty());
+    // The second store refuses the same right: its old transfer scheme and its own grant string.
+    EXPECT_FALSE(framework::oper_grant(in_second, framework::kRightNew));
+    EXPECT_FALSE(framework::oper_grant(in_second, framework::kRightNew, {.host_transfer_rule = false}));
 }
 
 }  // namespace
