@@ -86,6 +86,8 @@ int pub_u_func::pub_f_choose_code(const rt::String& title, const rt::String& sty
                                   const rt::String& flag, const rt::String& filter,
                                   const rt::String& modify) {
     if (pub_w_choose_code::instance()) return -1;
+    // The list opens in this function object's own store, whichever store is current.
+    const rt::CurrentContext own(host_.app);
     bool empty = false;
     auto rows = read_choices(host_.sqlca, select.str(), filter.str(), empty);
     if (empty) {
@@ -103,6 +105,7 @@ int pub_u_func::pub_f_choose_code(const rt::String& title, const rt::String& sty
 }
 
 std::optional<rt::Date> pub_u_func::pub_f_getdate(const std::optional<rt::Date>& start) {
+    const rt::CurrentContext own(host_.app);  // the calendar opens in this store
     auto answer = std::make_shared<std::optional<rt::Date>>();
     auto* w = new pub_w_getdate(start.value_or(rt::Clock::today()), answer);
     rt::open_window(w, nullptr, nullptr, 0);

@@ -172,6 +172,16 @@ AppContext& AppContext::current() {
     return *living().back();
 }
 
+CurrentContext::CurrentContext(AppContext& ctx)
+    : previous_(AppContext::has_current() ? &AppContext::current() : nullptr) {
+    ctx.make_current();
+}
+
+CurrentContext::~CurrentContext() {
+    if (previous_ && std::find(living().begin(), living().end(), previous_) != living().end())
+        previous_->make_current();
+}
+
 QString AppContext::resolve_path(const std::string& path) const {
     QString p = QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size()));
     p.replace(QLatin1Char('\\'), QLatin1Char('/'));

@@ -139,6 +139,20 @@ private:
     std::vector<dw::Library> libraries_;
 };
 
+// Makes a context current for as long as it lives, then gives the place back to the context that
+// was current before (if that one still lives): for code that acts for a context that may not be
+// the current one, such as opening a window of its own.
+class CurrentContext {
+public:
+    explicit CurrentContext(AppContext& ctx);
+    ~CurrentContext();
+    CurrentContext(const CurrentContext&) = delete;
+    CurrentContext& operator=(const CurrentContext&) = delete;
+
+private:
+    AppContext* previous_;
+};
+
 AppContext& app();
 inline Message& message() {
     return app().message();

@@ -27,8 +27,7 @@ protected:
 
         // Runs a statement with bound values on this store's database and commits it.
         void exec(std::string_view sql, std::initializer_list<rt::Value> params = {}) {
-            ASSERT_EQ(sqlca.execute(sql, params), 0) << sql << ": " << sqlca.SQLErrText;
-            ASSERT_EQ(sqlca.commit(), 0);
+            support::exec(sqlca, sql, params);
         }
         // The rows of sys_t_system whose sys_var_id is `id`.
         long count_sysvar(const char* id) {

@@ -3,6 +3,8 @@
 #include <QPointer>
 
 #include "host/pub_w_choose_code.h"
+#include "host/pub_w_getdate.h"
+#include "host/uo_cb.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/dw_control.h"
 #include "two_stores_fixture.h"
@@ -99,6 +101,38 @@ TEST_F(WindowHostContext, APickListBuiltInTheOlderStoreListsItsRows) {
     rt::open_window(pick, nullptr, nullptr, 0);
     EXPECT_EQ(listed, 1);
     EXPECT_EQ(first_code, "only_in_first");
+}
+
+// The windows a store's function object opens (the calendar, the pick list) open in that store,
+// are driven by its dialogs and answer from its database, while the newer store stays current.
+TEST_F(WindowHostContext, WindowsAFunctionObjectOpensBelongToItsStore) {
+    rt::AppContext* calendar_in = nullptr;
+    first_.dialogs.response_drivers.push_back([&](rt::Window& w) {
+        calendar_in = &w.context();
+        auto& d = dynamic_cast<pub_w_getdate&>(w);
+        d.show_date(rt::Date{2024, 2, 29});
+        d.cb_ok->click();
+    });
+    EXPECT_EQ(first_.host->gfunc.pub_f_getdate(rt::Date{2023, 12, 31}), (rt::Date{2024, 2, 29}));
+    EXPECT_EQ(calendar_in, &first_.app);
+    EXPECT_EQ(&rt::AppContext::current(), &second_.app);
+
+    first_.exec("insert into sys_t_system (sys_var_id, sys_var_value) values ('only_in_first', 'A')");
+    second_.exec("insert into sys_t_system (sys_var_id, sys_var_value) values ('only_in_second', 'B')");
+    rt::AppContext* list_in = nullptr;
+    first_.dialogs.response_drivers.push_back([&](rt::Window& w) {
+        list_in = &w.context();
+        auto& pick = dynamic_cast<pub_w_choose_code&>(w);
+        pick.dw_1->SetRow(1);
+        pick.cb_ok->click();
+    });
+    EXPECT_EQ(first_.host->gfunc.pub_f_choose_code("选择", "grid",
+                                                   "select sys_var_id, sys_var_value from sys_t_system",
+                                                   "sys_var_id", "sys_var_value", "N", "", ""),
+              1);
+    EXPECT_EQ(list_in, &first_.app);
+    EXPECT_EQ(first_.app.message().StringParm.str(), "only_in_first^A");
+    EXPECT_EQ(&rt::AppContext::current(), &second_.app);
 }
 
 }  // namespace
