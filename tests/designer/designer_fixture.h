@@ -24,6 +24,7 @@
 #include "sheets/sheets.h"
 #include "shell/module_ddl.h"
 #include "shell/shell.h"
+#include "support/events.h"
 #include "support/module_database.h"
 #include "support/module_db_fixture.h"
 
@@ -61,11 +62,7 @@ protected:
     }
 
     void TearDown() override {
-        for (rt::Window* w : app_.open_windows()) rt::Close(w);
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            QCoreApplication::processEvents();
-        }
+        support::close_windows(app_);
         sqlca_.set_statement_log(nullptr);
         host_.reset();
         sqlca_.disconnect();

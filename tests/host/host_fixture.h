@@ -11,6 +11,7 @@
 #include "runtime/ui/app_context.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/open.h"
+#include "support/events.h"
 #include "support/host_database.h"
 
 class HostFixture : public testing::Test {
@@ -20,17 +21,9 @@ protected:
     rt::Transaction sqlca_;
     std::unique_ptr<host::Context> host_;
 
-    ~HostFixture() override {
-        for (rt::Window* w : app_.open_windows()) rt::Close(w);
-        flush();
-    }
+    ~HostFixture() override { support::close_windows(app_); }
     // Runs posted events and deferred deletions.
-    static void flush() {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            QCoreApplication::processEvents();
-        }
-    }
+    static void flush() { support::flush_events(); }
 
     void SetUp() override {
         app_.make_current();
@@ -40,8 +33,7 @@ protected:
 
     // Runs a statement with bound values and commits it; fails the test on an error.
     void exec(std::string_view sql, std::initializer_list<rt::Value> params = {}) {
-        ASSERT_EQ(sqlca_.execute(sql, params), 0) << sql << ": " << sqlca_.SQLErrText;
-        ASSERT_EQ(sqlca_.commit(), 0);
+        support::exec(sqlca_, sql, params);
     }
 
     // A row of the host's operator table: an operator or a role (type "角色"), the password column

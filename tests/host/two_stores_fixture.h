@@ -15,6 +15,7 @@
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/open.h"
 #include "runtime/ui/window.h"
+#include "support/events.h"
 #include "support/host_database.h"
 
 class TwoStoresFixture : public testing::Test {
@@ -49,12 +50,7 @@ protected:
         }
     }
     ~TwoStoresFixture() override {
-        for (Store* s : {&first_, &second_})
-            for (rt::Window* w : s->app.open_windows()) rt::Close(w);
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            QCoreApplication::processEvents();
-        }
+        for (Store* s : {&first_, &second_}) support::close_windows(s->app);
     }
 
     // Runs `make` (which builds or opens windows) in `store`, then makes the second store current

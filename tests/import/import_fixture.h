@@ -30,6 +30,7 @@
 #include "runtime/ui/dw_control.h"
 #include "runtime/ui/open.h"
 #include "shell/module_ddl.h"
+#include "support/events.h"
 #include "support/module_database.h"
 
 namespace import_test {
@@ -119,17 +120,11 @@ protected:
 
     void TearDown() override {
         sqlca_.set_statement_log({});
-        for (rt::Window* w : app_.open_windows()) rt::Close(w);
-        flush();
+        support::close_windows(app_);
         std::filesystem::current_path(saved_cwd_);
     }
 
-    static void flush() {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            QCoreApplication::processEvents();
-        }
-    }
+    static void flush() { support::flush_events(); }
 
     Screen screen() const {
         Screen s;

@@ -20,6 +20,7 @@
 #include "runtime/ui/window.h"
 #include "shell/placeholder_windows.h"
 #include "shell/shell.h"
+#include "support/events.h"
 #include "support/host_database.h"
 
 // The import windows the main menu chooses among live in a layer above the shell; these classes
@@ -80,18 +81,12 @@ protected:
     }
 
     void TearDown() override {
-        for (rt::Window* w : app_.open_windows()) rt::Close(w);
-        flush();
+        support::close_windows(app_);
         sqlca_.set_statement_log({});
     }
 
     // Runs posted events and deferred deletions.
-    static void flush() {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            QCoreApplication::processEvents();
-        }
-    }
+    static void flush() { support::flush_events(); }
 
     // Runs a statement with bound values and commits it, outside the statement log.
     void exec(std::string_view sql, std::initializer_list<rt::Value> params = {}) {

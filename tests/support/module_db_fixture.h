@@ -21,6 +21,7 @@
 #include "runtime/ui/dw_control.h"
 #include "runtime/ui/open.h"
 #include "shell/module_ddl.h"
+#include "support/events.h"
 #include "support/module_database.h"
 
 inline rt::dw::Library module_library() {
@@ -48,18 +49,10 @@ protected:
         host_->gvar.appname = "食品安全台账";
     }
 
-    void TearDown() override {
-        for (rt::Window* w : app_.open_windows()) rt::Close(w);
-        flush();
-    }
+    void TearDown() override { support::close_windows(app_); }
 
     // Runs posted events and deferred deletions.
-    static void flush() {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            QCoreApplication::processEvents();
-        }
-    }
+    static void flush() { support::flush_events(); }
 
     // The messages shown so far, each as "title: text".
     std::vector<std::string> messages() const {

@@ -10,6 +10,7 @@
 #include "runtime/ui/app_context.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/open.h"
+#include "support/events.h"
 
 namespace rt::test {
 
@@ -19,17 +20,9 @@ protected:
     ClassRegistry registry;
     AppContext ctx{dialogs, registry};
 
-    ~UiTest() override {
-        for (Window* w : ctx.open_windows()) Close(w);
-        flush();
-    }
+    ~UiTest() override { support::close_windows(ctx); }
     // Runs posted events and deferred deletions.
-    static void flush() {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            QCoreApplication::processEvents();
-        }
-    }
+    static void flush() { support::flush_events(); }
 };
 
 // A log that event scripts append to.
