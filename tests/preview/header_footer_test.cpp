@@ -11,15 +11,8 @@ namespace {
 const char* const kFixedCodes[] = {"t_comp_name",   "t_comp_address", "t_print_man", "t_print_date",
                                    "t_page_number", "rep_footer",     "t_logo"};
 
-class HeaderFooterTest : public HostDocumentTest {
+class HeaderFooterTest : public OpenDocumentTest {
 protected:
-    void SetUp() override {
-        HostDocumentTest::SetUp();
-        if (HasFatalFailure()) return;
-        items(3);
-        open_document();
-    }
-    std::string composite(const std::string& property) const { return w_->dw_report->Describe(property); }
     std::string footer(const std::string& property) const { return w_->dwc4->Describe(property); }
     // The document's usual call order: layout first, then the texts.
     void compose(const pub_s_report_quov& r) {

@@ -139,3 +139,14 @@ protected:
         return n;
     }
 };
+// A host document with three goods lines, its preview open: where the layout and header tests start.
+class OpenDocumentTest : public HostDocumentTest {
+protected:
+    void SetUp() override {
+        HostDocumentTest::SetUp();
+        if (HasFatalFailure()) return;
+        items(3);
+        open_document();
+    }
+    std::string composite(const std::string& property) const { return w_->dw_report->Describe(property); }
+};

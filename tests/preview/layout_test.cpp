@@ -5,16 +5,7 @@
 
 namespace {
 
-class LayoutTest : public HostDocumentTest {
-protected:
-    void SetUp() override {
-        HostDocumentTest::SetUp();
-        if (HasFatalFailure()) return;
-        items(3);
-        open_document();
-    }
-    std::string composite(const std::string& property) const { return w_->dw_report->Describe(property); }
-};
+using LayoutTest = OpenDocumentTest;
 
 TEST_F(LayoutTest, EachKindGetsItsLayout) {
     struct Case {
