@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything (benchmarks included) and runs every test.
 # Usage: ./test.sh [--sanitize]   (--sanitize: an AddressSanitizer/UBSan build in build-asan)
+# The normal build is optimised without debugger information and its test files at -O1: it is
+# built to run the tests, not to step through them (configure a build of your own for that).
 source "$(dirname "$0")/scripts/common.sh"
 dir="$QUOVANE_ROOT/build-test"
-args=()
+args=(-DCMAKE_BUILD_TYPE=Release -DQUOVANE_TEST_COMPILE_OPTIONS=-O1)
 if [ "${1:-}" = "--sanitize" ]; then
   dir="$QUOVANE_ROOT/build-asan"
   args=(-DQUOVANE_SANITIZE=ON -DQUOVANE_BENCH=OFF)
+  # Any report ends the process with an error, so the test that met it fails.
+  export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:abort_on_error=0"
+  export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 fi
 quovane_install
 quovane_build "$dir" "${args[@]}"

@@ -27,7 +27,9 @@ function(quovane_layer name dir)
 endfunction()
 
 # quovane_tests(NAME DIR [GUI] LINKS targets...)
-# One GoogleTest executable from every .cpp under DIR, registered with CTest.
+# One GoogleTest executable from every .cpp under DIR, registered with CTest: as one test that runs
+# every case in one process (cheap, above all under the sanitizers, where starting a process costs
+# more than most cases), or with QUOVANE_CTEST_PER_CASE as one CTest test per case.
 function(quovane_tests name dir)
   cmake_parse_arguments(T "GUI" "" "LINKS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${dir}/*.cpp")
@@ -35,14 +37,21 @@ function(quovane_tests name dir)
     return()
   endif()
   add_executable(${name} ${srcs})
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ${QUOVANE_UNITY})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE QUOVANE_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures")
+  target_compile_options(${name} PRIVATE ${QUOVANE_TEST_COMPILE_OPTIONS})
   if(T_GUI)
     target_link_libraries(${name} PRIVATE ${T_LINKS} quovane_gui_test_main GTest::gmock)
   else()
     target_link_libraries(${name} PRIVATE ${T_LINKS} GTest::gtest_main GTest::gmock)
   endif()
-  include(GoogleTest)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+  if(QUOVANE_CTEST_PER_CASE)
+    include(GoogleTest)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 1800)
+  endif()
 endfunction()

@@ -5,7 +5,7 @@ set -euo pipefail
 QUOVANE_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 QUOVANE_JOBS="${QUOVANE_JOBS:-$(nproc)}"
 QUOVANE_PACKAGES=(
-  cmake g++ make pkg-config
+  cmake g++ make pkg-config lld
   qt6-base-dev qt6-translations-l10n
   libsqlite3-dev unixodbc-dev odbcinst tdsodbc libsqliteodbc
   libxlsxwriter-dev zlib1g-dev

@@ -20,13 +20,13 @@ namespace {
 using import_test::Screen;
 using import_test::Strings;
 
-const char* const kClasses[] = {"w_interface_quov", "w_interface_quov_adv", "w_interface_quov_std",
+const char* const kWindowClasses[] = {"w_interface_quov", "w_interface_quov_adv", "w_interface_quov_std",
                                 "w_interface_quov_std_1"};
 
 using ImportWindow = import_test::ImportTest;
 
 TEST_F(ImportWindow, EveryClassOpensAsDesigned) {
-    for (const char* cls : kClasses) {
+    for (const char* cls : kWindowClasses) {
         SCOPED_TRACE(cls);
         import_quov::import_window* w = open(cls);
         ASSERT_NE(w, nullptr);

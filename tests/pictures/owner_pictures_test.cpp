@@ -9,7 +9,7 @@ using testing::UnorderedElementsAreArray;
 
 namespace {
 
-constexpr const char* kWindow = "w_pic_quov_all";
+constexpr const char* kOwnerWindow = "w_pic_quov_all";
 
 class OwnerPicturesTest : public PicturesTest {
 protected:
@@ -74,7 +74,7 @@ TEST_F(OwnerPicturesTest, ListsThePicturesOfThePartysCertificatesOnce) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.parm);
-        auto* w = open(kWindow, rt::String(c.parm));
+        auto* w = open(kOwnerWindow, rt::String(c.parm));
         ASSERT_NE(w, nullptr);
         EXPECT_THAT(rows_of(w), UnorderedElementsAreArray(c.rows));
         // Browsed by ascending sequence number.
@@ -87,18 +87,18 @@ TEST_F(OwnerPicturesTest, ListsThePicturesOfThePartysCertificatesOnce) {
 }
 
 TEST_F(OwnerPicturesTest, AnEmptyOwnerOrNoTextOffersARowThatAsksForItsNumber) {
-    auto* w = open(kWindow, rt::String("supc_,"));
+    auto* w = open(kOwnerWindow, rt::String("supc_,"));
     press(w, "b_save");
     EXPECT_EQ(last_message(), "提示: 请输入正确的图片编号");
     rt::Close(w);
     flush();
-    auto* absent = open(kWindow, rt::String::null());
+    auto* absent = open(kOwnerWindow, rt::String::null());
     EXPECT_THAT(rows_of(absent), ElementsAre("1||1|NULL"));
 }
 
 TEST_F(OwnerPicturesTest, NewPicturesTakeTheKindAndNextNumberOfTheCurrentRow) {
     const std::string file = gif_file("licence.gif");
-    auto* w = open(kWindow, rt::String("supc_,S001"));
+    auto* w = open(kOwnerWindow, rt::String("supc_,S001"));
     // The first rows are the hygiene licence's 1 and 2, in some order among the other 1s.
     const long row = w->dw_1->Find("pic_no = 'W-1' and flow_id = 2", 1, w->dw_1->RowCount());
     ASSERT_GT(row, 0);
@@ -116,7 +116,7 @@ TEST_F(OwnerPicturesTest, NewPicturesTakeTheKindAndNextNumberOfTheCurrentRow) {
 
     rt::Close(w);
     flush();
-    w = open(kWindow, rt::String("supc_,S001"));
+    w = open(kOwnerWindow, rt::String("supc_,S001"));
     EXPECT_GT(w->dw_1->Find("pic_no = 'W-1' and flow_id = 3", 1, w->dw_1->RowCount()), 0);
 }
 

@@ -113,7 +113,7 @@ Packed raw(ValueType t, const T& v) {
 Packed text(ValueType t, const void* data, std::size_t size) {
     if (size <= kShortText) {
         Packed p{tag(t, Short), 0, nullptr, 0};
-        std::memcpy(&p.slot, data, size);
+        if (size != 0) std::memcpy(&p.slot, data, size);  // an empty text may come without bytes
         p.slot |= static_cast<std::uint64_t>(size) << 56;
         return p;
     }

@@ -9,7 +9,7 @@
 namespace {
 
 // "expression => result" (or "value | pattern => 1 or 0"), one case a line.
-const support::CaseFormat kFormat = support::CaseFormat::one_line_cases(" => ");
+const support::CaseFormat kFunctionFormat = support::CaseFormat::one_line_cases(" => ");
 
 class Functions : public ::testing::Test {
 protected:
@@ -35,7 +35,7 @@ TEST_P(FunctionCases, AnswersAsWritten) {
 
 INSTANTIATE_TEST_SUITE_P(File, FunctionCases,
                          testing::ValuesIn(support::read_case_file(support::fixture_path("sql/functions.txt"),
-                                                                   kFormat)),
+                                                                   kFunctionFormat)),
                          support::case_name);
 
 class LikeCases : public Functions, public testing::WithParamInterface<support::CaseBlock> {};
@@ -58,7 +58,7 @@ TEST_P(LikeCases, AnswersAsWritten) {
 
 INSTANTIATE_TEST_SUITE_P(File, LikeCases,
                          testing::ValuesIn(support::read_case_file(support::fixture_path("sql/like.txt"),
-                                                                   kFormat)),
+                                                                   kFunctionFormat)),
                          support::case_name);
 
 // The supplier chooser's pattern ends in "% " and must find blank-padded names containing the text.

@@ -11,7 +11,7 @@ using rt::Tri;
 using rt::Value;
 using rt::ValueType;
 
-Decimal dec(const char* t) {
+Decimal parse_dec(const char* t) {
     return *Decimal::parse(t);
 }
 
@@ -79,16 +79,16 @@ TEST(Value, ArithmeticResultTypesAndValues) {
         {"long + long", add(l, Value(std::int32_t{5})), Value(std::int32_t{12})},
         {"integer + integer leaves 16 bits as long", add(i16, i16), Value(std::int32_t{60000})},
         {"long overflow widens to decimal", add(Value(INT32_MAX), Value(std::int32_t{1})),
-         Value(dec("2147483648"))},
-        {"long + decimal", add(l, Value(dec("0.25"))), Value(dec("7.25"))},
-        {"decimal sum is exact", add(Value(dec("0.1")), Value(dec("0.2"))), Value(dec("0.3"))},
-        {"long / long is decimal", divide(l, Value(std::int32_t{2})), Value(dec("3.5"))},
+         Value(parse_dec("2147483648"))},
+        {"long + decimal", add(l, Value(parse_dec("0.25"))), Value(parse_dec("7.25"))},
+        {"decimal sum is exact", add(Value(parse_dec("0.1")), Value(parse_dec("0.2"))), Value(parse_dec("0.3"))},
+        {"long / long is decimal", divide(l, Value(std::int32_t{2})), Value(parse_dec("3.5"))},
         {"double wins", multiply(l, Value(0.5)), Value(3.5)},
         {"string concatenation", add(Value("n="), l), Value("n=7")},
-        {"exact power", power(Value(dec("1.1")), Value(std::int32_t{2})), Value(dec("1.21"))},
+        {"exact power", power(Value(parse_dec("1.1")), Value(std::int32_t{2})), Value(parse_dec("1.21"))},
         {"fractional power is double", power(Value(4.0), Value(0.5)), Value(2.0)},
         {"negate long", negate(l), Value(std::int32_t{-7})},
-        {"negate smallest long", negate(Value(INT32_MIN)), Value(dec("2147483648"))},
+        {"negate smallest long", negate(Value(INT32_MIN)), Value(parse_dec("2147483648"))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -106,9 +106,9 @@ TEST(Value, DivisionByZeroAndUnrelatedTypesGiveNull) {
 
 TEST(Value, ScriptComparison) {
     using std::strong_ordering;
-    EXPECT_EQ(equals(Value(std::int16_t{2}), Value(dec("2.00"))), Tri::True);
+    EXPECT_EQ(equals(Value(std::int16_t{2}), Value(parse_dec("2.00"))), Tri::True);
     EXPECT_EQ(equals(Value(std::int32_t{2}), Value(2.0)), Tri::True);
-    EXPECT_EQ(compare(Value(dec("10")), Value(std::int32_t{9})), strong_ordering::greater);
+    EXPECT_EQ(compare(Value(parse_dec("10")), Value(std::int32_t{9})), strong_ordering::greater);
     EXPECT_EQ(compare(Value("B"), Value("a")), strong_ordering::less);  // byte order
     EXPECT_EQ(compare(Value(rt::Date{2024, 1, 2}), Value(rt::DateTime{{2024, 1, 1}, {23, 0, 0, 0}})),
               strong_ordering::greater);
@@ -127,7 +127,7 @@ TEST(Value, DefaultTextForms) {
         {"date", Value(rt::Date{2024, 3, 5}), "2024-03-05"},
         {"datetime", Value(rt::DateTime{{2024, 3, 5}, {8, 9, 10, 0}}), "2024-03-05 08:09:10"},
         {"time", Value(rt::Time{8, 9, 10, 0}), "08:09:10"},
-        {"decimal without trailing zeros", Value(dec("12.5000")), "12.5"},
+        {"decimal without trailing zeros", Value(parse_dec("12.5000")), "12.5"},
         {"integer", Value(std::int16_t{-3}), "-3"},
         {"double", Value(0.1 + 0.2), "0.3"},
         {"whole double", Value(100.0), "100"},

@@ -20,7 +20,7 @@ struct Handler {
     std::optional<std::string> set_item;  // writes this into the edited item
 };
 
-struct Case {
+struct EditCase {
     const char* name;
     const char* column;
     const char* text;
@@ -34,7 +34,7 @@ struct Case {
 };
 
 TEST(ItemChanged, AnswerAndHandlerWritesDecideTheItem) {
-    const Case cases[] = {
+    const EditCase cases[] = {
         {"0 accepts the text", "name", "new", {0, false, {}}, 1, "new", false, 1, 0, RowStatus::DataModified},
         {"1 refuses and keeps the edit",
          "name",
@@ -177,7 +177,7 @@ TEST(ItemChanged, AnswerAndHandlerWritesDecideTheItem) {
          0,
          RowStatus::DataModified},
     };
-    for (const Case& c : cases) {
+    for (const EditCase& c : cases) {
         SCOPED_TRACE(c.name);
         DataWindow dw(dwdata::library());
         dwdata::open(dw, "d_goods");

@@ -9,7 +9,7 @@ namespace {
 
 using test::Table;
 
-Table goods() {
+Table sale_lines() {
     Table t;
     t.add_column("item_no", ValueType::String);
     t.add_column("item_name", ValueType::String);
@@ -47,7 +47,7 @@ void compile_and_run(const Table& t, const std::string& text) {
 }
 
 TEST(ExpressionRobustness, EveryPrefixAndEveryDeletionCompilesOrReportsAPosition) {
-    const Table t = goods();
+    const Table t = sale_lines();
     const std::string texts[] = {
         "(STRING(DATE(oper_date)) >= STRING(DATE('2024-03-05'))) and (pos('牛奶,酸奶', item_name)>0)",
         "(item_no like '%69%') or (qty <> 5) and not isnull(total)",
@@ -68,7 +68,7 @@ TEST(ExpressionRobustness, EveryPrefixAndEveryDeletionCompilesOrReportsAPosition
 }
 
 TEST(ExpressionRobustness, DeepNestingIsAnErrorNotACrash) {
-    const Table t = goods();
+    const Table t = sale_lines();
     const std::string deep[] = {
         std::string(100000, '(') + "1" + std::string(100000, ')'),
         [] {
@@ -94,7 +94,7 @@ TEST(ExpressionRobustness, DeepNestingIsAnErrorNotACrash) {
 }
 
 TEST(ExpressionText, EscapedValuesReadBackUnchanged) {
-    const Table t = goods();
+    const Table t = sale_lines();
     const std::string values[] = {"it's", "a~b", "~'", "say \"hi\"", "~n", "牛奶'", "'", ""};
     for (const std::string& v : values) {
         const auto c = Expression::compile("'" + escape_text(v) + "'", t);

@@ -11,7 +11,7 @@ namespace {
 
 // A list with a code-table column, a display format, a date mask without a format, a computed
 // field and properties given by expressions.
-constexpr const char* kList = R"dw(release 10;
+constexpr const char* kRowList = R"dw(release 10;
 datawindow(units=0 processing=1 )
 header(height=72 )
 detail(height=72 )
@@ -32,7 +32,7 @@ class RowValuesTest : public ::testing::Test {
 protected:
     DataWindow dw;
     void SetUp() override {
-        auto r = Definition::parse(kList);
+        auto r = Definition::parse(kRowList);
         ASSERT_TRUE(r.ok());
         dw.SetDefinition(std::move(r.definition));
         for (int i = 0; i < 2; ++i) dw.InsertRow(0);
