@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything (benchmarks included) and runs every test.
 # Usage: ./test.sh [--sanitize]   (--sanitize: an AddressSanitizer/UBSan build in build-asan)
-# The normal build is optimised without debugger information and its test files at -O1: it is
-# built to run the tests, not to step through them (configure a build of your own for that).
+# The normal build is built to run the tests, not to time or step through them: light optimisation
+# and no debugger information (benchmarks are measured in a Release build of their own).
 source "$(dirname "$0")/scripts/common.sh"
 dir="$QUOVANE_ROOT/build-test"
-args=(-DCMAKE_BUILD_TYPE=Release -DQUOVANE_TEST_COMPILE_OPTIONS=-O1)
+args=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG")
 if [ "${1:-}" = "--sanitize" ]; then
   dir="$QUOVANE_ROOT/build-asan"
   args=(-DQUOVANE_SANITIZE=ON -DQUOVANE_BENCH=OFF)

@@ -5,13 +5,13 @@ set -euo pipefail
 QUOVANE_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 QUOVANE_JOBS="${QUOVANE_JOBS:-$(nproc)}"
 QUOVANE_PACKAGES=(
-  cmake g++ make pkg-config lld
+  cmake g++ make ninja-build pkg-config lld
   qt6-base-dev qt6-translations-l10n
   libsqlite3-dev unixodbc-dev odbcinst tdsodbc libsqliteodbc
   libxlsxwriter-dev zlib1g-dev
   libsodium-dev python3-openpyxl
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-wqy-microhei
+  fonts-wqy-microhei fonts-wqy-zenhei fonts-liberation
   xvfb xauth
   poppler-utils
   libcups2-dev
@@ -51,6 +51,9 @@ quovane_build() {
   for t in "$@"; do targets+=(--target "$t"); done
   # A compiler cache, when the machine has one, makes rebuilds in other work trees cheap.
   if command -v ccache >/dev/null; then conf=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache "${conf[@]}"); fi
+  # Ninja schedules a large build with less overhead than make; a folder configured with make
+  # before keeps it.
+  if [ ! -f "$dir/CMakeCache.txt" ]; then conf=(-G Ninja "${conf[@]}"); fi
   cmake -S "$QUOVANE_ROOT" -B "$dir" "${conf[@]}"
   cmake --build "$dir" -j "$QUOVANE_JOBS" "${targets[@]}"
 }
