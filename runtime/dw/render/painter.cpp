@@ -197,7 +197,7 @@ void Painter::paint_text(QPainter& p, const Object& o, const QRectF& r, const QS
     } else if (!t.contains(QLatin1Char('\n'))) {
         flags |= Qt::TextSingleLine;
     }
-    const QRectF inner = r.adjusted(2, 0, -2, 0);
+    const QRectF inner = r.adjusted(kTextInset, 0, -kTextInset, 0);
     p.save();
     p.setClipRect(r, Qt::IntersectClip);
     p.drawText(inner, flags, t);
