@@ -10,15 +10,17 @@ namespace rt::dw {
 namespace {
 
 // The CJK face that stands in for the Chinese faces, looked up once. The designs were drawn for
-// Chinese faces whose Latin letters and digits are exactly half as wide as a Chinese character;
-// the monospaced CJK face keeps those advance widths, so a design's texts fit as drawn. The
-// others are stand-ins of other widths for a machine without it.
+// Chinese faces whose Latin letters and digits are exactly half as wide as a Chinese character:
+// the monospaced Hei face and the Ming (Song) face first keep those advance widths, so a design's
+// texts fit as drawn. (Faces that share one glyph between an ideograph and its radical, as the
+// monospaced Noto CJK faces do, would put radicals into a PDF's text for 页, 行 and the like.)
+// The others are stand-ins of other widths for a machine without them.
 const QString& cjk_family() {
     static const QString family = [] {
         const QStringList installed = QFontDatabase::families();
         for (const char* f :
-             {"Noto Sans Mono CJK SC", "WenQuanYi Micro Hei", "Noto Sans CJK SC", "Noto Serif CJK SC",
-              "WenQuanYi Zen Hei", "Droid Sans Fallback", "AR PL UMing CN"}) {
+             {"WenQuanYi Zen Hei Mono", "AR PL UMing CN", "WenQuanYi Micro Hei", "Noto Sans CJK SC",
+              "Noto Serif CJK SC", "WenQuanYi Zen Hei", "Droid Sans Fallback"}) {
             const QString name = QString::fromLatin1(f);
             if (installed.contains(name, Qt::CaseInsensitive)) return name;
         }

@@ -38,8 +38,8 @@ struct Face {
     const char* package;  // the Debian package that installs it
 };
 const Face kFaces[] = {
-    {"宋体", 134, "Noto Sans Mono CJK SC", "fonts-noto-cjk"},
-    {"SimSun", 134, "Noto Sans Mono CJK SC", "fonts-noto-cjk"},
+    {"宋体", 134, "WenQuanYi Zen Hei Mono", "fonts-wqy-zenhei"},
+    {"SimSun", 134, "WenQuanYi Zen Hei Mono", "fonts-wqy-zenhei"},
     {"Arial", 0, "Liberation Sans", "fonts-liberation"},
 };
 
