@@ -9,18 +9,39 @@ namespace rt::dw {
 
 namespace {
 
-// The CJK face that stands in for the Chinese faces, looked up once.
+// The CJK face that stands in for the Chinese faces, looked up once. The designs were drawn for
+// Chinese faces whose Latin letters and digits are exactly half as wide as a Chinese character:
+// the monospaced Hei face and the Ming (Song) face first keep those advance widths, so a design's
+// texts fit as drawn. (Faces that share one glyph between an ideograph and its radical, as the
+// monospaced Noto CJK faces do, would put radicals into a PDF's text for 页, 行 and the like.)
+// The others are stand-ins of other widths for a machine without them.
 const QString& cjk_family() {
     static const QString family = [] {
         const QStringList installed = QFontDatabase::families();
-        for (const char* f : {"WenQuanYi Micro Hei", "Noto Sans CJK SC", "Noto Serif CJK SC",
-                              "WenQuanYi Zen Hei", "Droid Sans Fallback", "AR PL UMing CN"}) {
+        for (const char* f :
+             {"WenQuanYi Zen Hei Mono", "AR PL UMing CN", "WenQuanYi Micro Hei", "Noto Sans CJK SC",
+              "Noto Serif CJK SC", "WenQuanYi Zen Hei", "Droid Sans Fallback"}) {
             const QString name = QString::fromLatin1(f);
             if (installed.contains(name, Qt::CaseInsensitive)) return name;
         }
         return QString();
     }();
     return family;
+}
+
+// Latin faces of the designs and the installed faces of the same advance widths.
+QString metric_family(const QString& face) {
+    struct Pair {
+        const char* face;
+        const char* family;
+    };
+    static const Pair kPairs[] = {{"Arial", "Liberation Sans"}};
+    static const QStringList installed = QFontDatabase::families();
+    for (const Pair& p : kPairs)
+        if (face.trimmed().compare(QLatin1String(p.face), Qt::CaseInsensitive) == 0 &&
+            installed.contains(QLatin1String(p.family), Qt::CaseInsensitive))
+            return QLatin1String(p.family);
+    return face;
 }
 
 bool non_ascii(const QString& s) {
@@ -45,7 +66,7 @@ QFont font_px(const QString& face, double pixels, int weight, int charset, bool 
     else if (symbol_face(face) || face.trimmed().isEmpty())
         families << QStringLiteral("DejaVu Sans");
     else
-        families << face;
+        families << metric_family(face);
     if (!cjk_family().isEmpty() && !families.contains(cjk_family())) families << cjk_family();
     f.setFamilies(families);
     if (pixels > 0) f.setPixelSize(std::max(1, static_cast<int>(std::lround(pixels))));

@@ -4,9 +4,12 @@
 // it.
 //
 // Chinese faces (宋体, 隶书, 楷体 …) and the GB2312 and Big5 character sets take an installed CJK
-// face; other faces keep their name (the font system finds its stand-in) with the CJK face behind
-// them for Chinese text; Wingdings, and a face left empty, take the sans face. Sizes are pixels of
-// the device: points at its dpi. Weights are rounded to the nearest hundred within 100..900.
+// face, a monospaced or Ming one when there is one: its Latin letters and digits are half as wide
+// as its Chinese characters, as in the faces the designs were drawn for. Arial takes the installed
+// face of Arial's widths; other faces keep their name (the font system finds its stand-in); both
+// have the CJK face behind them for Chinese text. Wingdings, and a face left empty, take the sans
+// face. Sizes are pixels of the device: points at its dpi. Weights are rounded to the nearest
+// hundred within 100..900.
 #pragma once
 
 #include <QFont>

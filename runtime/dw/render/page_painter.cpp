@@ -45,7 +45,7 @@ MeasureText font_measure() {
         QString t = qs(text);
         t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         if (t.isEmpty()) t = QStringLiteral(" ");
-        const double w = std::max(1.0, base.px_x(width) - 4.0);
+        const double w = std::max(1.0, base.px_x(width) - 2 * kTextInset);
         const QRectF r =
             fm.boundingRect(QRectF(0, 0, w, 1.0e7), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, t);
         return base.units_y_round(r.height()) + 8;

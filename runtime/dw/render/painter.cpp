@@ -121,16 +121,20 @@ bool Painter::grid_lines_shown(const Definition& def, bool screen) {
 
 void Painter::paint_grid_lines(QPainter& p, const ScreenLayout& layout, const QRectF& br,
                                int x_offset) const {
-    p.setPen(QPen(kGridLine, 1));
-    const double bottom = br.bottom() - 0.5;
-    p.drawLine(QPointF(br.left(), bottom), QPointF(br.right(), bottom));
+    // Rules are filled in whole device pixels inside their band, so that no rounding of a band
+    // that ends between pixels loses one, and they are as thick as a screen pixel (1/96 inch) on
+    // any device: a printer's single pixel is too thin to be seen.
+    const double tx = std::max(1.0, std::round(units_.dpi_x() / Units::kBaseDpi));
+    const double ty = std::max(1.0, std::round(units_.dpi_y() / Units::kBaseDpi));
+    const double bottom = std::max(std::floor(br.top()), std::floor(br.bottom()) - ty);
+    p.fillRect(QRectF(br.left(), bottom, br.width(), std::floor(br.bottom()) - bottom), kGridLine);
     const auto& cols = layout.grid_columns();
     for (std::size_t i = 0; i < cols.size(); ++i) {
         // The line stands in the middle of the gap to the next column.
         int edge = cols[i].x + cols[i].width;
         if (i + 1 < cols.size() && cols[i + 1].x > edge) edge += (cols[i + 1].x - edge) / 2;
-        const double x = std::floor(units_.px_x(edge - x_offset)) + 0.5;
-        p.drawLine(QPointF(x, br.top()), QPointF(x, br.bottom()));
+        const double x = std::floor(units_.px_x(edge - x_offset));
+        p.fillRect(QRectF(x, br.top(), tx, br.height()), kGridLine);
     }
 }
 
@@ -197,7 +201,7 @@ void Painter::paint_text(QPainter& p, const Object& o, const QRectF& r, const QS
     } else if (!t.contains(QLatin1Char('\n'))) {
         flags |= Qt::TextSingleLine;
     }
-    const QRectF inner = r.adjusted(2, 0, -2, 0);
+    const QRectF inner = r.adjusted(kTextInset, 0, -kTextInset, 0);
     p.save();
     p.setClipRect(r, Qt::IntersectClip);
     p.drawText(inner, flags, t);

@@ -26,6 +26,11 @@ struct PaintOptions {
     bool show_selection = true;  // selected rows in the highlight colours
 };
 
+// Device pixels between a text and the sides of its object. The designs size a code column at
+// exactly its characters' width (six pixels each at 9 points), so the inset is the least that
+// keeps a text off a border.
+constexpr double kTextInset = 1.0;
+
 // An object's font on a row.
 QFont object_font(const Object& o, const RowValues& values, long row, const Units& units);
 // A colour number of the definition language (system colours included); alpha 0 for transparent.
