@@ -87,13 +87,13 @@ const std::array<PictureButtonDesign, 16> kPictureButtons = {{
 // clang-format on
 
 // The command table of the dispatcher, in the order the codes are tried. Right 0: none asked.
-struct Command {
+struct ToolCommand {
     const char* key;
     int right;
     const char* event;  // nullptr: the variant's approve event
 };
 
-const std::array<Command, 15> kCommands = {{
+const std::array<ToolCommand, 15> kToolCommands = {{
     {"NEW", framework::kRightNew, "ue_new"},
     {"DELSHEET", framework::kRightDelete, "ue_delsheet"},
     {"SAVE", framework::kRightModify, "ue_save"},
@@ -267,7 +267,7 @@ void uo_toolbar_quov::uf_triggerevent(const rt::String& ls_buttonname) {
     rt::Window* lw_parentwin = parent_window();
     if (!rt::IsValid(lw_parentwin) || ls_buttonname.is_null()) return;
     const std::string key = rt::fn::Upper(ls_buttonname).str();
-    for (const Command& c : kCommands) {
+    for (const ToolCommand& c : kToolCommands) {
         if (key != c.key) continue;
         if (c.right != 0 && !uf_oper_grant(c.right)) return;
         const char* event = c.event ? c.event : (variant_ == Variant::Sheet ? "ue_confirm" : "ue_approve");

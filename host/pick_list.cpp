@@ -18,7 +18,7 @@ bool plain_name(std::string_view s) {
 }
 
 // A text between double quotes of the definition syntax.
-std::string quoted(std::string_view s) {
+std::string dw_quoted(std::string_view s) {
     std::string out = "\"";
     for (char c : s) {
         if (c == '"' || c == '~') out.push_back('~');
@@ -87,8 +87,8 @@ std::string PickList::definition_text() const {
         const long width = std::min(40L * std::min(width_chars, 60) + 40, 2400L);
         const std::string& n = names_[c];
         table += (c == 0 ? "table(" : " ") + std::string("column=(type=") + dwtype +
-                 " updatewhereclause=no name=" + n + " dbname=" + quoted(n) + " )\n";
-        objects += "text(band=header alignment=\"2\" text=" + quoted(columns_[c].name) +
+                 " updatewhereclause=no name=" + n + " dbname=" + dw_quoted(n) + " )\n";
+        objects += "text(band=header alignment=\"2\" text=" + dw_quoted(columns_[c].name) +
                    " border=\"6\" color=\"33554432\" x=\"" + std::to_string(x) +
                    "\" y=\"8\" height=\"56\" width=\"" + std::to_string(width) + "\" name=" + n + "_t " +
                    kFont + " background.mode=\"1\" background.color=\"536870912\" )\n";

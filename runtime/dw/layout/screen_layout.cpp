@@ -9,7 +9,7 @@ namespace rt::dw {
 
 namespace {
 
-int to_int(std::string_view s, int fallback) {
+int screen_int(std::string_view s, int fallback) {
     s = trim(s, " \"");
     long long v = 0;
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
@@ -19,7 +19,7 @@ int to_int(std::string_view s, int fallback) {
 
 bool plainly_hidden(const Object& o) {
     const Property* p = o.get("visible");
-    return p && !p->expression && to_int(p->value, 1) == 0;
+    return p && !p->expression && screen_int(p->value, 1) == 0;
 }
 
 }  // namespace
@@ -37,7 +37,7 @@ std::string_view band_name(BandKind b) {
 int unit_value(const Object& o, std::string_view prop, int fallback) {
     const Property* p = o.get(prop);
     if (!p) return fallback;
-    return to_int(p->value, fallback);
+    return screen_int(p->value, fallback);
 }
 
 std::optional<BandKind> object_band(const Object& o) {
@@ -60,7 +60,7 @@ void ScreenLayout::reset(const Definition& def) {
     for (int b = 0; b < 4; ++b) {
         placed_[b].clear();
         const Band* band = def.band(band_name(static_cast<BandKind>(b)));
-        heights_[b] = band ? std::max(0, to_int(band->props.value("height"), 0)) : 0;
+        heights_[b] = band ? std::max(0, screen_int(band->props.value("height"), 0)) : 0;
     }
     columns_.clear();
     for (auto& l : layers_) l.clear();

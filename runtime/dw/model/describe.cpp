@@ -10,7 +10,7 @@ namespace rt::dw {
 
 namespace {
 
-std::string yes_no(bool b) {
+std::string yes_no_text(bool b) {
     return b ? "yes" : "no";
 }
 
@@ -74,7 +74,7 @@ private:
         if (p == "table.filter") return t.filter ? *t.filter : "?";
         if (p == "table.updatetable") return t.update_table.empty() ? "?" : t.update_table;
         if (p == "table.updatewhere") return t.updatewhere.empty() ? "0" : t.updatewhere;
-        if (p == "table.updatekeyinplace") return yes_no(t.updatekeyinplace);
+        if (p == "table.updatekeyinplace") return yes_no_text(t.updatekeyinplace);
 
         std::vector<std::string> segs = path_segments(p);
         if (segs.size() >= 2) {
@@ -123,10 +123,10 @@ private:
     std::optional<std::string> table_column(const Column& c, int number, const std::string& p) const {
         if (p == "coltype") return c.type;
         if (p == "dbname") return c.dbname.empty() ? "?" : c.dbname;
-        if (p == "update") return yes_no(c.updatable);
-        if (p == "key") return yes_no(c.key);
-        if (p == "identity") return yes_no(c.identity);
-        if (p == "updatewhereclause") return yes_no(c.updatewhereclause);
+        if (p == "update") return yes_no_text(c.updatable);
+        if (p == "key") return yes_no_text(c.key);
+        if (p == "identity") return yes_no_text(c.identity);
+        if (p == "updatewhereclause") return yes_no_text(c.updatewhereclause);
         if (p == "initial") return c.initial.empty() ? "?" : c.initial;
         if (p == "id") return std::to_string(number);
         if (p == "name") return c.name;

@@ -10,7 +10,7 @@ namespace rt::dw {
 
 namespace {
 
-QString qs(const std::string& s) {
+QString page_qs(const std::string& s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
@@ -42,7 +42,7 @@ MeasureText font_measure() {
         const Units base;
         const QFont f = object_font(o, values, row, base);
         const QFontMetricsF fm(f);
-        QString t = qs(text);
+        QString t = page_qs(text);
         t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         if (t.isEmpty()) t = QStringLiteral(" ");
         const double w = std::max(1.0, base.px_x(width) - 2 * kTextInset);
