@@ -5,6 +5,7 @@
 
 #include "host/text_funcs.h"
 #include "runtime/ini/ini.h"
+#include "runtime/value/gbk.h"
 #include "runtime/value/strings.h"
 
 namespace framework {
@@ -47,18 +48,36 @@ ReportSettingsLine::KeyState ReportSettingsLine::state_of(const rt::String& raw)
     return KeyState::Line;
 }
 
+ReportSettingsLine::Place ReportSettingsLine::place_of(const rt::String& title) {
+    const std::string& t = title.is_null() ? std::string() : title.str();
+    const std::string_view key = rt::trim(t, " \t");
+    const bool plain = !key.empty() && key.front() != '[' && t.find_first_of("=\r\n") == std::string::npos &&
+                       rt::is_valid_utf8(t);
+    if (plain) return {rt::String(kSection), rt::String(t)};
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string hex = "title_";
+    for (const unsigned char c : t) {
+        hex += kDigits[c >> 4];
+        hex += kDigits[c & 15];
+    }
+    return {rt::String(kHexSection), rt::String(std::move(hex))};
+}
+
 ReportSettingsLine::Stored ReportSettingsLine::read(const rt::String& ini_file, const rt::String& key) {
-    rt::String raw = rt::ProfileString(ini_file, kSection, key, kMissing);
+    const Place place = place_of(key);
+    rt::String raw = rt::ProfileString(ini_file, place.section, place.key, kMissing);
     if (raw.is_null()) raw = rt::String(kMissing);
     return {state_of(raw), raw};
 }
 
 int ReportSettingsLine::store(const rt::String& ini_file, const rt::String& key, const rt::String& line) {
-    return rt::SetProfileString(ini_file, kSection, key, line.is_null() ? rt::String("") : line);
+    const Place place = place_of(key);
+    return rt::SetProfileString(ini_file, place.section, place.key, line.is_null() ? rt::String("") : line);
 }
 
 int ReportSettingsLine::clear(const rt::String& ini_file, const rt::String& key) {
-    return rt::SetProfileString(ini_file, kSection, key, "");
+    const Place place = place_of(key);
+    return rt::SetProfileString(ini_file, place.section, place.key, "");
 }
 
 std::vector<ReportSettingsLine::Entry> ReportSettingsLine::entries(const rt::String& line) {

@@ -1,7 +1,7 @@
 // The report settings line: one report's page set-up kept as a single INI value under
-// [print_set], keyed by the preview window's title. The page set-up dialog writes and reads it, the
-// preview reads it when it opens a report and the layout designer takes the row height from it by
-// position, so the format lives here once and every reader goes through it.
+// [print_set], keyed by the preview window's title (see `place_of` for titles that cannot be a key). The page
+// set-up dialog writes and reads it, the preview reads it when it opens a report and the layout designer
+// takes the row height from it by position, so the format lives here once and every reader goes through it.
 //
 // The line is 23 items, each "name=value^", in a fixed order. Values are escaped on the way in so
 // that none of them holds "^" or "=": a title typed with either cannot cut, add or move an item,
@@ -66,6 +66,20 @@ public:
         rt::String raw;  // what ProfileString answered, the sentinel included; never null
     };
     static KeyState state_of(const rt::String& raw);
+
+    // Where a title's line lives. A title that the INI functions take as a key is its own key in
+    // [print_set], as it always was. Any other title (empty, only blanks, starting with "[",
+    // holding "=", a line break or bytes that are not UTF-8) would be refused, so its line goes to
+    // [print_set_hex] under "title_" and the title's bytes in hexadecimal: one key per title,
+    // whatever its case, and none shared with a title that is a key itself.
+    static constexpr const char* kHexSection = "print_set_hex";
+    struct Place {
+        rt::String section;
+        rt::String key;
+    };
+    static Place place_of(const rt::String& title);
+
+    // `key` is the preview's title; a null title counts as an empty one.
     static Stored read(const rt::String& ini_file, const rt::String& key);
     // Stores `line` (normally build()'s text) as the key's value; the INI call's result.
     static int store(const rt::String& ini_file, const rt::String& key, const rt::String& line);

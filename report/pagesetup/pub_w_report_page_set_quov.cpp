@@ -531,7 +531,7 @@ void pub_w_report_page_set_quov::load_report() {
     g.em_columns->Text = prop("DataWindow.Print.Columns");
     rt::dw::DataWindow* detail = iw_rep_win->dwc2;
     g.em_rowsize->Text = rt::String(detail ? detail->Describe("datawindow.Detail.Height") : std::string());
-    g.cbx_1->Checked = detail && detail->Describe("zelmo_no.Visible") == "1";
+    g.cbx_1->Checked = detail && detail->Describe(iw_rep_win->row_number_column() + ".Visible") == "1";
     p.em_t->Text = prop("DataWindow.Print.Margin.Top");
     p.em_b->Text = prop("DataWindow.Print.Margin.Bottom");
     p.em_r->Text = prop("DataWindow.Print.Margin.Right");
@@ -600,16 +600,10 @@ void pub_w_report_page_set_quov::wf_save() {
     // 6: landscape is 1; portrait is the printer's default orientation, 0.
     assign("DataWindow.Print.Orientation", p.rb_c->Checked() ? 1 : 0);
 
-    // 7: the title and the logo of the title block, or the composite's report name.
-    const rt::String title = h.sle_title->Text();
-    if (is_type == rt::String("报表") || is_type == rt::String("单据")) {
-        if (rep.dwc1) {
-            rep.dwc1->Modify("t_title.text='" + rt::dw::escape_text(str_of(title)) + "'");
-            rep.dwc1->Modify(h.cbx_logo->Checked() ? "t_logo.Visible='1'" : "t_logo.Visible='0'");
-        }
-    } else {
-        dw.Modify("report_name.Text='" + rt::dw::escape_text(str_of(title)) + "'");
-    }
+    // 7: the title where the report prints it, and the logo of the title block.
+    rep.wf_set_title(h.sle_title->Text());
+    if ((is_type == rt::String("报表") || is_type == rt::String("单据")) && rep.dwc1)
+        rep.dwc1->Modify(h.cbx_logo->Checked() ? "t_logo.Visible='1'" : "t_logo.Visible='0'");
 
     // 8: header and footer switches on the composite.
     const std::pair<rt::CheckBox*, const char*> switches[] = {
@@ -675,7 +669,12 @@ void pub_w_report_page_set_quov::wf_save() {
     line.set(Item::cbx_1, flag(g.cbx_1->Checked()));
     line.set(Item::em_zoom, g.em_zoom->Text());
     line.set(Item::em_rowsize, g.em_rowsize->Text());
-    ReportSettingsLine::store(ini_file(*this), line_key(), line.build());
+    // Every title has a key; what is left to fail is the file itself, and the user hears of it
+    // rather than finding the set-up gone next time.
+    if (ReportSettingsLine::store(ini_file(*this), line_key(), line.build()) != 1)
+        rt::MessageBox(str_of(gvar(*this).apptitle),
+                       "页面设置没有保存：无法写入文件“" + str_of(ini_file(*this)) + "”。",
+                       rt::Icon::Exclamation, rt::Buttons::OK);
 }
 
 void open_page_set_dialog(preview::pub_w_report_preview_quov* preview) {

@@ -196,21 +196,28 @@ void pub_w_report_preview_quov::ue_init_header_footer() {
     wf_init_header_footer();
 }
 
-void pub_w_report_preview_quov::wf_init_header_footer() {
-    // 1, 2. Who prints, and for which company.
+void pub_w_report_preview_quov::fill_printer_and_address() {
     dw_report->Modify("t_print_man.text='打印人：" + quoted(gvar(*this).operinfo.opername) + "(" +
                       quoted(gvar(*this).operinfo.operid) + ")'");
+    // The company's address on two lines; each stored part is escaped, the line break is ours.
+    rt::String address, zip, tel;
+    std::string line;
+    if (sqlca(*this).select_into("SELECT address, zip, tel FROM sys_t_customer_i WHERE name = ?",
+                                 {rt::Value(gvar(*this).customername)}, {address, zip, tel}) == 0)
+        line = "地址：" + quoted(address) + "(" + quoted(zip) + ")  ~r~n电话：" + quoted(tel) + " 邮编：" +
+               quoted(zip);
+    dw_report->Modify("t_comp_address.text='" + line + "'");
+}
+
+void pub_w_report_preview_quov::wf_set_title(const rt::String& title) {
+    if (dwc1) dwc1->Modify("t_title.text='" + quoted(title) + "'");
+    dw_report->Modify("report_name.text='" + quoted(title) + "'");
+}
+
+void pub_w_report_preview_quov::wf_init_header_footer() {
+    // 1 - 3. Who prints, for which company, and its address.
+    fill_printer_and_address();
     dw_report->Modify("t_comp_name.text='" + quoted(gvar(*this).customername) + "'");
-    // 3. The company's address on two lines; each stored part is escaped, the line break is ours.
-    {
-        rt::String address, zip, tel;
-        std::string line;
-        if (sqlca(*this).select_into("SELECT address, zip, tel FROM sys_t_customer_i WHERE name = ?",
-                                     {rt::Value(gvar(*this).customername)}, {address, zip, tel}) == 0)
-            line = "地址：" + quoted(address) + "(" + quoted(zip) + ")  ~r~n电话：" + quoted(tel) +
-                   " 邮编：" + quoted(zip);
-        dw_report->Modify("t_comp_address.text='" + line + "'");
-    }
     // 4. Only a sheet with a named template, outside browsing, has one to apply.
     if (text(str_report.sheetname).empty() || text(str_report.tempname).empty() || text(is_type) == "浏览")
         return;

@@ -134,6 +134,7 @@ long pub_w_report_preview_quov::open() {
     dw_report->Modify("report_name.text='" + quoted(str_report.rep_name) + "'");
     dw_report->Modify("t_comp_name.text='" + quoted(gvar(*this).appname) + "'");
     dw_report->Modify("sys_name.text='" + quoted(gvar(*this).apptitle) + "'");
+    fill_printer_and_address();
     // 6. The caller's list.
     if (!str_report.dw_2) return close_now();
     dwc_type = rt::String(str_report.dw_2->Describe("DataWindow.Processing"));
@@ -174,10 +175,11 @@ long pub_w_report_preview_quov::open() {
     wf_retrieve_dddw();
     wf_display_mark();
     if (dwc2) dwc2->Modify(text(is_detail_modi_str));
-    // 12. Row numbers for every body but a crosstab or a form.
+    // 12. Row numbers for every body but a crosstab or a form, and a body that numbers its rows
+    // itself, whose column shows as the caller laid it out.
     if (dwc2) {
         const std::string processing = dwc2->Describe("datawindow.Processing");
-        if (processing != "4" && processing != "0") wf_lineno(true);
+        if (processing != "4" && processing != "0" && own_row_number_column().empty()) wf_lineno(true);
     }
     // 13, 14. Switches and the payment stamp.
     wf_page_save();
@@ -185,6 +187,8 @@ long pub_w_report_preview_quov::open() {
     // 15. Zoom.
     dw_report->Modify("DataWindow.Print.Preview.Zoom=90");
     dw_report->Modify("DataWindow.Print.Preview.Zoom=100");
+    // The page set-up the user stored for this report, over the defaults above.
+    wf_get_existsini();
     // 16. The menu.
     if (pub_m_preview_quov* menu = preview_menu()) {
         menu->mf_setrequestor(*dw_report);
@@ -375,11 +379,39 @@ std::pair<std::string, std::string> pub_w_report_preview_quov::lineno_texts() {
                 " name=zelmo_no_t tag='' font.height='-9' font.weight='400' Background.Mode='1')"};
 }
 
+std::string pub_w_report_preview_quov::own_row_number_column() const {
+    if (!dwc2) return "";
+    for (const std::string& name :
+         object_names(dw_report->Describe("rep_detail.Object.DataWindow.Objects"))) {
+        if (name == "zelmo_no") continue;
+        if (!rt::ascii_iequal(dwc2->Describe(name + ".type"), "compute") ||
+            !rt::ascii_iequal(dwc2->Describe(name + ".band"), "detail"))
+            continue;
+        std::string expression;
+        for (const char c : dwc2->Describe(name + ".expression"))
+            if (c != ' ' && c != '\t') expression += c;
+        if (rt::ascii_iequal(expression, "getrow()")) return name;
+    }
+    return "";
+}
+
+std::string pub_w_report_preview_quov::row_number_column() const {
+    const std::string own = own_row_number_column();
+    return own.empty() ? "zelmo_no" : own;
+}
+
 void pub_w_report_preview_quov::wf_lineno(std::optional<bool> is_lineno) {
     if (!dwc2) return;
+    const bool on = is_lineno && *is_lineno;
+    if (const std::string own = own_row_number_column(); !own.empty()) {
+        const std::string visible = on ? "'1'" : "'0'";
+        dwc2->Modify(own + ".Visible=" + visible);
+        dwc2->Modify(own + "_t.Visible=" + visible);  // its heading, by the lists' naming
+        return;
+    }
     dwc2->Modify("destroy zelmo_no_t");
     dwc2->Modify("destroy zelmo_no");
-    if (!is_lineno || !*is_lineno) return;
+    if (!on) return;
     const auto texts = lineno_texts();
     dwc2->Modify(texts.first);
     dwc2->Modify(texts.second);

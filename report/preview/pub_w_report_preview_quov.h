@@ -72,8 +72,16 @@ public:
     void ue_init_header_footer();
     // Lays the composite out for its kind: logo, title block, body, footers, widths, one row each.
     void wf_init_report();
-    // Adds (true) or removes (false or null) the row-number column zelmo_no and its heading.
+    // The row-number switch. A body that numbers its rows itself (see row_number_column) has that
+    // column and its heading shown (true) or hidden (false or null); any other body gets the
+    // preview's row-number column zelmo_no and its heading added or removed.
     void wf_lineno(std::optional<bool> is_lineno);
+    // The column the switch works on: the body's own row-number column (a computed field of the
+    // detail band whose expression is getrow()) when it has one, else "zelmo_no".
+    std::string row_number_column() const;
+    // Puts `title` where the report prints its title: the title block's t_title, when the kind
+    // has one, and the composite's report_name, which prints whenever no title block is shown.
+    void wf_set_title(const rt::String& title);
     // Border of rep, rep_detail and rep_footer: a whole number 0 to 6, anything else changes nothing.
     void wf_border(const rt::String& ls_type);
     // Grid lines of the body: a whole number 0 to 3, anything else changes nothing.
@@ -137,6 +145,10 @@ public:
 private:
     // Closes the window during open; open returns at once afterwards.
     long close_now();
+    // The printer line ("打印人：name(code)") and the customer's address, empty without one.
+    void fill_printer_and_address();
+    // The body's own row-number column, "" when it has none.
+    std::string own_row_number_column() const;
     // One item of a settings line; unknown names change nothing.
     void apply_setting(const rt::String& name, const rt::String& value);
     // Some customers' documents keep a summary band of 190 whatever the settings say.

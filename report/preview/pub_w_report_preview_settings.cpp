@@ -89,13 +89,7 @@ void pub_w_report_preview_quov::apply_setting(const rt::String& name, const rt::
         case I::rb_c:
             dw_report->Modify(std::string("DataWindow.Print.Orientation=") + (on ? "1" : "0"));
             break;
-        case I::sle_title:
-            if (text(is_type) == "报表" || text(is_type) == "单据") {
-                if (dwc1) dwc1->Modify("t_title.text='" + rt::dw::escape_text(v) + "'");
-            } else {
-                dw_report->Modify("report_name.text='" + rt::dw::escape_text(v) + "'");
-            }
-            break;
+        case I::sle_title: wf_set_title(value); break;
         case I::comp_name: dw_report->Modify("t_comp_name.Visible = " + visible(value)); break;
         case I::print_date: dw_report->Modify("t_print_date.Visible = " + visible(value)); break;
         case I::page_number: dw_report->Modify("t_page_number.Visible = " + visible(value)); break;

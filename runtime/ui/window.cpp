@@ -477,6 +477,27 @@ int open_window(Window* w, Window* parent, Frame* frame, int position) {
     return 1;
 }
 
+namespace {
+
+// Before the active sheet `w` of `frame` goes: the sheet that was active before it comes to the
+// front, maximised when `w` was (the sheets of a frame share that state, as in any MDI frame).
+// Left to itself the MDI area would bring the first sheet forward and every sheet back to its
+// normal size.
+void hand_front_on(QMdiArea& mdi, Window* w, QMdiSubWindow* own) {
+    if (!own || mdi.activeSubWindow() != own) return;
+    const bool maximised = own->isMaximized();
+    const QList<QMdiSubWindow*> history = mdi.subWindowList(QMdiArea::ActivationHistoryOrder);
+    for (auto it = history.rbegin(); it != history.rend(); ++it) {
+        auto* next = dynamic_cast<Window*>((*it)->widget());
+        if (!next || next == w || !next->is_open()) continue;
+        mdi.setActiveSubWindow(*it);
+        if (maximised && !(*it)->isMaximized()) (*it)->showMaximized();
+        return;
+    }
+}
+
+}  // namespace
+
 int Close(Window* w) {
     if (!IsValid(w)) return -1;
     if (auto* f = dynamic_cast<Frame*>(w)) {
@@ -486,6 +507,7 @@ int Close(Window* w) {
     if (w->TriggerEvent("closequery") == 1) return -1;
     w->state_ = Window::Life::Closing;
     w->TriggerEvent("close");
+    if (w->sheet_frame_) hand_front_on(*w->sheet_frame_->mdi_, w, w->subwindow_);
     w->outer()->hide();
     w->TriggerEvent("destroy");
     w->state_ = Window::Life::Closed;

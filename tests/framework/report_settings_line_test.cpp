@@ -268,3 +268,43 @@ TEST_F(ReportSettingsLineIniTest, StoresReadsAndClearsOneReportWithoutTouchingAn
 }
 
 }  // namespace
+
+namespace {
+
+// Every title a preview can carry finds its line again, each under its own key; a title that was a
+// key before keeps the key it had, so lines stored earlier still load.
+TEST_F(ReportSettingsLineIniTest, EveryTitleStoresItsOwnLineAndOldKeysStayWhereTheyWere) {
+    const char* titles[] = {
+        "",                  // a preview whose title is gone
+        "[打印预览]",        // an empty report name
+        "[月报][打印预览]",  // a report name starting with "["
+        "A=B[打印预览]",     // "=" in the name
+        "a=b[打印预览]",     // differs from the one above in case only
+        "=",
+        " ",
+        "商品档案[打印预览]",  // an ordinary title
+        "%5B[打印预览]",       // looks like an encoded title
+        ";注释[打印预览]",
+    };
+    for (std::size_t i = 0; i < std::size(titles); ++i) {
+        SCOPED_TRACE(std::string("store \"") + titles[i] + "\"");
+        EXPECT_EQ(
+            ReportSettingsLine::store(ini(), titles[i], rt::String("em_zoom=" + std::to_string(i) + "^")), 1);
+    }
+    for (std::size_t i = 0; i < std::size(titles); ++i) {
+        SCOPED_TRACE(std::string("read \"") + titles[i] + "\"");
+        const auto got = ReportSettingsLine::read(ini(), titles[i]);
+        EXPECT_EQ(got.state, KeyState::Line);
+        EXPECT_EQ(got.raw.str(), "em_zoom=" + std::to_string(i) + "^");
+    }
+    // A title that is a key as it stands is stored under itself, where older lines are.
+    EXPECT_EQ(rt::ProfileString(ini(), "print_set", "商品档案[打印预览]", "").str(), "em_zoom=7^");
+    ASSERT_EQ(rt::SetProfileString(ini(), "print_set", "供应商档案[打印预览]", "em_zoom=55^"), 1);
+    EXPECT_EQ(ReportSettingsLine::read(ini(), "供应商档案[打印预览]").raw.str(), "em_zoom=55^");
+    // The default button's empty line works for any title too.
+    ASSERT_EQ(ReportSettingsLine::clear(ini(), "[打印预览]"), 1);
+    EXPECT_EQ(ReportSettingsLine::read(ini(), "[打印预览]").state, KeyState::Empty);
+    EXPECT_EQ(ReportSettingsLine::read(ini(), "[月报][打印预览]").raw.str(), "em_zoom=2^");
+}
+
+}  // namespace

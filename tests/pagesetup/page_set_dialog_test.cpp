@@ -3,7 +3,9 @@
 // border and outlook bar after opening, the paper page's picks and "设为缺省", the header page's
 // set-up step and its "设为缺省", and the printed sheet after a change.
 #include <QCoreApplication>
+#include <QFile>
 #include <QKeyEvent>
+#include <QTabBar>
 #include <functional>
 #include <memory>
 
@@ -11,8 +13,10 @@
 #include "host/default_paper.h"
 #include "preview/preview_fixture.h"
 #include "report/pagesetup/pagesetup.h"
+#include "report/pagesetup/pub_m_preview_quov.h"
 #include "report/pagesetup/pub_w_report_page_set_quov.h"
 #include "runtime/ui/pdf_text.h"
+#include "support/input.h"
 
 using pagesetup::pub_w_report_page_set_quov;
 using preview::pub_w_report_preview_quov;
@@ -222,7 +226,7 @@ TEST_F(PageSetTest, OpenedWithoutAPreviewItClosesWithoutTouchingAnything) {
 TEST_F(PageSetTest, OkAppliesEveryChoiceToThePreviewAndStoresTheWholeLine) {
     pub_w_report_preview_quov* w = report();
     ASSERT_NE(w, nullptr);
-    const std::string report_name = w->dw_report->Describe("report_name.text");
+    ASSERT_NE(w->dw_report->Describe("report_name.text"), "it's ~ Q^=");
     bool closed = false;
     with_dialog(w, [&](pub_w_report_page_set_quov& d) {
         auto& g = *d.tabpage_general;
@@ -262,9 +266,10 @@ TEST_F(PageSetTest, OkAppliesEveryChoiceToThePreviewAndStoresTheWholeLine) {
     EXPECT_EQ(r.Describe("DataWindow.Print.Columns"), "2");
     EXPECT_EQ(r.Describe("DataWindow.Print.Preview.Zoom"), "150");
     EXPECT_EQ(r.Describe("DataWindow.Header.Height"), "20");
-    // The quote and the tilde reach the title as typed; nothing else was assigned.
+    // The quote and the tilde reach the title as typed, in the title block and in the report name
+    // that a module sheet's report prints.
     EXPECT_EQ(w->dwc1->Describe("t_title.text"), "it's ~ Q^=");
-    EXPECT_EQ(r.Describe("report_name.text"), report_name);
+    EXPECT_EQ(r.Describe("report_name.text"), "it's ~ Q^=");
     EXPECT_EQ(r.Describe("t_comp_name.Visible"), "0");
     EXPECT_EQ(r.Describe("t_comp_address.Visible"), "1");
     EXPECT_EQ(r.Describe("t_print_date.Visible"), "1");
@@ -280,22 +285,22 @@ TEST_F(PageSetTest, OkAppliesEveryChoiceToThePreviewAndStoresTheWholeLine) {
               "ddplb_border=6^cbx_1=false^em_zoom=150^em_rowsize=100^");
 }
 
-TEST_F(PageSetTest, TheTitleGoesToTheTitleBlockOrToTheReportNameByReportType) {
+TEST_F(PageSetTest, TheTitleGoesToTheTitleBlockAndToTheReportNameForEveryReportType) {
     for (const char* type : {"报表", "单据", "清单"}) {
         SCOPED_TRACE(type);
         pub_w_report_preview_quov* w = report(type);
         ASSERT_NE(w, nullptr);
         const bool block = std::string(type) != "清单";
-        const std::string name_before = w->dw_report->Describe("report_name.text");
-        const std::string title_before = w->dwc1 ? w->dwc1->Describe("t_title.text") : "";
+        EXPECT_EQ(w->dwc1 != nullptr, block);
         with_dialog(w, [&](pub_w_report_page_set_quov& d) {
             d.tabpage_header->sle_title->Text = "新标题 'x'";
             d.cb_1->click();
         });
-        EXPECT_EQ(w->dw_report->Describe("report_name.text"), block ? name_before : "新标题 'x'");
+        EXPECT_EQ(w->dw_report->Describe("report_name.text"), "新标题 'x'");
         if (w->dwc1) {
-            EXPECT_EQ(w->dwc1->Describe("t_title.text"), block ? "新标题 'x'" : title_before);
+            EXPECT_EQ(w->dwc1->Describe("t_title.text"), "新标题 'x'");
         }
+        framework::ReportSettingsLine::clear(ini(), w->Title());
         rt::Close(w);
         flush();
         exec("DELETE FROM sp_t_item_info");
@@ -594,6 +599,104 @@ TEST_F(PageSetTest, ChangedSettingsShowInThePreviewComeBackNextTimeAndReachThePr
     const QSizeF size = rt::test::pdf_page_size(pdf_, 1);
     EXPECT_NEAR(size.width(), 210 / 25.4 * 72, 2.0);
     EXPECT_NEAR(size.height(), 148 / 25.4 * 72, 2.0);
+}
+
+// ---- titles that cannot be a key ---------------------------------------------------------------
+
+// The user picks landscape on the paper page with the mouse.
+void choose_landscape_only(pub_w_report_page_set_quov& d) {
+    d.show();
+    QTabBar* tabs = d.tab_1->tabBar();
+    support::click(tabs, tabs->tabRect(1).center());
+    ASSERT_TRUE(d.tabpage_page->rb_c->isVisible());
+    support::click(d.tabpage_page->rb_c);
+    ASSERT_TRUE(d.tabpage_page->rb_c->Checked());
+}
+
+// ... and confirms with OK.
+void choose_landscape(pub_w_report_page_set_quov& d) {
+    choose_landscape_only(d);
+    support::click(d.cb_1);
+}
+
+TEST_F(PageSetTest, ASetupIsKeptWhateverTheReportIsCalledAndAFileThatCannotBeWrittenIsReported) {
+    goods(3);
+    caller_list();
+    for (const char* name : {"", "[月报]", "毛利=售价-进价"}) {
+        SCOPED_TRACE(name);
+        pub_w_report_preview_quov* w = open_preview(record("报表", name));
+        ASSERT_NE(w, nullptr);
+        with_dialog(w, choose_landscape);
+        EXPECT_TRUE(messages().empty());
+        const auto line = framework::ReportSettingsLine::read(ini(), w->Title());
+        ASSERT_EQ(line.state, framework::ReportSettingsLine::KeyState::Line);
+        EXPECT_EQ(s(*framework::ReportSettingsLine::value_of(line.raw, "rb_c")), "true");
+        // The next opening shows what was stored.
+        with_dialog(w, [](pub_w_report_page_set_quov& d) { EXPECT_TRUE(d.tabpage_page->rb_c->Checked()); });
+        rt::Close(w);
+        flush();
+    }
+    // A settings file that is a folder cannot take the line: the user is told.
+    host_->gvar.initfile = rt::String(dir_.path().toStdString());
+    pub_w_report_preview_quov* w = open_preview(record("报表", "商品档案"));
+    ASSERT_NE(w, nullptr);
+    dialogs_.clear();
+    with_dialog(w, choose_landscape);
+    EXPECT_THAT(messages(), testing::ElementsAre(testing::HasSubstr("页面设置没有保存")));
+}
+
+// ---- the set-up over a restart --------------------------------------------------------------------
+
+// The user turns the paper to landscape and types a title, then confirms with OK.
+void landscape_with_title(pub_w_report_page_set_quov& d, const QString& title) {
+    choose_landscape_only(d);
+    QTabBar* tabs = d.tab_1->tabBar();
+    support::click(tabs, tabs->tabRect(2).center());
+    ASSERT_TRUE(d.tabpage_header->sle_title->isVisible());
+    support::click(d.tabpage_header->sle_title);
+    support::type_over(d.tabpage_header->sle_title, title);
+    support::click(d.cb_1);
+}
+
+// What a module sheet and a query sheet print after a restart: the stored set-up is applied as the
+// preview opens, so the page is landscape and carries the typed title, on screen, in the page
+// set-up and on paper through "打印并返回".
+TEST_F(PageSetTest, ALandscapeSetupWithATitleSurvivesARestartAndPrintsSo) {
+    ASSERT_TRUE(rt::test::pdf_tools()) << "poppler-utils (pdfinfo, pdftotext) must be installed";
+    goods(3);
+    caller_list();
+    for (const char* type : {"单据", "报表"}) {
+        SCOPED_TRACE(type);
+        pub_w_report_preview_quov* w = open_preview(record(type, "商品档案"));
+        ASSERT_NE(w, nullptr);
+        with_dialog(w, [](pub_w_report_page_set_quov& d) {
+            landscape_with_title(d, QStringLiteral("商品证件月报"));
+        });
+        rt::Close(w);
+        flush();
+
+        // After a restart nothing but the settings file remembers the set-up.
+        w = open_preview(record(type, "商品档案"));
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->dw_report->Describe("DataWindow.Print.Orientation"), "1");
+        EXPECT_EQ(w->dw_report->Describe("report_name.text"), "商品证件月报");
+        with_dialog(w, [](pub_w_report_page_set_quov& d) {
+            EXPECT_TRUE(d.tabpage_page->rb_c->Checked());
+            EXPECT_EQ(s(d.tabpage_header->sle_title->Text()), "商品证件月报");
+        });
+        auto* menu = dynamic_cast<pagesetup::pub_m_preview_quov*>(w->preview_menu());
+        ASSERT_NE(menu, nullptr);
+        QFile::remove(QString::fromStdString(pdf_));
+        menu->ms_printandreturn->action()->trigger();
+        flush();
+        ASSERT_TRUE(QFile::exists(QString::fromStdString(pdf_)));
+        const QSizeF size = rt::test::pdf_page_size(pdf_, 1);
+        EXPECT_GT(size.width(), size.height());
+        const std::string text = rt::test::pdf_page_text(pdf_, 1);
+        EXPECT_THAT(text, testing::HasSubstr("商品证件月报"));
+        EXPECT_THAT(text, testing::Not(testing::HasSubstr("商品档案")));
+        EXPECT_THAT(text, testing::HasSubstr("69000003"));  // the rows print as before
+    }
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "preview/preview_fixture.h"
 #include "report/pagesetup/pagesetup.h"
 #include "runtime/ui/dw_dialogs.h"
+#include "support/input.h"
 
 namespace {
 
@@ -514,6 +515,49 @@ TEST_F(PreviewMenuTest, TheRealPreviewCarriesTheRealMenuAndTakesItAlongWhenItClo
     flush();
     EXPECT_TRUE(app_.open_windows().size() >= 1u);
     for (rt::Window* x : app_.open_windows()) EXPECT_EQ(dynamic_cast<pub_w_report_preview_quov*>(x), nullptr);
+}
+
+// Leaving the preview by its toolbar, with or without printing, brings back the sheet that opened
+// it, in front and in the state it had, past another sheet of the frame.
+TEST_F(PreviewMenuTest, LeavingThePreviewBringsBackTheSheetThatOpenedItAsItWas) {
+    goods(3);
+    auto* other = new rt::Sheet();
+    other->Title = rt::String("供应商档案");
+    ASSERT_EQ(rt::open_window(other, frame_, frame_, 0), 1);
+    caller_list();
+    struct Case {
+        rt::WindowState state;
+        rt::MenuItem* pub_m_preview_quov::*button;
+    };
+    const Case cases[] = {
+        {rt::WindowState::Maximized, &pub_m_preview_quov::m_close},
+        {rt::WindowState::Maximized, &pub_m_preview_quov::ms_printandreturn},
+        {rt::WindowState::Normal, &pub_m_preview_quov::m_close},
+        {rt::WindowState::Normal, &pub_m_preview_quov::ms_printandreturn},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.state == rt::WindowState::Maximized ? "maximised " : "normal ") +
+                     (c.button == &pub_m_preview_quov::m_close ? "退出" : "打印并返回"));
+        caller_->WindowState = c.state;
+        flush();
+        ASSERT_EQ(frame_->GetActiveSheet(), caller_);
+        pub_s_report_quov r = record();
+        r.pwin = caller_;
+        QPointer<pub_w_report_preview_quov> w(open_preview(r));
+        ASSERT_FALSE(w.isNull());
+        ASSERT_EQ(frame_->GetActiveSheet(), w.data());
+        pub_m_preview_quov& m = menu_of(w);
+        const std::vector<QToolBar*> bars = m.toolbars();
+        ASSERT_EQ(bars.size(), 1u);
+        QWidget* button = bars[0]->widgetForAction((m.*c.button)->tool_action());
+        ASSERT_NE(button, nullptr);
+        support::click(button);
+        flush();
+        ASSERT_TRUE(w.isNull());
+        EXPECT_EQ(frame_->GetActiveSheet(), caller_);
+        EXPECT_EQ(caller_->WindowState(), c.state);
+        EXPECT_TRUE(other->is_open());
+    }
 }
 
 }  // namespace

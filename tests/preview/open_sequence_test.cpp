@@ -325,7 +325,9 @@ TEST_F(PreviewTest, AGoodsSheetsPrintShowsThePagesAndPrintsThemToPdf) {
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->Title().str(), "商品档案[打印预览]");
     EXPECT_EQ(w->dwc2->RowCount(), 150);
-    EXPECT_EQ(w->dwc2->Describe("zelmo_no.expression"), "getrow()");
+    // The goods list numbers its rows itself: no second row-number column.
+    EXPECT_EQ(w->dwc2->Describe("seq.expression"), "getrow()");
+    EXPECT_EQ(w->dwc2->Describe("zelmo_no.expression"), "!");
     const long pages = w->dw_report->print_document().page_count();
     ASSERT_EQ(pages, 3);
     auto* menu = dynamic_cast<preview::preview_menu_standin*>(w->preview_menu());

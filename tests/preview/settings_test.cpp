@@ -94,7 +94,7 @@ TEST_F(StoredSettings, EveryItemOfAWrittenLineReachesTheReport) {
         rt::dw::DataWindow* dw = where == "body" ? w_->dwc2 : where == "title" ? w_->dwc1 : nullptr;
         EXPECT_EQ(dw ? dw->Describe(e.property) : report(e.property), e.value);
     }
-    EXPECT_EQ(report("report_name.text"), "商品档案");  // a report's title is in its title block
+    EXPECT_EQ(report("report_name.text"), "月报^表=1");  // and where a module sheet's report prints it
 }
 
 TEST_F(StoredSettings, LinesAreReadInOrderByNameWithValuesAsStored) {
@@ -130,22 +130,22 @@ TEST_F(StoredSettings, LinesAreReadInOrderByNameWithValuesAsStored) {
     }
 }
 
-TEST_F(StoredSettings, TheTitleGoesWhereTheKindKeepsIt) {
+TEST_F(StoredSettings, TheTitleGoesToTheTitleBlockAndTheReportName) {
     for (const char* type : {"报表", "单据", "其它"}) {
         SCOPED_TRACE(type);
         ASSERT_NE(open(type), nullptr);
-        const std::string before_report = report("report_name.text");
         const std::string before_title = w_->dwc1 ? w_->dwc1->Describe("t_title.text") : "";
+        EXPECT_NE(report("report_name.text"), "O'Neil月报");
         store("sle_title=O'Neil月报^cbx_logo=false^");
         w_->wf_get_existsini();
+        EXPECT_EQ(report("report_name.text"), "O'Neil月报");
         if (std::string(type) == "其它") {
             EXPECT_EQ(w_->dwc1, nullptr);  // the third kind has no title block: cbx_logo is skipped
-            EXPECT_EQ(report("report_name.text"), "O'Neil月报");
         } else {
             EXPECT_EQ(w_->dwc1->Describe("t_title.text"), "O'Neil月报");
-            EXPECT_EQ(report("report_name.text"), before_report);
             EXPECT_NE(before_title, "O'Neil月报");
         }
+        ReportSettingsLine::clear(host_->gvar.initfile, w_->Title());  // the next kind opens without it
         rt::Close(w_);
         flush();
     }

@@ -188,6 +188,33 @@ TEST_F(UiTest, UserClosingASheetGoesThroughClosequery) {
     EXPECT_TRUE(sheet.isNull());
 }
 
+// A sheet opened over another and closed by its close box gives the front back to the sheet that
+// was active before it, not to the first sheet of the frame, and a maximised frame stays so.
+TEST_F(UiTest, ClosingTheActiveSheetBringsBackThePreviousOneInTheFramesState) {
+    for (const bool maximised : {false, true}) {
+        SCOPED_TRACE(maximised ? "maximised" : "normal");
+        QPointer<w_frame> frame;
+        Open(frame);
+        QPointer<Sheet> first, second, third;
+        OpenSheet(first, frame);
+        OpenSheet(second, frame);
+        if (maximised) second->WindowState = WindowState::Maximized;
+        flush();
+        ASSERT_EQ(frame->GetActiveSheet(), second.data());
+        OpenSheet(third, frame);
+        flush();
+        ASSERT_EQ(frame->GetActiveSheet(), third.data());
+        frame->mdi_client()->activeSubWindow()->close();  // the sub-window's close box
+        flush();
+        EXPECT_FALSE(IsValid(third));
+        EXPECT_EQ(frame->GetActiveSheet(), second.data());
+        EXPECT_EQ(second->WindowState(), maximised ? WindowState::Maximized : WindowState::Normal);
+        EXPECT_EQ(first->WindowState(), WindowState::Normal);
+        Close(frame);
+        flush();
+    }
+}
+
 TEST_F(UiTest, ClosingTheFrameClosesItsSheets) {
     QPointer<w_frame> frame;
     Open(frame);
