@@ -271,7 +271,8 @@ void import_window::run(const Run& r) {
     // Ledger rows typed by hand (certificate numbers, dates, receiving lines) go with a deleting
     // import, so it runs only on an explicit yes; the safe answer is the default.
     if (!r.statements.delete_sql.empty() &&
-        rt::MessageBox("提示", "导入将先删除" + r.replaced + "，再重新导入，手工录入的内容将会丢失。\n是否继续？",
+        rt::MessageBox("提示",
+                       "导入将先删除" + r.replaced + "，再重新导入，手工录入的内容将会丢失。\n是否继续？",
                        rt::Icon::Question, rt::Buttons::YesNo, 2) != 1)
         return;
     rt::Transaction& t = sqlca(*this);
