@@ -1,5 +1,6 @@
 #include "report/designer/pub_w_layout_designer_quov.h"
 
+#include <QRect>
 #include <cstdint>
 #include <string_view>
 
@@ -16,6 +17,7 @@
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/open.h"
 #include "runtime/value/strings.h"
+#include "runtime/value/units.h"
 #include "sheets/column_layout.h"
 
 namespace designer {
@@ -243,6 +245,7 @@ void pub_w_layout_designer_quov::wf_init() {
     Y = 10;
     Width = 3400;
     Height = 2320;
+    keep_title_bar_on_screen();
     il_maxw = 3380;
     il_maxh = 2320;
     il_minw = 2500;
@@ -323,6 +326,20 @@ void pub_w_layout_designer_quov::wf_init() {
     }
     // What the save compares the panes with.
     take_baseline();
+}
+
+void pub_w_layout_designer_quov::keep_title_bar_on_screen() {
+    // The place is the window's outer corner, title bar included. Just shown, the window manager
+    // has not told this window its frame yet, so the place would go to the inside and the title
+    // bar above the screen's edge: the frame of the window it was opened from (long shown, the
+    // same decorations) gives the offset.
+    if (!isWindow()) return;
+    const QWidget* opener = parentWidget() ? parentWidget()->window() : nullptr;
+    if (!opener || !opener->isVisible()) return;
+    const QPoint frame = opener->geometry().topLeft() - opener->frameGeometry().topLeft();
+    if (frame.x() < 0 || frame.y() < 0) return;
+    const rt::Units u;
+    setGeometry(QRect(QPoint(u.px_x_round(10), u.px_y_round(10)) + frame, size()));
 }
 
 // ---- applying a template --------------------------------------------------------------------------

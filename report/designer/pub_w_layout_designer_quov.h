@@ -145,6 +145,8 @@ private:
     std::vector<Write> layout_writes();
     // Notes the panes as applied or saved, which the next save compares with.
     void take_baseline();
+    // The opening place with the window's title bar on the screen.
+    void keep_title_bar_on_screen();
     // The DataWindow name of the lower pane's rows.
     rt::String lower_dw_name() const;
 
