@@ -100,8 +100,12 @@ bool w_master_qv::wf_save_model(const rt::String& is_sheetname, const rt::String
             return false;
         }
     }
+    // A refused COMMIT keeps nothing either.
+    if (sqlca(*this).commit() != 0) {
+        sqlca(*this).rollback();
+        return false;
+    }
     is_master_modi_str = rt::String(ls_modify);
-    sqlca(*this).commit();
     return true;
 }
 

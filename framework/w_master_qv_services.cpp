@@ -71,10 +71,10 @@ const std::vector<RelationKind>& relation_kinds() {
 }
 
 // A check that could not run is said, and the record counts as used: a failed check must never
-// clear a record for deletion.
+// clear a record for deletion. The check only reads, so the shared transaction keeps what the
+// caller has pending on it.
 int failed_check(const rt::Window& w) {
     const std::string why = sqlca(w).SQLErrText;
-    sqlca(w).rollback();
     rt::MessageBox(gvar(w).apptitle.str(), "无法检查数据是否已被使用，不能删除：\n" + why,
                    rt::Icon::StopSign);
     return 1;

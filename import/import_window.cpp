@@ -197,6 +197,8 @@ std::string import_window::picked_class() {
 // texts and, for "new", the key of its flag.
 struct import_window::Run {
     std::string what;
+    // What a deleting mode replaces, named in the question before it runs; "" for "new".
+    std::string replaced;
     ImportStatements statements;
     std::vector<rt::Value> params;
     std::string success, failure;
@@ -206,7 +208,7 @@ struct import_window::Run {
 
 void import_window::import_goods(const Edition& edition, const rt::String& as_type,
                                  const rt::String& as_table) {
-    Run r{"商品档案", {}, {}, "导入商品档案成功", "导入商品档案失败", nullptr, flag_file()};
+    Run r{"商品档案", {}, {}, {}, "导入商品档案成功", "导入商品档案失败", nullptr, flag_file()};
     const std::optional<Mode> mode = mode_from(as_type.str());
     if (as_type.is_null() || !mode || *mode == Mode::Choose) return;
     if (as_table.is_null() || !is_host_table(as_table.str())) return;
@@ -220,8 +222,10 @@ void import_window::import_goods(const Edition& edition, const rt::String& as_ty
         r.success = "导入商品" + code + "类档案成功";
         r.failure = "导入商品" + code + "类档案失败";
         r.params = {rt::Value(code + "%")};
+        r.replaced = "台帐中类别“" + code + "”的全部商品档案(sp_t_item_info)";
     } else if (*mode == Mode::All) {
         r.success = "导入商品档案成功(一品多码商品程序只导入一条记录)";
+        r.replaced = "台帐中的全部商品档案(sp_t_item_info)";
     } else {
         r.flag_key = "quov_item";
     }
@@ -231,17 +235,18 @@ void import_window::import_goods(const Edition& edition, const rt::String& as_ty
 
 void import_window::import_suppliers(const Edition& edition, const rt::String& as_type,
                                      const rt::String& as_table) {
-    Run r{"供应商档案", {}, {}, "导入供应商档案成功", "导入供应商档案失败", nullptr, flag_file()};
+    Run r{"供应商档案", {}, {}, {}, "导入供应商档案成功", "导入供应商档案失败", nullptr, flag_file()};
     const std::optional<Mode> mode = mode_from(as_type.str());
     if (as_type.is_null() || !mode || (*mode != Mode::New && *mode != Mode::All)) return;
     if (as_table.is_null() || !is_host_table(as_table.str())) return;
     if (*mode == Mode::New) r.flag_key = "quov_in";
+    if (*mode == Mode::All) r.replaced = "台帐中的全部供应商档案(sp_t_supcust_info)";
     r.statements = edition.suppliers(*mode, as_table.str());
     run(r);
 }
 
 void import_window::import_receipts(const Edition& edition, const rt::String& as_type, const rt::String&) {
-    Run r{"商品入库数据", {}, {}, "导入商品入库数据成功", "导入商品入库数据失败", nullptr, flag_file()};
+    Run r{"商品入库数据", {}, {}, {}, "导入商品入库数据成功", "导入商品入库数据失败", nullptr, flag_file()};
     const std::optional<Mode> mode = mode_from(as_type.str());
     if (as_type.is_null() || !mode || *mode == Mode::Cls) return;
     if (*mode == Mode::Choose) {
@@ -254,13 +259,22 @@ void import_window::import_receipts(const Edition& edition, const rt::String& as
             return;
         }
         r.params = {rt::Value(first), rt::Value(last)};
+        r.replaced = "台帐中" + first + "至" + last + "的全部商品入库数据(sp_t_yw_purchase_detail)";
     }
+    if (*mode == Mode::All) r.replaced = "台帐中的全部商品入库数据(sp_t_yw_purchase_detail)";
     if (*mode == Mode::New) r.flag_key = "quov_sup";
     r.statements = edition.receipts(*mode);
     run(r);
 }
 
 void import_window::run(const Run& r) {
+    // Ledger rows typed by hand (certificate numbers, dates, receiving lines) go with a deleting
+    // import, so it runs only on an explicit yes; the safe answer is the default.
+    if (!r.statements.delete_sql.empty() &&
+        rt::MessageBox("提示",
+                       "导入将先删除" + r.replaced + "，再重新导入，手工录入的内容将会丢失。\n是否继续？",
+                       rt::Icon::Question, rt::Buttons::YesNo, 2) != 1)
+        return;
     rt::Transaction& t = sqlca(*this);
     pub_u_func& f = gfunc(*this);
     // No input until the transaction has ended; the progress display shows meanwhile. The busy
@@ -273,8 +287,10 @@ void import_window::run(const Run& r) {
 
     const char* title = "提示";
     bool done = false;
+    std::string why;  // the database's own reason of a failure
     if (!r.statements.delete_sql.empty() && t.execute(r.statements.delete_sql, r.params) != 0) {
         title = "提示1";
+        why = t.SQLErrText;
         t.rollback();
     } else {
         if (!r.statements.delete_sql.empty())
@@ -282,7 +298,10 @@ void import_window::run(const Run& r) {
                             rt::Decimal::from_double(0.5));
         // A COMMIT the database refuses is a failed import too.
         done = t.execute(r.statements.insert_sql, r.params) == 0 && t.commit() == 0;
-        if (!done) t.rollback();
+        if (!done) {
+            why = t.SQLErrText;
+            t.rollback();
+        }
     }
     // The flag only follows a committed "new" import; a flag that cannot be written is not told.
     if (done && r.flag_key) rt::SetProfileString(r.flag_file, "app_env", r.flag_key, "1");
@@ -290,7 +309,7 @@ void import_window::run(const Run& r) {
     f.pub_f_process_stop();
     Enabled = true;
     dialogs.set_busy(false);
-    rt::MessageBox(title, done ? r.success : r.failure);
+    rt::MessageBox(title, done ? r.success : why.empty() ? r.failure : r.failure + "：\n" + why);
 }
 
 }  // namespace import_quov

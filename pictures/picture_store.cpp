@@ -27,6 +27,12 @@ SaveOutcome fail(rt::Transaction& sqlca, std::string message) {
     return {false, std::move(message)};
 }
 
+// A statement of the save the database refused: "保存失败" followed by the database's own reason.
+SaveOutcome refused(rt::Transaction& sqlca) {
+    const std::string why = sqlca.SQLErrText;
+    return fail(sqlca, why.empty() ? std::string(kFailed) : std::string(kFailed) + "：\n" + why);
+}
+
 // Texts as the database compares them: trailing blanks do not count.
 bool same_text(const rt::String& a, const rt::String& b) {
     if (a.is_null() || b.is_null()) return a.is_null() && b.is_null();
@@ -48,6 +54,7 @@ SaveOutcome save_pictures(rt::dw::DataWindow& dw, rt::Transaction& sqlca, const 
         }
     }
 
+    // A row the database refuses has been told by the DataWindow's own database-error box.
     const int rc = dw.Update(true, false);
     if (rc < 0 || sqlca.SQLCode < 0) return fail(sqlca, kFailed);
 
@@ -59,14 +66,14 @@ SaveOutcome save_pictures(rt::dw::DataWindow& dw, rt::Transaction& sqlca, const 
         if (sqlca.select_into(
                 "SELECT count(*) FROM sp_t_pic_info WHERE pic_type = ? AND pic_no = ? AND flow_id = ?",
                 {kind, number, flow_id}, {count}) < 0)
-            return fail(sqlca, kFailed);
+            return refused(sqlca);
         if (count.is_null() || count.str() == "0") return fail(sqlca, "更新失败，请输入正确的图片信息");
         if (sqlca.update_blob("sp_t_pic_info", "pic_info", c.bytes,
                               "pic_type = ? AND pic_no = ? AND flow_id = ?", {kind, number, flow_id}) < 0)
-            return fail(sqlca, kFailed);
+            return refused(sqlca);
     }
 
-    if (sqlca.commit() != 0) return fail(sqlca, kFailed);
+    if (sqlca.commit() != 0) return refused(sqlca);
     dw.ResetUpdate();
     return {true, "保存成功"};
 }

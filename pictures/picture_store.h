@@ -22,7 +22,9 @@ using ChosenFiles = std::map<std::uint64_t, std::string>;
 
 struct SaveOutcome {
     bool saved = false;
-    std::string message;  // what the window tells ("保存成功", "保存失败" or why nothing was written)
+    // What the window tells: "保存成功", "保存失败" (followed by the database's reason when a statement
+    // of the save was refused) or why nothing was written.
+    std::string message;
 };
 
 // Saves the pending rows of `dw` (a DataWindow over sp_t_pic_info) and, for every row that has a

@@ -1,8 +1,11 @@
 #include "pictures/picture_window.h"
 
+#include <vector>
+
 #include "host/host_context.h"
 #include "pictures/picture_file.h"
 #include "runtime/sql/transaction.h"
+#include "runtime/ui/app_context.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/open.h"
 
@@ -60,10 +63,59 @@ picture_window::picture_window(const PictureWindowDesign& design) {
     gb_1->place(design.gb_x, 40, 2491, 480);
     gb_1->Text = rt::String("选项");
     gb_1->set_font(QStringLiteral("宋体"), -9, 400, 134);
+
+    declare_event("ue_reopen", [this] { return reopen(rt::message().StringParm); });
+}
+
+long picture_window::open() {
+    rt::Window::open();
+    shown_parm_ = rt::message().StringParm;
+    show_parm(shown_parm_);
+    return 0;
+}
+
+std::vector<rt::Value> picture_window::row_values(long row) const {
+    std::vector<rt::Value> values;
+    for (const char* c : {"pic_type", "pic_no", "flow_id", "save_path", "other1", "other2", "other3"})
+        values.push_back(dw_1->GetItem(row, c));
+    return values;
+}
+
+bool picture_window::has_pending_changes() const {
+    if (!chosen_.empty() || dw_1->DeletedCount() > 0) return true;
+    for (long r = 1; r <= dw_1->RowCount(); ++r) {
+        const rt::dw::RowStatus status = dw_1->GetItemStatus(r, 0);
+        if (status != rt::dw::RowStatus::DataModified && status != rt::dw::RowStatus::NewModified) continue;
+        if (dw_1->GetRowIdFromRow(r) == offered_row_ && row_values(r) == offered_values_) continue;
+        return true;
+    }
+    return false;
+}
+
+long picture_window::reopen(const rt::String& parm) {
+    const bool same =
+        parm.is_null() ? shown_parm_.is_null() : !shown_parm_.is_null() && parm.str() == shown_parm_.str();
+    if (same) return 1;
+    // A value still being typed is a pending change too; one the form refuses keeps the window
+    // where it is (the form has said why).
+    if (dw_1->AcceptText() < 0) return 0;
+    if (has_pending_changes()) {
+        const int answer = rt::MessageBox(kTitle, "当前图片的修改尚未保存，是否先保存？", rt::Icon::Question,
+                                          rt::Buttons::YesNoCancel, 1);
+        if (answer == 3) return 0;
+        if (answer == 1 && !(check_key() && check_rows_to_write() && save())) return 0;
+    }
+    dw_1->Reset();
+    chosen_.clear();
+    shown_parm_ = parm;
+    show_parm(parm);
+    return 1;
 }
 
 void picture_window::load(std::initializer_list<rt::Value> args, const rt::String& number,
                           const rt::String& kind) {
+    offered_row_ = kNoRow;
+    offered_values_.clear();
     const long found = dw_1->Retrieve(args);
     if (found == 0) {
         const long row = dw_1->InsertRow(0);
@@ -71,6 +123,8 @@ void picture_window::load(std::initializer_list<rt::Value> args, const rt::Strin
         dw_1->SetItem(row, "pic_no", rt::Value(number));
         dw_1->SetItem(row, "pic_type", rt::Value(kind));
         dw_1->ScrollToRow(row);
+        offered_row_ = dw_1->GetRowIdFromRow(row);
+        offered_values_ = row_values(row);
     } else if (found > 0) {
         dw_1->ScrollToRow(1);
     } else {
@@ -88,7 +142,7 @@ void picture_window::dw_1_buttonclicked(std::string_view button) {
     // on a row that is not what it shows.
     if (dw_1->AcceptText() < 0) return;
     if (button == "b_save") {
-        if (check_key()) save();
+        if (check_key() && check_rows_to_write()) save();
     } else if (button == "b_new") {
         if (check_key()) new_row();
     } else if (button == "b_path") {
@@ -127,10 +181,40 @@ bool picture_window::check_key() {
     return true;
 }
 
-void picture_window::save() {
+bool picture_window::check_rows_to_write() {
+    struct Key {
+        const char* column;
+        const char* message;
+    };
+    static constexpr Key keys[] = {{"pic_no", "请输入正确的图片编号"},
+                                   {"flow_id", "请输入正确的图片序号"},
+                                   {"pic_type", "请输入正确的图片类型"}};
+    // The current row first: it is the one in view.
+    std::vector<long> order{dw_1->GetRow()};
+    for (long r = 1; r <= dw_1->RowCount(); ++r)
+        if (r != order.front()) order.push_back(r);
+    for (const long row : order) {
+        if (row <= 0) continue;
+        const rt::dw::RowStatus status = dw_1->GetItemStatus(row, 0);
+        if (status == rt::dw::RowStatus::New || status == rt::dw::RowStatus::NotModified) continue;
+        for (const Key& k : keys) {
+            if (!dw_1->GetItem(row, k.column).is_null()) continue;
+            dw_1->ScrollToRow(row);
+            dw_1->SetColumn(k.column);
+            dw_1->SetFocus();
+            show_current_picture();
+            tell(k.message);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool picture_window::save() {
     const SaveOutcome outcome = save_pictures(*dw_1, sqlca(*this), chosen_);
     if (outcome.saved) chosen_.clear();
     tell(outcome.message);
+    return outcome.saved;
 }
 
 void picture_window::choose_file() {

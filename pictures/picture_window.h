@@ -8,11 +8,19 @@
 // named by the current row's save_path.
 //
 // 保存 and 新增 check the current row's key first ("请输入正确的图片编号", "请输入正确的图片序号",
-// "请输入正确的图片类型"); the other buttons work on any row. Every message is titled "提示".
+// "请输入正确的图片类型"); 保存 also refuses a key value left absent in any row it would write, with
+// the same message and the cursor in that field, since the table takes no null key. The other
+// buttons work on any row. Every message is titled "提示".
+//
+// Opened again by a drill-down or a picture button while open (the shared instance, event
+// "ue_reopen" with the new parameter in Message.StringParm), the window shows what it is asked
+// for; changes pending on what it showed are first offered for saving (是/否/取消, 取消 stays).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pictures/picture_store.h"
 #include "pictures/picture_view.h"
@@ -67,7 +75,15 @@ public:
     void dw_1_buttonclicked(std::string_view button);
     void dw_1_rowfocuschanged();
 
+    // Whether 保存 would write anything the user did: a changed or added row, a deleted row, a
+    // chosen file. The row offered for a certificate without pictures counts only once changed.
+    bool has_pending_changes() const;
+
 protected:
+    long open() override;
+    // Retrieves what `parm` (the opening text) names.
+    virtual void show_parm(const rt::String& parm) = 0;
+
     // Retrieves dw_1 with `args`. When nothing is found, one unsaved row is prefilled with 序号 1,
     // `number` and `kind`; otherwise row 1 is shown with its picture. A failed retrieval leaves
     // the form empty (the database's error has been shown).
@@ -75,7 +91,13 @@ protected:
 
 private:
     bool check_key();
-    void save();
+    // Every row 保存 would write holds its whole key; the first that does not gets the message and
+    // the cursor.
+    bool check_rows_to_write();
+    // Whether the pending changes were saved.
+    bool save();
+    // The event "ue_reopen": 1 when the window shows `parm` afterwards, 0 when it stays.
+    long reopen(const rt::String& parm);
     void choose_file();
     void previous_row();
     void next_row();
@@ -84,6 +106,12 @@ private:
     void show_current_picture();
 
     ChosenFiles chosen_;
+    rt::String shown_parm_;  // the opening text of what is shown
+    // The row load() offered and the values it gave it.
+    static constexpr std::uint64_t kNoRow = ~std::uint64_t{0};
+    std::uint64_t offered_row_ = kNoRow;
+    std::vector<rt::Value> offered_values_;
+    std::vector<rt::Value> row_values(long row) const;
 };
 
 }  // namespace pictures

@@ -15,13 +15,11 @@ w_pic_quov::w_pic_quov()
                       .p_width = 3991,
                       .p_height = 1964}) {}
 
-long w_pic_quov::open() {
-    picture_window::open();
-    const CertificateParameter parm = split_certificate_parameter(rt::message().StringParm);
+void w_pic_quov::show_parm(const rt::String& text) {
+    const CertificateParameter parm = split_certificate_parameter(text);
     // Only an absent parameter leaves the number absent.
     const rt::String number = parm.number.is_null() ? rt::String("1") : parm.number;
     load({rt::Value(parm.kind), rt::Value(parm.number)}, number, parm.kind);
-    return 0;
 }
 
 }  // namespace pictures

@@ -13,7 +13,7 @@ public:
     std::string_view ClassName() const override { return rt_class; }
 
 protected:
-    long open() override;
+    void show_parm(const rt::String& text) override;
 };
 
 }  // namespace pictures

@@ -15,9 +15,8 @@ w_pic_quov_all::w_pic_quov_all()
                       .p_width = 3730,
                       .p_height = 1992}) {}
 
-long w_pic_quov_all::open() {
-    picture_window::open();
-    const OwnerParameter parm = split_owner_parameter(rt::message().StringParm);
+void w_pic_quov_all::show_parm(const rt::String& text) {
+    const OwnerParameter parm = split_owner_parameter(text);
     // The kind is a pattern: every kind that begins with the prefix. The prefix's own "_" stands
     // for any one character, so "fac_" also covers "factory_zlrzzs".
     const rt::Value pattern = parm.prefix.is_null() ? rt::Value(rt::String::null())
@@ -26,7 +25,6 @@ long w_pic_quov_all::open() {
     const rt::String kind = parm.prefix.is_null() ? rt::String("1") : parm.prefix;
     const rt::String owner = parm.owner.is_null() ? rt::String("") : parm.owner;
     load({pattern, rt::Value(parm.owner)}, owner, kind);
-    return 0;
 }
 
 }  // namespace pictures

@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 
+#include "runtime/ui/app_context.h"
 #include "runtime/ui/open.h"
 #include "runtime/ui/window.h"
 
@@ -19,7 +20,11 @@ std::map<std::string, QPointer<rt::Window>, std::less<>>& instances() {
 rt::Window* open_shared_window(std::string_view class_name, const rt::String& parm, rt::Window* parent) {
     QPointer<rt::Window>& w = instances()[std::string(class_name)];
     if (rt::IsValid(w)) {
-        w->bring_to_front();
+        // The open instance is asked to show `parm`; one that does not take the event keeps what
+        // it shows.
+        rt::message().StringParm = parm;
+        w->TriggerEvent("ue_reopen");
+        if (rt::IsValid(w)) w->bring_to_front();
         return w;
     }
     if (rt::OpenWithParm(w, parm, class_name, parent) != 1) return nullptr;

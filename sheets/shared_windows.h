@@ -15,9 +15,9 @@ class Window;
 namespace sheets {
 
 // Opens `class_name` with `parm` in Message.StringParm, unless the instance opened here before is
-// still open: that one is brought to the front unchanged (it keeps showing what it was opened on,
-// so pending changes in it are never dropped). Answers the open instance, or null when it could not
-// be opened.
+// still open: that one gets `parm` in Message.StringParm and its event "ue_reopen" (where it shows
+// what `parm` names, asking first about changes it would drop) and is brought to the front.
+// Answers the open instance, or null when it could not be opened.
 rt::Window* open_shared_window(std::string_view class_name, const rt::String& parm, rt::Window* parent);
 
 // The open shared instance of `class_name`, or null.

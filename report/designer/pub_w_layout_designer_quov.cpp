@@ -1,5 +1,6 @@
 #include "report/designer/pub_w_layout_designer_quov.h"
 
+#include <QRect>
 #include <cstdint>
 #include <string_view>
 
@@ -16,6 +17,8 @@
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/open.h"
 #include "runtime/value/strings.h"
+#include "runtime/value/units.h"
+#include "sheets/column_layout.h"
 
 namespace designer {
 
@@ -242,6 +245,7 @@ void pub_w_layout_designer_quov::wf_init() {
     Y = 10;
     Width = 3400;
     Height = 2320;
+    keep_title_bar_on_screen();
     il_maxw = 3380;
     il_maxh = 2320;
     il_minw = 2500;
@@ -320,6 +324,22 @@ void pub_w_layout_designer_quov::wf_init() {
     } else {
         uo_hpanel->Height = 0;
     }
+    // What the save compares the panes with.
+    take_baseline();
+}
+
+void pub_w_layout_designer_quov::keep_title_bar_on_screen() {
+    // The place is the window's outer corner, title bar included. Just shown, the window manager
+    // has not told this window its frame yet, so the place would go to the inside and the title
+    // bar above the screen's edge: the frame of the window it was opened from (long shown, the
+    // same decorations) gives the offset.
+    if (!isWindow()) return;
+    const QWidget* opener = parentWidget() ? parentWidget()->window() : nullptr;
+    if (!opener || !opener->isVisible()) return;
+    const QPoint frame = opener->geometry().topLeft() - opener->frameGeometry().topLeft();
+    if (frame.x() < 0 || frame.y() < 0) return;
+    const rt::Units u;
+    setGeometry(QRect(QPoint(u.px_x_round(10), u.px_y_round(10)) + frame, size()));
 }
 
 // ---- applying a template --------------------------------------------------------------------------
@@ -370,6 +390,18 @@ void pub_w_layout_designer_quov::wf_refresh() {
     // One text per pane; a null piece anywhere leaves that pane as it was.
     if (!ls_master_modi_str.is_null()) dw_1->ModifyLayout(ls_master_modi_str.str());
     if (!ls_detail_modi_str.is_null()) dw_2->ModifyLayout(ls_detail_modi_str.str());
+
+    // Then what the report's sheet shows of the same template: the headings, widths and hidden
+    // columns kept by the column set-up, each row on the pane of its DataWindow.
+    std::string upper_shown, lower_shown;
+    for (const sheets::ColumnLayoutRow& r : repository.read_module_column_rows(is_sheetname, is_tempname)) {
+        const std::string assignments = sheets::layout_assignments_by_object(r, r.display_flag);
+        if (r.dw_name.is_null()) continue;
+        if (r.dw_name.str() == dw_1->DataObject().str()) upper_shown += assignments;
+        if (r.dw_name.str() == lower_dw_name().str()) lower_shown += assignments;
+    }
+    if (!upper_shown.empty()) dw_1->ModifyLayout(upper_shown);
+    if (!lower_shown.empty()) dw_2->ModifyLayout(lower_shown);
 
     // Title and logo.
     ls_master_modi_str = rt::String("");
@@ -505,15 +537,12 @@ long pub_w_layout_designer_quov::dw_2_scrollhorizontal() {
 
 // ---- saving ---------------------------------------------------------------------------------------------
 
-bool pub_w_layout_designer_quov::wf_save_curr_temp() {
-    save_failure_ = SaveFailure::None;
-    TemplateRepository repository(sqlca(*this));
-    long matched = 0;
-    bool refused = false;
-    auto run_update = [&](int rc, long changed) {
-        if (rc != 0) refused = true;
-        matched += changed;
-    };
+rt::String pub_w_layout_designer_quov::lower_dw_name() const {
+    return dw_2->DataObject() + rt::String(is_type.str() == kArchive ? "1" : "");
+}
+
+std::vector<pub_w_layout_designer_quov::Write> pub_w_layout_designer_quov::layout_writes() {
+    std::vector<Write> writes;
     // Describe's answer, escaped to stand between quotes in a stored fragment.
     auto d = [](uo_dw_pane& dw, const std::string& path) { return rt::dw::escape_text(dw.Describe(path)); };
     auto visited = [](uo_dw_pane& dw, const std::string& name, bool summary_too) {
@@ -526,7 +555,10 @@ bool pub_w_layout_designer_quov::wf_save_curr_temp() {
     };
     // The part of a saved row both panes fill alike: names and the object's own geometry.
     auto placed = [this](uo_dw_pane& dw, const rt::String& dw_name, const std::string& o) {
-        DesignerColumnSave s;
+        Write w;
+        w.column = true;
+        w.key = dw_name.str() + "/" + o;
+        DesignerColumnSave& s = w.save;
         s.main_name = is_sheetname;
         s.template_name = is_tempname;
         s.dw_name = dw_name;
@@ -535,16 +567,17 @@ bool pub_w_layout_designer_quov::wf_save_curr_temp() {
         s.y = rt::String(dw.Describe(o + ".Y"));
         s.width = rt::String(dw.Describe(o + ".Width"));
         s.height = rt::String(dw.Describe(o + ".Height"));
-        return s;
+        return w;
     };
 
     // 1. Upper pane.
     const rt::String upper_dw = dw_1->DataObject();
-    for (int i = 1; i <= dw_1->ii_obj_count && !refused; ++i) {
+    for (int i = 1; i <= dw_1->ii_obj_count; ++i) {
         const std::string o = dw_1->is_objects[static_cast<std::size_t>(i)];
         if (!visited(*dw_1, o, false)) continue;
         const std::string h = o + "_t";
-        DesignerColumnSave s = placed(*dw_1, upper_dw, o);
+        Write w = placed(*dw_1, upper_dw, o);
+        DesignerColumnSave& s = w.save;
         s.font = rt::String("'" + d(*dw_1, o + ".Font.Face") + "'");
         s.fontsize = rt::String(dw_1->Describe(o + ".Font.height"));
         const std::string heading = dw_1->Describe(h + ".text");
@@ -557,34 +590,32 @@ bool pub_w_layout_designer_quov::wf_save_curr_temp() {
                       d(*dw_1, h + ".Font.Face") + "' " + h + ".Font.height='" +
                       d(*dw_1, h + ".Font.Height") + "' " + h + ".Height='" + d(*dw_1, h + ".Height") + "' " +
                       h + ".color='" + d(*dw_1, h + ".color") + "' ");
-        long changed = 0;
-        const int rc = repository.update_column_rows(s, changed);
-        run_update(rc, changed);
+        writes.push_back(std::move(w));
     }
     // 2. Lower pane.
-    const rt::String lower_dw = dw_2->DataObject() + rt::String(is_type.str() == kArchive ? "1" : "");
-    for (int i = 1; i <= dw_2->ii_obj_count && !refused; ++i) {
+    const rt::String lower_dw = lower_dw_name();
+    for (int i = 1; i <= dw_2->ii_obj_count; ++i) {
         const std::string o = dw_2->is_objects[static_cast<std::size_t>(i)];
         if (!visited(*dw_2, o, true)) continue;
         const bool summary = upper(dw_2->Describe(o + ".Band")) == "SUMMARY";
         const std::string h = summary ? o : o + "_t";
-        DesignerColumnSave s = placed(*dw_2, lower_dw, o);
+        Write w = placed(*dw_2, lower_dw, o);
+        DesignerColumnSave& s = w.save;
         s.font = rt::String("'" + d(*dw_2, h + ".Font.Face") + "'");
         s.fontsize = rt::String(dw_2->Describe(h + ".Font.Height"));
         s.other_property = rt::String(h + ".X ='" + d(*dw_2, h + ".X") + "' " + h + ".Y='" +
                                       d(*dw_2, h + ".Y") + "' " + h + ".Width ='" + d(*dw_2, h + ".Width") +
                                       "' " + h + ".Height ='" + d(*dw_2, h + ".Height") + "' ");
-        long changed = 0;
-        const int rc = repository.update_column_rows(s, changed);
-        run_update(rc, changed);
+        writes.push_back(std::move(w));
     }
 
     auto master = [&](std::string_view code, bool title_text, const std::string& value) {
-        if (refused) return;
-        long changed = 0;
-        if (repository.update_master_row(is_sheetname, is_tempname, code, title_text, rt::String(value),
-                                         changed) != 0)
-            refused = true;
+        Write w;
+        w.key = "master/" + std::string(code);
+        w.code = std::string(code);
+        w.title_text = title_text;
+        w.value = value;
+        writes.push_back(std::move(w));
     };
     auto title_fragment = [&](const std::string& t) {
         const std::string text = t + ".X='" + d(*dw_1, t + ".X") + "' " + t + ".Y='" + d(*dw_1, t + ".Y") +
@@ -625,10 +656,54 @@ bool pub_w_layout_designer_quov::wf_save_curr_temp() {
     master("t_logo", false, logo);
     // 7. Header height.
     master("header_height", true, std::to_string(dw_1->Height()));
+    return writes;
+}
+
+void pub_w_layout_designer_quov::take_baseline() {
+    baseline_.clear();
+    for (Write& w : layout_writes()) baseline_.emplace(w.key, std::move(w));
+}
+
+bool pub_w_layout_designer_quov::wf_save_curr_temp() {
+    save_failure_ = SaveFailure::None;
+    TemplateRepository repository(sqlca(*this));
+    long matched = 0;
+    bool refused = false;
+    bool column_written = false;
+    // Only what differs from what the panes showed when the template was applied (or last
+    // saved) is written: a heading renamed in the column set-up, or a width the sheet keeps,
+    // stays as stored unless it was changed here.
+    for (Write& w : layout_writes()) {
+        if (refused) break;
+        const auto before = baseline_.find(w.key);
+        long changed = 0;
+        if (w.column) {
+            DesignerColumnSave& s = w.save;
+            if (before != baseline_.end()) {
+                const DesignerColumnSave& b = before->second.save;
+                if (s.x == b.x && s.y == b.y && s.width == b.width && s.height == b.height &&
+                    s.font == b.font && s.fontsize == b.fontsize && s.other_property == b.other_property &&
+                    s.head_name == b.head_name)
+                    continue;
+                // The heading is written only when it was changed here.
+                if (s.head_name == b.head_name) s.head_name = rt::String::null();
+            }
+            column_written = true;
+            if (repository.update_column_rows(s, changed) != 0) refused = true;
+            matched += changed;
+        } else {
+            if (before != baseline_.end() && before->second.value == w.value) continue;
+            if (repository.update_master_row(is_sheetname, is_tempname, w.code, w.title_text,
+                                             rt::String(w.value), changed) != 0)
+                refused = true;
+        }
+    }
 
     // 8. One transaction: all of it, or nothing when a statement was refused or the report has no
     // column rows to update.
-    if (!refused && matched == 0) save_failure_ = SaveFailure::NoColumnRows;
+    const bool no_rows =
+        column_written ? matched == 0 : repository.count_rows(is_sheetname, is_tempname) == 0;
+    if (!refused && no_rows) save_failure_ = SaveFailure::NoColumnRows;
     if (refused) save_failure_ = SaveFailure::Refused;
     if (save_failure_ == SaveFailure::None && sqlca(*this).commit() != 0)
         save_failure_ = SaveFailure::Refused;
@@ -636,6 +711,7 @@ bool pub_w_layout_designer_quov::wf_save_curr_temp() {
         sqlca(*this).rollback();
         return false;
     }
+    take_baseline();
     return true;
 }
 
@@ -694,6 +770,7 @@ void pub_w_layout_designer_quov::ddplb_tempname_selectionchanged() {
     is_tempname = chosen;
     wf_refresh();
     wf_design_mode();
+    take_baseline();
 }
 
 void pub_w_layout_designer_quov::cb_4_clicked() {
@@ -727,6 +804,7 @@ void pub_w_layout_designer_quov::wf_del_temp() {
     is_tempname = ddplb_tempname->Text();
     wf_refresh();
     wf_design_mode();
+    take_baseline();
     rt::MessageBox(
         title, "模板《" + ls_oldtemp + "》已经被删除，现在正在使用系统《" + is_tempname.str() + "》模板!");
 }

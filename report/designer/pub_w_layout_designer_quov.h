@@ -12,19 +12,26 @@
 // Where things come from and go to:
 //   - column rows are read from the host's layout table and saved into the module's (the sheets
 //     read those), title, footer, logo and header-height rows live in the host's master table;
-//     every value is bound (TemplateRepository);
+//     every value is bound (TemplateRepository). The module's rows are applied after the host's,
+//     so the designer starts from what the report's sheet shows (headings, widths, hidden
+//     columns of the column set-up);
 //   - stored fragments and texts built from stored values reach the panes only through the
 //     layout-only Modify, and every text put between quotes is escaped, so a stored or typed
 //     value can change a look but never the report's data, SQL or objects;
-//   - the save is one transaction: a refused statement, or a save that found none of the
-//     report's column rows, is rolled back and answers false.
+//   - the save writes only what differs from what the panes showed when the template was
+//     applied or last saved (a row, and its heading only when the heading was changed here), in
+//     one transaction: a refused statement, or a save that found none of the report's column
+//     rows, is rolled back and answers false.
 #pragma once
 
+#include <map>
 #include <string>
+#include <vector>
 
 #include "framework/w_response_qv.h"
 #include "host/pub_s_dwobject.h"
 #include "host/pub_w_layout_designer_option.h"
+#include "report/designer/template_repository.h"
 #include "runtime/value/value.h"
 
 class uo_cb;
@@ -125,7 +132,26 @@ public:
     pub_s_dwobject ist_last_object, ist_object;
 
 private:
+    // One row the save writes: a column row of the module table or a master row.
+    struct Write {
+        std::string key;  // DataWindow/object, or master/code
+        bool column = false;
+        DesignerColumnSave save;
+        std::string code;
+        bool title_text = false;
+        std::string value;
+    };
+    // What the save would write for the panes as they are now.
+    std::vector<Write> layout_writes();
+    // Notes the panes as applied or saved, which the next save compares with.
+    void take_baseline();
+    // The opening place with the window's title bar on the screen.
+    void keep_title_bar_on_screen();
+    // The DataWindow name of the lower pane's rows.
+    rt::String lower_dw_name() const;
+
     SaveFailure save_failure_ = SaveFailure::None;
+    std::map<std::string, Write> baseline_;
 };
 
 }  // namespace designer

@@ -75,6 +75,28 @@ std::vector<sheets::ColumnLayoutRow> TemplateRepository::read_host_column_rows(
     return out;
 }
 
+std::vector<sheets::ColumnLayoutRow> TemplateRepository::read_module_column_rows(
+    const rt::String& main_name, const rt::String& template_name) {
+    static const std::string sql =
+        "SELECT DISTINCT dw_name, column_code, head_name, head_code, print_flag, display_flag, x, width "
+        "FROM " +
+        std::string(kColumnLayoutTable) + " WHERE main_name = ? AND template_name = ?";
+    std::vector<sheets::ColumnLayoutRow> out;
+    rt::Cursor cur(sqlca_, sql);
+    if (cur.open({rt::Value(main_name), rt::Value(template_name)}) != 0) return out;
+    while (true) {
+        sheets::ColumnLayoutRow r;
+        if (cur.fetch_into({r.dw_name, r.column_code, r.head_name, r.head_code, r.print_flag, r.display_flag,
+                            r.x, r.width}) != 0)
+            break;
+        r.main_name = main_name;
+        r.template_name = template_name;
+        out.push_back(std::move(r));
+    }
+    cur.close();
+    return out;
+}
+
 int TemplateRepository::update_column_rows(const DesignerColumnSave& s, long& changed) {
     static const std::string with_heading =
         "UPDATE " + std::string(kColumnLayoutTable) +

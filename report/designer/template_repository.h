@@ -67,6 +67,11 @@ public:
     // database returns them. A failed open or fetch ends the list with the rows read so far.
     std::vector<sheets::ColumnLayoutRow> read_host_column_rows(const rt::String& main_name,
                                                                const rt::String& template_name);
+    // The template's column rows of the module table, the ones its sheets show, with their
+    // DataWindow names; every distinct row once. A failed open or fetch ends the list with the
+    // rows read so far.
+    std::vector<sheets::ColumnLayoutRow> read_module_column_rows(const rt::String& main_name,
+                                                                 const rt::String& template_name);
     // Updates the object's rows of the module table (matched by title, template, DataWindow and
     // column). SQLCode; `changed` gets the number of rows the statement matched.
     int update_column_rows(const DesignerColumnSave& save, long& changed);

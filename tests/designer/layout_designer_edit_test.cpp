@@ -252,9 +252,11 @@ TEST_F(LayoutDesignerTest, GridColumnEdgeResizeIsWhatTheSaveStores) {
         const std::optional<QPoint> heading = dw.object_point("item_no_t", 0);
         ASSERT_TRUE(heading);
         const rt::Units u;
-        const QPoint edge = *heading + QPoint(u.px_x_round(200) / 2, 0);
+        // The heading shows the stored width.
+        ASSERT_EQ(dw.Describe("item_no_t.width"), "100");
+        const QPoint edge = *heading + QPoint(u.px_x_round(100) / 2, 0);
         drag(dw, edge, edge + QPoint(40, 0));
-        EXPECT_GT(std::stol(dw.Describe("item_no.width")), 200);
+        EXPECT_GT(std::stol(dw.Describe("item_no.width")), 100);
         EXPECT_TRUE(d.wf_save_curr_temp());
         EXPECT_EQ(rows("SELECT width FROM sp_t_sys_sheet_detail_info WHERE column_code = 'item_no'"),
                   (Strings{dw.Describe("item_no.width")}));

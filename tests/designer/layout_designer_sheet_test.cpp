@@ -1,6 +1,8 @@
 // End to end from a query sheet: the column set-up builds the sheet's template, the designer
 // opened from the sheet's "版面设计" widens a column, OK saves, and the sheet shows the width.
 #include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
 
 #include "layout_designer_fixture.h"
 #include "queries/queries.h"
@@ -61,6 +63,73 @@ TEST_F(LayoutDesignerSheetTest, ColumnWidenedInTheDesignerShowsInTheSheetAfterOk
     EXPECT_EQ(rows("SELECT width FROM sp_t_sys_sheet_detail_info WHERE column_code = 'batch_no'"),
               (Strings{"777"}));
     EXPECT_EQ(messages(), (Strings{"提示: 保存成功!"}));
+}
+
+// Types `text` over the whole cell, as a person does after selecting what it holds.
+void type_cell(rt::DataWindowControl* dw, long row, const char* column, const std::string& text) {
+    dw->SetRow(row);
+    dw->SetColumn(column);
+    auto* line = qobject_cast<QLineEdit*>(dw->edit_widget());
+    ASSERT_NE(line, nullptr) << column;
+    line->selectAll();
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString::fromUtf8(text));
+    QCoreApplication::sendEvent(line, &key);
+}
+
+long row_of_column(rt::DataWindowControl* dw, const char* column) {
+    for (long r = 1; r <= dw->RowCount(); ++r)
+        if (dw->GetItemString(r, "column_code").str() == column) return r;
+    return 0;
+}
+
+// A heading renamed and a column hidden in the column set-up are what the designer shows, and
+// its save leaves them (and every row it did not change) as stored.
+TEST_F(LayoutDesignerSheetTest, TheDesignerStartsFromTheColumnSetUpAndWritesOnlyWhatItChanged) {
+    w_main_quov* frame = shell::open_frame();
+    ASSERT_NE(frame, nullptr);
+    QPointer<rt::Window> w;
+    ASSERT_EQ(rt::OpenSheetWithParm(w, rt::Parm(rt::String("SPZJ")), "w_master_query_quov", frame, 0, 2), 1);
+    auto* sheet = dynamic_cast<queries::w_master_query_quov*>(w.data());
+    ASSERT_NE(sheet, nullptr);
+    // The column set-up: the goods name gets a heading of the store's own, the size is hidden.
+    dialogs_.response_drivers.push_back([](rt::Window& d) {
+        auto* setup = dynamic_cast<designer::w_page_setup_quov*>(&d);
+        ASSERT_NE(setup, nullptr);
+        const long size_row = row_of_column(setup->dw_1, "item_size");
+        ASSERT_GT(size_row, 0);
+        setup->dw_1->SetItem(size_row, "display_flag", rt::Value("0"));
+        const long name_row = row_of_column(setup->dw_1, "item_name");
+        ASSERT_GT(name_row, 0);
+        type_cell(setup->dw_1, name_row, "head_name", "本店品名");
+        setup->cb_3->click();
+    });
+    sheet->TriggerEvent("ue_option");
+    ASSERT_EQ(sheet->dw_2->Describe("item_name_t.text item_size.visible"), "本店品名\n0");
+    const char* const stored_rows =
+        "SELECT column_code, head_name, display_flag, x, width FROM sp_t_sys_sheet_detail_info WHERE "
+        "main_name "
+        "= '商品证件查询' AND column_code <> 'item_no' ORDER BY column_code";
+    const Strings before = rows(stored_rows);
+    ASSERT_FALSE(before.empty());
+
+    std::string shown;
+    dialogs_.response_drivers.push_back([&](rt::Window& d) {
+        auto* designer = dynamic_cast<Designer*>(&d);
+        ASSERT_NE(designer, nullptr);
+        shown = designer->dw_2->Describe("item_name_t.text item_size.visible item_size_t.visible");
+        designer->dw_2->Modify("item_no.width='777'");
+        designer->cb_1->click();  // 保存
+        designer->cb_2->click();  // 确定
+    });
+    dialogs_.clear();
+    sheet->TriggerEvent("ue_layout_design_quov");
+    EXPECT_EQ(shown, "本店品名\n0\n0") << "the designer shows the stored layout";
+    EXPECT_EQ(messages(), (Strings{"食品安全台账: 当前布局保存成功！"}));
+    EXPECT_EQ(rows(stored_rows), before) << "rows the designer did not change stay as stored";
+    EXPECT_EQ(rows("SELECT width FROM sp_t_sys_sheet_detail_info WHERE main_name = '商品证件查询' AND "
+                   "column_code = 'item_no'"),
+              (Strings{"777"}));
+    EXPECT_EQ(sheet->dw_2->Describe("item_name_t.text item_size.visible item_no.width"), "本店品名\n0\n777");
 }
 
 TEST_F(LayoutDesignerTest, ScreenshotOfADocumentLayout) {

@@ -78,7 +78,9 @@ TEST_F(LayoutDesignerTest, SaveStoresBothPanesWithTheExactFragmentsAndCommitsOnc
     master_row("默认", "header_height", "500", "旧");
     settings_line_row_height("80");
     run(parm(), [&](Designer& d) {
-        d.dw_2->Modify("qty.width='333'");
+        // Rows and master rows are written only where the panes changed.
+        d.dw_1->Modify("sheet_no.x='230' supcust_no.x='810' t_branch_t.x='20' t_title.x='810'");
+        d.dw_2->Modify("qty.width='333' item_no.x='180' c_total_qty.x='390' c_total_qty.font.height='-11'");
         clear_log();
         d.cb_1->TriggerEvent("clicked");
         EXPECT_EQ(d.last_save_failure(), Designer::SaveFailure::None);
@@ -91,34 +93,36 @@ TEST_F(LayoutDesignerTest, SaveStoresBothPanesWithTheExactFragmentsAndCommitsOnc
     const char* columns =
         "SELECT dw_name, column_code, x, y, width, height, font, fontsize, head_name, other_property FROM "
         "sp_t_sys_sheet_detail_info ORDER BY dw_name, column_code";
-    EXPECT_EQ(
-        rows(columns),
-        (Strings{
-            "lay_body|c_total_qty|390|8|200|64|'黑体'|-10|旧|c_total_qty.X ='390' c_total_qty.Y='8' "
-            "c_total_qty.Width ='200' c_total_qty.Height ='64' ",
-            "lay_body|item_no|180|4|200|64|'宋体'|-9|旧|item_no_t.X ='180' item_no_t.Y='8' "
-            "item_no_t.Width ='200' item_no_t.Height ='56' ",
-            "lay_body|qty|390|4|333|64|'宋体'|-9|旧|qty_t.X ='390' qty_t.Y='8' qty_t.Width ='200' "
-            "qty_t.Height ='56' ",
-            "lay_body|zelmo_no|1|1|100|NULL|NULL|NULL|旧|NULL",
-            "lay_head|sheet_no|230|10|300|56|'宋体'|-9|单号：|sheet_no_t.X ='20' sheet_no_t.Y='10' "
-            "sheet_no_t.Width='200' sheet_no_t.Font.Face='宋体' sheet_no_t.Font.height='-9' "
-            "sheet_no_t.Height='56' sheet_no_t.color='0' ",
-            "lay_head|supcust_no|810|10|300|56|'宋体'|-9|供应商!|supcust_no_t.X ='600' supcust_no_t.Y='10' "
-            "supcust_no_t.Width='200' supcust_no_t.Font.Face='宋体' supcust_no_t.Font.height='-9' "
-            "supcust_no_t.Height='56' supcust_no_t.color='0' ",
-            "lay_head|t_branch_t|20|100|300|56|'宋体'|-9||",
-        }));
+    // Every row was changed here and is written whole, its heading excepted: the headings (and
+    // the other columns' values the panes were opened with) are the stored ones.
+    EXPECT_EQ(rows(columns),
+              (Strings{
+                  "lay_body|c_total_qty|390|8|100|64|'黑体'|-11|旧|c_total_qty.X ='390' c_total_qty.Y='8' "
+                  "c_total_qty.Width ='100' c_total_qty.Height ='64' ",
+                  "lay_body|item_no|180|4|100|64|'宋体'|-9|旧|item_no_t.X ='1' item_no_t.Y='8' "
+                  "item_no_t.Width ='100' item_no_t.Height ='56' ",
+                  "lay_body|qty|1|4|333|64|'宋体'|-9|旧|qty_t.X ='1' qty_t.Y='8' qty_t.Width ='100' "
+                  "qty_t.Height ='56' ",
+                  "lay_body|zelmo_no|1|1|100|NULL|NULL|NULL|旧|NULL",
+                  "lay_head|sheet_no|230|10|100|56|'宋体'|-9|旧|sheet_no_t.X ='1' sheet_no_t.Y='10' "
+                  "sheet_no_t.Width='100' sheet_no_t.Font.Face='宋体' sheet_no_t.Font.height='-9' "
+                  "sheet_no_t.Height='56' sheet_no_t.color='0' ",
+                  "lay_head|supcust_no|810|10|100|56|'宋体'|-9|旧|supcust_no_t.X ='1' supcust_no_t.Y='10' "
+                  "supcust_no_t.Width='100' supcust_no_t.Font.Face='宋体' supcust_no_t.Font.height='-9' "
+                  "supcust_no_t.Height='56' supcust_no_t.color='0' ",
+                  "lay_head|t_branch_t|20|100|100|56|'宋体'|-9|旧|",
+              }));
+    // Master rows: only the title and the first footer changed.
     EXPECT_EQ(
         rows(
             "SELECT title_code, title_text, other_property FROM sys_t_sheet_master_info ORDER BY title_code"),
         (Strings{
             "header_height|500|旧",
-            "rep_footer1|旧| c_total_qty.Height='80'  c_total_qty.Font.Height='-10'  "
+            "rep_footer1|旧| c_total_qty.Height='80'  c_total_qty.Font.Height='-11'  "
             "c_total_qty.Font.Face='黑体' ",
-            "rep_footer2|旧|",
-            "t_logo|旧|",
-            "t_title|旧|t_title.X='800' t_title.Y='20' t_title.Width='900' t_title.Height='80' "
+            "rep_footer2|旧|旧",
+            "t_logo|旧|旧",
+            "t_title|旧|t_title.X='810' t_title.Y='20' t_title.Width='900' t_title.Height='80' "
             "t_title.color='0' t_title.Font.Height='-16' t_title.Font.Face='宋体' ",
             "t_title2|旧|旧",
         }));
@@ -127,8 +131,10 @@ TEST_F(LayoutDesignerTest, SaveStoresBothPanesWithTheExactFragmentsAndCommitsOnc
 TEST_F(LayoutDesignerTest, SaveOfAnArchiveAddressesTheBodyRowsWithTheSuffix) {
     module_row("默认", "lay_body1", "qty");
     module_row("默认", "lay_body", "item_no");
-    run(parm("lay_head", "lay_body", "默认", "档案"),
-        [&](Designer& d) { EXPECT_TRUE(d.wf_save_curr_temp()); });
+    run(parm("lay_head", "lay_body", "默认", "档案"), [&](Designer& d) {
+        d.dw_2->Modify("qty.x='390'");
+        EXPECT_TRUE(d.wf_save_curr_temp());
+    });
     EXPECT_EQ(rows("SELECT dw_name, column_code, x FROM sp_t_sys_sheet_detail_info ORDER BY dw_name"),
               (Strings{"lay_body|item_no|1", "lay_body1|qty|390"}));
 }
@@ -166,6 +172,8 @@ TEST_F(LayoutDesignerTest, AFailedSaveKeepsEverythingStoredAndSaysSo) {
         dialogs_.clear();
         clear_log();
         const std::string answer = run(parm(), [&](Designer& d) {
+            d.dw_2->Modify("qty.width='333'");
+            d.dw_1->Modify("t_title.x='5'");
             d.cb_2->TriggerEvent("clicked");
             EXPECT_TRUE(d.is_open()) << "OK stays open after a failed save";
             EXPECT_EQ(d.last_save_failure(), c.failure);
@@ -240,8 +248,8 @@ TEST_F(LayoutTemplatesTest, ListAndSwitchWithItsSaveQuestion) {
                                        "食品安全台账: 当前模板《默认》已经被修改过，是否保存？"}));
         EXPECT_TRUE(d.ist_object.objectname.empty());
     });
-    // 默认 stores no host rows of its own, so the body showed 节日's position when 默认 was saved.
-    EXPECT_EQ(rows("SELECT template_name, x FROM sp_t_sys_sheet_detail_info"), (Strings{"默认|700"}));
+    // The body showed 默认's own stored layout when 默认 was saved, not 节日's: nothing of it changed.
+    EXPECT_EQ(rows("SELECT template_name, x FROM sp_t_sys_sheet_detail_info"), (Strings{"默认|1"}));
 }
 
 TEST_F(LayoutTemplatesTest, DeletionGuardsConfirmationAndFailure) {

@@ -160,6 +160,22 @@ TEST_F(RootServicesTest, ACheckThatCannotRunKeepsTheRecord) {
     EXPECT_NE(shown[0].find("sm_t_salesheet_detail"), std::string::npos) << shown[0];
 }
 
+// A check that cannot run only reads: what the caller has pending on the shared transaction stays
+// and is committed by the caller's own COMMIT.
+TEST_F(RootServicesTest, ACheckThatCannotRunLeavesThePendingWorkAlone) {
+    exec("drop table sm_t_salesheet_detail");
+    ASSERT_EQ(sqlca_.execute("insert into sys_t_sheet_no (sheet_id, w_code) values ('ZZ', 'pending')", {}), 0)
+        << sqlca_.SQLErrText;
+    EXPECT_EQ(w->wf_data_relation(rt::String("item"), rt::String("I001")), 1);
+    EXPECT_EQ(titled_messages().size(), 1u);
+    ASSERT_EQ(sqlca_.commit(), 0) << sqlca_.SQLErrText;
+    rt::String code;
+    EXPECT_EQ(sqlca_.select_into("select w_code from sys_t_sheet_no where sheet_id = 'ZZ'",
+                                 std::span<const rt::Value>{}, {code}),
+              0);
+    EXPECT_EQ(code, rt::String("pending"));
+}
+
 TEST_F(RootServicesTest, OpenSheetByDocumentNumber) {
     app_.registry().add({"w_master", "window", {}});
     rt::register_window<w_test_document, w_master>(app_.registry());
@@ -381,6 +397,29 @@ TEST_F(LayoutModelTest, AFailedUpdateKeepsNothingOfTheSave) {
     sqlca_.select_into("select x from sys_t_sheet_detail_info where column_code = 'item_name'",
                        std::span<const rt::Value>{}, {x});
     EXPECT_EQ(x, rt::String("0"));
+}
+
+// A COMMIT the database refuses is a failed save: false, and nothing of it stays.
+TEST_F(LayoutModelTest, ARefusedCommitFailsTheSave) {
+    exec("drop table sys_t_sheet_detail_info");
+    exec("create table commit_guard (v varchar(200) primary key)");
+    for (const host::HostTableDdl& t : host::kHostTables) {
+        if (t.table != "sys_t_sheet_detail_info") continue;
+        std::string ddl(t.ddl);
+        ddl.insert(
+            ddl.rfind(')'),
+            ", foreign key (other_property) references commit_guard (v) deferrable initially deferred");
+        exec(ddl);
+    }
+    exec("PRAGMA foreign_keys = ON");
+    row("商品档案", "默认", "find_sample_list", "item_name", rt::Value("item_name"), "item_name_t",
+        rt::Value("1"), "0", rt::Value("0"), rt::Value("0"));
+    EXPECT_FALSE(w->wf_save_model(rt::String("商品档案"), rt::String("默认"), *w->dw_1));
+    rt::String x;
+    sqlca_.select_into("select x from sys_t_sheet_detail_info where column_code = 'item_name'",
+                       std::span<const rt::Value>{}, {x});
+    EXPECT_EQ(x, rt::String("0"));
+    EXPECT_EQ(w->is_master_modi_str, rt::String(""));
 }
 
 TEST_F(LayoutModelTest, AnEmptyObjectListSavesNothing) {

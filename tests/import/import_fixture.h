@@ -57,10 +57,16 @@ public:
     rt::ScriptedDialogs scripted;
     std::function<Screen()> screen;
     std::vector<Screen> at_message;
+    // The answer to a yes/no question when no answer is queued: a deleting import asks before it
+    // runs, and the tests of what an import does confirm it; the tests of the question queue
+    // their own answers.
+    int unqueued_question_answer = 1;
 
     int MessageBox(const std::string& title, const std::string& text, rt::Icon icon, rt::Buttons buttons,
                    int default_button) override {
-        if (screen) at_message.push_back(screen());
+        if (screen && buttons == rt::Buttons::OK) at_message.push_back(screen());
+        if (buttons == rt::Buttons::YesNo && scripted.message_answers.empty())
+            scripted.message_answers.push_back(unqueued_question_answer);
         return scripted.MessageBox(title, text, icon, buttons, default_button);
     }
     void Beep(int times) override { scripted.Beep(times); }
@@ -176,11 +182,22 @@ protected:
         return support::rows(sqlca_, sql);
     }
 
-    // The messages shown so far, each as "title: text".
+    // The messages shown so far, each as "title: text"; questions are left out.
     Strings messages() const {
         Strings out;
         for (const auto& c : dialogs_.scripted.calls())
-            if (c.kind == "messagebox") out.push_back(c.title + ": " + c.text);
+            if (c.kind == "messagebox" && c.buttons == rt::Buttons::OK)
+                out.push_back(c.title + ": " + c.text);
+        return out;
+    }
+
+    // The questions asked so far, each as "title: text (default button): answer".
+    Strings questions() const {
+        Strings out;
+        for (const auto& c : dialogs_.scripted.calls())
+            if (c.kind == "messagebox" && c.buttons != rt::Buttons::OK)
+                out.push_back(c.title + ": " + c.text + " (" + std::to_string(c.default_button) +
+                              "): " + std::to_string(c.answer));
         return out;
     }
 

@@ -186,13 +186,15 @@ TEST_F(ImportRun, GoodsByEditionAndMode) {
     const Strings before = {"OLD|旧|0109|7", "X9|其他|99|3"};
     const Case cases[] = {
         // Base: "new" and "cls" take every host row, so the shared sub-code 6902 fails them whole.
-        {kBase, "new", "", before, "提示: 导入商品档案失败"},
+        {kBase, "new", "", before,
+         "提示: 导入商品档案失败：\nUNIQUE constraint failed: sp_t_item_info.item_no"},
         {kBase,
          "all",
          "",
          {"6901|牛奶|0101|30", "6902|面包2|0102|5", "6905|饼干|02|180"},
          "提示: 导入商品档案成功(一品多码商品程序只导入一条记录)"},
-        {kBase, "cls", "01", before, "提示: 导入商品01类档案失败"},
+        {kBase, "cls", "01", before,
+         "提示: 导入商品01类档案失败：\nUNIQUE constraint failed: sp_t_item_info.item_no"},
         {kBase,
          "cls",
          "02",
@@ -215,13 +217,15 @@ TEST_F(ImportRun, GoodsByEditionAndMode) {
          {"6901|牛奶|0101|0", "6902|面包2|0102|0", "X9|其他|99|3"},
          "提示: 导入商品01类档案成功"},
         // The older schema: the base edition's conditions without shelf life.
-        {kOlder, "new", "", before, "提示: 导入商品档案失败"},
+        {kOlder, "new", "", before,
+         "提示: 导入商品档案失败：\nUNIQUE constraint failed: sp_t_item_info.item_no"},
         {kOlder,
          "all",
          "",
          {"6901|牛奶|0101|0", "6902|面包2|0102|0", "6905|饼干|02|0"},
          "提示: 导入商品档案成功(一品多码商品程序只导入一条记录)"},
-        {kOlder, "cls", "01", before, "提示: 导入商品01类档案失败"},
+        {kOlder, "cls", "01", before,
+         "提示: 导入商品01类档案失败：\nUNIQUE constraint failed: sp_t_item_info.item_no"},
         // Adv: by ids; goods without extension, supplier or class row never come; a null shelf
         // life is 0; a sub-code the ledger holds is left out.
         {kAdv,
@@ -284,7 +288,8 @@ TEST_F(ImportRun, AdvGoodsSharingASubCodeFailTheWholeImport) {
     ASSERT_NE(w, nullptr);
     w->wf_import_iteminfo("all", "bi_t_item_info");
     EXPECT_EQ(ledger_goods(), before);
-    EXPECT_EQ(messages(), Strings{"提示: 导入商品档案失败"});
+    EXPECT_EQ(messages(),
+              Strings{"提示: 导入商品档案失败：\nUNIQUE constraint failed: sp_t_item_info.item_no"});
     EXPECT_EQ(log_.back(), "ROLLBACK");
 }
 
@@ -301,9 +306,9 @@ TEST_F(ImportRun, GoodsByClassMeetASubCodeHeldUnderAnotherClass) {
     };
     const Strings before = {"6901|牛奶|0101|0", "6902|旧面包|99|2", "OLD|旧|0109|7", "X9|其他|99|3"};
     const Case cases[] = {
-        {kBase, before, "提示: 导入商品01类档案失败"},
-        {kStd, before, "提示: 导入商品01类档案失败"},
-        {kOlder, before, "提示: 导入商品01类档案失败"},
+        {kBase, before, "提示: 导入商品01类档案失败：\nUNIQUE constraint failed: sp_t_item_info.item_no"},
+        {kStd, before, "提示: 导入商品01类档案失败：\nUNIQUE constraint failed: sp_t_item_info.item_no"},
+        {kOlder, before, "提示: 导入商品01类档案失败：\nUNIQUE constraint failed: sp_t_item_info.item_no"},
         {kAdv, {"6901|牛奶|0101|30", "6902|旧面包|99|2", "X9|其他|99|3"}, "提示: 导入商品01类档案成功"},
     };
     for (const Case& c : cases) {
@@ -369,7 +374,9 @@ TEST_F(ImportRun, SupplierWithoutANameFailsTheImportAndKeepsTheLedger) {
         ASSERT_NE(w, nullptr);
         w->wf_import_supcustinfo("all", "bi_t_supcust_info");
         EXPECT_EQ(suppliers(), before);
-        EXPECT_EQ(messages(), Strings{"提示: 导入供应商档案失败"});
+        EXPECT_EQ(
+            messages(),
+            Strings{"提示: 导入供应商档案失败：\nNOT NULL constraint failed: sp_t_supcust_info.supc_name"});
         ASSERT_EQ(log_.size(), 3u);
         EXPECT_EQ(log_[0], "delete from sp_t_supcust_info");
         EXPECT_EQ(log_[2], "ROLLBACK");
@@ -475,13 +482,33 @@ TEST_F(ImportRun, FailedDeleteIsToldUnderItsOwnTitleAndChangesNothing) {
         w->em_1->Text = rt::String("2009-03-01");
         w->em_2->Text = rt::String("2009-03-31");
         w->wf_import_purchase("choose", "ic_t_inout_store_master");
-        EXPECT_EQ(messages(), (Strings{"提示1: 导入商品档案失败", "提示1: 导入商品入库数据失败"}));
+        EXPECT_EQ(messages(), (Strings{"提示1: 导入商品档案失败：\nFOREIGN KEY constraint failed",
+                                       "提示1: 导入商品入库数据失败：\nFOREIGN KEY constraint failed"}));
         EXPECT_EQ(log_.size(), 4u) << "no INSERT after a failed DELETE";
         EXPECT_EQ(log_[1], "ROLLBACK");
         EXPECT_EQ(ledger_goods(), goods_before);
         EXPECT_EQ(sheets(), lines_before);
         rt::Close(w);
     }
+}
+
+// A failed import tells the database's own reason after its sentence, whichever statement failed.
+TEST_F(ImportRun, AFailedImportNamesTheDatabasesReason) {
+    // Two host goods share the sub-code 6902: the INSERT breaks the ledger's key.
+    exec("delete from sp_t_item_info where item_no = '6902'");
+    const Strings before = ledger_goods();
+    import_quov::import_window* w = open_clean(kBase);
+    ASSERT_NE(w, nullptr);
+    w->wf_import_iteminfo("new", "bi_t_item_info");
+    EXPECT_EQ(messages(),
+              Strings{"提示: 导入商品档案失败：\nUNIQUE constraint failed: sp_t_item_info.item_no"});
+    EXPECT_EQ(ledger_goods(), before);
+
+    // A ledger row another table refers to: the DELETE is refused.
+    clear();
+    guard_rows("sp_t_supcust_info", "supc_no", rt::Value("S0"));
+    w->wf_import_supcustinfo("all", "bi_t_supcust_info");
+    EXPECT_EQ(messages(), Strings{"提示1: 导入供应商档案失败：\nFOREIGN KEY constraint failed"});
 }
 
 // A COMMIT the database refuses is a failed import: nothing stays and no flag is written.
@@ -497,7 +524,7 @@ TEST_F(ImportRun, RefusedCommitIsAFailedImportWithoutFlag) {
     import_quov::import_window* w = open_clean(kBase);
     ASSERT_NE(w, nullptr);
     w->wf_import_supcustinfo("new", "bi_t_supcust_info");
-    EXPECT_EQ(messages(), Strings{"提示: 导入供应商档案失败"});
+    EXPECT_EQ(messages(), Strings{"提示: 导入供应商档案失败：\nFOREIGN KEY constraint failed"});
     EXPECT_EQ(suppliers(), Strings{});
     EXPECT_EQ(flags(), Strings{});
 }
@@ -544,7 +571,8 @@ TEST_F(ImportRun, FlagFollowsOnlyACommittedNewImport) {
         "'7001', 'b')");
     clear();
     w->wf_import_iteminfo("new", "bi_t_item_info");
-    EXPECT_EQ(messages(), Strings{"提示: 导入商品档案失败"});
+    EXPECT_EQ(messages(),
+              Strings{"提示: 导入商品档案失败：\nUNIQUE constraint failed: sp_t_item_info.item_no"});
     EXPECT_EQ(flags(), Strings{});
 }
 

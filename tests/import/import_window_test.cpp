@@ -3,6 +3,8 @@
 // progress display and busy pointer around the statements, and the windows opened by the main
 // menu by edition or by class name.
 #include <QAction>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPointer>
 #include <string>
 #include <vector>
@@ -217,7 +219,7 @@ TEST_F(ImportWindow, ProgressAndBusyPointerLastUntilTheTransactionHasEnded) {
     clear();
     guard_rows("sp_t_item_info", "item_no", rt::Value("6901"));
     w->cb_2->click();
-    EXPECT_EQ(messages(), Strings{"提示1: 导入商品档案失败"});
+    EXPECT_EQ(messages(), Strings{"提示1: 导入商品档案失败：\nFOREIGN KEY constraint failed"});
     EXPECT_EQ(at_statement_, (std::vector<Screen>{working, working}));  // DELETE, ROLLBACK
     EXPECT_EQ(dialogs_.at_message, (std::vector<Screen>{Screen{}}));
     clear();
@@ -227,6 +229,116 @@ TEST_F(ImportWindow, ProgressAndBusyPointerLastUntilTheTransactionHasEnded) {
     const Screen receipts{true, "正在导入商品入库数据，请稍候...", true, false};
     EXPECT_EQ(at_statement_, (std::vector<Screen>{receipts, receipts}));  // INSERT, COMMIT
     EXPECT_EQ(dialogs_.at_message, (std::vector<Screen>{Screen{}}));
+}
+
+// A left click in the middle of a widget, as the mouse gives it.
+void click(QWidget* w) {
+    const QPointF at = QRectF(w->rect()).center();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, at, w->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &e);
+    }
+}
+
+// Typed text, one key per character.
+void type(QWidget* w, const QString& text) {
+    w->setFocus();
+    for (QChar ch : text) {
+        const int key = ch == QLatin1Char('-') ? Qt::Key_Minus : Qt::Key_0 + ch.digitValue();
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(ch));
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(ch));
+        QCoreApplication::sendEvent(w, &press);
+        QCoreApplication::sendEvent(w, &release);
+    }
+}
+
+// Every import that deletes ledger rows asks first, naming what it replaces, with 否 as the
+// default; 否 runs no statement and leaves every row, 是 runs the import.
+TEST_F(ImportWindow, DeletingImportsAskFirstAndNoKeepsEveryRow) {
+    exec("insert into bi_t_item_cls (item_clsno, item_clsname) values ('01', '食品')");
+    exec(
+        "insert into bi_t_item_info (item_no, item_subno, item_name, item_clsno) values ('1', '6901', "
+        "'牛奶', '01')");
+    // The ledger as a user left it: rows typed by hand in each table.
+    const auto hand_entered = [this] {
+        exec("delete from sp_t_item_info");
+        exec("delete from sp_t_supcust_info");
+        exec("delete from sp_t_yw_purchase_detail");
+        exec(
+            "insert into sp_t_item_info (item_no, item_name, item_class, item_hgzm_no) values ('HAND', "
+            "'手录', "
+            "'01', 'HG-1')");
+        exec("insert into sp_t_supcust_info (supc_no, supc_name) values ('S9', '手录供应商')");
+        exec(
+            "insert into sp_t_yw_purchase_detail (sheet_no, item_no, purchase_date) values ('HAND', 'HAND', "
+            "'2009-03-05 08:00:00')");
+    };
+    hand_entered();
+    const char* const ledger =
+        "select 'g', item_no, item_hgzm_no from sp_t_item_info union all select 's', supc_no, supc_name from "
+        "sp_t_supcust_info union all select 'r', sheet_no, purchase_date from sp_t_yw_purchase_detail";
+    const Strings before = rows(ledger);
+    struct Case {
+        int page;
+        const char* radio;  // "" leaves the page on "所有资料"
+        const char* button;
+        std::string question;
+    };
+    const std::string tail = "，再重新导入，手工录入的内容将会丢失。\n是否继续？ (2)";
+    const Case cases[] = {
+        {0, "", "cb_2", "提示: 导入将先删除台帐中的全部商品档案(sp_t_item_info)" + tail},
+        {0, "rb_cls_b", "cb_2", "提示: 导入将先删除台帐中类别“01”的全部商品档案(sp_t_item_info)" + tail},
+        {1, "", "cb_3", "提示: 导入将先删除台帐中的全部供应商档案(sp_t_supcust_info)" + tail},
+        {2, "", "cb_4", "提示: 导入将先删除台帐中的全部商品入库数据(sp_t_yw_purchase_detail)" + tail},
+        {2, "rb_choose_i", "cb_4",
+         "提示: 导入将先删除台帐中2009-03-01至2009-03-05的全部商品入库数据(sp_t_yw_purchase_detail)" + tail},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.button) + " " + c.radio);
+        import_quov::import_window* w = open("w_interface_quov");
+        ASSERT_NE(w, nullptr);
+        w->tab_1->SelectTab(c.page + 1);
+        const std::string radio = c.radio;
+        if (radio == "rb_cls_b") {
+            click(w->rb_cls_b);
+            ASSERT_TRUE(w->rb_cls_b->Checked());
+            w->dw_1->SetItem(1, "as_cls_no", rt::Value("01"));
+        }
+        if (radio == "rb_choose_i") {
+            click(w->rb_choose_i);
+            ASSERT_TRUE(w->rb_choose_i->Checked());
+            type(w->em_1, QStringLiteral("2009-03-01"));
+            type(w->em_2, QStringLiteral("2009-03-05"));
+            ASSERT_EQ(w->em_2->Text().str(), "2009-03-05");
+        }
+        rt::CommandButton* button = c.button == std::string("cb_2")   ? w->cb_2
+                                    : c.button == std::string("cb_3") ? w->cb_3
+                                                                      : w->cb_4;
+        clear();
+        dialogs_.scripted.message_answers.push_back(2);  // 否
+        click(button);
+        EXPECT_EQ(questions(), Strings{c.question + ": 2"});
+        EXPECT_EQ(log_, Strings{}) << "no statement after 否";
+        EXPECT_EQ(messages(), Strings{});
+        EXPECT_EQ(rows(ledger), before);
+
+        clear();
+        dialogs_.scripted.message_answers.push_back(1);  // 是
+        click(button);
+        EXPECT_EQ(questions(), Strings{c.question + ": 1"});
+        ASSERT_FALSE(log_.empty());
+        EXPECT_EQ(log_.back(), "COMMIT");
+        rt::Close(w);
+        hand_entered();
+    }
+    // "新资料" deletes nothing and asks nothing.
+    import_quov::import_window* w = open("w_interface_quov");
+    ASSERT_NE(w, nullptr);
+    click(w->rb_new_s);
+    click(w->cb_3);
+    EXPECT_EQ(questions(), Strings{});
+    EXPECT_EQ(messages(), Strings{"提示: 导入供应商档案成功"});
 }
 
 // The main menu opens the real window of the host's edition; the separate class only by its name.

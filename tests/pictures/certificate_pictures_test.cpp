@@ -249,6 +249,62 @@ TEST_F(CertificatePicturesTest, OnlySaveAndNewCheckTheKey) {
     }
 }
 
+// 保存 refuses a key value left absent in any row it would write, with the message of an empty
+// one and the cursor in that field, before any statement runs.
+TEST_F(CertificatePicturesTest, AnAbsentKeyValueIsRefusedBeforeAnyStatement) {
+    struct Case {
+        const char* name;
+        std::function<void(pictures::picture_window*)> edit;  // after 新增 added row 2
+        const char* column;
+        const char* message;
+    } cases[] = {
+        {"the new row's number left empty", [](pictures::picture_window*) {}, "pic_no",
+         "提示: 请输入正确的图片编号"},
+        {"saved from the first row", [](pictures::picture_window* w) { press(w, "b_pro"); }, "pic_no",
+         "提示: 请输入正确的图片编号"},
+        {"an absent sequence",
+         [](pictures::picture_window* w) {
+             w->dw_1->SetItem(2, "pic_no", rt::Value("N"));
+             w->dw_1->SetItem(2, "flow_id", rt::Value::null(rt::ValueType::Long));
+         },
+         "flow_id", "提示: 请输入正确的图片序号"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec("DELETE FROM sp_t_pic_info");
+        stored("item_hgzm", "N", 1);
+        auto* w = open_certificate("N,item_hgzm");
+        press(w, "b_new");
+        ASSERT_EQ(w->dw_1->RowCount(), 2);
+        c.edit(w);
+        dialogs_.clear();
+        log_.clear();
+        press(w, "b_save");
+        EXPECT_THAT(messages(), ElementsAre(c.message));
+        EXPECT_THAT(log_, IsEmpty());
+        EXPECT_EQ(w->dw_1->GetRow(), 2);
+        EXPECT_EQ(w->dw_1->GetColumnName(), c.column);
+        EXPECT_THAT(stored_rows(), ElementsAre("item_hgzm|N|1||NULL"));
+        rt::Close(w);
+        flush();
+    }
+}
+
+// A write the database refuses (here: a check standing in for a full disk) is told with the database's own
+// reason after "保存失败", and nothing is kept.
+TEST_F(CertificatePicturesTest, AFailedSaveNamesTheDatabasesReason) {
+    pictures_table("CONSTRAINT disk_full CHECK (pic_info IS NULL)");
+    stored("item_hgzm", "N", 1);
+    auto* w = open_certificate("N,item_hgzm");
+    answer_file(picture_file("scan.png", QSize(14, 14)));
+    press(w, "b_path");
+    dialogs_.clear();
+    press(w, "b_save");
+    EXPECT_THAT(messages(), ElementsAre("提示: 保存失败：\nCHECK constraint failed: disk_full"));
+    EXPECT_EQ(transaction_end(), "ROLLBACK");
+    EXPECT_THAT(stored_rows(), ElementsAre("item_hgzm|N|1||NULL"));
+}
+
 TEST_F(CertificatePicturesTest, ATextWithoutACommaIsAllNumberAndAsksForTheKind) {
     auto* w = open_certificate("A-12");
     EXPECT_THAT(rows_of(w), ElementsAre("|A-12|1|NULL"));
@@ -423,7 +479,7 @@ TEST_F(CertificatePicturesTest, AFailedSaveRollsBackAndKeepsTheRowsForTheNextOne
          [this](pictures::picture_window*) {
              pictures_table("CONSTRAINT no_bytes CHECK (pic_info IS NULL)");
          },
-         [this] { pictures_table(""); }, "提示: 保存失败"},
+         [this] { pictures_table(""); }, "提示: 保存失败：\nCHECK constraint failed: no_bytes"},
     };
     const std::string file = picture_file("scan.png", QSize(14, 14));
     for (const Case& c : cases) {

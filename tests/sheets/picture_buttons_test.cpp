@@ -124,22 +124,44 @@ TEST_F(PictureButtonsTest, TheClickTakesTheNumberBeingTyped) {
     EXPECT_EQ(item(1, "supc_swdjz"), "SW-7");
 }
 
-TEST_F(PictureButtonsTest, AnOpenPictureWindowComesToTheFrontUnchanged) {
+// The open picture window is the one every click reaches: it shows the certificate clicked, and
+// changes pending on the one it showed are offered for saving first; 取消 stays where it was.
+TEST_F(PictureButtonsTest, AnOpenPictureWindowShowsTheCertificateClickedAndAsksAboutPendingChanges) {
     open_form("dw_item_info_freeform", "dw_item_info_grid");
     form_.SetItem(1, "item_hgzm_no", rt::Value("A-12"));
     form_.SetItem(1, "item_jyzm_no", rt::Value("B-7"));
     EXPECT_THAT(click("b_hg", false), ElementsAre("A-12,item_hgzm"));
     auto* w = open_of<pictures::w_pic_quov>().front();
-    w->dw_1->SetItem(1, "other1", rt::Value("typed, not saved"));
 
-    // Another certificate's button: the open window keeps its certificate and what was typed.
-    EXPECT_THAT(click("b_jy", false), ElementsAre("A-12,item_hgzm"));
+    // Nothing pending: the same window shows the other certificate at once.
+    EXPECT_THAT(click("b_jy", false), ElementsAre("B-7,item_jyzm"));
+    EXPECT_EQ(open_of<pictures::w_pic_quov>().front(), w);
+    EXPECT_THAT(messages(), IsEmpty());
+
+    const std::string question = "提示: 当前图片的修改尚未保存，是否先保存？";
+    // 取消: the window stays on its certificate with what was typed.
+    w->dw_1->SetItem(1, "other1", rt::Value("typed, not saved"));
+    dialogs_.message_answers = {3};
+    EXPECT_THAT(click("b_hg", false), ElementsAre("B-7,item_jyzm"));
+    EXPECT_THAT(messages(), ElementsAre(question));
     EXPECT_EQ(w->dw_1->GetItemString(1, "other1").str(), "typed, not saved");
 
-    // Once it is closed, the next click opens the pictures of the certificate clicked.
-    rt::Close(w);
-    flush();
-    EXPECT_THAT(click("b_jy"), ElementsAre("B-7,item_jyzm"));
+    // 否: the changes go, the clicked certificate shows, nothing is stored.
+    dialogs_.clear();
+    dialogs_.message_answers = {2};
+    EXPECT_THAT(click("b_hg", false), ElementsAre("A-12,item_hgzm"));
+    EXPECT_THAT(messages(), ElementsAre(question));
+    EXPECT_TRUE(w->dw_1->GetItemString(1, "other1").is_null());
+    EXPECT_EQ(support::rows(sqlca_, "SELECT count(*) FROM sp_t_pic_info"), std::vector<std::string>{"0"});
+
+    // 是: saved first, then the clicked certificate.
+    dialogs_.clear();
+    w->dw_1->SetItem(1, "other1", rt::Value("kept"));
+    dialogs_.message_answers = {1};
+    EXPECT_THAT(click("b_jy", false), ElementsAre("B-7,item_jyzm"));
+    EXPECT_THAT(messages(), ElementsAre(question, "提示: 保存成功"));
+    EXPECT_EQ(support::rows(sqlca_, "SELECT pic_type, pic_no, other1 FROM sp_t_pic_info"),
+              std::vector<std::string>{"item_hgzm|A-12|kept"});
 }
 
 TEST_F(PictureButtonsTest, ARefusedTypedNumberLeavesThePreviousOne) {
