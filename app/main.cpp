@@ -21,26 +21,17 @@
 #include <string>
 #include <vector>
 
+#include "app/program_classes.h"
 #include "dataobjects/dataobjects.h"
-#include "framework/framework.h"
-#include "host/host_classes.h"
 #include "host/host_context.h"
 #include "host/host_dataobjects.h"
 #include "host/launcher.h"
-#include "import/import_classes.h"
-#include "pictures/pictures.h"
-#include "queries/queries.h"
-#include "report/designer/designer.h"
-#include "report/pagesetup/pagesetup.h"
-#include "report/preview/pub_w_report_preview_quov.h"
 #include "runtime/sql/transaction.h"
 #include "runtime/ui/app_context.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/dw_control.h"
 #include "runtime/ui/translations.h"
 #include "runtime/ui/window.h"
-#include "sheets/sheets.h"
-#include "shell/shell.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -68,18 +59,7 @@ int main(int argc, char** argv) {
     // DataWindow controls find the module's data objects first, then the host's.
     context.add_library(dataobjects::library());
     context.add_library(host::dataobjects_library());
-    // The shell registers the frame and stand-ins for windows still to come; the subsystems
-    // registered after it replace their stand-ins.
-    host::register_classes(context.registry());
-    shell::register_classes(context.registry());
-    framework::register_classes(context.registry());
-    sheets::register_classes(context.registry());
-    import_quov::register_classes(context.registry());
-    pictures::register_classes(context.registry());
-    queries::register_classes(context.registry());
-    designer::register_classes(context.registry());
-    preview::register_classes(context.registry());
-    pagesetup::register_classes(context.registry());
+    app::register_program_classes(context.registry());
 
     const auto fail = [&](const host::LaunchError& e) {
         std::fprintf(stderr, "quovane: %s\n", e.message.c_str());

@@ -7,15 +7,30 @@
 //             comparisons on the same values held as rows of Values (target: at most 3x each);
 //   update:   10,000 changed rows through Update() vs. one reused prepared UPDATE per row, both in
 //             one transaction that is rolled back afterwards (target: at most 2x).
-// Each side runs a few times; the best processor time counts. The ratios are printed at the end.
+//   mixed:    the same 100,000 x 50 layout with every value filled, texts of 10 to 30 characters,
+//             in a file of its own: Retrieve into a DataWindow made and destroyed outside the clock
+//             vs. the bare read-only sqlite3_step loop, on wall time and on processor time (target:
+//             at most 1.2x on both), and the memory the retrieve adds against the bytes of the values
+//             (texts at their length, 8 bytes for a number or a date; target: at most 2x).
+// Each side runs a few times; the best time counts. The ratios are printed at the end.
+// `bench_dw_data mixed [RUNS [FILE]]` runs the mixed table alone, RUNS turns each; with FILE, the
+// table is kept in that file and found there the next time (for a profiler, which would spend
+// most of its run filling the table).
+#include <malloc.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <memory>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -88,9 +103,182 @@ bool check(int code, const rt::Transaction& t, const char* what) {
     return false;
 }
 
+double wall_seconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Wall and processor time of one call, and the system's part of the processor time and the page
+// faults of the last call (memory the call touches for the first time).
+struct Times {
+    double wall = 1e9, cpu = 1e9, system = 0;
+    long faults = 0;
+    void keep_best(const std::function<void()>& f) {
+        rusage u0{}, u1{};
+        getrusage(RUSAGE_THREAD, &u0);
+        const double w0 = wall_seconds(), c0 = cpu_seconds();
+        f();
+        const double c1 = cpu_seconds(), w1 = wall_seconds();
+        getrusage(RUSAGE_THREAD, &u1);
+        cpu = std::min(cpu, c1 - c0);
+        wall = std::min(wall, w1 - w0);
+        system = static_cast<double>(u1.ru_stime.tv_sec - u0.ru_stime.tv_sec) +
+                 static_cast<double>(u1.ru_stime.tv_usec - u0.ru_stime.tv_usec) * 1e-6;
+        faults = u1.ru_minflt - u0.ru_minflt;
+    }
+};
+
+// Anonymous resident memory: what the program's own data holds (the database file's pages, mapped
+// by SQLite, are left out).
+std::size_t anonymous_resident() {
+    malloc_trim(0);
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("RssAnon:", 0) == 0) return std::stoul(line.substr(8)) * 1024;
+    return 0;
+}
+
+// The bare side of the mixed table: every value read by its storage class, nothing kept. A
+// function of its own so that a profiler can tell it apart.
+[[gnu::noinline]] long long mixed_bare_step(sqlite3* db, const std::string& sql) {
+    long long checksum = 0;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        for (int c = 0; c < kColumns; ++c) {
+            switch (sqlite3_column_type(st, c)) {
+                case SQLITE_INTEGER: checksum += sqlite3_column_int64(st, c); break;
+                case SQLITE_FLOAT: checksum += static_cast<long long>(sqlite3_column_double(st, c)); break;
+                case SQLITE_NULL: break;
+                default: checksum += *sqlite3_column_text(st, c) + sqlite3_column_bytes(st, c); break;
+            }
+        }
+    }
+    sqlite3_finalize(st);
+    return checksum;
+}
+
+// The mixed table: its own file, every value filled. Prints its lines; false on a failure.
+bool mixed_table(int runs, const char* file = nullptr) {
+    const std::filesystem::path path =
+        file ? std::filesystem::path(file)
+             : std::filesystem::temp_directory_path() /
+                   ("quovane_bench_dw_mixed_" + std::to_string(::getpid()) + ".db");
+    const bool fill = !file || !std::filesystem::exists(path);
+    rt::Transaction t;
+    if (!check(t.connect("sqlite:" + path.string()), t, "connect")) return false;
+    std::string ddl = "CREATE TABLE mixed (";
+    for (int c = 1; c <= kColumns; ++c)
+        ddl += std::string(c > 1 ? ", " : "") + "c" + std::to_string(c) + " " + kind(c).sql +
+               (c == 1 ? " NOT NULL PRIMARY KEY" : " NULL");
+    if (fill && !check(t.execute_immediate(ddl + ")"), t, "create")) return false;
+    std::size_t value_bytes = 0;
+    {
+        std::string marks;
+        for (int c = 1; c <= kColumns; ++c) marks += c > 1 ? ", ?" : "?";
+        rt::Statement ins = t.prepare("INSERT INTO mixed (" + select_list("") + ") VALUES (" + marks + ")");
+        std::vector<rt::Value> row(kColumns);
+        for (int r = 1; r <= kRows; ++r) {
+            for (int c = 1; c <= kColumns; ++c) {
+                auto& v = row[static_cast<std::size_t>(c - 1)];
+                if (c == 1) {
+                    v = rt::Value(static_cast<std::int32_t>(r));
+                    value_bytes += 8;
+                    continue;
+                }
+                switch (c % 4) {
+                    case 0: {
+                        // 10 to 30 characters.
+                        std::string text = "goods " + std::to_string(r * 7 + c) + " ";
+                        text.append(static_cast<std::size_t>((r + c) % 19), 'x');
+                        value_bytes += text.size();
+                        v = rt::Value(std::move(text));
+                        break;
+                    }
+                    case 1:
+                        v = rt::Value(rt::Decimal::from_parts(static_cast<long long>(r) * 1013 + c, 4));
+                        value_bytes += 8;
+                        break;
+                    case 2:
+                        v = rt::Value(rt::DateTime{rt::Date{2024, 1, 1}.add_days(r % 700),
+                                                   rt::Time{r % 24, c, r % 60, 0}});
+                        value_bytes += 8;
+                        break;
+                    default:
+                        v = rt::Value(static_cast<std::int32_t>(r * 3 + c));
+                        value_bytes += 8;
+                        break;
+                }
+            }
+            if (fill && !check(ins.execute(row), t, "insert")) return false;
+        }
+        if (fill && !check(t.commit(), t, "commit")) return false;
+    }
+
+    std::string text = definition("");
+    for (std::size_t at = 0; (at = text.find("bench", at)) != std::string::npos;) {
+        text.replace(at, 5, "mixed");
+        at += 5;
+    }
+    auto def = rt::dw::Definition::parse(text);
+    if (!def.ok()) {
+        std::fprintf(stderr, "definition: %s\n", def.error->text().c_str());
+        return false;
+    }
+    const std::string sql = "SELECT " + select_list("mixed.") + " FROM mixed";
+
+    sqlite3* raw = nullptr;
+    sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_exec(raw, "PRAGMA cache_size=-65536", nullptr, nullptr, nullptr);
+    sqlite3_exec(raw, "PRAGMA mmap_size=268435456", nullptr, nullptr, nullptr);
+    long long checksum = mixed_bare_step(raw, sql);  // both connections' caches filled first
+    {
+        rt::dw::DataWindow warm;
+        warm.SetDefinition(def.definition);
+        warm.SetTransObject(t);
+        warm.Retrieve();
+    }
+    malloc_trim(0);
+
+    // The two sides take turns, so that both see the machine in the same state.
+    Times bare, dw;
+    long rows = 0;
+    double added = 0;
+    for (int i = 0; i < runs; ++i) {
+        bare.keep_best([&] { checksum += mixed_bare_step(raw, sql); });
+        auto w = std::make_unique<rt::dw::DataWindow>();
+        w->SetDefinition(def.definition);
+        w->SetTransObject(t);
+        const std::size_t before = anonymous_resident();
+        dw.keep_best([&] { rows = w->Retrieve(); });
+        added = static_cast<double>(anonymous_resident()) - static_cast<double>(before);
+        w.reset();
+    }
+    sqlite3_close(raw);
+    t.disconnect();
+    if (!file) std::filesystem::remove(path);
+    if (checksum == 42) std::printf("\n");  // keeps the loop from being optimised away
+
+    std::printf(
+        "mixed %d x %d (%ld rows): bare read-only sqlite3_step loop %.3f s wall / %.3f s processor, "
+        "DataWindow Retrieve %.3f s wall / %.3f s processor, ratio %.2f wall / %.2f processor (target <= "
+        "1.2)\n",
+        kRows, kColumns, rows, bare.wall, bare.cpu, dw.wall, dw.cpu, dw.wall / bare.wall, dw.cpu / bare.cpu);
+    std::printf("mixed %d x %d: page faults %ld bare / %ld DataWindow, system time %.3f s / %.3f s\n", kRows,
+                kColumns, bare.faults, dw.faults, bare.system, dw.system);
+    std::printf(
+        "mixed %d x %d: resident memory added %.1f MB for %.1f MB of values, ratio %.2f (target <= 2)\n",
+        kRows, kColumns, added / 1e6, static_cast<double>(value_bytes) / 1e6,
+        added / static_cast<double>(value_bytes));
+    return true;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "mixed") == 0)
+        return mixed_table(argc > 2 ? std::max(1, std::atoi(argv[2])) : 5, argc > 3 ? argv[3] : nullptr) ? 0
+                                                                                                         : 1;
     const auto path = std::filesystem::temp_directory_path() /
                       ("quovane_bench_dw_data_" + std::to_string(::getpid()) + ".db");
     rt::Transaction t;
@@ -337,5 +525,5 @@ int main() {
         kRows, dw_found, hand_found, hand_find, dw_find, dw_find / hand_find);
     std::printf("update %d rows: bare %.3f s, DataWindow %.3f s, ratio %.2f (target <= 2)\n", kUpdated,
                 bare_update, dw_update_only, dw_update_only / bare_update);
-    return 0;
+    return mixed_table(5) ? 0 : 1;
 }

@@ -7,7 +7,7 @@ class ClassRegistry;
 
 namespace pictures {
 
-// Registers w_pic_quov and w_pic_quov_all, in place of any stand-in of the same name.
+// Registers w_pic_quov and w_pic_quov_all.
 void register_classes(rt::ClassRegistry& registry);
 
 }  // namespace pictures

@@ -7,8 +7,7 @@ class ClassRegistry;
 
 namespace queries {
 
-// Registers w_master_query_quov. Call after shell::register_classes and sheets::register_classes
-// (the hand-over stand-ins the sheet opens come from there).
+// Registers w_master_query_quov. Call after shell::register_classes and sheets::register_classes.
 void register_classes(rt::ClassRegistry& registry);
 
 }  // namespace queries

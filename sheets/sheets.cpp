@@ -1,7 +1,6 @@
 #include "sheets/sheets.h"
 
 #include "runtime/ui/open.h"
-#include "sheets/handover_standins.h"
 #include "sheets/w_base_browse_quov.h"
 #include "sheets/w_master_quov.h"
 
@@ -10,7 +9,6 @@ namespace sheets {
 void register_classes(rt::ClassRegistry& registry) {
     rt::register_window<w_master_quov, rt::Window>(registry);
     rt::register_window<w_base_browse_quov, w_master_quov>(registry);
-    register_handover_standins(registry);
 }
 
 }  // namespace sheets

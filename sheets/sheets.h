@@ -7,9 +7,9 @@ class ClassRegistry;
 
 namespace sheets {
 
-// Registers w_master_quov and w_base_browse_quov (in place of the shell's stand-in of the same
-// name), and stand-ins for the report preview and the column set-up dialog unless real ones are
-// registered. Call after shell::register_classes. The find dialog the sheets open is the window
+// Registers w_master_quov and w_base_browse_quov. Call after shell::register_classes; the report
+// preview and the column set-up dialog the sheets hand over to are registered by the report
+// subsystems (preview, designer). The find dialog the sheets open is the window
 // framework's (framework::register_classes); the picture windows the forms' buttons open are
 // registered by pictures::register_classes.
 void register_classes(rt::ClassRegistry& registry);

@@ -4,14 +4,12 @@
 
 #include "runtime/ui/app_context.h"
 #include "runtime/ui/open.h"
-#include "shell/placeholder_windows.h"
 #include "shell/w_main_quov.h"
 
 namespace shell {
 
 void register_classes(rt::ClassRegistry& registry) {
     rt::register_window<w_main_quov, rt::Window>(registry);
-    rt::register_standin<browse_sheet_standin, rt::Window>(registry);
 }
 
 w_main_quov* open_frame() {

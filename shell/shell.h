@@ -9,11 +9,10 @@ class ClassRegistry;
 
 namespace shell {
 
-// Registers the frame and the sheet its menu opens for maintenance: w_main_quov and
-// w_base_browse_quov. Call before later subsystems register their own classes, which may take the
-// place of the stand-ins registered here. The query sheet w_master_query_quov and the import
-// windows the menu opens by name (w_interface_quov and its edition heirs) are registered by their
-// own layers.
+// Registers the frame w_main_quov. Call before later subsystems register their own classes. The
+// sheets and windows its menu opens by name (the maintenance sheet w_base_browse_quov, the query
+// sheet w_master_query_quov, the import window w_interface_quov and its edition heirs) are
+// registered by their own layers.
 void register_classes(rt::ClassRegistry& registry);
 
 // Opens the module's frame as the host does, in the current runtime context; the current host

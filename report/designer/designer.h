@@ -7,8 +7,8 @@ class ClassRegistry;
 
 namespace designer {
 
-// Registers the column set-up dialog w_page_setup_quov, in place of the sheets' stand-in of that
-// name, and the layout designer pub_w_layout_designer_quov. Call after sheets::register_classes.
+// Registers the column set-up dialog w_page_setup_quov, which the sheets open by name, and the layout
+// designer pub_w_layout_designer_quov. Call after sheets::register_classes.
 void register_classes(rt::ClassRegistry& registry);
 
 }  // namespace designer

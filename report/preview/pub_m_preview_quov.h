@@ -1,8 +1,7 @@
 // The preview's menu as the preview window sees it: the DataWindow its items act on (i_dw), the
 // preview they reach (lw_repwin) and the drop-down ms_report that a right click pops up. Menus are
 // made by name: the preview creates "pub_m_preview_quov" through the factory registered here; the
-// real menu lives above this layer (report/pagesetup) and registers itself. The small stand-in
-// below keeps the same contract for the preview's own tests, which run without that layer.
+// real menu lives above this layer (report/pagesetup) and registers itself.
 #pragma once
 
 #include <QPointer>
@@ -34,23 +33,7 @@ public:
 using PreviewMenuFactory = std::function<std::unique_ptr<pub_m_preview_quov>()>;
 // Registers the menu class `name`; a later registration under the same name replaces it.
 void register_menu(std::string_view name, PreviewMenuFactory factory);
-// The stand-in, only where no menu of that name is registered yet (the preview's own tests).
-void register_menu_standin();
 // A new menu of that class, or nullptr when none is registered.
 std::unique_ptr<pub_m_preview_quov> create_menu(std::string_view name);
-
-// The stand-in menu: 打印设置(&S) with 打印(&P), 上一页, 下一页, 针打(&D) and 关闭(&C).
-class preview_menu_standin : public pub_m_preview_quov {
-public:
-    preview_menu_standin();
-    rt::MenuItem* m_print = nullptr;
-    rt::MenuItem* m_prior = nullptr;
-    rt::MenuItem* m_next = nullptr;
-    rt::MenuItem* m_pinprint = nullptr;
-    rt::MenuItem* m_close = nullptr;
-    // Prints i_dw: asks first above 500 body rows, then the print options; Print(true) when the
-    // person chose to print. 1 printed, 0 not asked to, -1 the print failed.
-    int print();
-};
 
 }  // namespace preview

@@ -4,7 +4,6 @@
 
 #include "host/host_context.h"
 #include "host/pub_w_print_options.h"
-#include "report/preview/page_set_standin.h"
 #include "report/preview/preview_helpers.h"
 #include "report/preview/pub_m_preview_quov.h"
 #include "runtime/dw/expr/expression.h"
@@ -600,7 +599,6 @@ void pub_w_report_preview_quov::wf_so_paidmark() {
 
 void register_classes(rt::ClassRegistry& registry) {
     rt::register_window<pub_w_report_preview_quov, framework::w_sheet_qv>(registry);
-    register_page_set_standin(registry);
 }
 
 }  // namespace preview

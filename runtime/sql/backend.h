@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "runtime/sql/column.h"
+#include "runtime/sql/item.h"
 #include "runtime/value/value.h"
 
 namespace rt::sql {
@@ -49,6 +50,9 @@ public:
     // declared type). A NULL gives Value::null(t). A value that cannot be converted gives a
     // null as well.
     virtual Value get(int i, ValueType t) const = 0;
+    // The same item as get(i, t) gives it, read into `out` where its kind allows (see item.h);
+    // Item::Kind::Other otherwise.
+    virtual void read(int /*i*/, ValueType /*t*/, Item& out) const { out.kind = Item::Kind::Other; }
 };
 
 class Backend {

@@ -220,6 +220,61 @@ public:
         }
     }
 
+    // The common cases of get() without a Value: the same rules, item by item.
+    void read(int i, ValueType t, Item& out) const override {
+        const ColumnInfo& col = cols_[static_cast<std::size_t>(i)];
+        const int st = sqlite3_column_type(st_, i);
+        const ValueType want = t == ValueType::Any ? col.type : t;
+        out.kind = Item::Kind::Other;
+        if (want == ValueType::Any) return;
+        if (st == SQLITE_NULL) {
+            out.kind = Item::Kind::Null;
+            return;
+        }
+        switch (want) {
+            case ValueType::String: {
+                if (st == SQLITE_FLOAT) return;
+                std::string_view s = text(i);
+                if (col.fixed_char)
+                    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+                out.text = s;
+                out.kind = Item::Kind::Text;
+                return;
+            }
+            case ValueType::Long:
+            case ValueType::Integer: {
+                if (st != SQLITE_INTEGER) return;
+                const std::int64_t n = sqlite3_column_int64(st_, i);
+                const bool fits = want == ValueType::Integer ? n >= INT16_MIN && n <= INT16_MAX
+                                                             : n >= INT32_MIN && n <= INT32_MAX;
+                out.whole = n;
+                out.kind = fits ? Item::Kind::Whole : Item::Kind::Null;
+                return;
+            }
+            case ValueType::Decimal:
+                if (st == SQLITE_INTEGER) {
+                    out.decimal = Decimal(sqlite3_column_int64(st_, i));
+                } else if (st == SQLITE_FLOAT) {
+                    out.decimal = decimal_of(sqlite3_column_double(st_, i));
+                } else {
+                    return;
+                }
+                out.kind = Item::Kind::Decimal;
+                return;
+            case ValueType::DateTime:
+                if (st == SQLITE_TEXT) {
+                    if (auto d = canonical_datetime(text(i))) {
+                        out.datetime = *d;
+                        out.kind = Item::Kind::DateTime;
+                    } else {
+                        out.kind = Item::Kind::Null;
+                    }
+                }
+                return;
+            default: return;
+        }
+    }
+
 private:
     // An integer column read into a Long or an Integer: the same rule as the general conversion
     // (a number out of the type's range is null), without going through a decimal per item.

@@ -138,6 +138,10 @@ Value Statement::get(int i, ValueType t) const {
     return st_->get(i, t);
 }
 
+void Statement::read(int i, ValueType t, sql::Item& out) const {
+    st_->read(i, t, out);
+}
+
 // ---- Cursor --------------------------------------------------------------------------------
 
 int Cursor::open(std::span<const Value> params) {

@@ -56,6 +56,7 @@
 #include <vector>
 
 #include "runtime/sql/column.h"
+#include "runtime/sql/item.h"
 #include "runtime/value/value.h"
 
 namespace rt {
@@ -118,6 +119,9 @@ public:
     // The current row's value of column i (0-based) in the column's type, or converted to t.
     Value get(int i) const;
     Value get(int i, ValueType t) const;
+    // The same item read without a Value where the backend can (see runtime/sql/item.h); when
+    // `out` comes back as sql::Item::Kind::Other, get(i, t) gives it.
+    void read(int i, ValueType t, sql::Item& out) const;
 
 private:
     friend class Transaction;

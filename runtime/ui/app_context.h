@@ -88,6 +88,8 @@ public:
     const ClassDefinition* find(std::string_view name) const;
     // True when `name` is `ancestor` or descends from it.
     bool is_a(std::string_view name, std::string_view ancestor) const;
+    // Every class registered, in the order first registered.
+    const std::vector<ClassDefinition>& definitions() const { return defs_; }
 
 private:
     std::vector<ClassDefinition> defs_;

@@ -116,13 +116,4 @@ void register_window(ClassRegistry& registry = classes()) {
                   [] { return static_cast<Window*>(new W()); }});
 }
 
-// The same for a stand-in: a window that holds a class name's place until the subsystem that
-// builds the real class registers it. Registers only where nothing holds the name yet, so the
-// order of the subsystems' registrations never lets a stand-in hide a real class.
-template <class W, class Base>
-void register_standin(ClassRegistry& registry = classes()) {
-    if (registry.find(W::rt_class)) return;
-    register_window<W, Base>(registry);
-}
-
 }  // namespace rt

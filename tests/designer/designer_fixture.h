@@ -25,6 +25,7 @@
 #include "shell/module_ddl.h"
 #include "shell/shell.h"
 #include "support/events.h"
+#include "support/handover_standins.h"
 #include "support/module_database.h"
 #include "support/module_db_fixture.h"
 
@@ -57,6 +58,7 @@ protected:
         shell::register_classes(registry_);
         sheets::register_classes(registry_);
         designer::register_classes(registry_);
+        support::register_handover_standins(registry_);  // the report preview sits above
         add_module_library_to_controls();
         sqlca_.set_statement_log([this](std::string_view s) { log_.emplace_back(s); });
     }

@@ -270,7 +270,7 @@ TEST_F(PreviewTest, TheMenuPrintsAfterTheRowCountQuestionAndThePrintOptions) {
     caller_list();
     pub_w_report_preview_quov* w = open_preview(record());
     ASSERT_NE(w, nullptr);
-    auto* menu = dynamic_cast<preview::preview_menu_standin*>(w->preview_menu());
+    auto* menu = dynamic_cast<support::preview_menu_standin*>(w->preview_menu());
     ASSERT_NE(menu, nullptr);
     dialogs_.response_drivers.push_back([](rt::Window& d) { rt::Close(&d); });
     EXPECT_EQ(menu->print(), 0);
@@ -330,7 +330,7 @@ TEST_F(PreviewTest, AGoodsSheetsPrintShowsThePagesAndPrintsThemToPdf) {
     EXPECT_EQ(w->dwc2->Describe("zelmo_no.expression"), "!");
     const long pages = w->dw_report->print_document().page_count();
     ASSERT_EQ(pages, 3);
-    auto* menu = dynamic_cast<preview::preview_menu_standin*>(w->preview_menu());
+    auto* menu = dynamic_cast<support::preview_menu_standin*>(w->preview_menu());
     ASSERT_NE(menu, nullptr);
     dialogs_.response_drivers.push_back(
         [](rt::Window& d) { dynamic_cast<pub_w_print_options&>(d).wf_print(); });

@@ -17,7 +17,10 @@
 #include "runtime/dw/expr/expression.h"
 #include "runtime/ini/ini.h"
 #include "sheets/sheets.h"
+#include "support/handover_standins.h"
 #include "support/module_db_fixture.h"
+#include "support/page_set_standin.h"
+#include "support/preview_menu_standin.h"
 
 // A list over the module's goods table: text, decimal with and without tags, a long, a date
 // column and a drop-down column over the suppliers.
@@ -98,7 +101,10 @@ protected:
         framework::register_classes(registry_);
         sheets::register_classes(registry_);
         preview::register_classes(registry_);
-        preview::register_menu_standin();  // the real menu sits above this layer
+        // The menu, the page set-up and the column set-up dialogs sit above this layer.
+        support::register_preview_menu_standin();
+        support::register_page_set_standin(registry_);
+        support::register_handover_standins(registry_);
         pdf_ = dir_.filePath(QStringLiteral("printer.pdf")).toStdString();
         rt::DataWindowControl::set_pdf_default_printer(pdf_);
         host_->gvar.initfile = rt::String(dir_.filePath(QStringLiteral("host.ini")).toStdString());

@@ -6,8 +6,8 @@
 
 #include "framework/report_settings_line.h"
 #include "preview_fixture.h"
-#include "report/preview/page_set_standin.h"
 #include "runtime/ui/pdf_text.h"
+#include "support/page_set_standin.h"
 
 using framework::ReportSettingsLine;
 using preview::pub_w_report_preview_quov;
@@ -228,7 +228,7 @@ TEST_F(StoredSettings, ThePageSetupOpensOnThisPreviewAndTheRuleRunsAfterACancel)
     rt::Window* seen = nullptr;
     std::string summary_while_open;
     dialogs_.response_drivers.push_back([&](rt::Window& d) {
-        seen = dynamic_cast<preview::page_set_standin&>(d).iw_rep_win;
+        seen = dynamic_cast<support::page_set_standin&>(d).iw_rep_win;
         summary_while_open = body("DataWindow.Summary.Height");
         rt::Close(&d);  // the dialog's cancel
     });

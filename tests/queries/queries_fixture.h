@@ -12,6 +12,7 @@
 #include "runtime/value/datetime.h"
 #include "sheets/sheets.h"
 #include "shell/shell.h"
+#include "support/handover_standins.h"
 #include "support/module_db_fixture.h"
 
 // A picture window as the drill-down sees it: opened with a parameter, which it keeps.
@@ -56,6 +57,7 @@ protected:
         shell::register_classes(registry_);
         sheets::register_classes(registry_);
         queries::register_classes(registry_);
+        support::register_handover_standins(registry_);  // the report windows sit above
         rt::register_window<designer_recorder, rt::Window>(registry_);
         host_->gvar.operinfo.operid = "1001";
         host_->gvar.operinfo.operrole = "管理员";

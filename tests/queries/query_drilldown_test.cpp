@@ -7,11 +7,11 @@
 #include "queries/drill_down.h"
 #include "queries/w_master_query_quov.h"
 #include "queries_fixture.h"
-#include "sheets/handover_standins.h"
 #include "sheets/shared_windows.h"
 #include "sheets/w_base_browse_quov.h"
 #include "shell/sp_m_frame.h"
 #include "shell/w_main_quov.h"
+#include "support/handover_standins.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include "queries_fixture.h"
 #include "runtime/value/units.h"
 #include "sheets/column_layout.h"
-#include "sheets/handover_standins.h"
 #include "shell/sp_m_frame.h"
 #include "shell/w_main_quov.h"
+#include "support/handover_standins.h"
 
 namespace {
 
@@ -355,7 +355,7 @@ TEST_F(QueryLayoutTest, PrintHandsTheListToThePreviewAndRestoresTheScreenLayout)
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         s->TriggerEvent("ue_print");
-        auto* preview = dynamic_cast<sheets::report_preview_standin*>(frame_->GetActiveSheet());
+        auto* preview = dynamic_cast<support::report_preview_standin*>(frame_->GetActiveSheet());
         ASSERT_NE(preview, nullptr);
         ASSERT_TRUE(preview->str_report.has_value());
         const pub_s_report_quov& r = *preview->str_report;
@@ -404,7 +404,7 @@ TEST_F(QueryLayoutTest, SetUpAndDesignerParametersAndTheLayoutAppliedAgainOnlyOn
         std::string seen_parm, seen_class;
         dialogs_.response_drivers.push_back([&, c](rt::Window& w) {
             seen_class = std::string(w.ClassName());
-            if (auto* d = dynamic_cast<sheets::page_setup_standin*>(&w)) seen_parm = d->is_parm.str();
+            if (auto* d = dynamic_cast<support::page_setup_standin*>(&w)) seen_parm = d->is_parm.str();
             if (auto* d = dynamic_cast<designer_recorder*>(&w)) seen_parm = d->is_parm.str();
             width += 10;
             exec("update sp_t_sys_sheet_detail_info set width = ? where column_code = 'batch_no'",

@@ -1,6 +1,6 @@
 // Maintenance sheets opened headless over the fixture database: the sheets' classes registered
-// in place of the shell's stand-ins, the module's data objects in the DataWindow library, and
-// helpers that type into a DataWindow as a person would and seed the module's tables.
+// (with doubles for the report windows they hand over to), the module's data objects in the DataWindow
+// library, and helpers that type into a DataWindow as a person would and seed the module's tables.
 #pragma once
 
 #include <QApplication>
@@ -14,6 +14,7 @@
 #include "sheets/sheets.h"
 #include "sheets/w_base_browse_quov.h"
 #include "sheets_fixture.h"
+#include "support/handover_standins.h"
 
 class BrowseTest : public SheetsTest {
 protected:
@@ -21,6 +22,7 @@ protected:
         SheetsTest::SetUp();
         framework::register_classes(registry_);
         sheets::register_classes(registry_);
+        support::register_handover_standins(registry_);  // the report windows sit above
         add_module_library_to_controls();
     }
 

@@ -89,12 +89,12 @@ TEST_F(BrowseHandoverTest, PrintAndColumnSetUpHandTheListOver) {
     auto* w = open_sheet("S");
     std::string parameter;
     dialogs_.response_drivers.push_back(
-        [&](rt::Window& d) { parameter = dynamic_cast<sheets::page_setup_standin&>(d).is_parm.str(); });
+        [&](rt::Window& d) { parameter = dynamic_cast<support::page_setup_standin&>(d).is_parm.str(); });
     w->TriggerEvent("ue_option");
     EXPECT_EQ(parameter, "dw_sup_info_grid,供应商档案,默认");
 
     w->TriggerEvent("ue_print");
-    const auto previews = open_of<sheets::report_preview_standin>();
+    const auto previews = open_of<support::report_preview_standin>();
     ASSERT_EQ(previews.size(), 1u);
     ASSERT_TRUE(previews[0]->str_report.has_value());
     const pub_s_report_quov& r = *previews[0]->str_report;

@@ -58,7 +58,7 @@ TEST_F(ReportHandoverTest, ThePreviewGetsACopyOfTheRecordWithTheFieldsPrintFills
     sheets::print_report(*sheet_, dw_freeform_, dw_grid_, str_report, wf_dwini_, [this] { return texts(); });
 
     EXPECT_THAT(layouts_, ElementsAre("print", "show"));
-    const auto previews = open_of<sheets::report_preview_standin>();
+    const auto previews = open_of<support::report_preview_standin>();
     ASSERT_EQ(previews.size(), 1u);
     EXPECT_EQ(previews[0]->sheet_frame(), frame_);
     ASSERT_TRUE(previews[0]->str_report.has_value());
@@ -92,7 +92,7 @@ TEST_F(ReportHandoverTest, EveryPrintTakesTheExtendedPrintText) {
     auto texts_now = [this] { return texts(); };
     sheets::print_report(*sheet_, dw_freeform_, dw_grid_, str_report, wf_dwini_, texts_now);
     sheets::print_report(*sheet_, dw_freeform_, dw_grid_, str_report, wf_dwini_, texts_now);
-    const auto previews = open_of<sheets::report_preview_standin>();
+    const auto previews = open_of<support::report_preview_standin>();
     ASSERT_EQ(previews.size(), 2u);
     EXPECT_EQ(previews[0]->str_report->is_detail_modi_str.str(), " supc_man.visible=0");
     EXPECT_EQ(previews[1]->str_report->is_detail_modi_str.str(), " supc_man.visible=0 supc_man.visible=0");
@@ -112,7 +112,7 @@ TEST_F(ReportHandoverTest, AnInvalidControlIsReportedAndNothingElseHappens) {
     }
     EXPECT_THAT(layouts_, IsEmpty());
     EXPECT_EQ(str_report.rep_type.str(), "");
-    EXPECT_THAT(open_of<sheets::report_preview_standin>(), IsEmpty());
+    EXPECT_THAT(open_of<support::report_preview_standin>(), IsEmpty());
 }
 
 TEST_F(ReportHandoverTest, ColumnSetUpParameterAndAnswer) {
@@ -141,7 +141,7 @@ TEST_F(ReportHandoverTest, ColumnSetUpParameterAndAnswer) {
         rt::String is_sheetname{""}, is_tempname{""};
         std::string parameter = "(not opened)";
         dialogs_.response_drivers.push_back([&](rt::Window& w) {
-            parameter = dynamic_cast<sheets::page_setup_standin&>(w).is_parm.str();
+            parameter = dynamic_cast<support::page_setup_standin&>(w).is_parm.str();
             if (c.answer) rt::CloseWithReturn(&w, rt::String(*c.answer));
         });
         sheets::column_setup(*sheet_, dw_grid_, is_sheetname, is_tempname, wf_dwini_);

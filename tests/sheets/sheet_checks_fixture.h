@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "sheets/handover_standins.h"
 #include "sheets/lookups.h"
+#include "support/handover_standins.h"
 #include "support/module_db_fixture.h"
 
 class SheetChecksTest : public ModuleDbTest {
@@ -21,7 +21,7 @@ protected:
     void SetUp() override {
         ModuleDbTest::SetUp();
         if (HasFatalFailure()) return;
-        sheets::register_handover_standins(registry_);
+        support::register_handover_standins(registry_);
         sqlca_.set_statement_log([this](std::string_view s) { log_.emplace_back(s); });
     }
 

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "shell/placeholder_windows.h"
 #include "shell/sp_m_frame.h"
 #include "shell/w_main_quov.h"
 #include "shell_fixture.h"
@@ -107,7 +106,7 @@ TEST_F(FrameMenu, EverySheetLeafOpensANewSheetWithItsExactCode) {
 
         const auto after = frame_->sheets();
         ASSERT_EQ(after.size(), before.size() + 1);
-        auto* sheet = dynamic_cast<shell_placeholder_sheet*>(after.back());
+        auto* sheet = dynamic_cast<support::placeholder_sheet*>(after.back());
         ASSERT_NE(sheet, nullptr);
         EXPECT_EQ(sheet->ClassName(), c.sheet_class);
         EXPECT_EQ(sheet->is_parm, rt::String(c.code));

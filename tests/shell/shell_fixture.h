@@ -18,10 +18,10 @@
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/open.h"
 #include "runtime/ui/window.h"
-#include "shell/placeholder_windows.h"
 #include "shell/shell.h"
 #include "support/events.h"
 #include "support/host_database.h"
+#include "support/placeholder_sheets.h"
 
 // The import windows the main menu chooses among live in a layer above the shell; these classes
 // take their names and descent so that the menu's choice can be seen here: the base window, its two
@@ -51,7 +51,7 @@ public:
 
 // The query sheet belongs to a later subsystem: the frame's menu opens whatever is registered
 // under its name, here a stand-in that keeps the parameter it was opened with.
-class query_sheet_standin : public shell_placeholder_sheet {
+class query_sheet_standin : public support::placeholder_sheet {
 public:
     static constexpr std::string_view rt_class = "w_master_query_quov";
     std::string_view ClassName() const override { return rt_class; }
@@ -69,6 +69,7 @@ protected:
     void SetUp() override {
         app_.make_current();
         shell::register_classes(registry_);
+        support::register_browse_sheet_standin(registry_);  // the sheets sit above the shell
         rt::register_window<shell_test::import_window, rt::Window>(registry_);
         rt::register_window<shell_test::import_window_adv, shell_test::import_window>(registry_);
         rt::register_window<shell_test::import_window_std, shell_test::import_window>(registry_);

@@ -229,15 +229,20 @@ long DataWindow::Retrieve(std::span<const Value> args) {
 
     RowList& primary = store_->primary;
     long fetched = 0;
-    // Each row is read into one reused list of values, then packed into the row's own block.
-    std::vector<Value> values(static_cast<std::size_t>(ncols));
+    // Each row's items are packed straight into the row's own block; only items of kinds the
+    // statement cannot hand over as they are go through a Value.
+    detail::CellsBuilder cells(static_cast<std::size_t>(ncols));
     for (int c = nres; c < ncols; ++c)
-        values[static_cast<std::size_t>(c)] = Value::null(types[static_cast<std::size_t>(c)]);
+        cells.set(static_cast<std::size_t>(c), Value::null(types[static_cast<std::size_t>(c)]));
+    sql::Item item;
     while (st->next()) {
+        for (int c = 0; c < nres; ++c) {
+            const auto i = static_cast<std::size_t>(c);
+            st->read(c, types[i], item);
+            if (!cells.set(i, types[i], item)) cells.set(i, st->get(c, types[i]));
+        }
         auto r = std::make_unique<Row>();
-        for (int c = 0; c < nres; ++c)
-            values[static_cast<std::size_t>(c)] = st->get(c, types[static_cast<std::size_t>(c)]);
-        r->set_items(values);
+        r->set_cells(cells.build());
         primary.push_back(std::move(r));
         ++fetched;
     }

@@ -1,5 +1,7 @@
 #include "runtime/dw/data/rows.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <atomic>
 #include <bit>
@@ -91,15 +93,9 @@ DateTime unpack_datetime(std::uint64_t s) {
                          static_cast<int>((s >> 20) & 0x3f), static_cast<int>(s & 0xfffff)}};
 }
 
-// How a value is kept: its tag, its slot, and the bytes it needs in the tail (copied from `bytes`).
 // Members without initialisers: a row's list of these is filled item by item, not cleared first
 // (aggregate initialisation zeroes what a return leaves out).
-struct Packed {
-    std::uint8_t tag;
-    std::uint64_t slot;
-    const void* bytes;
-    std::size_t size;
-};
+using Packed = PackedItem;
 
 Packed in_slot(ValueType t, std::uint64_t slot) {
     return Packed{tag(t, InSlot), slot, nullptr, 0};
@@ -176,8 +172,85 @@ std::size_t align8(std::size_t n) {
 
 }  // namespace
 
+// ---- row arena --------------------------------------------------------------------------------
+
+namespace {
+
+constexpr std::size_t kChunk = std::size_t{2} << 20;      // a huge page
+constexpr std::size_t kChunkHead = 64;                    // the chunk's count of live blocks
+constexpr std::size_t kHeapFirst = std::size_t{1} << 20;  // taken from the heap before chunks
+
+std::atomic<std::size_t>& live_blocks(std::uint8_t* chunk) {
+    return *reinterpret_cast<std::atomic<std::size_t>*>(chunk);
+}
+
+void unhold(std::uint8_t* chunk) {
+    if (live_blocks(chunk).fetch_sub(1, std::memory_order_acq_rel) == 1) ::munmap(chunk, kChunk);
+}
+
+// A chunk aligned to its size (so that a block finds its chunk from its own address): twice the
+// size mapped, the ends trimmed off.
+std::uint8_t* map_chunk() {
+    void* p = ::mmap(nullptr, 2 * kChunk, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) return nullptr;
+    auto* base = static_cast<std::uint8_t*>(p);
+    const auto at =
+        (reinterpret_cast<std::uintptr_t>(base) + kChunk - 1) & ~static_cast<std::uintptr_t>(kChunk - 1);
+    auto* chunk = reinterpret_cast<std::uint8_t*>(at);
+    if (chunk > base) ::munmap(base, static_cast<std::size_t>(chunk - base));
+    if (chunk + kChunk < base + 2 * kChunk)
+        ::munmap(chunk + kChunk, static_cast<std::size_t>(base + 2 * kChunk - (chunk + kChunk)));
+    return chunk;
+}
+
+}  // namespace
+
+RowArena::~RowArena() {
+    if (chunk_) unhold(chunk_);
+}
+
+void* RowArena::allocate(std::size_t bytes) {
+    bytes = align8(bytes);
+    if (heap_bytes_ < kHeapFirst || bytes > kChunk - kChunkHead) {
+        heap_bytes_ += bytes;
+        return nullptr;
+    }
+    if (!chunk_ || used_ + bytes > kChunk) {
+        std::uint8_t* chunk = map_chunk();
+        if (!chunk) return nullptr;
+        // Huge pages where the system gives them, and the pages filled in by one call rather than
+        // a fault each; both are hints, and a system without them faults the pages in as usual.
+        ::madvise(chunk, kChunk, MADV_HUGEPAGE);
+#ifdef MADV_POPULATE_WRITE
+        ::madvise(chunk, kChunk, MADV_POPULATE_WRITE);
+#endif
+        new (chunk) std::atomic<std::size_t>(1);  // the arena's own hold
+        if (chunk_) unhold(chunk_);
+        chunk_ = chunk;
+        used_ = kChunkHead;
+    }
+    void* block = chunk_ + used_;
+    used_ += bytes;
+    live_blocks(chunk_).fetch_add(1, std::memory_order_relaxed);
+    return block;
+}
+
+void RowArena::release(void* block) {
+    const auto at = reinterpret_cast<std::uintptr_t>(block) & ~static_cast<std::uintptr_t>(kChunk - 1);
+    unhold(reinterpret_cast<std::uint8_t*>(at));
+}
+
+// ---- cells ----------------------------------------------------------------------------------------
+
+void Cells::free_block() {
+    if (bytes_ & kInArena)
+        RowArena::release(block_);
+    else
+        std::free(block_);
+}
+
 std::size_t Cells::block_bytes() const {
-    return bytes_;
+    return bytes_ & ~kInArena;
 }
 const std::uint64_t* Cells::present() const {
     return reinterpret_cast<const std::uint64_t*>(block_ + align8(count_));
@@ -205,8 +278,8 @@ std::uint8_t* Cells::tail() const {
     return slots() + 8 * slot_index(i);
 }
 
-Cells::Cells(std::span<const Value> values) : count_(static_cast<std::uint32_t>(values.size())) {
-    if (count_ == 0) return;
+Cells::Cells(std::span<const Value> values) {
+    if (values.empty()) return;
     // At most 64 items are packed on the stack; wider rows take the heap for the list.
     Packed small[64];
     std::vector<Packed> large;
@@ -215,37 +288,86 @@ Cells::Cells(std::span<const Value> values) : count_(static_cast<std::uint32_t>(
         large.resize(values.size());
         packed = large.data();
     }
+    for (std::size_t i = 0; i < values.size(); ++i) packed[i] = pack(values[i]);
+    *this = Cells(packed, values.size());
+}
+
+Cells::Cells(const PackedItem* packed, std::size_t count, RowArena* arena)
+    : count_(static_cast<std::uint32_t>(count)) {
+    if (count_ == 0) return;
     std::size_t present_items = 0, tail_bytes = 0;
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        packed[i] = pack(values[i]);
-        if (tag_form(packed[i].tag) != Null) ++present_items;
+    for (std::size_t i = 0; i < count; ++i) {
+        present_items += tag_form(packed[i].tag) != Null;
         tail_bytes += packed[i].size;
     }
     const std::size_t head = align8(count_) + 8 * words();
     bytes_ = static_cast<std::uint32_t>(head + 8 * present_items + tail_bytes);
-    block_ = static_cast<std::uint8_t*>(std::malloc(bytes_));
-    if (!block_) throw std::bad_alloc();
+    if (arena && (block_ = static_cast<std::uint8_t*>(arena->allocate(bytes_))) != nullptr) {
+        bytes_ |= kInArena;
+    } else {
+        block_ = static_cast<std::uint8_t*>(std::malloc(bytes_));
+        if (!block_) throw std::bad_alloc();
+    }
     std::memset(block_, 0, head);
     auto* bits = reinterpret_cast<std::uint64_t*>(block_ + align8(count_));
     std::uint8_t* slot = block_ + head;
     std::uint8_t* tail = slot + 8 * present_items;
     std::uint32_t used = 0;
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        Packed& p = packed[i];
+    for (std::size_t i = 0; i < count; ++i) {
+        const Packed& p = packed[i];
         block_[i] = p.tag;
         if (tag_form(p.tag) == Null) continue;
         bits[i / 64] |= std::uint64_t{1} << (i % 64);
+        std::uint64_t s = p.slot;
         if (tag_form(p.tag) == InTail) {
             std::memcpy(tail + used, p.bytes, p.size);
-            p.slot = static_cast<std::uint64_t>(used) | (static_cast<std::uint64_t>(p.size) << 32);
+            s = static_cast<std::uint64_t>(used) | (static_cast<std::uint64_t>(p.size) << 32);
             used += static_cast<std::uint32_t>(p.size);
         }
-        std::memcpy(slot, &p.slot, 8);
+        std::memcpy(slot, &s, 8);
         slot += 8;
     }
 }
 
-Cells::Cells(const Cells& o) : count_(o.count_), bytes_(o.bytes_) {
+CellsBuilder::CellsBuilder(std::size_t count)
+    : packed_(count, Packed{tag(ValueType::Any, Null), 0, nullptr, 0}) {
+    held_.resize(count);
+}
+
+bool CellsBuilder::set(std::size_t i, ValueType t, const sql::Item& item) {
+    Packed& p = packed_[i];
+    switch (item.kind) {
+        case sql::Item::Kind::Other: return false;
+        case sql::Item::Kind::Null: p = Packed{tag(t, Null), 0, nullptr, 0}; return true;
+        case sql::Item::Kind::Whole: p = in_slot(t, static_cast<std::uint64_t>(item.whole)); return true;
+        case sql::Item::Kind::Text: p = text(t, item.text.data(), item.text.size()); return true;
+        case sql::Item::Kind::Decimal: {
+            const Int128 m = item.decimal.mantissa();
+            if (m > -kSlotMantissa && m < kSlotMantissa) {
+                p = in_slot(t, (static_cast<std::uint64_t>(static_cast<std::int64_t>(m)) << 8) |
+                                   static_cast<std::uint64_t>(item.decimal.scale()));
+                return true;
+            }
+            set(i, Value(item.decimal));
+            return true;
+        }
+        case sql::Item::Kind::DateTime:
+            if (auto s = pack_datetime(item.datetime)) {
+                p = in_slot(t, *s);
+                return true;
+            }
+            set(i, Value(item.datetime));
+            return true;
+    }
+    return false;
+}
+
+void CellsBuilder::set(std::size_t i, Value v) {
+    held_[i] = std::move(v);
+    packed_[i] = pack(held_[i]);
+}
+
+Cells::Cells(const Cells& o) : count_(o.count_), bytes_(o.block_bytes()) {
     if (!o.block_) return;
     block_ = static_cast<std::uint8_t*>(std::malloc(bytes_));
     if (!block_) throw std::bad_alloc();
@@ -264,7 +386,7 @@ Cells& Cells::operator=(const Cells& o) {
 
 Cells& Cells::operator=(Cells&& o) noexcept {
     if (this != &o) {
-        std::free(block_);
+        free_block();
         block_ = std::exchange(o.block_, nullptr);
         count_ = std::exchange(o.count_, 0);
         bytes_ = std::exchange(o.bytes_, 0);
@@ -273,7 +395,7 @@ Cells& Cells::operator=(Cells&& o) noexcept {
 }
 
 Cells::~Cells() {
-    std::free(block_);
+    free_block();
 }
 
 bool Cells::is_null(std::size_t i) const {

@@ -9,6 +9,7 @@
 
 #include "runtime/dw/data/datawindow.h"
 #include "runtime/dw/expr/expression.h"
+#include "runtime/sql/item.h"
 
 namespace rt::dw::detail {
 
@@ -19,6 +20,37 @@ namespace rt::dw::detail {
 // form goes to the tail; texts of up to 7 bytes live in the slot, longer ones (and blobs) in the
 // tail. A write that keeps the block's shape (a null stays null, a text does not grow) is made in
 // place; any other write builds the block again at its exact size. Reading an item builds a Value.
+// How one item is kept: its tag, its slot, and the bytes it needs in the tail (copied from
+// `bytes` when the block is built).
+struct PackedItem {
+    std::uint8_t tag;
+    std::uint64_t slot;
+    const void* bytes;
+    std::size_t size;
+};
+
+// Where the blocks of many rows read together (a retrieve) come from: after the first rows, which
+// take the heap one by one, blocks are carved one after another from large chunks given to the
+// system as candidates for huge pages and filled in at once, so that a large retrieve costs a few
+// allocations and page faults instead of one per row. A chunk is freed with the last block carved
+// from it; a block given up early (an edit that rebuilds a row) keeps its place until then.
+class RowArena {
+public:
+    RowArena() = default;
+    ~RowArena();
+    RowArena(const RowArena&) = delete;
+    RowArena& operator=(const RowArena&) = delete;
+    // A block of `bytes` (8-aligned), or nullptr where the heap is to give it.
+    void* allocate(std::size_t bytes);
+    // Frees a block allocate() gave.
+    static void release(void* block);
+
+private:
+    std::uint8_t* chunk_ = nullptr;  // the chunk blocks are carved from, held until it is full
+    std::size_t used_ = 0;           // of chunk_
+    std::size_t heap_bytes_ = 0;     // given by the heap so far, before chunks are worth it
+};
+
 class Cells {
 public:
     Cells() = default;
@@ -40,6 +72,10 @@ public:
     const void* data() const { return block_; }
 
 private:
+    friend class CellsBuilder;
+    Cells(const PackedItem* packed, std::size_t count, RowArena* arena = nullptr);
+    static constexpr std::uint32_t kInArena = std::uint32_t{1} << 31;  // in bytes_: from a RowArena
+    void free_block();
     std::size_t words() const { return (count_ + 63) / 64; }
     const std::uint64_t* present() const;
     std::size_t slot_index(std::size_t i) const;  // of a present item
@@ -51,6 +87,24 @@ private:
     std::uint8_t* block_ = nullptr;
     std::uint32_t count_ = 0;
     std::uint32_t bytes_ = 0;  // of the whole block
+};
+
+// The items of rows read one after another, packed straight from a statement's items where their
+// kind allows (no Value built), through a Value otherwise. Reused from row to row: build() makes
+// the current row's Cells; a column not set again keeps its item of the row before.
+class CellsBuilder {
+public:
+    explicit CellsBuilder(std::size_t count);
+    // Column i (0-based) of target type t from a statement's item; false when the item is of kind
+    // Other (the caller then sets the Value).
+    bool set(std::size_t i, ValueType t, const sql::Item& item);
+    void set(std::size_t i, Value v);
+    Cells build() { return Cells(packed_.data(), packed_.size(), &arena_); }
+
+private:
+    RowArena arena_;
+    std::vector<PackedItem> packed_;
+    std::vector<Value> held_;  // the items that keep bytes of their own until build()
 };
 
 // What an edited row remembers: the values as retrieved (or as last saved), for the WHERE clause
@@ -79,6 +133,10 @@ struct Row {
     const Value& item_ref(int column) const;
     void set_item(int column, const Value& v);
     void set_items(std::span<const Value> values);
+    void set_cells(Cells c) {
+        cells = std::move(c);
+        ++version;
+    }
 
     bool modified(int column) const {
         return changes && changes->modified[static_cast<std::size_t>(column - 1)] != 0;

@@ -1,0 +1,88 @@
+// Reading an item without a Value (Statement::read, what a retrieve packs rows from) gives the very
+// item get() gives, for every stored form and target type; the common cases come back as
+// themselves, the rest as Other for get() to read.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "sql_test_support.h"
+
+namespace {
+
+using Kind = rt::sql::Item::Kind;
+using rt::ValueType;
+
+// The item as the Value get() would build.
+rt::Value as_value(const rt::sql::Item& item, ValueType t) {
+    switch (item.kind) {
+        case Kind::Null: return rt::Value::null(t);
+        case Kind::Whole:
+            return t == ValueType::Integer ? rt::Value(static_cast<std::int16_t>(item.whole))
+                                           : rt::Value(static_cast<std::int32_t>(item.whole));
+        case Kind::Text: return rt::Value(std::string(item.text));
+        case Kind::Decimal: return rt::Value(item.decimal);
+        case Kind::DateTime: return rt::Value(item.datetime);
+        case Kind::Other: break;
+    }
+    return rt::Value();
+}
+
+struct Case {
+    const char* declared;  // the column's declared type
+    const char* stored;    // the literal inserted
+    ValueType target;
+    Kind kind;
+};
+
+TEST(ItemRead, AgreesWithGetForEveryStoredForm) {
+    const Case cases[] = {
+        {"int", "12", ValueType::Long, Kind::Whole},
+        {"int", "-2147483648", ValueType::Long, Kind::Whole},
+        {"int", "2147483648", ValueType::Long, Kind::Null},  // out of a Long's range
+        {"int", "40000", ValueType::Integer, Kind::Null},    // out of an Integer's range
+        {"int", "-7", ValueType::Integer, Kind::Whole},
+        {"int", "NULL", ValueType::Long, Kind::Null},
+        {"int", "1.5", ValueType::Long, Kind::Other},
+        {"varchar(20)", "'12'", ValueType::Long, Kind::Other},
+        {"varchar(30)", "'goods 1234 xxxxxxxxxxxx'", ValueType::String, Kind::Text},
+        {"varchar(30)", "'  both  '", ValueType::String, Kind::Text},  // a varchar keeps its blanks
+        {"char(10)", "'x  '", ValueType::String, Kind::Text},          // a char loses trailing ones
+        {"varchar(30)", "''", ValueType::String, Kind::Text},
+        {"int", "42", ValueType::String, Kind::Text},
+        {"numeric(14,4)", "2.5", ValueType::String, Kind::Other},
+        {"varchar(30)", "NULL", ValueType::String, Kind::Null},
+        {"numeric(14,4)", "1234.5678", ValueType::Decimal, Kind::Decimal},
+        {"numeric(14,4)", "-0.0001", ValueType::Decimal, Kind::Decimal},
+        {"numeric(14,4)", "17", ValueType::Decimal, Kind::Decimal},
+        {"numeric(18,4)", "123456789012.0001", ValueType::Decimal, Kind::Decimal},
+        {"numeric(14,4)", "NULL", ValueType::Decimal, Kind::Null},
+        {"varchar(30)", "'1.25'", ValueType::Decimal, Kind::Other},
+        {"datetime", "'2009-03-18 10:00:00'", ValueType::DateTime, Kind::DateTime},
+        {"datetime", "'2009-03-18 10:00:00.125'", ValueType::DateTime, Kind::DateTime},
+        {"datetime", "'2009-02-30 10:00:00'", ValueType::DateTime, Kind::Null},  // no such day
+        {"datetime", "'2009-03-18'", ValueType::DateTime, Kind::DateTime},       // the general parser
+        {"datetime", "'not a date'", ValueType::DateTime, Kind::Null},
+        {"datetime", "20090318", ValueType::DateTime, Kind::Other},
+        {"datetime", "'2009-03-18 10:00:00'", ValueType::Date, Kind::Other},
+        {"float", "0.5", ValueType::Double, Kind::Other},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.declared) + " " + c.stored + " as " +
+                     std::string(rt::type_name(c.target)));
+        rt::Transaction t;
+        sqltest::connect_memory(t);
+        ASSERT_EQ(t.execute_immediate(std::string("create table t (x ") + c.declared + " null)"), 0)
+            << t.SQLErrText;
+        ASSERT_EQ(t.execute_immediate(std::string("insert into t values (") + c.stored + ")"), 0)
+            << t.SQLErrText;
+        rt::Statement q = t.prepare("select x from t");
+        ASSERT_EQ(q.execute(), 0) << t.SQLErrText;
+        ASSERT_TRUE(q.next());
+        rt::sql::Item item;
+        q.read(0, c.target, item);
+        EXPECT_EQ(item.kind, c.kind);
+        if (item.kind != Kind::Other) EXPECT_EQ(as_value(item, c.target), q.get(0, c.target));
+    }
+}
+
+}  // namespace
