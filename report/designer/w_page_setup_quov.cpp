@@ -10,10 +10,10 @@ namespace designer {
 
 namespace {
 
-constexpr int kGb2312 = 134;
+constexpr int kGb2312Charset = 134;
 
 void dialog_font(rt::Control& c) {
-    c.set_font(QStringLiteral("宋体"), -9, 400, kGb2312);
+    c.set_font(QStringLiteral("宋体"), -9, 400, kGb2312Charset);
 }
 
 std::string joined(const std::vector<std::string>& names) {

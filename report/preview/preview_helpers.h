@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "host/host_context.h"
+#include "runtime/dw/expr/expression.h"
+#include "runtime/ini/ini.h"
 #include "runtime/value/strings.h"
 #include "runtime/value/value.h"
 
@@ -25,6 +28,16 @@ inline std::vector<std::string> object_names(const std::string& list) {
 inline const std::string& text(const rt::String& s) {
     static const std::string empty;
     return s.is_null() ? empty : s.str();
+}
+
+// A string as a quoted Modify value; a null one as an empty text.
+inline std::string quoted(const rt::String& s) {
+    return rt::dw::escape_text(text(s));
+}
+
+// A value of the [app_env] section of the window's INI file.
+inline rt::String app_env(const rt::Window& w, const char* key, const char* fallback = "") {
+    return rt::ProfileString(gvar(w).initfile, rt::String("app_env"), rt::String(key), rt::String(fallback));
 }
 
 // Whether `what` occurs in `in`: an empty or null `what` never does.

@@ -23,14 +23,8 @@ namespace preview {
 
 namespace {
 
-const std::string& text(const rt::String& s) {
-    static const std::string empty;
-    return s.is_null() ? empty : s.str();
-}
-
-std::string quoted(const rt::String& s) {
-    return rt::dw::escape_text(text(s));
-}
+using detail::quoted;
+using detail::text;
 
 using detail::object_names;
 

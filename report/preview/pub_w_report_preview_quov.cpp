@@ -18,17 +18,11 @@ namespace preview {
 
 namespace {
 
-const std::string& text(const rt::String& s) {
-    static const std::string empty;
-    return s.is_null() ? empty : s.str();
-}
+using detail::quoted;
+using detail::text;
 
 bool contains(const std::string& s, std::string_view what) {
     return s.find(what) != std::string::npos;
-}
-
-std::string quoted(const rt::String& s) {
-    return rt::dw::escape_text(text(s));
 }
 
 // The question before a long print job; the same text in print-only mode and in the menu.

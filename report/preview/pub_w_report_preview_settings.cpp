@@ -22,6 +22,7 @@ namespace {
 
 using Line = framework::ReportSettingsLine;
 
+using detail::app_env;
 using detail::has;
 using detail::text;
 
@@ -32,10 +33,6 @@ std::string whole(const rt::String& value) {
 
 std::string visible(const rt::String& value) {
     return text(value) == "true" ? "'1'" : "'0'";
-}
-
-rt::String app_env(const rt::Window& w, const char* key) {
-    return rt::ProfileString(gvar(w).initfile, rt::String("app_env"), rt::String(key), rt::String(""));
 }
 
 }  // namespace

@@ -22,12 +22,9 @@ namespace preview {
 
 namespace {
 
+using detail::app_env;
 using detail::has;
 using detail::text;
-
-rt::String app_env(const rt::Window& w, const char* key, const char* fallback = "") {
-    return rt::ProfileString(gvar(w).initfile, rt::String("app_env"), rt::String(key), rt::String(fallback));
-}
 
 // "object.text='value'" on `dw`; a null value leaves the layout's own text, as a null Modify text
 // changes nothing.
