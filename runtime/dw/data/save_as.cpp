@@ -1,13 +1,17 @@
 // Save As writers: every column of the table, primary rows in their current order, UTF-8 text.
 //   Text   tab-separated, lines ended by CR LF
-//   CSV    comma-separated, fields with a comma, quote or line break quoted ("" inside)
+//   CSV    comma-separated, fields with a comma, quote or line break quoted ("" inside); a text
+//          starting with "=", "+", "-" or "@" written after an apostrophe (never run as a formula)
 //   HTML   one <table>, headings in <th>, texts escaped
 //   XLSX   one worksheet; numbers, decimals and dates as typed cells (xlsx_cells.h), texts as text
+//          (a text longer than a cell holds is cut, and the user told once through show_error)
 // Headings are the texts of the "<column>_t" objects (the column name where there is none).
 #include <xlsxwriter.h>
 
 #include <filesystem>
 #include <fstream>
+#include <string_view>
+#include <vector>
 
 #include "runtime/dw/data/datawindow.h"
 #include "runtime/dw/data/rows.h"
@@ -126,7 +130,14 @@ int DataWindow::SaveAs(const std::string& path, SaveAsType type, SaveAsOptions o
             }
         }
         const lxw_error e = workbook_close(wb);
-        return ok && e == LXW_NO_ERROR ? 1 : -1;
+        if (!ok || e != LXW_NO_ERROR) return -1;
+        // A text cut to what a cell holds is said once, naming its columns.
+        if (!cells.cut_columns().empty() && events_.show_error) {
+            std::vector<std::string> headings;
+            for (lxw_col_t col : cells.cut_columns()) headings.push_back(heading(static_cast<int>(col) + 1));
+            events_.show_error("另存为", cut_texts_note(headings));
+        }
+        return 1;
     }
 
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
