@@ -39,6 +39,14 @@ std::string csv_field(const std::string& s) {
     return out;
 }
 
+// A text a spreadsheet would take for a formula when it opens the file ("=HYPERLINK(...)" typed
+// as a supplier's name) gets an apostrophe in front, which the spreadsheet shows as text.
+std::string csv_text(std::string s) {
+    if (!s.empty() && std::string_view("=+-@").find(s.front()) != std::string_view::npos)
+        s.insert(0, 1, '\'');
+    return s;
+}
+
 std::string html_escape(const std::string& s) {
     std::string out;
     out.reserve(s.size());
@@ -146,6 +154,15 @@ int DataWindow::SaveAs(const std::string& path, SaveAsType type, SaveAsOptions o
         case SaveAsType::Text:
         case SaveAsType::CSV: {
             const bool csv = type == SaveAsType::CSV;
+            // Numbers and dates stay as they are; texts, and the display texts of code tables,
+            // are guarded.
+            std::vector<bool> texts;
+            for (int c = 1; c <= ncols; ++c) {
+                const Object* o = column_object_of(def_, c);
+                const bool coded =
+                    o && (!o->props.value("dddw.name").empty() || !o->props.value("values").empty());
+                texts.push_back(def_.column(c).kind == ColumnType::Char || (options.formatted && coded));
+            }
             auto line = [&](auto cell) {
                 for (int c = 1; c <= ncols; ++c) {
                     if (c > 1) out << (csv ? ',' : '\t');
@@ -153,8 +170,12 @@ int DataWindow::SaveAs(const std::string& path, SaveAsType type, SaveAsOptions o
                 }
                 out << "\r\n";
             };
-            if (options.headings) line([&](int c) { return heading(c); });
-            for (long r = 1; r <= nrows; ++r) line([&](int c) { return cell_text(r, c, options.formatted); });
+            if (options.headings) line([&](int c) { return csv ? csv_text(heading(c)) : heading(c); });
+            for (long r = 1; r <= nrows; ++r)
+                line([&](int c) {
+                    std::string text = cell_text(r, c, options.formatted);
+                    return csv && texts[static_cast<std::size_t>(c - 1)] ? csv_text(std::move(text)) : text;
+                });
             break;
         }
         case SaveAsType::HTMLTable: {

@@ -266,6 +266,33 @@ TEST_F(SaveAs, FormattedValuesUseDisplayFormatsAndDropDownTexts) {
     EXPECT_EQ(t[3][4], "3");  // not in the drop-down: the value itself
 }
 
+// A text a spreadsheet would take for a formula when it opens the CSV file starts with an
+// apostrophe; numbers, negative ones too, stay numbers.
+TEST_F(SaveAs, CsvTextsASpreadsheetWouldRunStartWithAnApostrophe) {
+    struct Case {
+        const char* name;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"=HYPERLINK(\"http://x\",\"y\")", "'=HYPERLINK(\"http://x\",\"y\")"},
+        {"+86 10 1234", "'+86 10 1234"},
+        {"-2 盒", "'-2 盒"},
+        {"@SUM(A1)", "'@SUM(A1)"},
+        {"a=b", "a=b"},  // only the first character counts
+        {"'quoted", "'quoted"},
+    };
+    for (const Case& c : cases) {
+        dw.SetItem(3, "name", c.name);
+        for (bool formatted : {false, true}) {
+            ASSERT_EQ(dw.SaveAs(path("f.csv"), SaveAsType::CSV, SaveAsOptions{true, formatted}), 1);
+            const Table t = read_csv(*dwdata::read_file(path("f.csv")));
+            ASSERT_EQ(t.size(), 4u);
+            EXPECT_EQ(t[3][1], c.written) << c.name;
+            EXPECT_EQ(t[3][2], formatted ? "-7.00" : "-7");  // a number
+        }
+    }
+}
+
 TEST_F(SaveAs, UnwritablePathFails) {
     EXPECT_EQ(dw.SaveAs(path("missing/dir/g.csv"), SaveAsType::CSV), -1);
     EXPECT_EQ(dw.SaveAs(path("missing/dir/g.xlsx"), SaveAsType::XLSX), -1);
