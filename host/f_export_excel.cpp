@@ -5,9 +5,11 @@
 #include <QStandardPaths>
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "host/host_context.h"
