@@ -2,9 +2,14 @@
 
 #include <xlsxwriter.h>
 
+#include <QStandardPaths>
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string_view>
 #include <vector>
 
 #include "host/host_context.h"
@@ -13,6 +18,8 @@
 #include "runtime/ui/app_context.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/dw_control.h"
+#include "runtime/ui/window.h"
+#include "runtime/value/datetime.h"
 
 namespace host {
 namespace {
@@ -51,13 +58,31 @@ std::vector<ShownColumn> shown_columns(const rt::dw::DataWindow& dw) {
     return cols;
 }
 
+void remove_file(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+}
+
 }  // namespace
 
-int export_excel(const rt::dw::DataWindow& dw, const std::string& path) {
-    if (path.empty()) return -1;
+ExcelExport write_excel(const rt::dw::DataWindow& dw, const std::string& path,
+                        const ExportProgress& progress) {
+    ExcelExport out;
+    if (path.empty()) return out;
+    // The writer only finds out at the end that the folder is missing; ask first.
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    std::error_code ec;
+    if (!parent.empty() && !std::filesystem::is_directory(parent, ec)) return out;
     const std::vector<ShownColumn> cols = shown_columns(dw);
-    lxw_workbook* wb = workbook_new(path.c_str());
-    if (!wb) return -1;
+    // Rows go out in order, each written to a temporary file as it is done: memory stays that of a
+    // few rows however long the list. The workbook is made beside the file and takes its name
+    // only when whole, so a cancelled or failed export leaves no part of a file and keeps a file
+    // of that name as it was.
+    const std::string part = path + ".part";
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    lxw_workbook* wb = workbook_new_opt(part.c_str(), &options);
+    if (!wb) return out;
     lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
     lxw_format* bold = workbook_add_format(wb);
     format_set_bold(bold);
@@ -66,7 +91,14 @@ int export_excel(const rt::dw::DataWindow& dw, const std::string& path) {
     for (size_t i = 0; ok && i < cols.size(); ++i)
         ok = cells.write_text(ws, 0, static_cast<lxw_col_t>(i), dw.heading(cols[i].number), bold) ==
              LXW_NO_ERROR;
-    for (long r = 1; ok && r <= dw.RowCount(); ++r) {
+    const long rows = dw.RowCount();
+    for (long r = 1; ok && r <= rows; ++r) {
+        if (progress && r % kExportStepRows == 1 && r > 1 && !progress(r - 1, rows)) {
+            lxw_workbook_free(wb);  // nothing of it is written out
+            remove_file(part);
+            out.rc = 0;
+            return out;
+        }
         for (size_t i = 0; ok && i < cols.size(); ++i) {
             const auto row = static_cast<lxw_row_t>(r);
             const auto col = static_cast<lxw_col_t>(i);
@@ -77,17 +109,57 @@ int export_excel(const rt::dw::DataWindow& dw, const std::string& path) {
         }
     }
     const lxw_error closed = workbook_close(wb);
-    return ok && closed == LXW_NO_ERROR ? 1 : -1;
+    if (!ok || closed != LXW_NO_ERROR) {
+        remove_file(part);
+        return out;
+    }
+    std::filesystem::rename(part, path, ec);
+    if (ec) {
+        remove_file(part);
+        return out;
+    }
+    for (lxw_col_t col : cells.cut_columns())
+        if (col < cols.size()) out.cut_columns.push_back(dw.heading(cols[col].number));
+    out.rc = 1;
+    return out;
+}
+
+int export_excel(const rt::dw::DataWindow& dw, const std::string& path) {
+    return write_excel(dw, path).rc;
+}
+
+std::string proposed_export_file(const std::string& folder, const std::string& title) {
+    std::string name;
+    for (char c : title) {
+        const bool reserved = std::string_view("\\/:*?\"<>|").find(c) != std::string_view::npos ||
+                              static_cast<unsigned char>(c) < 0x20;
+        name += reserved ? '_' : c;
+    }
+    const auto blank = name.find_first_not_of(" ._");
+    name = blank == std::string::npos ? std::string("导出") : name.substr(blank);
+    while (!name.empty() && (name.back() == ' ' || name.back() == '.')) name.pop_back();
+    const rt::Date d = rt::Clock::today();
+    char date[16];
+    std::snprintf(date, sizeof date, "%04d-%02d-%02d", d.year, d.month, d.day);
+    return (std::filesystem::path(folder) / (name + "_" + date + ".xlsx")).string();
 }
 
 }  // namespace host
 
 namespace {
 
-// The export, its questions and messages going through the dialogs of `h`.
-int export_to_excel(host::Context& h, const rt::dw::DataWindow& dw) {
-    std::string suggested = dw.DataObject().empty() ? std::string("export") : dw.DataObject();
-    suggested += ".xlsx";
+// The folder the export proposes: the last one written to, else the user's documents folder.
+std::string export_folder(const host::Context& h) {
+    if (!h.last_export_folder.empty()) return h.last_export_folder;
+    QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (docs.isEmpty()) docs = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
+    return docs.toStdString();
+}
+
+// The export, its questions and messages going through the dialogs of `h`; `title` names the
+// proposed file.
+int export_to_excel(host::Context& h, const rt::dw::DataWindow& dw, const std::string& title) {
+    const std::string suggested = host::proposed_export_file(export_folder(h), title);
     const auto choice =
         h.app.dialogs().GetFileSaveName("输出到EXCEL", "Excel 文件 (*.xlsx),*.xlsx", suggested);
     if (!choice || choice->path.empty()) return 0;
@@ -99,18 +171,46 @@ int export_to_excel(host::Context& h, const rt::dw::DataWindow& dw) {
         return tail == ".xlsx";
     };
     if (!ends_with_xlsx(path)) path += ".xlsx";
-    if (host::export_excel(dw, path) == 1) return 1;
-    h.app.dialogs().MessageBox(h.gvar.apptitle.str(), "无法写入文件：" + path, rt::Icon::StopSign,
+
+    const long rows = dw.RowCount();
+    std::unique_ptr<rt::JobProgress> job;
+    host::ExportProgress progress;
+    if (rows > host::kExportProgressRows) {
+        const long steps = (rows + host::kExportStepRows - 1) / host::kExportStepRows;
+        job = h.app.dialogs().begin_job("输出到EXCEL", "正在输出到EXCEL：" + path, static_cast<int>(steps));
+        progress = [&job, steps](long done, long) {
+            return job->step(static_cast<int>(done / host::kExportStepRows), static_cast<int>(steps));
+        };
+    }
+    const host::ExcelExport result = host::write_excel(dw, path, progress);
+    job.reset();
+    if (result.rc == 0) return 0;
+    if (result.rc != 1) {
+        h.app.dialogs().MessageBox(h.gvar.apptitle.str(), "无法写入文件：" + path, rt::Icon::StopSign,
+                                   rt::Buttons::OK, 1);
+        return -1;
+    }
+    h.last_export_folder = std::filesystem::path(path).parent_path().string();
+    std::string said = "已输出到：" + path;
+    if (!result.cut_columns.empty()) said += "\n" + rt::dw::cut_texts_note(result.cut_columns);
+    h.app.dialogs().MessageBox(h.gvar.apptitle.str(), said,
+                               result.cut_columns.empty() ? rt::Icon::Information : rt::Icon::Exclamation,
                                rt::Buttons::OK, 1);
-    return -1;
+    return 1;
 }
 
 }  // namespace
 
 int f_export_excel(const rt::dw::DataWindow& dw) {
-    return export_to_excel(host::Context::current(), dw);
+    return export_to_excel(host::Context::current(), dw, dw.DataObject());
 }
 
 int f_export_excel(const rt::DataWindowControl& dw) {
-    return export_to_excel(host::Context::of(dw), dw);
+    std::string title;
+    if (rt::Window* w = dw.parent_window()) {
+        const rt::String t = w->Title;
+        if (!t.is_null()) title = t.str();
+    }
+    if (title.empty()) title = static_cast<const rt::dw::DataWindow&>(dw).DataObject();
+    return export_to_excel(host::Context::of(dw), dw, title);
 }

@@ -18,6 +18,8 @@
 // window reaches.
 #pragma once
 
+#include <string>
+
 #include "host/pub_u_external_func.h"
 #include "host/pub_u_func.h"
 #include "host/pub_u_global.h"
@@ -44,7 +46,8 @@ public:
     pub_u_global gvar;
     pub_u_func gfunc;
     pub_u_external_func gefunc;
-    sys_w_main_frame main_frame;  // the host frame's functions, on the frame open in `app`
+    sys_w_main_frame main_frame;     // the host frame's functions, on the frame open in `app`
+    std::string last_export_folder;  // where the last Excel export was written ("" before the first)
 
     // The host context built over `app` (the newest living one, should a test have built two over
     // it). There must be one.

@@ -1,6 +1,7 @@
 // Exporting a DataWindow to .xlsx: the file is read back and compared with what the list shows.
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "host/f_export_excel.h"
@@ -87,22 +88,145 @@ TEST_F(ExportExcel, DatesAreDateCellsAndDecimalsExactNumbers) {
     sheet_cells::expect_cells(path("cells.xlsx"));
 }
 
+// A text whose bytes are not UTF-8 is written so that a spreadsheet's reader opens the file.
+TEST_F(ExportExcel, BytesThatAreNotUtf8AreReplaced) {
+    const auto cases = sheet_cells::not_utf8_texts();
+    for (const auto& c : cases)
+        add("K", c.given.c_str(), "1", rt::DateTime{rt::Date{2024, 1, 1}, rt::Time{}}, "1", "");
+    ASSERT_EQ(host::export_excel(dw_, path("bytes.xlsx")), 1);
+    const auto sheet = xlsx_cells::read(path("bytes.xlsx"));
+    ASSERT_TRUE(sheet);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const int row = static_cast<int>(i) + 4;  // after the heading and the fixture's three rows
+        ASSERT_TRUE(sheet->count({row, 1})) << row;
+        EXPECT_EQ(sheet->at({row, 1}).value, cases[i].read) << row;
+        EXPECT_EQ(sheet->at({row, 3}).value, "1") << row;
+    }
+}
+
+// A text longer than a cell holds is cut at the limit, the rest of the sheet written, and the
+// user told once at the end which column it was.
+TEST_F(ExportExcel, ATextLongerThanACellHoldsIsCut) {
+    std::string long_text;
+    for (int i = 0; i < sheet_cells::kCellLimit + 1; ++i) long_text += i % 2 ? "a" : "油";
+    add("L1", long_text.c_str(), "5", rt::DateTime{rt::Date{2024, 1, 1}, rt::Time{}}, "1", "");
+    add("L2", long_text.c_str(), "6", rt::DateTime{rt::Date{2024, 1, 1}, rt::Time{}}, "2", "");
+    dialogs_.file_answers.push_back(rt::FileChoice{path("long.xlsx"), "long.xlsx"});
+    ASSERT_EQ(f_export_excel(dw_), 1);
+
+    const auto sheet = xlsx_cells::read(path("long.xlsx"));
+    ASSERT_TRUE(sheet);
+    std::string cut;
+    for (int i = 0; i < sheet_cells::kCellLimit; ++i) cut += i % 2 ? "a" : "油";
+    EXPECT_EQ(sheet->at({4, 1}).value, cut);
+    EXPECT_EQ(sheet->at({5, 1}).value, cut);
+    EXPECT_EQ(sheet->at({5, 3}).value, "6");
+    EXPECT_EQ(sheet->at({5, 4}).value, "转账");
+    std::vector<std::string> said;
+    for (const auto& call : dialogs_.calls())
+        if (call.kind == "messagebox") said.push_back(call.text);
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find("商品名称"), std::string::npos) << said[0];
+}
+
+// An export of many rows shows its progress; Cancel stops it, leaves no file behind and keeps a
+// file of the chosen name as it was. A short list is written without it.
+TEST_F(ExportExcel, ALongExportShowsItsProgressAndCanBeCancelled) {
+    const long extra = host::kExportProgressRows + 1500;
+    for (long i = 0; i < extra; ++i)
+        dw_.SetItem(dw_.InsertRow(0), "code", rt::Value("R" + std::to_string(i)));
+    const long rows = dw_.RowCount();
+    const std::string file = path("long.xlsx");
+    {
+        QFile old(QString::fromStdString(file));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    dialogs_.file_answers.push_back(rt::FileChoice{file, "long.xlsx"});
+    dialogs_.cancel_job_after = 3;
+    EXPECT_EQ(f_export_excel(dw_), 0);
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList{QStringLiteral("long.xlsx")});
+    QFile kept(QString::fromStdString(file));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("old"));
+    kept.close();
+    ASSERT_EQ(dialogs_.calls().size(), 2u);  // the file dialog and the progress; nothing more said
+    EXPECT_EQ(dialogs_.calls()[1].kind, "job");
+    EXPECT_EQ(dialogs_.calls()[1].answer, 2);
+
+    dialogs_.clear();
+    dialogs_.file_answers.push_back(rt::FileChoice{file, "long.xlsx"});
+    EXPECT_EQ(f_export_excel(dw_), 1);
+    ASSERT_GE(dialogs_.calls().size(), 2u);
+    EXPECT_EQ(dialogs_.calls()[1].kind, "job");
+    EXPECT_EQ(dialogs_.calls()[1].answer, rows / host::kExportStepRows);
+    const auto sheet = xlsx_cells::read(file);
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->at({static_cast<int>(rows), 0}).value, "R" + std::to_string(extra - 1));
+    EXPECT_FALSE(sheet->count({static_cast<int>(rows) + 1, 0}));
+
+    // A short list: no progress.
+    while (dw_.RowCount() > host::kExportProgressRows) dw_.DeleteRow(dw_.RowCount());
+    dialogs_.clear();
+    dialogs_.file_answers.push_back(rt::FileChoice{file, "long.xlsx"});
+    EXPECT_EQ(f_export_excel(dw_), 1);
+    for (const auto& call : dialogs_.calls()) EXPECT_NE(call.kind, "job");
+}
+
+// The export proposes the list's title and today's date as the file name, in the user's documents
+// folder at first and then in the folder last written to, and says where it wrote the file.
+TEST_F(ExportExcel, ProposesTheTitleAndDateAndSaysWhereTheFileWent) {
+    rt::Clock::pin(rt::DateTime{rt::Date{2026, 12, 14}, rt::Time{9, 30, 0}});
+    struct NameCase {
+        const char* title;
+        const char* file;
+    };
+    const NameCase names[] = {
+        {"进货验收查询", "进货验收查询_2026-12-14.xlsx"},
+        {"a/b\\c:d*e?f\"g<h>i|j", "a_b_c_d_e_f_g_h_i_j_2026-12-14.xlsx"},
+        {"", "导出_2026-12-14.xlsx"},
+        {" .. ", "导出_2026-12-14.xlsx"},
+        {"台账. ", "台账_2026-12-14.xlsx"},
+    };
+    for (const NameCase& c : names)
+        EXPECT_EQ(host::proposed_export_file("/d", c.title), std::string("/d/") + c.file) << c.title;
+
+    const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    dialogs_.file_answers.push_back(rt::FileChoice{path("first.xlsx"), "first.xlsx"});
+    ASSERT_EQ(f_export_excel(dw_), 1);
+    ASSERT_EQ(dialogs_.calls().size(), 2u);
+    EXPECT_EQ(dialogs_.calls()[0].text,
+              "Excel 文件 (*.xlsx),*.xlsx\n" +
+                  (docs + QStringLiteral("/export_goods_2026-12-14.xlsx")).toStdString());
+    EXPECT_EQ(dialogs_.calls()[1].kind, "messagebox");
+    EXPECT_NE(dialogs_.calls()[1].text.find(path("first.xlsx")), std::string::npos)
+        << dialogs_.calls()[1].text;
+
+    dialogs_.file_answers.push_back(std::nullopt);
+    EXPECT_EQ(f_export_excel(dw_), 0);
+    EXPECT_EQ(dialogs_.calls()[2].text,
+              "Excel 文件 (*.xlsx),*.xlsx\n" + path("export_goods_2026-12-14.xlsx"));
+    rt::Clock::pin(std::nullopt);
+}
+
 TEST_F(ExportExcel, TheUserChoosesTheFile) {
     const std::string chosen = path("台账");  // no extension typed
     dialogs_.file_answers.push_back(rt::FileChoice{chosen, "台账"});
     EXPECT_EQ(f_export_excel(dw_), 1);
     EXPECT_TRUE(QFile::exists(QString::fromStdString(chosen + ".xlsx")));
-    ASSERT_EQ(dialogs_.calls().size(), 1u);
+    ASSERT_EQ(dialogs_.calls().size(), 2u);  // the file dialog, then where the file went
     EXPECT_EQ(dialogs_.calls()[0].kind, "save");
+    EXPECT_EQ(dialogs_.calls()[1].kind, "messagebox");
 
     dialogs_.file_answers.push_back(std::nullopt);  // cancelled
     EXPECT_EQ(f_export_excel(dw_), 0);
-    EXPECT_EQ(dialogs_.calls().size(), 2u);
+    EXPECT_EQ(dialogs_.calls().size(), 3u);
 
     dialogs_.file_answers.push_back(rt::FileChoice{path("no/such/folder/x.xlsx"), "x.xlsx"});
     EXPECT_EQ(f_export_excel(dw_), -1);
-    ASSERT_EQ(dialogs_.calls().size(), 4u);
-    EXPECT_EQ(dialogs_.calls()[3].kind, "messagebox");
+    ASSERT_EQ(dialogs_.calls().size(), 5u);
+    EXPECT_EQ(dialogs_.calls()[4].kind, "messagebox");
+    EXPECT_EQ(dialogs_.calls()[4].text, "无法写入文件：" + path("no/such/folder/x.xlsx"));
 }
 
 }  // namespace

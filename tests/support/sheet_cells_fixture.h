@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "runtime/dw/data/datawindow.h"
 #include "support/xlsx_cells.h"
@@ -51,6 +52,28 @@ inline xlsx_cells::Sheet expected() {
         {{2, 0}, C{'s', "General", "B2"}},                  // nulls leave their cells empty
         {{3, 0}, C{'s', "General", "C3"}},
         {{3, 2}, C{'s', "General", "1850-01-01"}},  // kept as text, not turned into a wrong day
+    };
+}
+
+// The most characters a spreadsheet cell holds.
+inline constexpr int kCellLimit = 32767;
+
+// Texts whose bytes are not UTF-8, as a value read from an old file or another encoding may hold
+// them, and the text a spreadsheet's reader must find instead: every stray byte is one
+// replacement character, the well-formed characters around it stay.
+struct TextCase {
+    std::string given, read;
+};
+inline std::vector<TextCase> not_utf8_texts() {
+    return {
+        {"a\xFF"
+         "b",
+         "a\uFFFD"
+         "b"},                                             // a byte that never starts a character
+        {"\xBD\xB4\xD3\xCD", "\uFFFD\uFFFD\uFFFD\uFFFD"},  // "酱油" in GBK
+        {"酱\xE6\xB2", "酱\uFFFD\uFFFD"},                  // a character cut short at the end
+        {"\xC0\xAF/", "\uFFFD\uFFFD/"},                    // an overlong form
+        {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},            // a surrogate half
     };
 }
 

@@ -1,13 +1,17 @@
 // Save As writers: every column of the table, primary rows in their current order, UTF-8 text.
 //   Text   tab-separated, lines ended by CR LF
-//   CSV    comma-separated, fields with a comma, quote or line break quoted ("" inside)
+//   CSV    comma-separated, fields with a comma, quote or line break quoted ("" inside); a text
+//          starting with "=", "+", "-" or "@" written after an apostrophe (never run as a formula)
 //   HTML   one <table>, headings in <th>, texts escaped
 //   XLSX   one worksheet; numbers, decimals and dates as typed cells (xlsx_cells.h), texts as text
+//          (a text longer than a cell holds is cut, and the user told once through show_error)
 // Headings are the texts of the "<column>_t" objects (the column name where there is none).
 #include <xlsxwriter.h>
 
 #include <filesystem>
 #include <fstream>
+#include <string_view>
+#include <vector>
 
 #include "runtime/dw/data/datawindow.h"
 #include "runtime/dw/data/rows.h"
@@ -33,6 +37,14 @@ std::string csv_field(const std::string& s) {
     }
     out += '"';
     return out;
+}
+
+// A text a spreadsheet would take for a formula when it opens the file ("=HYPERLINK(...)" typed
+// as a supplier's name) gets an apostrophe in front, which the spreadsheet shows as text.
+std::string csv_text(std::string s) {
+    if (!s.empty() && std::string_view("=+-@").find(s.front()) != std::string_view::npos)
+        s.insert(0, 1, '\'');
+    return s;
 }
 
 std::string html_escape(const std::string& s) {
@@ -126,7 +138,14 @@ int DataWindow::SaveAs(const std::string& path, SaveAsType type, SaveAsOptions o
             }
         }
         const lxw_error e = workbook_close(wb);
-        return ok && e == LXW_NO_ERROR ? 1 : -1;
+        if (!ok || e != LXW_NO_ERROR) return -1;
+        // A text cut to what a cell holds is said once, naming its columns.
+        if (!cells.cut_columns().empty() && events_.show_error) {
+            std::vector<std::string> headings;
+            for (lxw_col_t col : cells.cut_columns()) headings.push_back(heading(static_cast<int>(col) + 1));
+            events_.show_error("另存为", cut_texts_note(headings));
+        }
+        return 1;
     }
 
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -135,6 +154,15 @@ int DataWindow::SaveAs(const std::string& path, SaveAsType type, SaveAsOptions o
         case SaveAsType::Text:
         case SaveAsType::CSV: {
             const bool csv = type == SaveAsType::CSV;
+            // Numbers and dates stay as they are; texts, and the display texts of code tables,
+            // are guarded.
+            std::vector<bool> texts;
+            for (int c = 1; c <= ncols; ++c) {
+                const Object* o = column_object_of(def_, c);
+                const bool coded =
+                    o && (!o->props.value("dddw.name").empty() || !o->props.value("values").empty());
+                texts.push_back(def_.column(c).kind == ColumnType::Char || (options.formatted && coded));
+            }
             auto line = [&](auto cell) {
                 for (int c = 1; c <= ncols; ++c) {
                     if (c > 1) out << (csv ? ',' : '\t');
@@ -142,8 +170,12 @@ int DataWindow::SaveAs(const std::string& path, SaveAsType type, SaveAsOptions o
                 }
                 out << "\r\n";
             };
-            if (options.headings) line([&](int c) { return heading(c); });
-            for (long r = 1; r <= nrows; ++r) line([&](int c) { return cell_text(r, c, options.formatted); });
+            if (options.headings) line([&](int c) { return csv ? csv_text(heading(c)) : heading(c); });
+            for (long r = 1; r <= nrows; ++r)
+                line([&](int c) {
+                    std::string text = cell_text(r, c, options.formatted);
+                    return csv && texts[static_cast<std::size_t>(c - 1)] ? csv_text(std::move(text)) : text;
+                });
             break;
         }
         case SaveAsType::HTMLTable: {

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string>
+
+#include "runtime/value/strings.h"
 
 namespace rt::dw {
 namespace {
@@ -110,10 +113,50 @@ lxw_format* XlsxCells::number_format(const std::string& code) {
     return f;
 }
 
+std::string sheet_text(std::string_view text, std::size_t limit, bool& cut) {
+    cut = false;
+    std::string out;
+    out.reserve(text.size());
+    std::size_t units = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t n = utf8_char_size(text, i);
+        const bool stray = n == 1 && static_cast<unsigned char>(text[i]) >= 0x80;
+        const std::size_t need = n == 4 ? 2 : 1;  // outside the basic plane: a surrogate pair
+        if (units + need > limit) {
+            cut = true;
+            break;
+        }
+        units += need;
+        if (stray)
+            out += "\xEF\xBF\xBD";  // U+FFFD
+        else
+            out.append(text.substr(i, n));
+        i += n;
+    }
+    return out;
+}
+
+std::string cut_texts_note(const std::vector<std::string>& headings) {
+    std::string columns;
+    for (const std::string& h : headings) {
+        if (!columns.empty()) columns += "、";
+        columns += "“" + h + "”";
+    }
+    const std::string limit = std::to_string(kCellTextLimit);
+    return columns + "列中有超过 " + limit + " 个字符的文本，单元格只能容纳 " + limit + " 个字符，已截断。";
+}
+
 lxw_error XlsxCells::write_text(lxw_worksheet* ws, lxw_row_t row, lxw_col_t col, const std::string& text,
                                 lxw_format* format) {
     if (text.empty()) return LXW_NO_ERROR;
-    return worksheet_write_string(ws, row, col, text.c_str(), format);
+    // Most cells are short and plain: written as they are.
+    if (text.size() <= kCellTextLimit &&
+        std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return worksheet_write_string(ws, row, col, text.c_str(), format);
+    bool cut = false;
+    const std::string fit = sheet_text(text, kCellTextLimit, cut);
+    if (cut) cut_.insert(col);
+    return worksheet_write_string(ws, row, col, fit.c_str(), format);
 }
 
 lxw_error XlsxCells::write(lxw_worksheet* ws, lxw_row_t row, lxw_col_t col, const Value& v,

@@ -7,8 +7,10 @@
 #include <xlsxwriter.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "runtime/dw/model/definition.h"
 #include "runtime/value/value.h"
@@ -30,7 +32,13 @@ SheetColumn sheet_column(const Column& column, std::string_view display_format, 
 // Whether `picture` is a number picture that a spreadsheet shows the same way ("#,##0.00", "0.00%").
 bool spreadsheet_number_picture(std::string_view picture);
 
-// Writes cells into the worksheets of one workbook, creating each number format once.
+// The most characters (UTF-16 code units, as a spreadsheet counts them) one cell holds.
+inline constexpr std::size_t kCellTextLimit = 32767;
+
+// Writes cells into the worksheets of one workbook, creating each number format once. Texts are
+// made fit for a cell: bytes that are not UTF-8 become U+FFFD (a sheet holding them would not be
+// well-formed XML, and no spreadsheet would open it), and a text longer than a cell holds is cut
+// at the limit; the columns where that happened are kept for the writer to tell the user.
 class XlsxCells {
 public:
     explicit XlsxCells(lxw_workbook* workbook) : workbook_(workbook) {}
@@ -42,12 +50,24 @@ public:
     lxw_error write_text(lxw_worksheet* ws, lxw_row_t row, lxw_col_t col, const std::string& text,
                          lxw_format* format = nullptr);
 
+    // The columns where a text was cut to the cell limit.
+    const std::set<lxw_col_t>& cut_columns() const { return cut_; }
+
     // The workbook's format with number format `code` (nullptr for the general format).
     lxw_format* number_format(const std::string& code);
 
 private:
     lxw_workbook* workbook_;
     std::map<std::string, lxw_format*> formats_;
+    std::set<lxw_col_t> cut_;
 };
+
+// `text` as a cell can hold it: stray bytes replaced by U+FFFD, then cut after `limit` UTF-16
+// code units without splitting a character. `cut` is set when something was cut off.
+std::string sheet_text(std::string_view text, std::size_t limit, bool& cut);
+
+// What the writers tell the user once the file is written when texts of the columns headed
+// `headings` were cut to the cell limit.
+std::string cut_texts_note(const std::vector<std::string>& headings);
 
 }  // namespace rt::dw

@@ -26,8 +26,14 @@ std::string escape_text(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (char c : text) {
-        if (c == '~' || c == '\'') out += '~';
-        out += c;
+        switch (c) {
+            case '~': out += "~~"; break;
+            case '\'': out += "~'"; break;
+            case '\r': out += "~r"; break;
+            case '\n': out += "~n"; break;
+            case '\t': out += "~\t"; break;  // a tab of the text, never the one before an expression
+            default: out += c;
+        }
     }
     return out;
 }

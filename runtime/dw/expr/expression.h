@@ -125,8 +125,10 @@ public:
     virtual std::optional<std::uint64_t> generation() const { return std::nullopt; }
 };
 
-// `text` ready to stand between single quotes in an expression or a Modify: "~" becomes "~~"
-// and "'" becomes "~'". Values typed or read from the database are spliced only this way.
+// `text` ready to stand between single quotes in an expression or a Modify: "~" becomes "~~",
+// "'" becomes "~'", carriage return and line feed ~r and ~n, and a tab "~" and the tab, which
+// reads back as a tab of the text (a bare tab or ~t in a Modify value would part a default value
+// from an expression). Values typed or read from the database are spliced only this way.
 std::string escape_text(std::string_view text);
 
 struct ExprError {

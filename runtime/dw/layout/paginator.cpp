@@ -170,6 +170,7 @@ int PrintDocument::object_height(const DataWindow& dw, const Object& o, const Pl
 }
 
 int PrintDocument::nested_height(const DataWindow& child) const {
+    if (auto known = nested_heights_.find(&child); known != nested_heights_.end()) return known->second;
     DataWindow& c = const_cast<DataWindow&>(child);
     long long h = Paginator::band_height(*this, c, "header", 0);
     const long n = child.RowCount();
@@ -184,7 +185,9 @@ int PrintDocument::nested_height(const DataWindow& child) const {
                 h += Paginator::band_height(*this, c, "trailer." + std::to_string(l), r);
     }
     h += Paginator::band_height(*this, c, "summary", n);
-    return static_cast<int>(std::min<long long>(h, 100000000));
+    const int height = static_cast<int>(std::min<long long>(h, 100000000));
+    nested_heights_.emplace(&child, height);
+    return height;
 }
 
 long PrintDocument::page_of_row(long row) const {

@@ -84,7 +84,8 @@ public:
     const std::vector<Placed>& objects_of(const DataWindow& dw, const std::string& band) const;
     // Height of an object on a row after autosize.
     int object_height(const DataWindow& dw, const Object& o, const Placed& p, long row) const;
-    // The height of a whole nested report printed in place (header, rows, summary).
+    // The height of a whole nested report printed in place (header, rows, summary), measured
+    // once per document: every row of the report around it asks again.
     int nested_height(const DataWindow& child) const;
     const MeasureText& measure() const { return measure_; }
 
@@ -104,6 +105,7 @@ private:
     bool fits_ = true;
     MeasureText measure_;
     mutable std::map<const DataWindow*, std::unique_ptr<Info>> info_;
+    mutable std::map<const DataWindow*, int> nested_heights_;
 };
 
 class Paginator {

@@ -235,7 +235,7 @@ Property property_of(const SyntaxValue& v, bool expressions) {
         p.list = true;
         return p;
     }
-    return Property::from_text(v.text, expressions);
+    return Property::from_text(v.text, expressions, v.separator);
 }
 
 }  // namespace

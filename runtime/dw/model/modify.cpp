@@ -43,7 +43,9 @@ public:
             SourcePos pos;
             if (const auto* a = std::get_if<Assignment>(&s)) {
                 pos = a->pos;
+                separator_ = a->separator;
                 err = assign(a->target, a->value);
+                separator_.reset();
             } else if (const auto* c = std::get_if<CreateStatement>(&s)) {
                 pos = c->pos;
                 err = create(c->entry);
@@ -67,7 +69,9 @@ public:
         if (!o) return "unknown object " + quoted_name(segs[0]);
         if (o->kind == ObjectKind::Report && segs[1] == "object") {
             if (segs.size() < 3) return "unknown property " + quoted_name(target);
-            return Modifier(*o->report(), options_, layout_only_).assign(join_segments(segs, 2), value);
+            Modifier nested(*o->report(), options_, layout_only_);
+            nested.separator_ = separator_;
+            return nested.assign(join_segments(segs, 2), value);
         }
         return object_property(*o, join_segments(segs, 1), value, target);
     }
@@ -88,7 +92,7 @@ private:
     std::optional<std::string> store(PropertyMap& props, const std::string& name, const PropertyRule& rule,
                                      std::string_view value, std::string_view target) {
         if (layout_only_ && !rule.layout) return refuse(target);
-        Property p = Property::from_text(value, rule.expression);
+        Property p = Property::from_text(value, rule.expression, separator_);
         if (!(p.expression && p.value.empty())) {
             std::optional<std::string> normal = normalize(rule, p.value);
             if (!normal) return "bad value for " + quoted_name(target) + ": " + quoted_name(value);
@@ -243,6 +247,9 @@ private:
 
     Definition& d_;
     const ModifyOptions& options_;
+    // Where the tab parting the assigned value's default from its expression stands, as the
+    // parser found it; unset for a value taken as is (the first tab).
+    std::optional<std::size_t> separator_;
     bool layout_only_;
     std::vector<std::size_t> destroyed_;  // positions in d_.objects_, dropped at the end of run()
 };

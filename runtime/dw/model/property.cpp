@@ -8,10 +8,11 @@
 
 namespace rt::dw {
 
-Property Property::from_text(std::string_view text, bool expressions_allowed) {
+Property Property::from_text(std::string_view text, bool expressions_allowed,
+                             std::optional<std::size_t> separator) {
     if (expressions_allowed) {
-        std::size_t tab = text.find('\t');
-        if (tab != std::string_view::npos)
+        const std::size_t tab = separator ? *separator : text.find('\t');
+        if (tab < text.size())
             return Property{std::string(text.substr(0, tab)), std::string(text.substr(tab + 1))};
     }
     return Property{std::string(text), std::nullopt};

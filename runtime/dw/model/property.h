@@ -17,8 +17,10 @@ struct Property {
     std::optional<std::string> expression;
     bool list = false;  // value is a list in definition syntax, written back unquoted: (("a"))
 
-    // Splits "default<TAB>expression"; a text without a tab is a plain value.
-    static Property from_text(std::string_view text, bool expressions_allowed);
+    // Splits "default<TAB>expression" at `separator` (where the parser found the parting tab,
+    // npos for none; unset: the first tab); a text without one is a plain value.
+    static Property from_text(std::string_view text, bool expressions_allowed,
+                              std::optional<std::size_t> separator = std::nullopt);
     // Describe's answer: the plain value, or the quoted definition text "1~tif(...)" of an
     // expression-valued property.
     std::string describe() const;

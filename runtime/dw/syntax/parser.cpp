@@ -77,11 +77,18 @@ public:
         return false;
     }
 
-    // Reads a quoted text starting at the opening quote.
-    bool quoted(std::string& out) {
+    // Reads a quoted text starting at the opening quote. `separator` gets where the first tab that
+    // may part a default value from its expression stands (a tab or ~t; an escaped tab, "~" and a
+    // tab, is only a character); npos when there is none.
+    bool quoted(std::string& out, std::optional<std::size_t>* separator = nullptr) {
         const SourcePos start = r_.pos();
         const char q = r_.peek();
         r_.advance();
+        if (separator) *separator = std::string::npos;
+        auto separating_tab = [&] {
+            if (separator && **separator == std::string::npos) *separator = out.size();
+            out += '\t';
+        };
         for (;;) {
             if (r_.eof()) return fail(start, "unterminated string");
             char c = r_.peek();
@@ -94,12 +101,15 @@ public:
                 switch (e) {
                     case 'r': out += '\r'; break;
                     case 'n': out += '\n'; break;
-                    case 't': out += '\t'; break;
+                    case 't': separating_tab(); break;
                     default: out += e;
                 }
                 continue;
             }
-            out += c;
+            if (c == '\t')
+                separating_tab();
+            else
+                out += c;
         }
     }
 
@@ -120,7 +130,7 @@ public:
         const char c = r_.peek();
         if (c == '"' || c == '\'') {
             v.quoted = true;
-            return quoted(v.text);
+            return quoted(v.text, &v.separator);
         }
         if (c == '(') {
             v.is_list = true;
@@ -321,7 +331,7 @@ ParsedModify parse_modify(std::string_view text) {
         }
         if (r.peek() == '"' || r.peek() == '\'') {
             a.quoted = true;
-            if (!p.quoted(a.value)) break;
+            if (!p.quoted(a.value, &a.separator)) break;
             if (!r.at_space_or_end()) {
                 p.fail(r.pos(), "expected a blank after the value of \"" + a.target + "\"");
                 break;
@@ -416,7 +426,9 @@ std::string write_value(const SyntaxValue& v) {
         return out + ")";
     }
     if (!v.quoted && is_bare_safe(v.text)) return v.text;
-    return "\"" + escape(v.text) + "\"";
+    const std::size_t tab = v.separator ? *v.separator : v.text.find('\t');
+    if (tab >= v.text.size()) return "\"" + escape(v.text) + "\"";
+    return "\"" + escape(v.text.substr(0, tab)) + "~t" + escape(v.text.substr(tab + 1)) + "\"";
 }
 
 std::string write_entry(const SyntaxEntry& e) {

@@ -28,7 +28,9 @@
 //   groupbox, button. Other entries are kept and written back unchanged.
 //
 //   An expression-valued property is written as its default value, a tab (~t) and the expression:
-//   visible="1~tif(amount > 0, 1, 0)".
+//   visible="1~tif(amount > 0, 1, 0)". The first tab or ~t of a quoted value parts the two; a tab
+//   escaped with "~" (a "~" followed by a tab) is only a character of the text, so a heading or
+//   title holding a tab is written that way.
 //
 // MODIFY TEXT
 //
@@ -58,6 +60,9 @@ struct SyntaxItem;
 struct SyntaxValue {
     std::string text;  // scalar text with escapes resolved
     bool quoted = false;
+    // Of a quoted value: where the tab between a default value and its expression stands, npos
+    // when no tab parts it; unset: the first tab (a value not read from text).
+    std::optional<std::size_t> separator;
     bool is_list = false;
     std::vector<SyntaxItem> items;  // the list's items when is_list
 };
@@ -90,6 +95,7 @@ struct Assignment {
     std::string target;  // as written, e.g. "t_title.X"
     std::string value;   // escapes resolved
     bool quoted = false;
+    std::optional<std::size_t> separator;  // as SyntaxValue::separator
     SourcePos pos;
 };
 struct CreateStatement {

@@ -32,7 +32,7 @@ std::string escape(std::string_view text) {
             case '"': out += "~\""; break;
             case '\r': out += "~r"; break;
             case '\n': out += "~n"; break;
-            case '\t': out += "~t"; break;
+            case '\t': out += "~\t"; break;  // a tab of the text, not the one before an expression
             default: out += c;
         }
     }

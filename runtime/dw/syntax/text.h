@@ -28,7 +28,8 @@ struct INameEqual {
 // character stands for that character. Backslash is an ordinary character.
 //
 // escape() makes a text safe between either kind of quote: it doubles tildes, escapes both quote
-// characters and writes carriage return, line feed and tab as ~r ~n ~t. Callers that splice outside
+// characters, writes carriage return and line feed as ~r ~n and a tab as "~" and the tab (a tab
+// of the text; ~t is the one between a default value and its expression). Callers that splice outside
 // text into a Modify value use quote() (single quotes around the escaped text).
 std::string escape(std::string_view text);
 std::string quote(std::string_view text);

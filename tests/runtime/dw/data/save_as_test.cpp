@@ -266,6 +266,33 @@ TEST_F(SaveAs, FormattedValuesUseDisplayFormatsAndDropDownTexts) {
     EXPECT_EQ(t[3][4], "3");  // not in the drop-down: the value itself
 }
 
+// A text a spreadsheet would take for a formula when it opens the CSV file starts with an
+// apostrophe; numbers, negative ones too, stay numbers.
+TEST_F(SaveAs, CsvTextsASpreadsheetWouldRunStartWithAnApostrophe) {
+    struct Case {
+        const char* name;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"=HYPERLINK(\"http://x\",\"y\")", "'=HYPERLINK(\"http://x\",\"y\")"},
+        {"+86 10 1234", "'+86 10 1234"},
+        {"-2 盒", "'-2 盒"},
+        {"@SUM(A1)", "'@SUM(A1)"},
+        {"a=b", "a=b"},  // only the first character counts
+        {"'quoted", "'quoted"},
+    };
+    for (const Case& c : cases) {
+        dw.SetItem(3, "name", c.name);
+        for (bool formatted : {false, true}) {
+            ASSERT_EQ(dw.SaveAs(path("f.csv"), SaveAsType::CSV, SaveAsOptions{true, formatted}), 1);
+            const Table t = read_csv(*dwdata::read_file(path("f.csv")));
+            ASSERT_EQ(t.size(), 4u);
+            EXPECT_EQ(t[3][1], c.written) << c.name;
+            EXPECT_EQ(t[3][2], formatted ? "-7.00" : "-7");  // a number
+        }
+    }
+}
+
 TEST_F(SaveAs, UnwritablePathFails) {
     EXPECT_EQ(dw.SaveAs(path("missing/dir/g.csv"), SaveAsType::CSV), -1);
     EXPECT_EQ(dw.SaveAs(path("missing/dir/g.xlsx"), SaveAsType::XLSX), -1);
@@ -286,6 +313,75 @@ TEST(SaveAsCells, DatesAreDateCellsAndDecimalsExactNumbers) {
         sheet_cells::expect_cells(file);
     }
     std::filesystem::remove(file);
+}
+
+// A text whose bytes are not UTF-8 would make the sheet unreadable: a spreadsheet's reader finds
+// replacement characters in its place, and the rest of the row as it was.
+TEST(SaveAsCells, BytesThatAreNotUtf8AreReplaced) {
+    DataWindow dw{dwdata::library()};
+    dwdata::open(dw, "d_sheet_cells");
+    const auto cases = sheet_cells::not_utf8_texts();
+    for (const auto& c : cases) {
+        const long r = dw.InsertRow(0);
+        dw.SetItem(r, "code", Value("k"));
+        dw.SetItem(r, "name", Value(c.given));
+    }
+    const std::string file = (std::filesystem::temp_directory_path() /
+                              ("quovane_not_utf8_" + std::to_string(::getpid()) + ".xlsx"))
+                                 .string();
+    for (bool formatted : {false, true}) {
+        SCOPED_TRACE(formatted ? "formatted" : "raw");
+        ASSERT_EQ(dw.SaveAs(file, SaveAsType::XLSX, SaveAsOptions{true, formatted}), 1);
+        const auto sheet = xlsx_cells::read(file);
+        ASSERT_TRUE(sheet);
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            const int row = static_cast<int>(i) + 1;
+            ASSERT_TRUE(sheet->count({row, 1})) << row;
+            EXPECT_EQ(sheet->at({row, 1}).value, cases[i].read) << row;
+            EXPECT_EQ(sheet->at({row, 0}).value, "k") << row;
+        }
+    }
+    std::filesystem::remove(file);
+}
+
+// A text longer than a cell holds is cut at the limit and the user told once, by the column's
+// heading; every other cell is written.
+TEST(SaveAsCells, ATextLongerThanACellHoldsIsCut) {
+    DataWindow dw{dwdata::library()};
+    dwdata::open(dw, "d_sheet_cells");
+    std::vector<std::pair<std::string, std::string>> told;
+    dw.events().show_error = [&](const std::string& title, const std::string& text) {
+        told.emplace_back(title, text);
+    };
+    std::string long_text;
+    for (int i = 0; i < sheet_cells::kCellLimit + 10; ++i) long_text += "酱";
+    for (const char* code : {"A1", "B2"}) {
+        const long r = dw.InsertRow(0);
+        dw.SetItem(r, "code", Value(code));
+        dw.SetItem(r, "name", Value(long_text));
+        dw.SetItem(r, "price", Value(*rt::Decimal::parse("7")));
+    }
+    const std::string file = (std::filesystem::temp_directory_path() /
+                              ("quovane_long_text_" + std::to_string(::getpid()) + ".xlsx"))
+                                 .string();
+    ASSERT_EQ(dw.SaveAs(file, SaveAsType::XLSX), 1);
+    const auto sheet = xlsx_cells::read(file);
+    ASSERT_TRUE(sheet);
+    for (int row : {1, 2}) {
+        ASSERT_TRUE(sheet->count({row, 1})) << row;
+        EXPECT_EQ(sheet->at({row, 1}).value, long_text.substr(0, 3 * sheet_cells::kCellLimit)) << row;
+        EXPECT_EQ(sheet->at({row, 6}).value, "7") << row;
+    }
+    EXPECT_EQ(sheet->at({2, 0}).value, "B2");
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].second.find("名称"), std::string::npos) << told[0].second;
+
+    // The other writers hold any length: nothing is cut or said.
+    told.clear();
+    ASSERT_EQ(dw.SaveAs(file + ".csv", SaveAsType::CSV), 1);
+    EXPECT_TRUE(told.empty());
+    std::filesystem::remove(file);
+    std::filesystem::remove(file + ".csv");
 }
 
 }  // namespace

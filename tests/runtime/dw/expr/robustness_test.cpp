@@ -95,7 +95,8 @@ TEST(ExpressionRobustness, DeepNestingIsAnErrorNotACrash) {
 
 TEST(ExpressionText, EscapedValuesReadBackUnchanged) {
     const Table t = sale_lines();
-    const std::string values[] = {"it's", "a~b", "~'", "say \"hi\"", "~n", "牛奶'", "'", ""};
+    const std::string values[] = {"it's", "a~b", "~'", "say \"hi\"", "~n",          "牛奶'",
+                                  "'",    "",    "\t", "a\tb",       "line\r\nnext"};
     for (const std::string& v : values) {
         const auto c = Expression::compile("'" + escape_text(v) + "'", t);
         ASSERT_TRUE(c) << v << ": " << c.error().text();

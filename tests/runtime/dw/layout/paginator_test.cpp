@@ -71,8 +71,23 @@ bitmap(band=background filename="logo.png" x="0" y="0" height="200" width="200" 
 text(band=foreground text="样本" x="500" y="500" height="60" width="300" name=stamp )
 )dw";
 
+// A list whose detail nests the list itself (as deep as definitions nest), each level with a
+// text that grows with its note.
+constexpr const char* kSelfNesting = R"dw(release 10;
+datawindow(units=0 processing=1 )
+header(height=0 )
+summary(height=0 )
+footer(height=0 )
+detail(height=200 height.autosize=yes )
+table(column=(type=char(200) name=note dbname="t.note" )
+ retrieve="SELECT note FROM t" )
+column(band=detail id=1 x="9" y="4" height="50" width="400" name=note height.autosize=yes )
+report(band=detail dataobject="d_self" x="9" y="100" height="100" width="1800" height.autosize=yes name=rep_self )
+)dw";
+
 Library library() {
     return Library([](std::string_view name) -> std::optional<std::string> {
+        if (name == "d_self") return std::string(kSelfNesting);
         if (name == "d_nested") return std::string(kNested);
         if (name == "d_list") return std::string(kList);
         if (name == "d_composite") return std::string(kComposite);
@@ -497,6 +512,29 @@ TEST(Paginator, DefinitionsWithoutBandsOrWithOddValuesStillGivePages) {
         const auto doc = Paginator(dw, v).paginate(sheet());
         EXPECT_GE(doc->page_count(), 1) << t;
     }
+}
+
+// A row's bands are measured once for each time they are laid out: the height of a nested report
+// is found once, not again for every row of the report around it (and so on down the nesting).
+TEST(Paginator, ANestedReportIsMeasuredOncePerRowLaidOut) {
+    Fixture f("d_self");
+    int levels = 0;
+    for (DataWindow* level = &f.dw; level; level = level->child("rep_self"), ++levels)
+        for (int i = 0; i < 2; ++i)
+            level->SetItem(level->InsertRow(0), "note", Value("第" + std::to_string(i)));
+    ASSERT_GE(levels, 5);
+    long measured = 0;
+    const MeasureText counting = [&](const Object& o, const RowValues& v, long row, const std::string& text,
+                                     int width) {
+        ++measured;
+        return lines_measure(o, v, row, text, width);
+    };
+    const auto doc = Paginator(f.dw, *f.values, counting).paginate(sheet());
+    long laid_out = 0;  // detail bands placed (a band split over pages counts on each)
+    for (const Page& p : doc->pages())
+        for (const PageBand& b : p.bands) laid_out += b.band == "detail";
+    ASSERT_GT(laid_out, 0);
+    EXPECT_LE(measured, 2 * laid_out + 2 * levels) << laid_out << " detail bands laid out";
 }
 
 }  // namespace
