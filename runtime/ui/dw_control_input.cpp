@@ -373,10 +373,12 @@ bool DataWindowControl::eventFilter(QObject* watched, QEvent* e) {
         QWidget* next = QApplication::focusWidget();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
             (!next || (next != this && !isAncestorOf(next))) && edit_pending()) {
-            if (reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason ||
-                reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason)
-                user_acted();
+            const bool by_user = reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason ||
+                                 reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+            if (by_user) user_acted();
+            quiet_accept_ = !by_user;
             AcceptText();
+            quiet_accept_ = false;
         }
     }
     if (editor_ && e->type() == QEvent::KeyPress) {

@@ -210,10 +210,10 @@ TEST_F(DwInputTest, AScriptsMoveAcceptsTheTypedTextFirstWithItsValidation) {
          "qty", 0},
         {"ScrollToRow", "name", "米2", [](DataWindowControl& d) { return d.ScrollToRow(3); }, 1, "米2", 3,
          "name", 0},
-        {"a refused number stays with its cell", "qty", "x", [](DataWindowControl& d) { return d.SetRow(2); },
-         -1, "12.5", 1, "qty", 1},
+        {"a refused number stays pending with its cell", "qty", "x",
+         [](DataWindowControl& d) { return d.SetRow(2); }, 1, "12.5", 2, "qty", 1},
         {"a refused number, ScrollToRow", "qty", "x", [](DataWindowControl& d) { return d.ScrollToRow(2); },
-         -1, "12.5", 1, "qty", 1},
+         1, "12.5", 2, "qty", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -234,12 +234,11 @@ TEST_F(DwInputTest, AScriptsMoveAcceptsTheTypedTextFirstWithItsValidation) {
         EXPECT_EQ(dw->GetRow(), c.row);
         EXPECT_EQ(dw->GetColumnName(), c.now_column);
         EXPECT_EQ(messages(), c.boxes);
-        if (c.answer == 1) EXPECT_EQ(changed, std::vector<std::string>{c.typed});
+        if (c.boxes == 0)
+            EXPECT_EQ(changed, std::vector<std::string>{c.typed});
+        else
+            EXPECT_TRUE(dw->edit_pending_at(1, dw->column_number(c.column)));  // kept, not dropped
         dw->extend_event("itemchanged", [] { return 0L; });
-        if (c.answer != 1) {
-            dw->SetText("12.5");  // the refused edit left behind is taken back
-            dw->AcceptText();
-        }
     }
 }
 
