@@ -201,9 +201,11 @@ tabpage_general_t::tabpage_general_t(rt::TabControl* tab) : rt::TabPage(tab, "ta
     st_16 = label(this, "st_16", "显示比例：         %", 96, 436, 581, 76);
     em_zoom = edit_mask(this, "em_zoom", "###", 370, 428, 233, 76);
     spin(em_zoom, "10~400", 10);
+    em_zoom->AutoSkip = true;
     st_18 = label(this, "st_18", "打印栏数：", 96, 528, 288, 76);
     em_columns = edit_mask(this, "em_columns", "#", 370, 524, 233, 76);
     spin(em_columns, "1~4", 1);
+    em_columns->AutoSkip = true;
     em_columns->Text = "1";
     cbx_1 = make<rt::CheckBox>(this, "cbx_1", 96, 620, 306, 76);
     cbx_1->Text = "显示行号";
@@ -288,7 +290,7 @@ tabpage_page_t::tabpage_page_t(rt::TabControl* tab) : rt::TabPage(tab, "tabpage_
     auto margin = [this](const char* name, long y, bool autoskip) {
         rt::EditMask* em = edit_mask(this, name, "##0.00", 279, y, 261, 84);
         spin(em, "96~1000", 1);
-        (void)autoskip;
+        em->AutoSkip = autoskip;
         return em;
     };
     em_t = margin("em_t", 128, true);

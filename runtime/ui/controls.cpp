@@ -6,6 +6,7 @@
 #include <QTabBar>
 #include <algorithm>
 
+#include "runtime/dw/format/edit_mask.h"
 #include "runtime/dw/render/font.h"
 #include "runtime/ui/dw_control.h"
 #include "runtime/ui/qt_text.h"
@@ -161,6 +162,12 @@ EditMask::EditMask(Container* parent, std::string name)
     setButtonSymbols(QAbstractSpinBox::NoButtons);
     declare_event("modified", [this] { return modified(); });
     QObject::connect(this, &QAbstractSpinBox::editingFinished, [this] { TriggerEvent("modified"); });
+    QObject::connect(lineEdit(), &QLineEdit::textEdited, [this](const QString& text) {
+        if (!AutoSkip || lineEdit()->cursorPosition() < text.size()) return;
+        const auto type = dw::EditMask::type_of(mask_.str());
+        const auto mask = type ? dw::EditMask::parse(mask_.str(), *type) : std::nullopt;
+        if (mask && mask->full(text.toStdString())) focusNextChild();
+    });
 }
 
 void EditMask::set_spin_range(const std::string& range) {

@@ -110,6 +110,8 @@ public:
     void set_spin_range(const std::string& range);
     double SpinIncrement = 1;
     std::optional<double> spin_min, spin_max;
+    // Typing that fills the mask passes the focus on to the next control.
+    bool AutoSkip = false;
     // Answers whether a text fits the mask (the display-format engine's edit-mask model).
     void set_mask_check(std::function<bool(const QString&)> check) { mask_check_ = std::move(check); }
     virtual long modified() { return 0; }

@@ -127,10 +127,19 @@ void give_back(Window* owner, const std::vector<QPointer<QWidget>>& chain) {
 // dialog has gone, and the activation then hands the focus to whatever comes first in the frame
 // (another sheet, even a minimised one). This gives it back once more, right after that
 // activation, and then goes away (also when no activation comes within a few seconds).
+//
+// Where it goes back to: where the code that ran after the dialog put it, while the window was
+// still inactive (a refused cell, the field a message pointed at), else where it was when the
+// dialog opened. Giving it back may raise another dialog (a focus change accepts a pending edit)
+// with its own event loop, in which this object is deleted: nothing of it is used afterwards.
 class FocusReturn final : public QObject {
 public:
     FocusReturn(QWidget* top, QPointer<Window> owner, std::vector<QPointer<QWidget>> chain)
-        : QObject(top), owner_(std::move(owner)), chain_(std::move(chain)) {
+        : QObject(top),
+          top_(top),
+          owner_(std::move(owner)),
+          chain_(std::move(chain)),
+          given_(top->focusWidget()) {
         top->installEventFilter(this);
         QTimer::singleShot(3000, this, [this] { deleteLater(); });
     }
@@ -139,17 +148,25 @@ protected:
     bool eventFilter(QObject*, QEvent* e) override {
         if (e->type() == QEvent::WindowActivate && !done_) {
             done_ = true;
+            // Before the activation moves it: the widget the window holds the focus for now.
+            QWidget* placed = top_ ? top_->focusWidget() : nullptr;
+            if (placed && placed != given_ && owner_ && owner_->isAncestorOf(placed))
+                chain_.insert(chain_.begin(), QPointer<QWidget>(placed));
             QTimer::singleShot(0, this, [this] {
-                give_back(owner_, chain_);
+                const QPointer<Window> owner = owner_;
+                const std::vector<QPointer<QWidget>> chain = chain_;
                 deleteLater();
+                give_back(owner, chain);
             });
         }
         return false;
     }
 
 private:
+    QPointer<QWidget> top_;
     QPointer<Window> owner_;
     std::vector<QPointer<QWidget>> chain_;
+    QPointer<QWidget> given_;  // where the focus was given back when the dialog closed
     bool done_ = false;
 };
 

@@ -171,8 +171,15 @@ void DataWindowControl::install_hooks() {
         return static_cast<int>(fire("itemchanged", item_args(row, column, text)));
     };
     ev.itemerror = [this, item_args](long row, const std::string& column, const std::string& text) -> int {
+        // While the refusal is being reported (its box is up) nothing reports it again; a focus
+        // change made by code does not report a text already reported: it stays refused, silently.
+        if (reporting_ || (quiet_accept_ && refusal_reported_ == text)) return 1;
+        refusal_reported_ = text;
+        reporting_ = true;
         const long rc = fire("itemerror", item_args(row, column, text));
         if (rc == 0) show_item_error(text);
+        reporting_ = false;
+        if (rc == 3) refusal_reported_.reset();
         return static_cast<int>(rc);
     };
     ev.dberror = [this](long code, const std::string& text, const std::string& syntax, dw::Buffer buffer,
@@ -571,7 +578,14 @@ std::string DataWindowControl::Describe(std::string_view text) const {
     return dw::DataWindow::Describe(text);
 }
 
+void DataWindowControl::accept_before_move(long row, int column) {
+    if (in_accept_ || moving_ || !edit_pending()) return;
+    if (row == GetRow() && column == GetColumn()) return;
+    AcceptText();
+}
+
 int DataWindowControl::ScrollToRow(long row) {
+    if (!preview() && RowCount() > 0) accept_before_move(std::clamp(row, 1L, RowCount()), GetColumn());
     const int rc = dw::DataWindow::ScrollToRow(row);
     if (preview()) {
         // The page the row prints on: before the first row the first page, past the last the last.
@@ -590,6 +604,7 @@ int DataWindowControl::ScrollToRow(long row) {
 }
 
 int DataWindowControl::SetRow(long row) {
+    if (row >= 1 && row <= RowCount()) accept_before_move(row, GetColumn());
     const int rc = dw::DataWindow::SetRow(row);
     if (rc == 1) {
         relayout();
@@ -602,6 +617,8 @@ int DataWindowControl::SetRow(long row) {
 }
 
 int DataWindowControl::SetColumn(dw::ColumnRef column) {
+    const int c = column_number(column);
+    if (c > 0) accept_before_move(GetRow(), c);
     const int rc = dw::DataWindow::SetColumn(column);
     if (rc == 1) begin_edit();
     return rc;

@@ -15,7 +15,12 @@
 // leaving the cell, or focus leaving the control, accepts it through the item-changed protocol. A refused
 // edit (itemchanged answered 1, or a text that is no value of the column) raises itemerror, shows the item
 // error when the script leaves itemerror at 0, and keeps the cell; after itemchanged answered 2 the cell
-// shows the item's value again.
+// shows the item's value again. Nothing reports a refusal again while its box is up, and focus
+// moved away by code (a dialog giving it back to where it was) does not report a text already
+// reported until the user acts in the control again (a key, a click, or the focus taken away by
+// a click or Tab); such an accept answers -1 and the focus stays in the refused cell. A script's
+// SetRow, SetColumn and ScrollToRow accept the pending edit first, as the user's own moves do; a
+// refused edit stays pending with its own cell.
 //
 // Events, declared by name; their arguments are the virtual members' parameters and, for scripts
 // added with extend_event, event_args():
@@ -256,7 +261,15 @@ private:
     void editor_text_changed(const std::string& text);
     // Accepts the pending edit before focus moves; false when the edit is refused.
     bool leave_cell();
+    // A script's move to another cell: the pending edit is accepted first (a refused one stays
+    // pending with its own cell).
+    void accept_before_move(long row, int column);
     bool move_to(long row, int object);
+    // The edit of `object` on `row` was filled with auto-skip on: on to the next column.
+    void skip_from(int object, long row);
+    // The user pressed a key or a button in the control, or took the focus away: a refusal may
+    // be reported again.
+    void user_acted() { refusal_reported_.reset(); }
     bool tab(bool back);
     void toggle_checkbox(long row, int object);
     void show_item_error(const std::string& text);
@@ -286,6 +299,11 @@ private:
     bool redraw_ = true;
     bool constructed_ = false;
     bool in_accept_ = false;
+    // The refused text last reported (itemerror and the box), until the user acts again; while
+    // it is reported; while the focus is moved away by code.
+    std::optional<std::string> refusal_reported_;
+    bool reporting_ = false;
+    bool quiet_accept_ = false;
     bool moving_ = false;
     bool syncing_ = false;
     bool refresh_pending_ = false;

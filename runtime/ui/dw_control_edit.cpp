@@ -192,6 +192,11 @@ bool DataWindowControl::tab(bool back) {
     return leave_cell();
 }
 
+void DataWindowControl::skip_from(int object, long row) {
+    if (!editor_ || editor_->object() != object || editor_->row() != row) return;
+    tab(false);
+}
+
 void DataWindowControl::toggle_checkbox(long row, int object) {
     if (!editable(object, row)) return;
     const dw::Object& o = definition().objects()[static_cast<std::size_t>(object)];

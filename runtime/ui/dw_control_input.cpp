@@ -27,6 +27,7 @@ bool DataWindowControl::viewportEvent(QEvent* e) {
         return QAbstractScrollArea::viewportEvent(e);
     // The events' scripts asking for the object under the pointer get the one at this event.
     auto* m = static_cast<QMouseEvent*>(e);
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) user_acted();
     const std::optional<QPoint> outer = std::exchange(event_point_, m->position().toPoint());
     switch (type) {
         case QEvent::MouseButtonPress: mouse_press(m); break;
@@ -322,6 +323,7 @@ bool DataWindowControl::raise_key(const QKeyEvent& e) {
 }
 
 void DataWindowControl::keyPressEvent(QKeyEvent* e) {
+    user_acted();
     if (raise_key(*e)) return;
     if (paged_view()) {
         // The preview pages; nothing is edited there.
@@ -338,6 +340,9 @@ void DataWindowControl::keyPressEvent(QKeyEvent* e) {
 
 bool DataWindowControl::eventFilter(QObject* watched, QEvent* e) {
     const QEvent::Type type = e->type();
+    if (editor_ &&
+        (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick || type == QEvent::KeyPress))
+        user_acted();
     if (editor_ && (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick)) {
         // A click into the edited cell is a click on its column as well; the edit control then
         // goes on with the click (cursor, drop-down list).
@@ -361,11 +366,20 @@ bool DataWindowControl::eventFilter(QObject* watched, QEvent* e) {
         // Focus leaving the control (a click on a toolbar button, Tab out of the window) accepts
         // the edit first, so that what the user typed is in the rows when the button's script
         // runs. A message box or a drop-down list taking focus does not.
+        // Focus taken away by a click, Tab or a shortcut is the user leaving the cell again: a
+        // refused text is reported again. Focus moved by code (a dialog giving the focus back
+        // to where it was before it opened) reports nothing twice.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
         QWidget* next = QApplication::focusWidget();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
-            (!next || (next != this && !isAncestorOf(next))) && edit_pending())
+            (!next || (next != this && !isAncestorOf(next))) && edit_pending()) {
+            const bool by_user = reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason ||
+                                 reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+            if (by_user) user_acted();
+            quiet_accept_ = !by_user;
             AcceptText();
+            quiet_accept_ = false;
+        }
     }
     if (editor_ && e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
@@ -399,6 +413,7 @@ bool DataWindowControl::event(QEvent* e) {
     if (e->type() == QEvent::KeyPress && edit_object_ >= 0) {
         auto* k = static_cast<QKeyEvent*>(e);
         if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) {
+            user_acted();
             if (!raise_key(*k)) handle_key(k->key(), k->modifiers());
             return true;
         }

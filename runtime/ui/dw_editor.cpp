@@ -254,10 +254,22 @@ void DwEditor::typed() {
 
 bool DwEditor::mask_key(int key, const std::string& text) {
     bool changed = false;
+    bool typed_in = false;
     mask_->set_cursor(line_->cursorPosition());
+    // BackSpace or Delete over a selection empties every place of it (Ctrl+A and BackSpace
+    // clears the field), not only the one place before or after the cursor.
+    const bool erase = (key == Qt::Key_Backspace || key == Qt::Key_Delete) && line_->hasSelectedText();
     switch (key) {
-        case Qt::Key_Backspace: changed = mask_->backspace(); break;
-        case Qt::Key_Delete: changed = mask_->del(); break;
+        case Qt::Key_Backspace:
+        case Qt::Key_Delete:
+            if (erase) {
+                const int from = line_->selectionStart();
+                changed = mask_->erase(from, from + static_cast<int>(line_->selectedText().size()));
+                if (!changed) line_->setCursorPosition(from);
+            } else {
+                changed = key == Qt::Key_Backspace ? mask_->backspace() : mask_->del();
+            }
+            break;
         case Qt::Key_Up: changed = mask_->spin(1); break;
         case Qt::Key_Down: changed = mask_->spin(-1); break;
         case Qt::Key_Left:
@@ -273,6 +285,7 @@ bool DwEditor::mask_key(int key, const std::string& text) {
             const QString t = qs(text);
             if (t.isEmpty() || !t.at(0).isPrint()) return false;
             changed = mask_->key(t.at(0).unicode());
+            typed_in = changed;
             break;
         }
     }
@@ -280,6 +293,12 @@ bool DwEditor::mask_key(int key, const std::string& text) {
         line_->setText(qs(mask_->text()));
         line_->setCursorPosition(mask_->cursor());
         typed();
+        // Auto-skip: the key that fills the mask moves on to the next column, as Tab does. The
+        // move ends this edit control: nothing of it is touched afterwards.
+        if (typed_in && style_.auto_skip && mask_->full()) {
+            control_.skip_from(object_, row_);
+            return true;
+        }
     }
     return true;  // the mask decides every printable key
 }

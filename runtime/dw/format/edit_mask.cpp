@@ -355,6 +355,30 @@ bool MaskEditor::del() {
     return true;
 }
 
+bool MaskEditor::erase(int from, int to) {
+    if (mask_.type() == MaskType::Number) {
+        from = std::clamp(from, 0, static_cast<int>(text_.size()));
+        to = std::clamp(to, from, static_cast<int>(text_.size()));
+        if (from == to) return false;
+        text_.erase(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
+        cursor_ = from;
+        return true;
+    }
+    from = std::clamp(from, 0, place_count());
+    to = std::clamp(to, from, place_count());
+    bool changed = false;
+    for (int k = from; k < to; ++k) {
+        if (!mask_.places()[static_cast<std::size_t>(k)].digit || filled_[static_cast<std::size_t>(k)] == " ")
+            continue;
+        filled_[static_cast<std::size_t>(k)] = " ";
+        changed = true;
+    }
+    cursor_ = from;
+    text_.clear();
+    for (const auto& s : filled_) text_ += s;
+    return changed;
+}
+
 void MaskEditor::commit() {
     if (mask_.type() != MaskType::Number) return;
     const auto v = value();
@@ -427,14 +451,21 @@ bool MaskEditor::set_text(std::string_view text) {
     return false;
 }
 
-bool MaskEditor::full() const {
-    if (mask_.type() == MaskType::Number) {
-        const auto [i, f] = digit_counts(text_);
-        return i == mask_.integer_digits() && f == mask_.fraction_digits();
+bool EditMask::full(std::string_view text) const {
+    if (type_ == MaskType::Number) {
+        const auto [i, f] = digit_counts(text);
+        return i == int_digits_ && f == frac_digits_;
     }
-    for (std::size_t k = 0; k < filled_.size(); ++k)
-        if (mask_.places()[k].digit && filled_[k] == " ") return false;
+    const auto chars = characters(text);
+    if (chars.size() != places_.size()) return false;
+    for (std::size_t k = 0; k < chars.size(); ++k)
+        if (places_[k].digit && !(chars[k].size() == 1 && is_digit(static_cast<char32_t>(chars[k][0]))))
+            return false;
     return true;
+}
+
+bool MaskEditor::full() const {
+    return mask_.full(text_);
 }
 
 }  // namespace rt::dw

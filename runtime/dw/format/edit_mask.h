@@ -67,6 +67,10 @@ public:
     const std::vector<Place>& places() const { return places_; }
     std::string blank_text() const;
 
+    // Every place of the mask is filled in `text`: every digit of a number mask, every digit place
+    // of a date or time template.
+    bool full(std::string_view text) const;
+
 private:
     std::string mask_;
     MaskType type_ = MaskType::Number;
@@ -91,6 +95,10 @@ public:
     bool key(char32_t c);
     bool backspace();
     bool del();
+    // A selection deleted (BackSpace or Delete over the characters from `from` up to `to`): a
+    // template's digit places in it become blank, a number's characters go; the cursor stands at
+    // `from`. False when nothing changed.
+    bool erase(int from, int to);
     // Leaving the edit: a number is laid out by the mask; an unreadable number text is cleared.
     void commit();
     // Spin up (steps > 0) or down; false when nothing changed.

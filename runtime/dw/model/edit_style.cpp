@@ -64,6 +64,7 @@ EditStyle edit_style(const Object& o) {
         s.mask = std::string(p.value("editmask.mask"));
         s.spin = is_yes(p.value("editmask.spin"));
         s.spin_range = std::string(p.value("editmask.spinrange"));
+        s.auto_skip = is_yes(p.value("editmask.autoskip"));
     } else if (has_family(o, "checkbox")) {
         s.kind = EditKind::CheckBox;
         s.checkbox_text = std::string(p.value("checkbox.text"));

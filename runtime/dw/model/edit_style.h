@@ -24,6 +24,7 @@ struct EditStyle {
     std::string mask;
     bool spin = false;
     std::string spin_range;
+    bool auto_skip = false;  // a filled mask moves on to the next column
     // Drop-down DataWindows.
     std::string dddw_name;
     std::string data_column;

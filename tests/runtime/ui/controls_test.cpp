@@ -14,6 +14,7 @@
 #include "runtime/ui/stock.h"
 #include "runtime/ui/window.h"
 #include "runtime/value/units.h"
+#include "support/real_input.h"
 #include "ui_fixture.h"
 
 namespace rt::test {
@@ -259,6 +260,83 @@ TEST_F(UiTest, EditMaskSpinsWithinItsRange) {
     EXPECT_EQ(em->validate(in, pos), QValidator::Acceptable);
     em->set_mask_check([](const QString& s) { return s.startsWith(QLatin1Char('9')); });
     EXPECT_EQ(em->validate(in, pos), QValidator::Invalid);
+}
+
+// A window of edit masks as the page set-up and the import window make them, typed into by keys.
+class w_masks : public Sheet {
+public:
+    w_masks() {
+        Width = 1600;
+        Height = 700;
+        const auto make = [this](const char* name, const char* mask, long y) {
+            auto* em = new EditMask(this, name);
+            em->Mask = mask;
+            em->place(20, y, 600, 90);
+            return em;
+        };
+        em_zoom = make("em_zoom", "###", 20);
+        em_margin = make("em_margin", "##0.00", 130);
+        em_day = make("em_day", "yyyy-mm-dd", 240);
+        em_day->set_mask_check([](const QString& s) {
+            if (s.size() > 10) return false;
+            for (int i = 0; i < s.size(); ++i) {
+                const bool separator = i == 4 || i == 7;
+                if (separator ? s[i] != QLatin1Char('-') : !(s[i].isDigit() || s[i] == QLatin1Char(' ')))
+                    return false;
+            }
+            return true;
+        });
+        sle_after = new SingleLineEdit(this, "sle_after");
+        sle_after->place(20, 350, 600, 90);
+    }
+    EditMask* em_zoom;
+    EditMask* em_margin;
+    EditMask* em_day;
+    SingleLineEdit* sle_after;
+};
+
+// Auto-skip passes the focus on once the mask is filled; a box without it keeps the focus. A
+// selection deleted clears it, down to an empty box.
+TEST_F(UiTest, EditMasksAutoSkipWhenFilledAndClearWhenTheirTextIsDeleted) {
+    QPointer<w_masks> w;
+    ASSERT_EQ(Open(w), 1);
+    w->activateWindow();
+    flush();
+    if (!w->isActiveWindow()) GTEST_SKIP() << "the platform activates no window";
+    struct Case {
+        const char* what;
+        EditMask* w_masks::*box;
+        bool autoskip;
+        const char* typed;
+        bool moves_on;
+    } cases[] = {
+        {"zoom, filled", &w_masks::em_zoom, true, "150", true},
+        {"zoom, not filled", &w_masks::em_zoom, true, "15", false},
+        {"zoom without auto-skip", &w_masks::em_zoom, false, "150", false},
+        {"margin, integer part only", &w_masks::em_margin, true, "100", false},
+        {"margin, filled", &w_masks::em_margin, true, "100.25", true},
+        {"a full date", &w_masks::em_day, true, "2025-12-31", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EditMask* em = (*w).*c.box;
+        em->Text = "";
+        em->AutoSkip = c.autoskip;
+        support::mouse_click(em);
+        ASSERT_TRUE(em->hasFocus());
+        support::key_clicks(em, QString::fromLatin1(c.typed));
+        EXPECT_EQ(em->Text(), String(c.typed));
+        EXPECT_EQ(em->hasFocus(), !c.moves_on);
+    }
+    // Clearing: Ctrl+A and BackSpace or Delete leave nothing.
+    for (int k : {Qt::Key_Backspace, Qt::Key_Delete}) {
+        w->em_day->Text = "2025-12-31";
+        w->em_day->AutoSkip = false;
+        support::mouse_click(w->em_day);
+        support::key_click(w->em_day, Qt::Key_A, Qt::ControlModifier);
+        support::key_click(w->em_day, k);
+        EXPECT_EQ(w->em_day->Text(), String(""));
+    }
 }
 
 TEST_F(UiTest, TrackingLimitsBoundTheWindowSizeAndZeroMeansNone) {
