@@ -100,8 +100,14 @@ Window::Window(WindowType type)
     declare_event("close", [this] { return close(); });
     declare_event("closequery", [this] { return closequery(); });
     declare_event("destroy", [this] { return destroy(); });
-    declare_event("resize", [this] { return resize(0, Width, Height); });
-    declare_event("key", [this] { return key(KeyCode::None, 0); });
+    declare_event("resize", [this] {
+        if (resize_args_) return resize(resize_args_->sizetype, resize_args_->width, resize_args_->height);
+        return resize(0, Width, Height);
+    });
+    declare_event("key", [this] {
+        if (key_args_) return key(key_args_->key, key_args_->flags);
+        return key(KeyCode::None, 0);
+    });
     declare_event("activate", [this] { return activate(); });
 }
 
@@ -316,14 +322,28 @@ void Window::keyPressEvent(QKeyEvent* e) {
     unsigned flags = 0;
     if (e->modifiers() & Qt::ShiftModifier) flags |= 1;
     if (e->modifiers() & Qt::ControlModifier) flags |= 2;
-    key(k, flags);
+    raise_key(k, flags);
+}
+
+void Window::raise_key(KeyCode k, unsigned flags) {
+    const std::optional<KeyArgs> outer_args = key_args_;
+    key_args_ = KeyArgs{k, flags};
+    TriggerEvent("key");
+    key_args_ = outer_args;
+}
+
+void Window::raise_resize(unsigned long sizetype, long width, long height) {
+    const std::optional<ResizeArgs> outer_args = resize_args_;
+    resize_args_ = ResizeArgs{sizetype, width, height};
+    TriggerEvent("resize");
+    resize_args_ = outer_args;
 }
 
 void Window::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     if (state_ != Life::Open) return;
     const unsigned long kind = outer()->isMaximized() ? 2 : outer()->isMinimized() ? 1 : 0;
-    resize(kind, Units().units_x_round(client_->width()), Units().units_y_round(client_->height()));
+    raise_resize(kind, Units().units_x_round(client_->width()), Units().units_y_round(client_->height()));
 }
 
 void Window::changeEvent(QEvent* e) {

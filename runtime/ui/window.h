@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -143,6 +144,9 @@ private:
     void apply_tracking();
     bool click_button(bool cancel);
     long geometry_value(int which) const;
+    // Runs the key or resize event by name with the arguments the input gave.
+    void raise_key(KeyCode k, unsigned flags);
+    void raise_resize(unsigned long sizetype, long width, long height);
     void set_geometry_value(int which, long v);
 
     WindowType type_;
@@ -165,6 +169,17 @@ private:
     long back_color_ = -1;
     long limits_[4] = {0, 0, 0, 0};
     std::vector<std::function<void()>> closed_callbacks_;
+    // The arguments of the key and resize events while input raises them by name.
+    struct KeyArgs {
+        KeyCode key = KeyCode::None;
+        unsigned flags = 0;
+    };
+    struct ResizeArgs {
+        unsigned long sizetype = 0;
+        long width = 0, height = 0;
+    };
+    std::optional<KeyArgs> key_args_;
+    std::optional<ResizeArgs> resize_args_;
 };
 
 // A main window, usually opened as a sheet of a frame.
