@@ -12,14 +12,10 @@
 namespace rt {
 
 Control::Control(QWidget* self, Container* parent, std::string name)
-    : X([this] { return Units().units_x_round(self_->x()); },
-        [this](const long& v) { self_->move(Units().px_x_round(v), self_->y()); }),
-      Y([this] { return Units().units_y_round(self_->y()); },
-        [this](const long& v) { self_->move(self_->x(), Units().px_y_round(v)); }),
-      Width([this] { return Units().units_x_round(self_->width()); },
-            [this](const long& v) { self_->resize(Units().px_x_round(v), self_->height()); }),
-      Height([this] { return Units().units_y_round(self_->height()); },
-             [this](const long& v) { self_->resize(self_->width(), Units().px_y_round(v)); }),
+    : X([this] { return unit_value(0); }, [this](const long& v) { set_unit_value(0, v); }),
+      Y([this] { return unit_value(1); }, [this](const long& v) { set_unit_value(1, v); }),
+      Width([this] { return unit_value(2); }, [this](const long& v) { set_unit_value(2, v); }),
+      Height([this] { return unit_value(3); }, [this](const long& v) { set_unit_value(3, v); }),
       Visible([this] { return !self_->isHidden(); }, [this](const bool& v) { self_->setVisible(v); }),
       Enabled([this] { return self_->isEnabled(); }, [this](const bool& v) { self_->setEnabled(v); }),
       self_(self),
@@ -83,9 +79,49 @@ Control* GetFocus() {
     return nullptr;
 }
 
+namespace {
+
+// Geometry value `which` (x, y, width, height) of a widget in pixels, and a value in layout units
+// as pixels.
+int pixels_of(const QWidget* w, int which) {
+    switch (which) {
+        case 0: return w->x();
+        case 1: return w->y();
+        case 2: return w->width();
+        default: return w->height();
+    }
+}
+
+int to_pixels(int which, long units) {
+    return which % 2 == 0 ? Units().px_x_round(units) : Units().px_y_round(units);
+}
+
+}  // namespace
+
+long Control::unit_value(int which) const {
+    const int px = pixels_of(self_, which);
+    // What was set, as long as the screen still shows it; a size the screen changed (a layout,
+    // the user's drag) reads as the new size.
+    if (units_[which] && to_pixels(which, *units_[which]) == px) return *units_[which];
+    return which % 2 == 0 ? Units().units_x_round(px) : Units().units_y_round(px);
+}
+
+void Control::set_unit_value(int which, long v) {
+    units_[which] = v;
+    QRect r = self_->geometry();
+    const int px = to_pixels(which, v);
+    switch (which) {
+        case 0: r.moveLeft(px); break;
+        case 1: r.moveTop(px); break;
+        case 2: r.setWidth(px); break;
+        default: r.setHeight(px); break;
+    }
+    self_->setGeometry(r);
+}
+
 void Control::place(long x, long y, long width, long height) {
-    self_->setGeometry(Units().px_x_round(x), Units().px_y_round(y), Units().px_x_round(width),
-                       Units().px_y_round(height));
+    units_ = {x, y, width, height};
+    self_->setGeometry(to_pixels(0, x), to_pixels(1, y), to_pixels(2, width), to_pixels(3, height));
 }
 
 }  // namespace rt

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <QString>
+#include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -51,7 +53,11 @@ public:
 
 private:
     friend class Container;
+    long unit_value(int which) const;
+    void set_unit_value(int which, long v);
     QWidget* self_;
+    // X, Y, Width, Height in layout units as last set; the pixels are made from them.
+    std::array<std::optional<long>, 4> units_;
     Container* parent_;
     std::string name_;
     bool wingdings_ = false;

@@ -140,12 +140,13 @@ QWidget* Window::outer() {
 long Window::geometry_value(int which) const {
     if (state_ != Life::Open) return designed_[which];
     const QRect r = const_cast<Window*>(this)->outer()->geometry();
-    switch (which) {
-        case GX: return Units().units_x_round(r.x());
-        case GY: return Units().units_y_round(r.y());
-        case GW: return Units().units_x_round(r.width());
-        default: return Units().units_y_round(r.height());
-    }
+    const int px = which == GX ? r.x() : which == GY ? r.y() : which == GW ? r.width() : r.height();
+    const bool horizontal = which == GX || which == GW;
+    // What was set while the screen still shows it; else what the screen shows (the user moved
+    // or sized the window).
+    const long set = designed_[which];
+    if (px == (horizontal ? Units().px_x_round(set) : Units().px_y_round(set))) return set;
+    return horizontal ? Units().units_x_round(px) : Units().units_y_round(px);
 }
 
 void Window::set_geometry_value(int which, long v) {
