@@ -347,6 +347,25 @@ void Window::resizeEvent(QResizeEvent* e) {
     raise_resize(kind, Units().units_x_round(client_->width()), Units().units_y_round(client_->height()));
 }
 
+bool Window::focusNextPrevChild(bool next) {
+    QWidget* to = next_in_tab_round(this, QApplication::focusWidget(), next);
+    if (!to) return QWidget::focusNextPrevChild(next);
+    to->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+void Window::tab_order_changed() {
+    if (state_ != Life::Open || tab_order_pending_) return;
+    tab_order_pending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            tab_order_pending_ = false;
+            if (state_ == Life::Open) apply_tab_order(this);
+        },
+        Qt::QueuedConnection);
+}
+
 void Window::changeEvent(QEvent* e) {
     QWidget::changeEvent(e);
     if (e->type() == QEvent::ActivationChange && isActiveWindow() && opened_ && state_ == Life::Open &&
@@ -475,6 +494,8 @@ int open_window(Window* w, Window* parent, Frame* frame, int position) {
     if (w->type_ == WindowType::Response) w->setWindowModality(Qt::ApplicationModal);
     w->state_ = Window::Life::Open;
     if (w->sheet_frame_ == nullptr) w->show_menu(w->menu());
+    // The Tab round before the window shows: its first control takes the focus.
+    apply_tab_order(w);
     switch (w->designed_state_) {
         case WindowState::Maximized:
             // Without a window manager (a bare X server) showMaximized() alone leaves a top-level
@@ -485,6 +506,8 @@ int open_window(Window* w, Window* parent, Frame* frame, int position) {
         case WindowState::Minimized: o->showMinimized(); break;
         default: o->show(); break;
     }
+    // The first control of the Tab round takes the focus (the open event may give it elsewhere).
+    if (QWidget* first = next_in_tab_round(w, nullptr, true)) first->setFocus(Qt::TabFocusReason);
     if (frame) {
         frame->mdi_client()->setActiveSubWindow(w->subwindow_);
         frame->refresh_menu();

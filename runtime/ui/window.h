@@ -96,6 +96,9 @@ public:
     void bring_to_front();
 
     bool is_open() const { return state_ == Life::Open; }
+    // A control was created or given a tab order: while the window is open its Tab round is
+    // made again once the running event has returned.
+    void tab_order_changed();
     bool is_sheet() const { return sheet_frame_ != nullptr; }
     Frame* sheet_frame() const { return sheet_frame_; }
     AppContext& context() const { return *ctx_; }
@@ -132,6 +135,8 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void changeEvent(QEvent* e) override;
+    // Tab and Shift+Tab follow the controls' tab orders.
+    bool focusNextPrevChild(bool next) override;
     bool takes_posted_events() const override { return state_ == Life::Open; }
 
 private:
@@ -178,6 +183,7 @@ private:
         unsigned long sizetype = 0;
         long width = 0, height = 0;
     };
+    bool tab_order_pending_ = false;
     std::optional<KeyArgs> key_args_;
     std::optional<ResizeArgs> resize_args_;
 };
