@@ -127,7 +127,6 @@ uo_toolbar_quov::uo_toolbar_quov(rt::Container* parent, std::string name, Varian
 
     rt::Window* w = parent_window();
     const rt::AppContext& ctx = w ? w->context() : rt::app();
-    std::vector<std::pair<int, QWidget*>> tab_chain;
 
     for (const PictureButtonDesign& d : kPictureButtons) {
         auto* b = new rt::PictureButton(this, d.name);
@@ -155,38 +154,33 @@ uo_toolbar_quov::uo_toolbar_quov(rt::Container* parent, std::string name, Varian
             const rt::String word = rt::String(d.scroll);
             b->extend_event("clicked", [this, word] { uf_sheet_scroll(word); });
         }
-        tab_chain.emplace_back(d.tab_order, b);
+        b->TabOrder = d.tab_order;
     }
 
     cb_formula = new uo_cb_formula(this, "cb_formula");
     design_host_button(cb_formula, 1650, 236, "formula");
     cb_formula->Tag = rt::String("编辑当前界面的有关信息");
-    tab_chain.emplace_back(180, cb_formula);
+    cb_formula->TabOrder = 180;
 
     cb_addcolumn = new uo_cb(this, "cb_addcolumn");
     design_host_button(cb_addcolumn, 1641, 356, "增加列");
     cb_addcolumn->extend_event("clicked", [this] { TriggerEvent("ue_addcolumn"); });
-    tab_chain.emplace_back(170, cb_addcolumn);
+    cb_addcolumn->TabOrder = 170;
 
     cb_other3 = new uo_cb(this, "cb_other3");
     design_host_button(cb_other3, 1637, 528, "CC(&3)");
     cb_other3->extend_event("clicked", [this] { TriggerEvent("ue_other3"); });
-    tab_chain.emplace_back(210, cb_other3);
+    cb_other3->TabOrder = 210;
 
     cb_other2 = new uo_cb_setup(this, "cb_other2");
     design_host_button(cb_other2, 1637, 424, "BB(&2)");
     cb_other2->extend_event("clicked", [this] { TriggerEvent("ue_other2"); });
-    tab_chain.emplace_back(200, cb_other2);
+    cb_other2->TabOrder = 200;
 
     cb_help = new uo_cb_help(this, "cb_help");
     design_host_button(cb_help, 1637, 448, nullptr);
     cb_help->Enabled = false;
-    tab_chain.emplace_back(190, cb_help);
-
-    std::stable_sort(tab_chain.begin(), tab_chain.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (std::size_t i = 1; i < tab_chain.size(); ++i)
-        QWidget::setTabOrder(tab_chain[i - 1].second, tab_chain[i].second);
+    cb_help->TabOrder = 190;
 
     declare_event("ue_new", [this] { ue_new(); });
     declare_event("ue_save", [this] { ue_save(); });

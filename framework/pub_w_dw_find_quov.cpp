@@ -170,12 +170,15 @@ pub_w_dw_find_quov::pub_w_dw_find_quov() {
     dw_2->SetDataObject("pub_dw_condition_qv");
 
     // Tab order: the list, the grid, the button bar, then the move buttons.
-    QWidget::setTabOrder(dw_1, dw_2);
-    QWidget::setTabOrder(dw_2, uo_2);
-    QWidget::setTabOrder(uo_2, cb_3);
-    QWidget::setTabOrder(cb_3, cb_4);
-    QWidget::setTabOrder(cb_4, cb_5);
-    QWidget::setTabOrder(cb_5, cb_6);
+    dw_1->TabOrder = 10;
+    dw_2->TabOrder = 20;
+    uo_2->TabOrder = 40;
+    cb_3->TabOrder = 40;
+    cb_4->TabOrder = 50;
+    cb_5->TabOrder = 60;
+    cb_6->TabOrder = 70;
+    st_1->TabOrder = 0;
+    st_2->TabOrder = 0;
 
     declare_event("ue_ok", [this] { ue_ok(); });
     declare_event("ue_apply", [this] { ue_apply(); });

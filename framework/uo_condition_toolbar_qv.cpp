@@ -45,9 +45,10 @@ uo_condition_toolbar_qv::uo_condition_toolbar_qv(rt::Container* parent, std::str
     cb_help->place(672, 12, 265, 96);
 
     // Tab order: OK, Cancel, Save, Help.
-    QWidget::setTabOrder(cb_ok, cb_cancel);
-    QWidget::setTabOrder(cb_cancel, cb_save);
-    QWidget::setTabOrder(cb_save, cb_help);
+    cb_ok->TabOrder = 10;
+    cb_cancel->TabOrder = 20;
+    cb_save->TabOrder = 30;
+    cb_help->TabOrder = 40;
 
     cb_save->extend_event("clicked", [this] { uf_triggerevent(rt::String("SAVE")); });
     cb_ok->extend_event("clicked", [this] { uf_triggerevent(rt::String("OK")); });

@@ -152,6 +152,23 @@ import_window::import_window() {
     cb_4 = import_button(tabpage_3, "cb_4", 640, 488);
     tab_1->SelectTab(1);
 
+    // Tab order: the pages and on each its import button (the receipts page: the two dates
+    // first), then the message box; radio buttons and labels are passed by.
+    tab_1->TabOrder = 10;
+    mle_1->TabOrder = 30;
+    gb_1->TabOrder = 10;
+    dw_1->TabOrder = 40;
+    cb_2->TabOrder = 20;
+    gb_2->TabOrder = 20;
+    cb_3->TabOrder = 20;
+    gb_3->TabOrder = 20;
+    em_1->TabOrder = 20;
+    em_2->TabOrder = 30;
+    cb_4->TabOrder = 30;
+    for (rt::Control* c : std::initializer_list<rt::Control*>{
+             rb_new_b, rb_all_b, rb_cls_b, rb_new_s, rb_all_s, rb_new_i, rb_all_i, rb_choose_i, st_1})
+        c->TabOrder = 0;
+
     // The class picker shows only while "按类别" is chosen; what it holds stays.
     rb_cls_b->extend_event("clicked", [this] { dw_1->Visible = rb_cls_b->Checked(); });
     rb_all_b->extend_event("clicked", [this] { dw_1->Visible = false; });

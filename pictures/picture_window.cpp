@@ -63,6 +63,8 @@ picture_window::picture_window(const PictureWindowDesign& design) {
     gb_1->place(design.gb_x, 40, 2491, 480);
     gb_1->Text = rt::String("选项");
     gb_1->set_font(QStringLiteral("宋体"), -9, 400, 134);
+    gb_1->TabOrder = 10;
+    dw_1->TabOrder = 20;
 
     declare_event("ue_reopen", [this] { return reopen(rt::message().StringParm); });
 }

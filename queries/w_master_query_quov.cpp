@@ -63,6 +63,10 @@ w_master_query_quov::w_master_query_quov() {
     dw_1->VScrollBar = true;
     dw_1->LiveScroll = true;
     dw_1->set_border(5);
+    // Tab order: the condition form, the list, the toolbar.
+    uo_1->TabOrder = 110;
+    dw_2->TabOrder = 20;
+    dw_1->TabOrder = 10;
 
     declare_event("ue_refresh", [this] { ue_refresh(); });
     declare_event("ue_close", [this] { ue_close(); });

@@ -129,6 +129,10 @@ w_master_quov::w_master_quov() {
     dw_grid->VScrollBar = true;
     dw_grid->LiveScroll = true;
     dw_grid->set_border(5);
+    uo_1->TabOrder = 150;
+    dw_condition->TabOrder = 10;
+    dw_freeform->TabOrder = 20;
+    dw_grid->TabOrder = 10;
 
     declare_event("ue_new", [this] { ue_new(); });
     declare_event("ue_delsheet", [this] { ue_delsheet(); });

@@ -172,6 +172,22 @@ pub_w_layout_designer_quov::pub_w_layout_designer_quov() {
     p_1 = new rt::Picture(this, "p_1");
     p_1->place(3013, 1364, 165, 144);
     p_1->PictureName = rt::String("bitmap\\layout.bmp");
+    // Tab order: the panes, then the buttons; labels, the splitter and the picture are passed by.
+    dw_1->TabOrder = 10;
+    st_2->TabOrder = 0;
+    cb_1->TabOrder = 60;
+    cb_2->TabOrder = 90;
+    cb_3->TabOrder = 80;
+    cb_4->TabOrder = 70;
+    ddplb_tempname->TabOrder = 100;
+    cb_reset->TabOrder = 50;
+    dw_2->TabOrder = 40;
+    cb_undo->TabOrder = 30;
+    cb_option->TabOrder = 110;
+    cb_help->TabOrder = 20;
+    uo_hpanel->TabOrder = 0;
+    st_back->TabOrder = 0;
+    p_1->TabOrder = 0;
 
     // The panes' events: "replaced" handlers take the class's place (declare_event), "host first"
     // ones run after it (extend_event).

@@ -80,6 +80,9 @@ w_page_setup_quov::w_page_setup_quov() {
     dw_1->VScrollBar = true;
     dw_1->LiveScroll = true;
     dw_1->set_border(5);
+    // A refused save is told by wf_save's own message; the runtime's database-error box would
+    // come first and say it twice.
+    dw_1->extend_event("dberror", [] { return 1L; });
     dw_1->DataObject = rt::String("pub_d_sheet_dw_detail_quov");
 }
 

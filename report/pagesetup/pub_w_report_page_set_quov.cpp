@@ -211,6 +211,16 @@ tabpage_general_t::tabpage_general_t(rt::TabControl* tab) : rt::TabPage(tab, "ta
     cbx_1->Text = "显示行号";
     cbx_title = make<rt::CheckBox>(this, "cbx_title", 677, 624, 453, 76);
     cbx_title->Text = "不用打标题(&T)";
+    // Tab runs grid, columns, zoom, border, row height; labels and check boxes are passed by.
+    gb_3->TabOrder = 20;
+    ddlb_grid->TabOrder = 30;
+    ddplb_border->TabOrder = 50;
+    em_rowsize->TabOrder = 60;
+    em_zoom->TabOrder = 40;
+    em_columns->TabOrder = 30;
+    for (rt::Control* c :
+         std::initializer_list<rt::Control*>{st_15, st_17, st_11, st_12, st_16, st_18, cbx_1, cbx_title})
+        c->TabOrder = 0;
 }
 
 // ---- page and paper -----------------------------------------------------------------------------
@@ -325,8 +335,24 @@ tabpage_page_t::tabpage_page_t(rt::TabControl* tab) : rt::TabPage(tab, "tabpage_
     st_22 = label(this, "st_22", "mm", 1600, 512, 95, 76);
     // Labels are created disabled: they take no part in the Tab order and show as captions only.
     for (rt::StaticText* t : {st_1, st_4, st_5, st_2, st_6, st_10, st_14, st_9, st_3, st_7, st_8, st_size,
-                              st_13, st_20, st_21, st_22})
+                              st_13, st_20, st_21, st_22}) {
         t->Enabled = false;
+        t->TabOrder = 0;
+    }
+    // Tab runs the margins, the paper list, the default button and the custom size; the radio
+    // buttons are passed by.
+    gb_1->TabOrder = 30;
+    gb_2->TabOrder = 20;
+    em_t->TabOrder = 40;
+    em_b->TabOrder = 50;
+    em_l->TabOrder = 60;
+    em_r->TabOrder = 70;
+    ddlb_page_zise->TabOrder = 60;
+    cb_setup->TabOrder = 70;
+    em_long->TabOrder = 70;
+    em_width->TabOrder = 80;
+    rb_i->TabOrder = 0;
+    rb_c->TabOrder = 0;
 }
 
 // ---- header and footer --------------------------------------------------------------------------
@@ -391,6 +417,15 @@ tabpage_header_t::tabpage_header_t(rt::TabControl* tab, pub_w_report_page_set_qu
     // The group boxes were created after the controls they frame; keep them behind.
     gb_4->lower();
     gb_5->lower();
+    // Tab moves between the title and the button only.
+    st_19->TabOrder = 0;
+    sle_title->TabOrder = 40;
+    gb_4->TabOrder = 60;
+    gb_5->TabOrder = 20;
+    cb_printoption->TabOrder = 80;
+    for (rt::CheckBox* c :
+         {cbx_logo, cbx_comp_name, cbx_comp_address, cbx_print_date, cbx_print_man, cbx_page_number})
+        c->TabOrder = 0;
 }
 
 long tabpage_header_t::constructor() {
@@ -448,6 +483,14 @@ pub_w_report_page_set_quov::pub_w_report_page_set_quov() {
         ReportSettingsLine::clear(ini_file(*this), line_key());
         TriggerEvent("ue_close");
     });
+    // Tab runs the pages, then 缺省, OK, Cancel, Apply and Help.
+    tab_1->TabOrder = 10;
+    cb_4->TabOrder = 20;
+    dw_3->TabOrder = 20;
+    cb_1->TabOrder = 30;
+    cb_2->TabOrder = 40;
+    cb_3->TabOrder = 50;
+    cb_help->TabOrder = 60;
 }
 
 long pub_w_report_page_set_quov::open() {

@@ -5,8 +5,11 @@
 #pragma once
 
 #include <QString>
+#include <array>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "runtime/ui/events.h"
 #include "runtime/value/value.h"
@@ -34,6 +37,12 @@ public:
     Prop<long> X, Y, Width, Height;  // layout units
     Prop<bool> Visible, Enabled;
     String Tag;
+    // The control's place in the Tab key's round among the controls of its container: from the
+    // lowest order to the highest, equal orders in creation order; 0 leaves it out of the round.
+    // Controls without an order follow those with one; a container none of whose controls has
+    // an order keeps its round as it is.
+    Prop<long> TabOrder;
+    bool tab_order_given() const { return tab_order_ >= 0; }
 
     // Face, height (negative: points), weight, character set; see ui_font().
     void set_font(const QString& face, int height, int weight = 400, int charset = 0);
@@ -51,11 +60,30 @@ public:
 
 private:
     friend class Container;
+    long unit_value(int which) const;
+    void set_unit_value(int which, long v);
+    friend std::vector<QWidget*> tab_round(Container* c, bool set_policies);
+    // Takes the control out of the Tab round (keeping clicks), or puts it back.
+    void take_tab_focus(bool on);
     QWidget* self_;
+    // X, Y, Width, Height in layout units as last set; the pixels are made from them.
+    std::array<std::optional<long>, 4> units_;
     Container* parent_;
     std::string name_;
     bool wingdings_ = false;
+    long tab_order_ = -1;  // -1: none given
 };
+
+// Puts the controls under `c` (and inside its user objects, tab controls and tab pages) into
+// Qt's focus chain in their tab order. A window does this when it opens and again, once the
+// running event has returned, after a control is created or given an order while it is open.
+void apply_tab_order(Container* c);
+// The controls' widgets under `c` in Tab order (those left out excepted); with `set_policies`
+// the controls left out stop taking the focus by Tab.
+std::vector<QWidget*> tab_round(Container* c, bool set_policies);
+// The widget Tab (or Shift+Tab) moves the focus to from `from` in `c`'s round; nullptr when no
+// control under `c` has a tab order (Qt's own chain then applies).
+QWidget* next_in_tab_round(Container* c, QWidget* from, bool forward);
 
 // The control that has the keyboard focus (the control a focused inner widget belongs to), or
 // nullptr.

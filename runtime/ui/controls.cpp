@@ -226,10 +226,11 @@ DropDownListBox::DropDownListBox(Container* parent, std::string name)
       AllowEdit([this] { return isEditable(); }, [this](const bool& b) { setEditable(b); }) {
     setMaxVisibleItems(12);
     declare_event("selectionchanged", [this] { return selectionchanged(currentIndex() + 1); });
-    // `activated` comes from the user's choice only, never from code.
-    QObject::connect(this, &QComboBox::activated, [this](int i) {
+    // `activated` comes from the user's choice only, never from code. The choice runs the event
+    // by name, so a script the window wrote on this list runs too.
+    QObject::connect(this, &QComboBox::activated, [this](int) {
         setPlaceholderText(QString());
-        selectionchanged(i + 1);
+        TriggerEvent("selectionchanged");
     });
 }
 
@@ -474,12 +475,16 @@ TabControl::TabControl(Container* parent, std::string name)
       Control(this, parent, std::move(name)),
       SelectedTab([this] { return static_cast<long>(currentIndex() + 1); },
                   [this](const long& i) { SelectTab(static_cast<int>(i)); }) {
-    declare_event("selectionchanged", [this] { return selectionchanged(last_index_, currentIndex() + 1); });
+    declare_event("selectionchanged",
+                  [this] { return selectionchanged(previous_index_, currentIndex() + 1); });
     QObject::connect(this, &QTabWidget::currentChanged, [this](int i) {
         const int old = last_index_;
         last_index_ = i + 1;
         page_shown(i);
-        if (old != 0 && old != i + 1) selectionchanged(old, i + 1);
+        if (old != 0 && old != i + 1) {
+            previous_index_ = old;
+            TriggerEvent("selectionchanged");
+        }
     });
 }
 

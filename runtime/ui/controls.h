@@ -299,6 +299,7 @@ private:
     void page_shown(int index);
     std::vector<TabPage*> pages_;
     int last_index_ = 0;
+    int previous_index_ = 0;  // the page left by the latest change, for selectionchanged
 };
 
 // Runs the `constructor` events of the user objects, tab pages and DataWindow controls under `c`

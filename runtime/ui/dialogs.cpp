@@ -214,17 +214,28 @@ void QtDialogs::Beep(int times) {
     for (int i = 0; i < times; ++i) QApplication::beep();
 }
 
+namespace {
+
+// A file dialog's title: the caller's, else the platform's word in the program's language.
+QString file_dialog_title(const std::string& title, bool save) {
+    if (!title.empty()) return qs(title);
+    return save ? QStringLiteral("另存为") : QStringLiteral("打开");
+}
+
+}  // namespace
+
 std::optional<FileChoice> QtDialogs::GetFileOpenName(const std::string& title, const std::string& filter,
                                                      const std::string& folder) {
     const DialogOwner owner;
-    return choice_of(QFileDialog::getOpenFileName(owner.parent(), qs(title), qs(folder), qt_filter(filter)));
+    return choice_of(QFileDialog::getOpenFileName(owner.parent(), file_dialog_title(title, false), qs(folder),
+                                                  qt_filter(filter)));
 }
 
 std::optional<FileChoice> QtDialogs::GetFileSaveName(const std::string& title, const std::string& filter,
                                                      const std::string& suggested) {
     const DialogOwner owner;
-    return choice_of(
-        QFileDialog::getSaveFileName(owner.parent(), qs(title), qs(suggested), qt_filter(filter)));
+    return choice_of(QFileDialog::getSaveFileName(owner.parent(), file_dialog_title(title, true),
+                                                  qs(suggested), qt_filter(filter)));
 }
 
 namespace {

@@ -100,8 +100,14 @@ Window::Window(WindowType type)
     declare_event("close", [this] { return close(); });
     declare_event("closequery", [this] { return closequery(); });
     declare_event("destroy", [this] { return destroy(); });
-    declare_event("resize", [this] { return resize(0, Width, Height); });
-    declare_event("key", [this] { return key(KeyCode::None, 0); });
+    declare_event("resize", [this] {
+        if (resize_args_) return resize(resize_args_->sizetype, resize_args_->width, resize_args_->height);
+        return resize(0, Width, Height);
+    });
+    declare_event("key", [this] {
+        if (key_args_) return key(key_args_->key, key_args_->flags);
+        return key(KeyCode::None, 0);
+    });
     declare_event("activate", [this] { return activate(); });
 }
 
@@ -134,12 +140,13 @@ QWidget* Window::outer() {
 long Window::geometry_value(int which) const {
     if (state_ != Life::Open) return designed_[which];
     const QRect r = const_cast<Window*>(this)->outer()->geometry();
-    switch (which) {
-        case GX: return Units().units_x_round(r.x());
-        case GY: return Units().units_y_round(r.y());
-        case GW: return Units().units_x_round(r.width());
-        default: return Units().units_y_round(r.height());
-    }
+    const int px = which == GX ? r.x() : which == GY ? r.y() : which == GW ? r.width() : r.height();
+    const bool horizontal = which == GX || which == GW;
+    // What was set while the screen still shows it; else what the screen shows (the user moved
+    // or sized the window).
+    const long set = designed_[which];
+    if (px == (horizontal ? Units().px_x_round(set) : Units().px_y_round(set))) return set;
+    return horizontal ? Units().units_x_round(px) : Units().units_y_round(px);
 }
 
 void Window::set_geometry_value(int which, long v) {
@@ -316,14 +323,47 @@ void Window::keyPressEvent(QKeyEvent* e) {
     unsigned flags = 0;
     if (e->modifiers() & Qt::ShiftModifier) flags |= 1;
     if (e->modifiers() & Qt::ControlModifier) flags |= 2;
-    key(k, flags);
+    raise_key(k, flags);
+}
+
+void Window::raise_key(KeyCode k, unsigned flags) {
+    const std::optional<KeyArgs> outer_args = key_args_;
+    key_args_ = KeyArgs{k, flags};
+    TriggerEvent("key");
+    key_args_ = outer_args;
+}
+
+void Window::raise_resize(unsigned long sizetype, long width, long height) {
+    const std::optional<ResizeArgs> outer_args = resize_args_;
+    resize_args_ = ResizeArgs{sizetype, width, height};
+    TriggerEvent("resize");
+    resize_args_ = outer_args;
 }
 
 void Window::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     if (state_ != Life::Open) return;
     const unsigned long kind = outer()->isMaximized() ? 2 : outer()->isMinimized() ? 1 : 0;
-    resize(kind, Units().units_x_round(client_->width()), Units().units_y_round(client_->height()));
+    raise_resize(kind, Units().units_x_round(client_->width()), Units().units_y_round(client_->height()));
+}
+
+bool Window::focusNextPrevChild(bool next) {
+    QWidget* to = next_in_tab_round(this, QApplication::focusWidget(), next);
+    if (!to) return QWidget::focusNextPrevChild(next);
+    to->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+void Window::tab_order_changed() {
+    if (state_ != Life::Open || tab_order_pending_) return;
+    tab_order_pending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            tab_order_pending_ = false;
+            if (state_ == Life::Open) apply_tab_order(this);
+        },
+        Qt::QueuedConnection);
 }
 
 void Window::changeEvent(QEvent* e) {
@@ -454,6 +494,8 @@ int open_window(Window* w, Window* parent, Frame* frame, int position) {
     if (w->type_ == WindowType::Response) w->setWindowModality(Qt::ApplicationModal);
     w->state_ = Window::Life::Open;
     if (w->sheet_frame_ == nullptr) w->show_menu(w->menu());
+    // The Tab round before the window shows: its first control takes the focus.
+    apply_tab_order(w);
     switch (w->designed_state_) {
         case WindowState::Maximized:
             // Without a window manager (a bare X server) showMaximized() alone leaves a top-level
@@ -464,6 +506,8 @@ int open_window(Window* w, Window* parent, Frame* frame, int position) {
         case WindowState::Minimized: o->showMinimized(); break;
         default: o->show(); break;
     }
+    // The first control of the Tab round takes the focus (the open event may give it elsewhere).
+    if (QWidget* first = next_in_tab_round(w, nullptr, true)) first->setFocus(Qt::TabFocusReason);
     if (frame) {
         frame->mdi_client()->setActiveSubWindow(w->subwindow_);
         frame->refresh_menu();

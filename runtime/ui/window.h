@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -95,6 +96,9 @@ public:
     void bring_to_front();
 
     bool is_open() const { return state_ == Life::Open; }
+    // A control was created or given a tab order: while the window is open its Tab round is
+    // made again once the running event has returned.
+    void tab_order_changed();
     bool is_sheet() const { return sheet_frame_ != nullptr; }
     Frame* sheet_frame() const { return sheet_frame_; }
     AppContext& context() const { return *ctx_; }
@@ -131,6 +135,8 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void changeEvent(QEvent* e) override;
+    // Tab and Shift+Tab follow the controls' tab orders.
+    bool focusNextPrevChild(bool next) override;
     bool takes_posted_events() const override { return state_ == Life::Open; }
 
 private:
@@ -143,6 +149,9 @@ private:
     void apply_tracking();
     bool click_button(bool cancel);
     long geometry_value(int which) const;
+    // Runs the key or resize event by name with the arguments the input gave.
+    void raise_key(KeyCode k, unsigned flags);
+    void raise_resize(unsigned long sizetype, long width, long height);
     void set_geometry_value(int which, long v);
 
     WindowType type_;
@@ -165,6 +174,18 @@ private:
     long back_color_ = -1;
     long limits_[4] = {0, 0, 0, 0};
     std::vector<std::function<void()>> closed_callbacks_;
+    // The arguments of the key and resize events while input raises them by name.
+    struct KeyArgs {
+        KeyCode key = KeyCode::None;
+        unsigned flags = 0;
+    };
+    struct ResizeArgs {
+        unsigned long sizetype = 0;
+        long width = 0, height = 0;
+    };
+    bool tab_order_pending_ = false;
+    std::optional<KeyArgs> key_args_;
+    std::optional<ResizeArgs> resize_args_;
 };
 
 // A main window, usually opened as a sheet of a frame.

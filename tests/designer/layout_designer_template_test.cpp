@@ -1,8 +1,10 @@
 // Templates in the designer: applying the stored rows, saving both panes, the template list,
 // switching, deleting and restoring.
+#include <QAbstractItemView>
 #include <algorithm>
 
 #include "layout_designer_fixture.h"
+#include "support/input.h"
 
 namespace {
 
@@ -128,6 +130,23 @@ TEST_F(LayoutDesignerTest, SaveStoresBothPanesWithTheExactFragmentsAndCommitsOnc
         }));
 }
 
+// The title block's height goes back to the table as it came from it, not as a whole number of
+// pixels converted back (350 once came back as 352).
+TEST_F(LayoutDesignerTest, TheStoredTitleBlockHeightComesBackAsSet) {
+    module_row("默认", "lay_head", "sheet_no");
+    for (const char* height : {"350", "333", "1001", "421"}) {
+        SCOPED_TRACE(height);
+        exec("DELETE FROM sys_t_sheet_master_info");
+        master_row("默认", "header_height", height, "");
+        run(parm(), [&](Designer& d) {
+            EXPECT_EQ(std::to_string(d.dw_1->Height()), height);
+            EXPECT_TRUE(d.wf_save_curr_temp());
+        });
+        EXPECT_EQ(rows("SELECT title_text FROM sys_t_sheet_master_info WHERE title_code = 'header_height'"),
+                  (Strings{height}));
+    }
+}
+
 TEST_F(LayoutDesignerTest, SaveOfAnArchiveAddressesTheBodyRowsWithTheSuffix) {
     module_row("默认", "lay_body1", "qty");
     module_row("默认", "lay_body", "item_no");
@@ -250,6 +269,41 @@ TEST_F(LayoutTemplatesTest, ListAndSwitchWithItsSaveQuestion) {
     });
     // The body showed 默认's own stored layout when 默认 was saved, not 节日's: nothing of it changed.
     EXPECT_EQ(rows("SELECT template_name, x FROM sp_t_sys_sheet_detail_info"), (Strings{"默认|1"}));
+}
+
+// The template chosen in the list by the user: F4 opens the list, the arrow keys move to the
+// template and Enter takes it, as a person does; the window's script on the list runs.
+TEST_F(LayoutTemplatesTest, ATemplateChosenByHandSwitchesWithItsSaveQuestion) {
+    module_row("默认", "lay_body", "qty");
+    const auto choose_by_hand = [](Designer& d, const char* name) {
+        rt::DropDownListBox* box = d.ddplb_tempname;
+        box->Visible = true;  // designed hidden: a person chooses once something shows it
+        support::activate(box);
+        box->SetFocus();
+        support::key_click(Qt::Key_F4);
+        ASSERT_TRUE(box->view()->isVisible());
+        const int target = box->findText(QString::fromUtf8(name));
+        ASSERT_GE(target, 0) << name;
+        for (int row = box->view()->currentIndex().row(); row != target; row += row < target ? 1 : -1)
+            support::key_click(row < target ? Qt::Key_Down : Qt::Key_Up);
+        support::key_click(Qt::Key_Return);
+    };
+    run(parm(), [&](Designer& d) {
+        // An object selected: the question; Yes saves the template left before switching.
+        d.ist_object.objectname = "qty";
+        dialogs_.message_answers.push_back(1);
+        clear_log();
+        choose_by_hand(d, "节日");
+        EXPECT_EQ(d.is_tempname.str(), "节日");
+        EXPECT_EQ(d.dw_2->Describe("qty.x"), "700");
+        EXPECT_EQ(std::count(log_.begin(), log_.end(), "COMMIT"), 1);
+        EXPECT_EQ(messages(), (Strings{"食品安全台账: 当前模板《默认》已经被修改过，是否保存？"}));
+        // Nothing selected: no question.
+        dialogs_.clear();
+        choose_by_hand(d, "默认");
+        EXPECT_EQ(d.is_tempname.str(), "默认");
+        EXPECT_TRUE(messages().empty());
+    });
 }
 
 TEST_F(LayoutTemplatesTest, DeletionGuardsConfirmationAndFailure) {

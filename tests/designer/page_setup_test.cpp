@@ -297,9 +297,8 @@ TEST_F(PageSetupTest, ASaveTheDatabaseRefusesKeepsEveryEditForAnotherTry) {
     EXPECT_EQ(std::count(first_try.begin(), first_try.end(), "COMMIT"), 0);
     EXPECT_EQ(heads, (Strings{"坏", "名称：全称", "数量"}));
     EXPECT_EQ(shown, (Strings{"1", "1", "1"}));
-    // The list tells the database's own error first, as every list does.
-    EXPECT_EQ(messages(), (Strings{"数据库错误: 保存第 1 行（修改）时数据库出错。\nrefused",
-                                   "提示: 数据保存错误!", "提示: 保存成功!"}));
+    // The window says the save failed; the runtime's database-error box does not come first.
+    EXPECT_EQ(messages(), (Strings{"提示: 数据保存错误!", "提示: 保存成功!"}));
     const auto failed = std::find_if(dialogs_.calls().begin(), dialogs_.calls().end(),
                                      [](const auto& c) { return c.text == "数据保存错误!"; });
     ASSERT_NE(failed, dialogs_.calls().end());

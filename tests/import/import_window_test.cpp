@@ -16,6 +16,7 @@
 #include "shell/shell.h"
 #include "shell/sp_m_frame.h"
 #include "shell/w_main_quov.h"
+#include "support/input.h"
 
 namespace {
 
@@ -399,3 +400,39 @@ TEST_F(ImportFromMenu, SeparateClassOpensByNameAndImportsAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// The controls the focus visits from where it is, pressing Tab until it comes back.
+std::vector<std::string> tab_round() {
+    std::vector<std::string> seen{support::focus_name().toStdString()};
+    for (int i = 0; i < 20; ++i) {
+        support::key_click(Qt::Key_Tab);
+        const std::string now = support::focus_name().toStdString();
+        if (now == seen.front()) break;
+        seen.push_back(now);
+    }
+    return seen;
+}
+
+}  // namespace
+
+// From the keyboard alone: Tab walks each page's controls in the designed order (the radio
+// buttons are passed by), the arrow keys on the tabs choose the page.
+TEST_F(ImportWindow, TabWalksEachPageInTheDesignedOrder) {
+    import_quov::import_window* w = open("w_interface_quov");
+    ASSERT_NE(w, nullptr);
+    support::activate(w);
+    EXPECT_EQ(support::focus_name().toStdString(), "tab_1");
+    const std::vector<std::vector<std::string>> pages = {
+        {"tab_1", "cb_2", "mle_1"},
+        {"tab_1", "cb_3", "mle_1"},
+        {"tab_1", "em_1", "em_2", "cb_4", "mle_1"},
+    };
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        SCOPED_TRACE(i + 1);
+        EXPECT_EQ(w->tab_1->SelectedTab(), static_cast<long>(i + 1));
+        EXPECT_EQ(tab_round(), pages[i]);
+        support::key_click(Qt::Key_Right);
+    }
+}

@@ -700,3 +700,53 @@ TEST_F(PageSetTest, ALandscapeSetupWithATitleSurvivesARestartAndPrintsSo) {
 }
 
 }  // namespace
+
+// ---- keyboard ----------------------------------------------------------------------------------
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+// The controls the focus visits from where it is, pressing Tab until it comes back.
+Names tab_round() {
+    Names seen{support::focus_name().toStdString()};
+    for (int i = 0; i < 20; ++i) {
+        support::key_click(Qt::Key_Tab);
+        const std::string now = support::focus_name().toStdString();
+        if (now == seen.front()) break;
+        seen.push_back(now);
+    }
+    return seen;
+}
+
+}  // namespace
+
+// Each page is filled from the keyboard alone: Tab walks its controls in the designed order, then
+// 缺省, OK, Cancel and Help, back to the page tabs; the arrow keys on the tabs choose the page.
+TEST_F(PageSetTest, TabWalksEachPageInTheDesignedOrder) {
+    pub_w_report_preview_quov* w = report();
+    ASSERT_NE(w, nullptr);
+    const Names buttons{"cb_4", "cb_1", "cb_2", "cb_help"};
+    const auto with_buttons = [&](Names page) {
+        page.insert(page.begin(), "tab_1");
+        page.insert(page.end(), buttons.begin(), buttons.end());
+        return page;
+    };
+    with_dialog(w, [&](pub_w_report_page_set_quov& d) {
+        support::activate(&d);
+        EXPECT_EQ(support::focus_name().toStdString(), "tab_1") << "the page tabs come first";
+        EXPECT_EQ(tab_round(),
+                  with_buttons({"ddlb_grid", "em_columns", "em_zoom", "ddplb_border", "em_rowsize"}));
+        support::key_click(Qt::Key_Right);
+        EXPECT_EQ(d.tab_1->SelectedTab(), 2);
+        Names paper{"em_t", "em_b", "em_l", "ddlb_page_zise", "em_r", "cb_setup"};
+        // The custom size boxes take input only for the custom paper.
+        if (d.tabpage_page->em_long->Enabled()) paper.push_back("em_long");
+        if (d.tabpage_page->em_width->Enabled()) paper.push_back("em_width");
+        EXPECT_EQ(tab_round(), with_buttons(paper));
+        support::key_click(Qt::Key_Right);
+        EXPECT_EQ(d.tab_1->SelectedTab(), 3);
+        EXPECT_EQ(tab_round(), with_buttons({"sle_title", "cb_printoption"}));
+        rt::Close(&d);
+    });
+}

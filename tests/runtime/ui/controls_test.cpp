@@ -494,5 +494,45 @@ TEST_F(UiTest, ChildWindowLiesInItsParentsClientArea) {
     EXPECT_EQ(child->ParentWindow(), parent.data());
 }
 
+// Geometry reads back as it was set, though the screen shows it in whole pixels (350 units are
+// 87.5 pixels); a size the screen changes (the user dragging a window) reads as the new size.
+TEST_F(UiTest, GeometryReadsBackInTheLayoutUnitsThatWereSet) {
+    QPointer<Sheet> w;
+    ASSERT_EQ(Open(w), 1);
+    auto* cb = new CommandButton(w, "cb_1");
+    auto* uo = new UserObject(w, "uo_1");
+    auto* inner = new StaticText(uo, "st_1");
+    const long values[] = {350, 333, 1001, 7, 1, 2, 3, 0, 1915};
+    for (Control* c : std::initializer_list<Control*>{cb, uo, inner}) {
+        for (long v : values) {
+            SCOPED_TRACE(c->name() + " " + std::to_string(v));
+            c->X = v;
+            c->Y = v + 1;
+            c->Width = v + 2;
+            c->Height = v;
+            EXPECT_EQ(c->X(), v);
+            EXPECT_EQ(c->Y(), v + 1);
+            EXPECT_EQ(c->Width(), v + 2);
+            EXPECT_EQ(c->Height(), v);
+            c->place(v, v + 3, v + 5, v + 7);
+            EXPECT_EQ(c->X(), v);
+            EXPECT_EQ(c->Y(), v + 3);
+            EXPECT_EQ(c->Width(), v + 5);
+            EXPECT_EQ(c->Height(), v + 7);
+        }
+    }
+    // Changed on the screen, not by code: the new size, in layout units.
+    cb->widget()->resize(100, 50);
+    EXPECT_EQ(cb->Width(), Units().units_x_round(100));
+    EXPECT_EQ(cb->Height(), 200);
+    for (long v : {1001L, 1203L}) {
+        SCOPED_TRACE(v);
+        w->Width = v;
+        w->Height = v + 1;
+        EXPECT_EQ(w->Width(), v);
+        EXPECT_EQ(w->Height(), v + 1);
+    }
+}
+
 }  // namespace
 }  // namespace rt::test
