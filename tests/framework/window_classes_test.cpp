@@ -199,14 +199,10 @@ TEST_F(WindowClassesTest, ADialogKeepsItsOpeningSize) {
         after.emplace_back(d.Width, d.Height);
     });
     open(new test_dialog());
-    // Sizes as a window reads them back: layout units go through whole pixels.
-    const rt::Units u;
-    const auto w = [&u](long units) { return static_cast<long>(u.units_x_round(u.px_x_round(units))); };
-    const auto h = [&u](long units) { return static_cast<long>(u.units_y_round(u.px_y_round(units))); };
-    EXPECT_EQ(maxw, w(1200));
-    EXPECT_EQ(maxh, h(800));
-    const std::vector<std::pair<long, long>> expected = {
-        {w(1200), h(800)}, {w(1200), h(800)}, {w(1000), h(700)}};
+    // Sizes read back in the layout units they were set in.
+    EXPECT_EQ(maxw, 1200);
+    EXPECT_EQ(maxh, 800);
+    const std::vector<std::pair<long, long>> expected = {{1200, 800}, {1200, 800}, {1000, 700}};
     EXPECT_EQ(after, expected);
 }
 

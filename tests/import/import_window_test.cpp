@@ -24,7 +24,7 @@ using import_test::Screen;
 using import_test::Strings;
 
 const char* const kWindowClasses[] = {"w_interface_quov", "w_interface_quov_adv", "w_interface_quov_std",
-                                "w_interface_quov_std_1"};
+                                      "w_interface_quov_std_1"};
 
 using ImportWindow = import_test::ImportTest;
 

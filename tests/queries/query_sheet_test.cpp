@@ -71,16 +71,6 @@ protected:
             {title, column, head, name, print, display, x, width});
     }
 
-    // A position or size as the window reads it back: placed in whole pixels.
-    static long shown_x(long units) {
-        const rt::Units u;
-        return u.units_x_round(u.px_x_round(units));
-    }
-    static long shown_y(long units) {
-        const rt::Units u;
-        return u.units_y_round(u.px_y_round(units));
-    }
-
     long selects_of(std::string_view table) const {
         long n = 0;
         for (const std::string& s : statements_)
@@ -129,7 +119,7 @@ TEST_F(QuerySheetTest, MenuOpensEachKindWithItsFormAndListAndTheAlarmsListAtOnce
         EXPECT_EQ(s->dw_1->DataObject().str(), c.form);
         EXPECT_EQ(s->dw_2->DataObject().str(), c.list);
         EXPECT_EQ(s->il_freeform_height, c.height);
-        EXPECT_EQ(s->dw_1->Height, shown_y(c.height));
+        EXPECT_EQ(s->dw_1->Height, c.height);
         EXPECT_EQ(s->dw_1->RowCount(), 1);
         Strings rows = firsts(*s->dw_2, "supc_no");
         std::sort(rows.begin(), rows.end());
@@ -192,14 +182,14 @@ TEST_F(QuerySheetTest, SheetLaysItsBandsOutByTheScreenNotByItsOwnSize) {
     w_master_query_quov* s = open_from_menu("m_rp_sz");
     ASSERT_NE(s, nullptr);
     const rt::Units u;
-    const long width = shown_x(u.units_x_round(1024) - 50);
+    const long width = u.units_x_round(1024) - 50;
     EXPECT_EQ(s->uo_1->Height, 164);
-    EXPECT_EQ((std::vector<long>{s->uo_1->X, s->uo_1->Y}), (std::vector<long>{shown_x(10), 0}));
+    EXPECT_EQ((std::vector<long>{s->uo_1->X, s->uo_1->Y}), (std::vector<long>{10, 0}));
     EXPECT_EQ((std::vector<long>{s->dw_1->X, s->dw_1->Y, s->dw_1->Width, s->dw_1->Height}),
-              (std::vector<long>{shown_x(10), 184, width, 400}));
-    const long height = shown_y(u.units_y_round(768) - 184 - 400 - 400);
+              (std::vector<long>{10, 184, width, 400}));
+    const long height = u.units_y_round(768) - 184 - 400 - 400;
     EXPECT_EQ((std::vector<long>{s->dw_2->X, s->dw_2->Y, s->dw_2->Width, s->dw_2->Height}),
-              (std::vector<long>{shown_x(10), 604, width, height}));
+              (std::vector<long>{10, 604, width, height}));
     // The sheet's own size changes nothing.
     s->resize(0, 500, 300);
     EXPECT_EQ(s->dw_2->Height, height);

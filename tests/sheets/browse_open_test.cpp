@@ -120,10 +120,9 @@ TEST_F(BrowseTest, StripsAreLaidOutByTheScreenSize) {
         EXPECT_EQ(long(w->dw_freeform->Height), 900);
         EXPECT_EQ(long(w->dw_grid->Y), 1124);
         EXPECT_EQ(long(w->dw_grid->Height), 3072 - 1504);
-        // Horizontal units round to whole pixels.
-        const rt::Units u;
-        EXPECT_EQ(long(w->dw_freeform->X), u.units_x_round(u.px_x_round(10)));
-        EXPECT_EQ(long(w->dw_freeform->Width), u.units_x_round(u.px_x_round(4681 - 50)));
+        // Positions and sizes read back in the layout units they were set in.
+        EXPECT_EQ(long(w->dw_freeform->X), 10);
+        EXPECT_EQ(long(w->dw_freeform->Width), 4681 - 50);
         EXPECT_EQ(long(w->dw_grid->X), long(w->dw_freeform->X));
         EXPECT_EQ(long(w->dw_grid->Width), long(w->dw_freeform->Width));
     };
