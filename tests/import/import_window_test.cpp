@@ -401,22 +401,6 @@ TEST_F(ImportFromMenu, SeparateClassOpensByNameAndImportsAtOnce) {
 
 }  // namespace
 
-namespace {
-
-// The controls the focus visits from where it is, pressing Tab until it comes back.
-std::vector<std::string> tab_round() {
-    std::vector<std::string> seen{support::focus_name().toStdString()};
-    for (int i = 0; i < 20; ++i) {
-        support::key_click(Qt::Key_Tab);
-        const std::string now = support::focus_name().toStdString();
-        if (now == seen.front()) break;
-        seen.push_back(now);
-    }
-    return seen;
-}
-
-}  // namespace
-
 // From the keyboard alone: Tab walks each page's controls in the designed order (the radio
 // buttons are passed by), the arrow keys on the tabs choose the page.
 TEST_F(ImportWindow, TabWalksEachPageInTheDesignedOrder) {
@@ -432,7 +416,7 @@ TEST_F(ImportWindow, TabWalksEachPageInTheDesignedOrder) {
     for (std::size_t i = 0; i < pages.size(); ++i) {
         SCOPED_TRACE(i + 1);
         EXPECT_EQ(w->tab_1->SelectedTab(), static_cast<long>(i + 1));
-        EXPECT_EQ(tab_round(), pages[i]);
+        EXPECT_EQ(support::tab_round(), pages[i]);
         support::key_click(Qt::Key_Right);
     }
 }

@@ -707,18 +707,6 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-// The controls the focus visits from where it is, pressing Tab until it comes back.
-Names tab_round() {
-    Names seen{support::focus_name().toStdString()};
-    for (int i = 0; i < 20; ++i) {
-        support::key_click(Qt::Key_Tab);
-        const std::string now = support::focus_name().toStdString();
-        if (now == seen.front()) break;
-        seen.push_back(now);
-    }
-    return seen;
-}
-
 }  // namespace
 
 // Each page is filled from the keyboard alone: Tab walks its controls in the designed order, then
@@ -735,7 +723,7 @@ TEST_F(PageSetTest, TabWalksEachPageInTheDesignedOrder) {
     with_dialog(w, [&](pub_w_report_page_set_quov& d) {
         support::activate(&d);
         EXPECT_EQ(support::focus_name().toStdString(), "tab_1") << "the page tabs come first";
-        EXPECT_EQ(tab_round(),
+        EXPECT_EQ(support::tab_round(),
                   with_buttons({"ddlb_grid", "em_columns", "em_zoom", "ddplb_border", "em_rowsize"}));
         support::key_click(Qt::Key_Right);
         EXPECT_EQ(d.tab_1->SelectedTab(), 2);
@@ -743,10 +731,10 @@ TEST_F(PageSetTest, TabWalksEachPageInTheDesignedOrder) {
         // The custom size boxes take input only for the custom paper.
         if (d.tabpage_page->em_long->Enabled()) paper.push_back("em_long");
         if (d.tabpage_page->em_width->Enabled()) paper.push_back("em_width");
-        EXPECT_EQ(tab_round(), with_buttons(paper));
+        EXPECT_EQ(support::tab_round(), with_buttons(paper));
         support::key_click(Qt::Key_Right);
         EXPECT_EQ(d.tab_1->SelectedTab(), 3);
-        EXPECT_EQ(tab_round(), with_buttons({"sle_title", "cb_printoption"}));
+        EXPECT_EQ(support::tab_round(), with_buttons({"sle_title", "cb_printoption"}));
         rt::Close(&d);
     });
 }

@@ -9,6 +9,8 @@
 #include <QMouseEvent>
 #include <QString>
 #include <QWidget>
+#include <string>
+#include <vector>
 
 // Qt's own entry for a key stroke offered to the shortcut map before the widget sees it.
 Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
@@ -108,6 +110,19 @@ inline void type_over(QWidget* w, const QString& text) {
     key(w, Qt::Key_A, Qt::ControlModifier);
     for (QChar c : text)
         key(w, c.isDigit() ? Qt::Key_0 + c.digitValue() : Qt::Key_A, Qt::NoModifier, QString(c));
+}
+
+// The names of the controls the focus visits from where it is, pressing Tab until it comes back
+// (twenty presses at the most).
+inline std::vector<std::string> tab_round() {
+    std::vector<std::string> seen{focus_name().toStdString()};
+    for (int i = 0; i < 20; ++i) {
+        key_click(Qt::Key_Tab);
+        const std::string now = focus_name().toStdString();
+        if (now == seen.front()) break;
+        seen.push_back(now);
+    }
+    return seen;
 }
 
 }  // namespace support
