@@ -220,6 +220,28 @@ void apply_tab_order(Container* c) {
     if (any_tab_order(c)) tab_round(c, true);
 }
 
+QWidget* labelled_control(const Control* label) {
+    Container* c = label->Parent();
+    if (!c) return nullptr;
+    std::vector<Control*> ctls = c->controls();
+    // A text placed in the Tab round labels what follows it there; one left out (as texts
+    // usually are) labels the control made after it.
+    if (has_order(label) && label->TabOrder() > 0) {
+        std::stable_sort(ctls.begin(), ctls.end(), [](Control* a, Control* b) {
+            const long ka = has_order(a) ? a->TabOrder() : LONG_MAX;
+            const long kb = has_order(b) ? b->TabOrder() : LONG_MAX;
+            return ka < kb;
+        });
+    }
+    auto it = std::find(ctls.begin(), ctls.end(), label);
+    if (it == ctls.end()) return nullptr;
+    for (++it; it != ctls.end(); ++it) {
+        QWidget* w = focus_widget_of((*it)->widget());
+        if ((*it)->widget()->isVisible() && w->isEnabled() && w->focusPolicy() != Qt::NoFocus) return w;
+    }
+    return nullptr;
+}
+
 QWidget* next_in_tab_round(Container* c, QWidget* from, bool forward) {
     if (!any_tab_order(c)) return nullptr;
     const std::vector<QWidget*> round = tab_round(c, false);

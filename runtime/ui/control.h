@@ -85,6 +85,10 @@ std::vector<QWidget*> tab_round(Container* c, bool set_policies);
 // control under `c` has a tab order (Qt's own chain then applies).
 QWidget* next_in_tab_round(Container* c, QWidget* from, bool forward);
 
+// The widget a text's mnemonic (Alt and its underlined letter) gives the focus to: the next
+// control after `label` in its container that can take the focus, or nullptr.
+QWidget* labelled_control(const Control* label);
+
 // The control that has the keyboard focus (the control a focused inner widget belongs to), or
 // nullptr.
 Control* GetFocus();

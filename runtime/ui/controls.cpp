@@ -104,6 +104,9 @@ StaticText::StaticText(Container* parent, std::string name)
       Text([this] { return text_; },
            [this](const String& s) {
                text_ = s;
+               // The label is its own buddy so that QLabel draws "&x" as an underlined x and
+               // "&&" as "&" and takes Alt+x; event() hands the focus on to the control labelled.
+               setBuddy(wingdings() ? nullptr : this);
                if (!wingdings()) {
                    setText(qs(s));
                    return;
@@ -122,6 +125,14 @@ void StaticText::set_alignment(Align a) {
                   : a == Align::Right ? Qt::AlignRight
                                       : Qt::AlignLeft) |
                  Qt::AlignVCenter);
+}
+
+bool StaticText::event(QEvent* e) {
+    if (e->type() == QEvent::Shortcut) {
+        if (QWidget* to = labelled_control(this)) to->setFocus(Qt::ShortcutFocusReason);
+        return true;
+    }
+    return QLabel::event(e);
 }
 
 void StaticText::mousePressEvent(QMouseEvent* e) {

@@ -78,6 +78,7 @@ public:
     virtual long clicked() { return 0; }
 
 protected:
+    bool event(QEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
 
 private:

@@ -407,7 +407,15 @@ QCursor pointer_cursor(std::string_view name, const AppContext& ctx) {
     const QString path = ctx.resolve_path(std::string(name));
     QPixmap pm;
     if (!path.isEmpty() && QFileInfo::exists(path) && pm.load(path)) return QCursor(pm, 0, 0);
-    return QCursor(Qt::ArrowCursor);
+    // The designer's pointer files are not installed with the program: the platform's own
+    // pointer of the same meaning stands in, the open hand over an object that is held and the
+    // four-way arrow over one that is picked to move.
+    static const std::map<std::string, Qt::CursorShape, std::less<>> stand_ins = {
+        {"hand", Qt::OpenHandCursor},
+        {"select", Qt::SizeAllCursor},
+    };
+    auto it = stand_ins.find(ascii_lower(QFileInfo(path).completeBaseName().toStdString()));
+    return QCursor(it == stand_ins.end() ? Qt::ArrowCursor : it->second);
 }
 
 QFont ui_font(const QString& face, int height, int weight, int charset) {

@@ -27,7 +27,8 @@ QIcon picture_icon(std::string_view name_or_path, const AppContext& ctx);
 bool picture_known(std::string_view name_or_path, const AppContext& ctx);
 
 // A mouse pointer by stock name ("Arrow!", "HourGlass!", "Hand!", "SizeNS!" …) or cursor file;
-// an unknown name or an unreadable file gives the standard arrow.
+// a missing hand.cur or select.cur gives the platform's open hand or four-way arrow, any other
+// unknown name or unreadable file the standard arrow.
 QCursor pointer_cursor(std::string_view name_or_path, const AppContext& ctx);
 
 // A control's font by face, height (negative: points, positive: pixels, 0: the default size),

@@ -397,7 +397,13 @@ TEST_F(UiTest, PicturesAndPointersResolveBackslashPathsUnderTheApplicationFolder
     EXPECT_TRUE(picture_known("bitmap\\setup_d.bmp", ctx));
     EXPECT_FALSE(picture_known("bitmap\\nothing.bmp", ctx));
 
-    EXPECT_EQ(pointer_cursor("bitmap\\hand.cur", ctx).shape(), Qt::ArrowCursor);  // missing file
+    // Pointer files not installed: the platform's pointer of the same meaning, else the arrow.
+    EXPECT_EQ(pointer_cursor("bitmap\\hand.cur", ctx).shape(), Qt::OpenHandCursor);
+    EXPECT_EQ(pointer_cursor("bitmap\\SELECT.CUR", ctx).shape(), Qt::SizeAllCursor);
+    EXPECT_EQ(pointer_cursor("bitmap\\3dgarrol.cur", ctx).shape(), Qt::ArrowCursor);
+    // An installed one is shown as it is drawn.
+    ASSERT_TRUE(img.save(dir.filePath(QStringLiteral("bitmap/hand.cur")), "PNG"));
+    EXPECT_EQ(pointer_cursor("bitmap\\hand.cur", ctx).shape(), Qt::BitmapCursor);
     EXPECT_EQ(pointer_cursor("SizeNS!", ctx).shape(), Qt::SizeVerCursor);
     EXPECT_EQ(pointer_cursor("HourGlass!", ctx).shape(), Qt::WaitCursor);
 }
