@@ -158,6 +158,44 @@ std::size_t anonymous_resident() {
     return checksum;
 }
 
+// Creates `table` with the benchmark's columns and fills its rows: the key is the row number, every
+// other item `value(row, column)`. False (said on stderr) on a failure.
+bool create_and_fill(rt::Transaction& t, const std::string& table,
+                     const std::function<rt::Value(int, int)>& value) {
+    std::string ddl = "CREATE TABLE " + table + " (";
+    for (int c = 1; c <= kColumns; ++c)
+        ddl += std::string(c > 1 ? ", " : "") + "c" + std::to_string(c) + " " + kind(c).sql +
+               (c == 1 ? " NOT NULL PRIMARY KEY" : " NULL");
+    if (!check(t.execute_immediate(ddl + ")"), t, "create")) return false;
+    std::string marks;
+    for (int c = 1; c <= kColumns; ++c) marks += c > 1 ? ", ?" : "?";
+    rt::Statement ins =
+        t.prepare("INSERT INTO " + table + " (" + select_list("") + ") VALUES (" + marks + ")");
+    std::vector<rt::Value> row(kColumns);
+    for (int r = 1; r <= kRows; ++r) {
+        row[0] = rt::Value(static_cast<std::int32_t>(r));
+        for (int c = 2; c <= kColumns; ++c) row[static_cast<std::size_t>(c - 1)] = value(r, c);
+        if (!check(ins.execute(row), t, "insert")) return false;
+    }
+    return check(t.commit(), t, "commit");
+}
+
+// An item of the mixed table: texts of 10 to 30 characters, decimals, date-times and whole numbers.
+rt::Value mixed_value(int r, int c) {
+    switch (c % 4) {
+        case 0: {
+            std::string text = "goods " + std::to_string(r * 7 + c) + " ";
+            text.append(static_cast<std::size_t>((r + c) % 19), 'x');
+            return rt::Value(std::move(text));
+        }
+        case 1: return rt::Value(rt::Decimal::from_parts(static_cast<long long>(r) * 1013 + c, 4));
+        case 2:
+            return rt::Value(
+                rt::DateTime{rt::Date{2024, 1, 1}.add_days(r % 700), rt::Time{r % 24, c, r % 60, 0}});
+        default: return rt::Value(static_cast<std::int32_t>(r * 3 + c));
+    }
+}
+
 // The mixed table: its own file, every value filled. Prints its lines; false on a failure.
 bool mixed_table(int runs, const char* file = nullptr) {
     const std::filesystem::path path =
@@ -167,53 +205,12 @@ bool mixed_table(int runs, const char* file = nullptr) {
     const bool fill = !file || !std::filesystem::exists(path);
     rt::Transaction t;
     if (!check(t.connect("sqlite:" + path.string()), t, "connect")) return false;
-    std::string ddl = "CREATE TABLE mixed (";
-    for (int c = 1; c <= kColumns; ++c)
-        ddl += std::string(c > 1 ? ", " : "") + "c" + std::to_string(c) + " " + kind(c).sql +
-               (c == 1 ? " NOT NULL PRIMARY KEY" : " NULL");
-    if (fill && !check(t.execute_immediate(ddl + ")"), t, "create")) return false;
+    if (fill && !create_and_fill(t, "mixed", mixed_value)) return false;
+    // What the values take as the program holds them: 8 bytes a number or date, a text its bytes.
     std::size_t value_bytes = 0;
-    {
-        std::string marks;
-        for (int c = 1; c <= kColumns; ++c) marks += c > 1 ? ", ?" : "?";
-        rt::Statement ins = t.prepare("INSERT INTO mixed (" + select_list("") + ") VALUES (" + marks + ")");
-        std::vector<rt::Value> row(kColumns);
-        for (int r = 1; r <= kRows; ++r) {
-            for (int c = 1; c <= kColumns; ++c) {
-                auto& v = row[static_cast<std::size_t>(c - 1)];
-                if (c == 1) {
-                    v = rt::Value(static_cast<std::int32_t>(r));
-                    value_bytes += 8;
-                    continue;
-                }
-                switch (c % 4) {
-                    case 0: {
-                        // 10 to 30 characters.
-                        std::string text = "goods " + std::to_string(r * 7 + c) + " ";
-                        text.append(static_cast<std::size_t>((r + c) % 19), 'x');
-                        value_bytes += text.size();
-                        v = rt::Value(std::move(text));
-                        break;
-                    }
-                    case 1:
-                        v = rt::Value(rt::Decimal::from_parts(static_cast<long long>(r) * 1013 + c, 4));
-                        value_bytes += 8;
-                        break;
-                    case 2:
-                        v = rt::Value(rt::DateTime{rt::Date{2024, 1, 1}.add_days(r % 700),
-                                                   rt::Time{r % 24, c, r % 60, 0}});
-                        value_bytes += 8;
-                        break;
-                    default:
-                        v = rt::Value(static_cast<std::int32_t>(r * 3 + c));
-                        value_bytes += 8;
-                        break;
-                }
-            }
-            if (fill && !check(ins.execute(row), t, "insert")) return false;
-        }
-        if (fill && !check(t.commit(), t, "commit")) return false;
-    }
+    for (int r = 1; r <= kRows; ++r)
+        for (int c = 1; c <= kColumns; ++c)
+            value_bytes += c % 4 == 0 && c > 1 ? mixed_value(r, c).as_string().size() : 8;
 
     std::string text = definition("");
     for (std::size_t at = 0; (at = text.find("bench", at)) != std::string::npos;) {
@@ -284,38 +281,17 @@ int main(int argc, char** argv) {
     rt::Transaction t;
     if (!check(t.connect("sqlite:" + path.string()), t, "connect")) return 1;
 
-    std::string ddl = "CREATE TABLE bench (";
-    for (int c = 1; c <= kColumns; ++c)
-        ddl += std::string(c > 1 ? ", " : "") + "c" + std::to_string(c) + " " + kind(c).sql +
-               (c == 1 ? " NOT NULL PRIMARY KEY" : " NULL");
-    ddl += ")";
-    if (!check(t.execute_immediate(ddl), t, "create")) return 1;
-    {
-        std::string marks;
-        for (int c = 1; c <= kColumns; ++c) marks += c > 1 ? ", ?" : "?";
-        rt::Statement ins = t.prepare("INSERT INTO bench (" + select_list("") + ") VALUES (" + marks + ")");
-        std::vector<rt::Value> row(kColumns);
-        for (int r = 1; r <= kRows; ++r) {
-            for (int c = 1; c <= kColumns; ++c) {
-                auto& v = row[static_cast<std::size_t>(c - 1)];
-                if (c == 1) {
-                    v = rt::Value(static_cast<std::int32_t>(r));
-                    continue;
-                }
-                switch (c % 4) {
-                    case 0: v = rt::Value("text " + std::to_string(r * 7 + c)); break;
-                    case 1: v = rt::Value(rt::Decimal::from_parts(r * 31 + c, 4)); break;
-                    case 2:
-                        v = rt::Value(
-                            rt::DateTime{rt::Date{2024, 1, 1}.add_days(r % 700), rt::Time{r % 24, c, 0, 0}});
-                        break;
-                    default: v = rt::Value(static_cast<std::int32_t>(r + c)); break;
-                }
+    if (!create_and_fill(t, "bench", [](int r, int c) {
+            switch (c % 4) {
+                case 0: return rt::Value("text " + std::to_string(r * 7 + c));
+                case 1: return rt::Value(rt::Decimal::from_parts(r * 31 + c, 4));
+                case 2:
+                    return rt::Value(
+                        rt::DateTime{rt::Date{2024, 1, 1}.add_days(r % 700), rt::Time{r % 24, c, 0, 0}});
+                default: return rt::Value(static_cast<std::int32_t>(r + c));
             }
-            if (!check(ins.execute(row), t, "insert")) return 1;
-        }
-        if (!check(t.commit(), t, "commit")) return 1;
-    }
+        }))
+        return 1;
 
     const std::string sql = "SELECT " + select_list() + " FROM bench";
     std::vector<rt::ValueType> types;
