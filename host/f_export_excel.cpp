@@ -2,6 +2,7 @@
 
 #include <xlsxwriter.h>
 
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <algorithm>
 #include <cctype>
@@ -148,11 +149,14 @@ std::string proposed_export_file(const std::string& folder, const std::string& t
 
 namespace {
 
-// The folder the export proposes: the last one written to, else the user's documents folder.
+// The folder the export proposes: the last one written to, else the user's documents folder, else
+// (a user without one) the home folder. A folder that does not exist would make the file dialog
+// fall back to the program's working folder.
 std::string export_folder(const host::Context& h) {
     if (!h.last_export_folder.empty()) return h.last_export_folder;
     QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (docs.isEmpty()) docs = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
+    if (docs.isEmpty() || !QFileInfo(docs).isDir())
+        docs = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
     return docs.toStdString();
 }
 

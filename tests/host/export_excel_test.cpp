@@ -191,21 +191,39 @@ TEST_F(ExportExcel, ProposesTheTitleAndDateAndSaysWhereTheFileWent) {
     for (const NameCase& c : names)
         EXPECT_EQ(host::proposed_export_file("/d", c.title), std::string("/d/") + c.file) << c.title;
 
-    const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    // A home without a documents folder: the home folder (a missing folder would send the file
+    // dialog to the program's working folder). Then with one: the documents folder.
+    QTemporaryDir home;
+    const QByteArray old_home = qgetenv("HOME"), old_config = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", home.path().toUtf8());
+    qunsetenv("XDG_CONFIG_HOME");
+    const auto proposed = [this](std::size_t call) {
+        const std::string& text = dialogs_.calls().at(call).text;
+        return text.substr(text.find('\n') + 1);
+    };
+    dialogs_.file_answers.push_back(std::nullopt);
+    EXPECT_EQ(f_export_excel(dw_), 0);
+    EXPECT_EQ(proposed(0), (home.path() + QStringLiteral("/export_goods_2026-12-14.xlsx")).toStdString());
+    ASSERT_TRUE(QDir(home.path()).mkdir(QStringLiteral("Documents")));
     dialogs_.file_answers.push_back(rt::FileChoice{path("first.xlsx"), "first.xlsx"});
-    ASSERT_EQ(f_export_excel(dw_), 1);
-    ASSERT_EQ(dialogs_.calls().size(), 2u);
-    EXPECT_EQ(dialogs_.calls()[0].text,
+    const int first = f_export_excel(dw_);
+    if (old_home.isNull())
+        qunsetenv("HOME");
+    else
+        qputenv("HOME", old_home);
+    if (!old_config.isNull()) qputenv("XDG_CONFIG_HOME", old_config);
+    ASSERT_EQ(first, 1);
+    ASSERT_EQ(dialogs_.calls().size(), 3u);
+    EXPECT_EQ(dialogs_.calls()[1].text,
               "Excel 文件 (*.xlsx),*.xlsx\n" +
-                  (docs + QStringLiteral("/export_goods_2026-12-14.xlsx")).toStdString());
-    EXPECT_EQ(dialogs_.calls()[1].kind, "messagebox");
-    EXPECT_NE(dialogs_.calls()[1].text.find(path("first.xlsx")), std::string::npos)
-        << dialogs_.calls()[1].text;
+                  (home.path() + QStringLiteral("/Documents/export_goods_2026-12-14.xlsx")).toStdString());
+    EXPECT_EQ(dialogs_.calls()[2].kind, "messagebox");
+    EXPECT_NE(dialogs_.calls()[2].text.find(path("first.xlsx")), std::string::npos)
+        << dialogs_.calls()[2].text;
 
     dialogs_.file_answers.push_back(std::nullopt);
     EXPECT_EQ(f_export_excel(dw_), 0);
-    EXPECT_EQ(dialogs_.calls()[2].text,
-              "Excel 文件 (*.xlsx),*.xlsx\n" + path("export_goods_2026-12-14.xlsx"));
+    EXPECT_EQ(proposed(3), path("export_goods_2026-12-14.xlsx"));
     rt::Clock::pin(std::nullopt);
 }
 
