@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
@@ -369,6 +370,7 @@ void DataWindowControl::paint_region(QPainter& p) {
 
 void DataWindowControl::paintEvent(QPaintEvent*) {
     if (!redraw_) return;
+    const QScopedValueRollback<bool> painting(painting_, true);
     QPainter p(viewport());
     if (paged_view()) {
         paint_preview(p);
@@ -415,6 +417,8 @@ void DataWindowControl::construct() {
 void DataWindowControl::refresh() {
     refresh_pending_ = false;
     const bool rows_changed = std::exchange(rows_changed_, false);
+    // Pages whose layout was put off while painting are laid out now.
+    if (pages_postponed_) print_document();
     relayout();
     sync_scrollbars();
     // The current cell moved or its object changed: the edit control follows; otherwise it
