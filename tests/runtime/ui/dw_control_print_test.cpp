@@ -514,6 +514,10 @@ TEST_F(DwLongLayout, ACancelledLayoutShowsNoPageAndPrintsNothing) {
     report->Modify("DataWindow.Print.Filename='" + dw::escape_text(file) + "'");
     dialogs.cancel_job_after = 3000;
     report->Modify("DataWindow.Print.Preview=yes");
+    // Painted before the event loop runs: the layout stops within painting, without a display.
+    const QImage first = report->viewport()->grab().toImage();
+    EXPECT_EQ(first.pixelColor(first.width() / 2, 60), QColor(128, 128, 128));
+    EXPECT_TRUE(jobs().empty());
     flush();
     ASSERT_EQ(jobs().size(), 1u);
     const ScriptedDialogs::Call job = jobs()[0];
