@@ -257,11 +257,18 @@ public:
         dialog_.setValue(0);
     }
     bool step(int done, int total) override {
-        dialog_.setMaximum(std::max(1, total));
-        dialog_.setValue(std::min(done, std::max(1, total)));
+        if (total <= 0) {
+            // No end known: a busy bar, shown at once (the caller waited before beginning).
+            dialog_.setRange(0, 0);
+            if (!dialog_.isVisible() && !dialog_.wasCanceled()) dialog_.show();
+        } else {
+            dialog_.setMaximum(std::max(1, total));
+            dialog_.setValue(std::min(done, std::max(1, total)));
+        }
         QApplication::processEvents();
         return !dialog_.wasCanceled();
     }
+    void set_text(const std::string& text) override { dialog_.setLabelText(QString::fromStdString(text)); }
 
 private:
     QProgressDialog dialog_;
@@ -269,17 +276,25 @@ private:
 
 class ScriptedJob final : public JobProgress {
 public:
-    ScriptedJob(std::optional<int> cancel_after, std::function<void(int)> done)
-        : cancel_after_(cancel_after), done_(std::move(done)) {}
+    ScriptedJob(std::optional<int> cancel_after, std::function<void(int)> driver,
+                std::function<void(const std::string&)> text, std::function<void(int)> done)
+        : cancel_after_(cancel_after),
+          driver_(std::move(driver)),
+          text_(std::move(text)),
+          done_(std::move(done)) {}
     ~ScriptedJob() override { done_(done_steps_); }
     bool step(int done, int) override {
+        if (driver_) driver_(done);
         if (cancel_after_ && done >= *cancel_after_) return false;
         done_steps_ = done;
         return true;
     }
+    void set_text(const std::string& text) override { text_(text); }
 
 private:
     std::optional<int> cancel_after_;
+    std::function<void(int)> driver_;
+    std::function<void(const std::string&)> text_;
     std::function<void(int)> done_;
     int done_steps_ = 0;
 };
@@ -300,7 +315,14 @@ std::unique_ptr<JobProgress> ScriptedDialogs::begin_job(const std::string& title
     const std::size_t at = calls_.size();
     calls_.push_back({"job", title, text, Icon::None, Buttons::OK, 0, 0});
     auto cancel = std::exchange(cancel_job_after, std::nullopt);
-    return std::make_unique<ScriptedJob>(cancel, [this, at](int done) { calls_[at].answer = done; });
+    std::function<void(int)> driver;
+    if (!job_drivers.empty()) {
+        driver = std::move(job_drivers.front());
+        job_drivers.pop_front();
+    }
+    return std::make_unique<ScriptedJob>(
+        cancel, std::move(driver), [this, at](const std::string& text) { calls_[at].text = text; },
+        [this, at](int done) { calls_[at].answer = done; });
 }
 
 bool QtDialogs::PrintDialog(QPrinter& printer) {

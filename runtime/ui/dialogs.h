@@ -28,12 +28,17 @@ struct FileChoice {
     std::string name;  // file name only
 };
 
-// A long job's progress with a Cancel button (printing): shown from begin_job until destroyed.
+// A long job's progress with a Cancel button (printing, laying out pages): shown from begin_job
+// until destroyed.
 class JobProgress {
 public:
     virtual ~JobProgress() = default;
-    // Before each step: `done` of `total` finished. False once the person cancelled.
+    // Before each step: `done` of `total` finished (`total` 0: not known in advance, the display
+    // only shows that the job is going on). False once the person cancelled.
     virtual bool step(int done, int total) = 0;
+    // Says what the job has come to (the pages laid out so far, say) in place of the text it
+    // began with.
+    virtual void set_text(const std::string& text) { (void)text; }
 };
 
 class Dialogs {
@@ -140,8 +145,12 @@ public:
     std::deque<std::string> popup_choices;
     // The next job is cancelled when it is about to start step `cancel_job_after + 1` (after
     // that many steps were done); unset, no job is cancelled. Each job records a call "job"
-    // (title, text) whose answer is the steps done when it ended.
+    // (title, text) whose answer is the steps done when it ended; its text is the last one the
+    // job showed.
     std::optional<int> cancel_job_after;
+    // Acts for the person while the next jobs run, one driver for each job: called before each
+    // step with the steps done so far (input to a window behind the progress display, say).
+    std::deque<std::function<void(int done)>> job_drivers;
 
     const std::vector<Call>& calls() const { return calls_; }
     void clear() { calls_.clear(); }

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
@@ -211,10 +212,12 @@ void DataWindowControl::install_hooks() {
         invalidate_pages();
         schedule_refresh();
     };
-    // page() and pagecount() outside painting: the printed pages (1 of 1 while they are laid out).
+    // page() and pagecount() outside painting: the printed pages (1 of 1 while they are laid out,
+    // or when their layout was stopped before the end).
     ev.print_page = [this](long row) -> std::pair<long, long> {
         if (paginating_) return {1, 1};
         const dw::PrintDocument& doc = print_document();
+        if (!doc.complete()) return {1, 1};
         const long index = doc.page_of_row(row);
         if (index < 0 || index >= doc.page_count()) return {1, doc.page_count()};
         const dw::Page& page = doc.pages()[static_cast<std::size_t>(index)];
@@ -369,6 +372,7 @@ void DataWindowControl::paint_region(QPainter& p) {
 
 void DataWindowControl::paintEvent(QPaintEvent*) {
     if (!redraw_) return;
+    const QScopedValueRollback<bool> painting(painting_, true);
     QPainter p(viewport());
     if (paged_view()) {
         paint_preview(p);
@@ -415,6 +419,8 @@ void DataWindowControl::construct() {
 void DataWindowControl::refresh() {
     refresh_pending_ = false;
     const bool rows_changed = std::exchange(rows_changed_, false);
+    // Pages whose layout was put off while painting are laid out now.
+    if (pages_postponed_) print_document();
     relayout();
     sync_scrollbars();
     // The current cell moved or its object changed: the edit control follows; otherwise it

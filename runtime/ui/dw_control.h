@@ -54,6 +54,7 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -273,9 +274,19 @@ private:
     bool tab(bool back);
     void toggle_checkbox(long row, int object);
     void show_item_error(const std::string& text);
-    // Preview and the composite's own view, both shown in pages (dw_control_print.cpp).
+    // Preview and the composite's own view, both shown in pages (dw_control_print.cpp). Pages
+    // laid out only in part are not shown: no pages then.
     bool paged_view() const;
     const dw::PrintDocument& shown_document() const;
+    // The composite's own view: its pages at the control's size.
+    const dw::PrintDocument& screen_document() const;
+    // Pages laid out by `paginate` with the progress hook it is handed: a long layout shows the
+    // progress display with the pages laid out so far, which the person may cancel, and a close
+    // of the window asked for meanwhile stops it (and is done once the layout is over). No event
+    // may run within painting: there a long layout stops and `postponed` is set, to be done
+    // again from the event loop.
+    using Pagination = std::function<std::unique_ptr<dw::PrintDocument>(const dw::PageProgress&)>;
+    std::unique_ptr<dw::PrintDocument> lay_out_pages(const Pagination& paginate, bool& postponed) const;
     int page_gap() const;
     void declare_print_events();
     void invalidate_pages();
@@ -327,7 +338,10 @@ private:
     mutable std::unique_ptr<dw::PrintDocument> pages_;
     mutable std::uint64_t pages_stamp_ = 0;
     mutable bool paginating_ = false;
+    mutable bool pages_postponed_ = false;  // pages_ stopped within painting: to lay out again
+    bool painting_ = false;
     mutable std::unique_ptr<dw::PrintDocument> screen_pages_;
+    mutable bool screen_postponed_ = false;
     mutable std::uint64_t screen_stamp_ = 0;
     mutable QSize screen_size_;
     bool was_preview_ = false;

@@ -8,8 +8,11 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <algorithm>
+#include <chrono>
+#include <climits>
 #include <cmath>
 
 #include "runtime/dw/render/page_painter.h"
@@ -17,6 +20,7 @@
 #include "runtime/ui/app_context.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/dw_control.h"
+#include "runtime/ui/window.h"
 #include "runtime/value/strings.h"
 
 namespace rt {
@@ -24,8 +28,20 @@ namespace rt {
 namespace {
 
 constexpr std::string_view kPdfPrinter = "PDF:";
+// A layout of more pages than this, or taking longer, shows its progress display; the display is
+// brought up to date (and events run) after so many pages or so much time.
+constexpr long kQuietPages = 2000;
+constexpr std::chrono::milliseconds kQuietTime(500);
+constexpr long kStepPages = 200;
+constexpr std::chrono::milliseconds kStepTime(50);
 constexpr int kPreviewGap = 16;  // pixels between preview pages and around them
 const QColor kPreviewGround(128, 128, 128);
+
+// What is shown while no complete pages are there: none.
+const dw::PrintDocument& no_pages() {
+    static const dw::PrintDocument none;
+    return none;
+}
 
 std::string& pdf_default() {
     static std::string path;
@@ -143,35 +159,92 @@ int DataWindowControl::page_gap() const {
 }
 
 const dw::PrintDocument& DataWindowControl::shown_document() const {
-    if (preview()) return print_document();
+    const dw::PrintDocument& doc = preview() ? print_document() : screen_document();
+    return doc.complete() ? doc : no_pages();
+}
+
+const dw::PrintDocument& DataWindowControl::screen_document() const {
+    if (paginating_) return no_pages();
     // A composite on screen: its bands and nested reports in pages of the control's size.
     const std::uint64_t stamp = deep_generation();
     const QSize size = viewport()->size();
-    if (!screen_pages_ || screen_stamp_ != stamp || screen_size_ != size) {
+    if (!screen_pages_ || screen_stamp_ != stamp || screen_size_ != size ||
+        (screen_postponed_ && !painting_)) {
         dw::PrintSetup s = dw::print_setup(definition());
         s.page_width = std::max(1, units_.units_x_round(size.width()));
         s.page_height = std::max(1, units_.units_y_round(size.height()));
         s.margin_left = s.margin_right = s.margin_top = s.margin_bottom = 0;
         s.columns = 1;
-        paginating_ = true;
-        screen_pages_ =
-            dw::Paginator(const_cast<DataWindowControl&>(*this), *values_, dw::font_measure()).paginate(s);
-        paginating_ = false;
+        screen_pages_.reset();
+        screen_pages_ = lay_out_pages(
+            [this, &s](const dw::PageProgress& progress) {
+                return dw::Paginator(const_cast<DataWindowControl&>(*this), *values_, dw::font_measure(),
+                                     progress)
+                    .paginate(s);
+            },
+            screen_postponed_);
         screen_stamp_ = stamp;
         screen_size_ = size;
+        if (screen_postponed_) const_cast<DataWindowControl&>(*this).schedule_refresh();
     }
     return *screen_pages_;
 }
 
 const dw::PrintDocument& DataWindowControl::print_document() const {
+    // Asked again while the pages are being laid out (events run behind the progress display):
+    // nothing is laid out yet.
+    if (paginating_) return no_pages();
     const std::uint64_t stamp = deep_generation();
-    if (!pages_ || pages_stamp_ != stamp) {
-        paginating_ = true;
-        pages_ = dw::paginate_with_fonts(const_cast<DataWindowControl&>(*this), *values_);
-        paginating_ = false;
+    if (!pages_ || pages_stamp_ != stamp || (pages_postponed_ && !painting_)) {
+        pages_.reset();
+        pages_ = lay_out_pages(
+            [this](const dw::PageProgress& progress) {
+                return dw::paginate_with_fonts(const_cast<DataWindowControl&>(*this), *values_, progress);
+            },
+            pages_postponed_);
         pages_stamp_ = stamp;
+        if (pages_postponed_) const_cast<DataWindowControl&>(*this).schedule_refresh();
     }
     return *pages_;
+}
+
+std::unique_ptr<dw::PrintDocument> DataWindowControl::lay_out_pages(const Pagination& paginate,
+                                                                    bool& postponed) const {
+    using Clock = std::chrono::steady_clock;
+    postponed = false;
+    const Clock::time_point start = Clock::now();
+    Clock::time_point stepped = start;
+    long stepped_pages = 0;
+    std::unique_ptr<WindowHold> hold;
+    std::unique_ptr<JobProgress> job;
+    const dw::PageProgress progress = [&](long pages) {
+        const Clock::time_point now = Clock::now();
+        if (!job) {
+            if (pages < kQuietPages && now - start < kQuietTime) return true;
+            if (painting_) {
+                postponed = true;
+                return false;
+            }
+            hold = std::make_unique<WindowHold>(parent_window());
+            job = AppContext::current().dialogs().begin_job("分页", "正在分页…", 0);
+        } else if (pages - stepped_pages < kStepPages && now - stepped < kStepTime) {
+            return true;
+        }
+        stepped = now;
+        stepped_pages = pages;
+        job->set_text("正在分页… 已排 " + std::to_string(pages) + " 页");
+        const bool go_on = job->step(static_cast<int>(std::min<long>(pages, INT_MAX)), 0);
+        return go_on && !hold->close_asked();
+    };
+    std::unique_ptr<dw::PrintDocument> doc;
+    {
+        const QScopedValueRollback<bool> busy(paginating_, true);
+        doc = paginate(progress);
+    }
+    // The display goes first; then a close asked for meanwhile is queued.
+    job.reset();
+    hold.reset();
+    return doc;
 }
 
 std::string DataWindowControl::printer_name() const {
@@ -431,11 +504,14 @@ long DataWindowControl::ScrollPriorPage() {
 // ---- printing -------------------------------------------------------------------------------------------
 
 int DataWindowControl::Print(bool canceldialog) {
-    if (definition().empty()) return -1;
+    if (definition().empty() || paginating_) return -1;
     AcceptText();
+    // Pages laid out only in part (their layout was cancelled) are laid out again in full; a
+    // layout cancelled again prints nothing.
+    if (pages_ && !pages_->complete()) pages_.reset();
     {
         const dw::PrintDocument& doc = print_document();
-        if (!doc.fits() || !dw::page_range(doc.setup().range, doc.page_count())) return -1;
+        if (!doc.complete() || !doc.fits() || !dw::page_range(doc.setup().range, doc.page_count())) return -1;
     }
     auto device = open_device(printer_name(), print_document().setup());
     if (!device) return -1;
@@ -452,7 +528,7 @@ int DataWindowControl::Print(bool canceldialog) {
     const dw::PrintSetup& s = doc.setup();
     const auto range = dw::page_range(s.range, doc.page_count());
     std::vector<std::pair<long, long>> order;  // page, copy
-    if (range && doc.fits()) {
+    if (range && doc.fits() && doc.complete()) {
         if (s.collate) {
             for (long c = 1; c <= s.copies; ++c)
                 for (long p : *range) order.emplace_back(p, c);
@@ -467,7 +543,7 @@ int DataWindowControl::Print(bool canceldialog) {
         job = AppContext::current().dialogs().begin_job(title, "正在打印 " + title,
                                                         static_cast<int>(order.size()));
     }
-    bool cancelled = !range || !doc.fits();
+    bool cancelled = !range || !doc.fits() || !doc.complete();
     long printed = 0;
     int done = 0;
     {

@@ -11,10 +11,12 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "runtime/ui/controls.h"
 #include "runtime/ui/dialogs.h"
@@ -544,6 +546,11 @@ void hand_front_on(QMdiArea& mdi, Window* w, QMdiSubWindow* own) {
 
 int Close(Window* w) {
     if (!IsValid(w)) return -1;
+    if (w->holds_ > 0) {
+        // A job runs under it in a nested event loop: closed once that is over.
+        w->close_asked_ = true;
+        return 1;
+    }
     if (auto* f = dynamic_cast<Frame*>(w)) {
         for (Window* s : f->sheets())
             if (Close(s) != 1) return -1;
@@ -561,6 +568,28 @@ int Close(Window* w) {
     for (auto& cb : callbacks) cb();
     if (!w->subwindow_) w->deleteLater();
     return 1;
+}
+
+WindowHold::WindowHold(Window* w) {
+    for (Window* at = w; at; at = at->sheet_frame_ ? at->sheet_frame_ : at->parent_window_) {
+        if (std::find(held_.begin(), held_.end(), at) != held_.end()) break;
+        held_.emplace_back(at);
+        ++at->holds_;
+    }
+}
+
+WindowHold::~WindowHold() {
+    for (const QPointer<Window>& w : held_) {
+        if (!w || --w->holds_ > 0 || !std::exchange(w->close_asked_, false)) continue;
+        QTimer::singleShot(0, w.data(), [w] {
+            if (w) Close(w.data());
+        });
+    }
+}
+
+bool WindowHold::close_asked() const {
+    return std::any_of(held_.begin(), held_.end(),
+                       [](const QPointer<Window>& w) { return w && w->close_asked_; });
 }
 
 int CloseWithReturn(Window* w, const Parm& answer) {

@@ -143,6 +143,7 @@ private:
     friend int open_window(Window* w, Window* parent, Frame* frame, int position);
     friend int Close(Window* w);
     friend class Frame;
+    friend class WindowHold;
     enum class Life { Designed, Open, Closing, Closed };
 
     void apply_style();
@@ -186,6 +187,26 @@ private:
     bool tab_order_pending_ = false;
     std::optional<KeyArgs> key_args_;
     std::optional<ResizeArgs> resize_args_;
+    int holds_ = 0;             // WindowHolds on it
+    bool close_asked_ = false;  // a close came while it was held
+};
+
+// Keeps a window, and the windows it lies in (its frame, the window that opened it), from
+// closing while a long job runs under it in a nested event loop (pages laid out behind their
+// progress display): a close asked for meanwhile is noted, and done from the event loop once the
+// hold ends, when nothing of the job is left on the stack.
+class WindowHold {
+public:
+    explicit WindowHold(Window* w);
+    ~WindowHold();
+    WindowHold(const WindowHold&) = delete;
+    WindowHold& operator=(const WindowHold&) = delete;
+
+    // True once a close of one of the held windows was asked for: the job should end.
+    bool close_asked() const;
+
+private:
+    std::vector<QPointer<Window>> held_;
 };
 
 // A main window, usually opened as a sheet of a frame.

@@ -264,21 +264,60 @@ struct FrameInfo {
     int x = 0, width = 0, border = 0;
 };
 
+// What the flow knows of a page while it lays the rows out; its band instances and frame parts
+// lie in the flow's shared lists from the given positions on.
+struct FlowPage {
+    long first_row = 0, last_row = 0;
+    bool reset = false;  // a numbering run starts with it
+    std::size_t bands_from = 0;
+    std::size_t frames_from = 0;
+};
+
+using BandNames = std::set<std::string, std::less<>>;
+
+// The one copy of a band name that a document's pages point to.
+const std::string& shared_name(BandNames& names, const std::string& name) {
+    auto it = names.find(name);
+    if (it == names.end()) it = names.insert(name).first;
+    return *it;
+}
+
+struct FramePart {
+    int frame = 0;
+    URect rect;
+};
+
 class Flow {
 public:
-    Flow(PrintDocument& doc, const PrintSetup& s, int header_h, int footer_h, int column_width)
-        : doc_(doc), s_(s), header_h_(header_h), footer_h_(footer_h), column_width_(column_width) {
+    Flow(BandNames& names, const PrintSetup& s, int header_h, int footer_h, int column_width,
+         const PageProgress& progress)
+        : names_(names),
+          s_(s),
+          header_h_(header_h),
+          footer_h_(footer_h),
+          column_width_(column_width),
+          progress_(progress) {
         flow_top_ = s.margin_top + header_h;
         flow_bottom_ = s.margin_top + s.body_height() - footer_h;
     }
 
     bool failed() const { return failed_; }
+    // Stopped through the progress hook: nothing more is laid out.
+    bool stopped() const { return stopped_; }
+    bool ended() const { return failed_ || stopped_; }
     int capacity() const { return flow_bottom_ - flow_top_ - repeat_height(); }
 
     void open_page(bool reset_numbers) {
-        pages_.emplace_back();
-        flows_.emplace_back();
-        resets_.push_back(reset_numbers || pages_.size() == 1);
+        if (stopped_) return;
+        if (!pages_.empty() && progress_ && !progress_(static_cast<long>(pages_.size()))) {
+            stopped_ = true;
+            return;
+        }
+        FlowPage p;
+        p.reset = reset_numbers || pages_.empty();
+        p.bands_from = bands_.size();
+        p.frames_from = frame_parts_.size();
+        pages_.push_back(p);
         col_ = 0;
         start_column();
     }
@@ -295,14 +334,14 @@ public:
     // Starts a page unless the current one has nothing of the flow yet.
     void new_page(bool reset_numbers) {
         if (!has_content_ && col_ == 0) {
-            if (reset_numbers) resets_.back() = true;
+            if (reset_numbers) pages_.back().reset = true;
             return;
         }
         open_page(reset_numbers);
     }
 
     void row_started(long row) {
-        Page& p = pages_.back();
+        FlowPage& p = pages_.back();
         if (p.first_row == 0) p.first_row = row;
         p.last_row = std::max(p.last_row, row);
     }
@@ -313,7 +352,7 @@ public:
     }
 
     void place(Block b) {
-        if (failed_ || b.height <= 0) return;
+        if (ended() || b.height <= 0) return;
         if (b.height > remaining() && has_content_ && b.height <= capacity()) new_column();
         if (b.height <= remaining()) {
             add(b, b.offset, b.height);
@@ -327,7 +366,7 @@ public:
         if (has_content_) new_column();
         const int total = b.height;
         int offset = 0;
-        while (offset < total && !failed_) {
+        while (offset < total && !ended()) {
             const int chunk = std::min(remaining(), total - offset);
             if (chunk <= 0) {
                 if (capacity() <= 0) {
@@ -348,11 +387,10 @@ public:
         return static_cast<int>(frames_.size()) - 1;
     }
 
-    std::vector<Page>& pages() { return pages_; }
-    std::vector<std::vector<PageBand>>& flows() { return flows_; }
-    const std::vector<bool>& resets() const { return resets_; }
+    const std::vector<FlowPage>& pages() const { return pages_; }
+    const std::vector<PageBand>& bands() const { return bands_; }
     const std::vector<FrameInfo>& frames() const { return frames_; }
-    const std::vector<std::vector<std::pair<int, URect>>>& frame_rects() const { return frame_rects_; }
+    const std::vector<FramePart>& frame_parts() const { return frame_parts_; }
     int column_x(int col) const { return s_.margin_left + col * column_width_; }
     int columns_on(std::size_t page) const { return page + 1 == pages_.size() ? col_ + 1 : s_.columns; }
 
@@ -367,7 +405,6 @@ private:
     void start_column() {
         y_ = flow_top_;
         has_content_ = false;
-        if (frame_rects_.size() < pages_.size()) frame_rects_.resize(pages_.size());
         for (const Block& r : repeats_) {
             if (y_ + r.height > flow_bottom_) break;
             add(r, 0, r.height);
@@ -376,9 +413,10 @@ private:
     }
 
     void add(const Block& b, int offset, int height) {
+        if (stopped_) return;
         PageBand pb;
         pb.dw = b.dw;
-        pb.band = b.band;
+        pb.band = shared_name(names_, b.band);
         pb.row = b.row;
         pb.x = column_x(col_) + b.x;
         pb.y = y_;
@@ -386,41 +424,43 @@ private:
         pb.height = height;
         pb.offset = offset;
         pb.skip_object = b.skip_object;
-        flows_.back().push_back(std::move(pb));
+        bands_.push_back(pb);
         if (b.start_row > 0 && offset == b.offset) row_started(b.start_row);
         if (b.frame >= 0) {
+            // The frame's parts on this page, one per column it runs through.
             const FrameInfo& f = frames_[static_cast<std::size_t>(b.frame)];
-            if (frame_rects_.size() < pages_.size()) frame_rects_.resize(pages_.size());
-            auto& rects = frame_rects_[pages_.size() - 1];
             const URect r{column_x(col_) + f.x, y_, f.width, height};
             bool merged = false;
-            for (auto& [id, rect] : rects) {
-                if (id == b.frame && rect.x == r.x) {
-                    const int top = std::min(rect.y, r.y), bottom = std::max(rect.bottom(), r.bottom());
-                    rect.y = top;
-                    rect.h = bottom - top;
+            for (std::size_t i = pages_.back().frames_from; i < frame_parts_.size(); ++i) {
+                FramePart& part = frame_parts_[i];
+                if (part.frame == b.frame && part.rect.x == r.x) {
+                    const int top = std::min(part.rect.y, r.y);
+                    const int bottom = std::max(part.rect.bottom(), r.bottom());
+                    part.rect.y = top;
+                    part.rect.h = bottom - top;
                     merged = true;
                 }
             }
-            if (!merged) rects.emplace_back(b.frame, r);
+            if (!merged) frame_parts_.push_back({b.frame, r});
         }
         y_ += height;
         has_content_ = true;
     }
 
-    PrintDocument& doc_;
+    BandNames& names_;
     const PrintSetup& s_;
     int header_h_, footer_h_, column_width_;
+    const PageProgress& progress_;
     int flow_top_ = 0, flow_bottom_ = 0;
     int y_ = 0, col_ = 0;
     bool has_content_ = false;
     bool failed_ = false;
-    std::vector<Page> pages_;
-    std::vector<std::vector<PageBand>> flows_;
-    std::vector<bool> resets_;
+    bool stopped_ = false;
+    std::vector<FlowPage> pages_;
+    std::vector<PageBand> bands_;
     std::vector<Block> repeats_;
     std::vector<FrameInfo> frames_;
-    std::vector<std::vector<std::pair<int, URect>>> frame_rects_;
+    std::vector<FramePart> frame_parts_;
 };
 
 constexpr int kMaxNesting = 6;
@@ -437,7 +477,7 @@ public:
         if (def.processing() == 5) {
             detail(dw, 0, x, frame, depth);
         } else {
-            for (long r = 1; r <= n && !flow_.failed(); ++r) {
+            for (long r = 1; r <= n && !flow_.ended(); ++r) {
                 for (int l = 1; l <= groups; ++l) {
                     if (dw.group_range(l, r).first != r) continue;
                     const Group* g = def.group(l);
@@ -548,8 +588,8 @@ private:
 
 }  // namespace
 
-Paginator::Paginator(DataWindow& dw, const RowValues& values, MeasureText measure)
-    : dw_(dw), values_(values), measure_(std::move(measure)) {}
+Paginator::Paginator(DataWindow& dw, const RowValues& values, MeasureText measure, PageProgress progress)
+    : dw_(dw), values_(values), measure_(std::move(measure)), progress_(std::move(progress)) {}
 
 std::unique_ptr<PrintDocument> Paginator::paginate() {
     return paginate(print_setup(dw_.definition()));
@@ -576,7 +616,7 @@ std::unique_ptr<PrintDocument> Paginator::paginate(const PrintSetup& setup) {
     }
     const int width = s.columns > 1 ? column_width : s.body_width();
 
-    Flow flow(*doc, s, header_h, footer_h, column_width);
+    Flow flow(doc->band_names_, s, header_h, footer_h, column_width, progress_);
     const bool room = s.body_width() > 0 && s.body_height() > 0 && flow.capacity() > 0;
     if (room) {
         flow.open_page(true);
@@ -587,12 +627,42 @@ std::unique_ptr<PrintDocument> Paginator::paginate(const PrintSetup& setup) {
         doc->pages_.assign(1, Page{});
         return doc;
     }
+    doc->complete_ = !flow.stopped();
 
-    // Page bands in paint order, page numbers per numbering run, frames.
-    std::vector<Page>& pages = flow.pages();
+    // Page bands in paint order, page numbers per numbering run, frames. Every page's bands are
+    // counted first, so that the document's lists are allocated once at their size.
+    const std::vector<FlowPage>& pages = flow.pages();
+    const std::vector<PageBand>& flowed = flow.bands();
+    const std::vector<FramePart>& parts = flow.frame_parts();
+    const bool background = !doc->objects_of(dw_, "background").empty();
+    const bool foreground = !doc->objects_of(dw_, "foreground").empty();
+    const int body_h = s.body_height();
+    auto flowed_end = [&](std::size_t i) {
+        return i + 1 < pages.size() ? pages[i + 1].bands_from : flowed.size();
+    };
+    auto parts_end = [&](std::size_t i) {
+        return i + 1 < pages.size() ? pages[i + 1].frames_from : parts.size();
+    };
+    std::size_t band_total = 0, frame_total = 0;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        band_total += (flowed_end(i) - pages[i].bands_from) + (background ? 1 : 0) + (foreground ? 1 : 0) +
+                      (footer_h > 0 ? 1 : 0) +
+                      (header_h > 0 ? static_cast<std::size_t>(flow.columns_on(i)) : 0);
+        for (std::size_t k = pages[i].frames_from; k < parts_end(i); ++k)
+            frame_total += flow.frames()[static_cast<std::size_t>(parts[k].frame)].border > 0;
+    }
+    doc->bands_.reserve(band_total);
+    doc->frames_.reserve(frame_total);
+    std::vector<std::pair<std::size_t, std::size_t>> starts;  // bands and frames of each page
+    starts.reserve(pages.size());
+    const std::string& header_name = shared_name(doc->band_names_, "header");
+    const std::string& footer_name = shared_name(doc->band_names_, "footer");
+    const std::string& background_name = shared_name(doc->band_names_, "background");
+    const std::string& foreground_name = shared_name(doc->band_names_, "foreground");
     long last_seen = first;
     for (std::size_t i = 0; i < pages.size(); ++i) {
-        Page& p = pages[i];
+        const FlowPage& p = pages[i];
+        starts.emplace_back(doc->bands_.size(), doc->frames_.size());
         const long row = p.first_row > 0 ? p.first_row : last_seen;
         if (p.last_row > 0) last_seen = p.last_row;
         auto whole = [&](const std::string& band, int x, int y, int w, int h) {
@@ -605,36 +675,43 @@ std::unique_ptr<PrintDocument> Paginator::paginate(const PrintSetup& setup) {
             b.y = y;
             b.width = w;
             b.height = h;
-            p.bands.push_back(std::move(b));
+            doc->bands_.push_back(b);
         };
-        const int body_h = s.body_height();
-        if (!doc->objects_of(dw_, "background").empty())
-            whole("background", s.margin_left, s.margin_top, s.body_width(), body_h);
+        if (background) whole(background_name, s.margin_left, s.margin_top, s.body_width(), body_h);
         const int cols = flow.columns_on(i);
         for (int c = 0; c < cols; ++c)
-            whole("header", flow.column_x(c), s.margin_top, s.columns > 1 ? column_width : s.body_width(),
+            whole(header_name, flow.column_x(c), s.margin_top, s.columns > 1 ? column_width : s.body_width(),
                   header_h);
-        for (PageBand& b : flow.flows()[i]) p.bands.push_back(std::move(b));
-        whole("footer", s.margin_left, s.margin_top + body_h - footer_h, s.body_width(), footer_h);
-        if (!doc->objects_of(dw_, "foreground").empty())
-            whole("foreground", s.margin_left, s.margin_top, s.body_width(), body_h);
-        if (i < flow.frame_rects().size()) {
-            for (const auto& [id, rect] : flow.frame_rects()[i]) {
-                const int border = flow.frames()[static_cast<std::size_t>(id)].border;
-                if (border > 0) p.frames.push_back({rect, border});
-            }
+        doc->bands_.insert(doc->bands_.end(), flowed.begin() + static_cast<std::ptrdiff_t>(p.bands_from),
+                           flowed.begin() + static_cast<std::ptrdiff_t>(flowed_end(i)));
+        whole(footer_name, s.margin_left, s.margin_top + body_h - footer_h, s.body_width(), footer_h);
+        if (foreground) whole(foreground_name, s.margin_left, s.margin_top, s.body_width(), body_h);
+        for (std::size_t k = p.frames_from; k < parts_end(i); ++k) {
+            const int border = flow.frames()[static_cast<std::size_t>(parts[k].frame)].border;
+            if (border > 0) doc->frames_.push_back({parts[k].rect, border});
         }
+    }
+    doc->pages_.resize(pages.size());
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        Page& page = doc->pages_[i];
+        page.first_row = pages[i].first_row;
+        page.last_row = pages[i].last_row;
+        const std::size_t bands_end = i + 1 < pages.size() ? starts[i + 1].first : doc->bands_.size();
+        const std::size_t frames_end = i + 1 < pages.size() ? starts[i + 1].second : doc->frames_.size();
+        page.bands =
+            std::span<const PageBand>(doc->bands_.data() + starts[i].first, bands_end - starts[i].first);
+        page.frames =
+            std::span<const PageFrame>(doc->frames_.data() + starts[i].second, frames_end - starts[i].second);
     }
     for (std::size_t i = 0; i < pages.size();) {
         std::size_t j = i + 1;
-        while (j < pages.size() && !flow.resets()[j]) ++j;
+        while (j < pages.size() && !pages[j].reset) ++j;
         for (std::size_t k = i; k < j; ++k) {
-            pages[k].number = static_cast<long>(k - i + 1);
-            pages[k].count = static_cast<long>(j - i);
+            doc->pages_[k].number = static_cast<long>(k - i + 1);
+            doc->pages_[k].count = static_cast<long>(j - i);
         }
         i = j;
     }
-    doc->pages_ = std::move(pages);
     return doc;
 }
 

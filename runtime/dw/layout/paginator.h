@@ -19,7 +19,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <ostream>
+#include <set>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runtime/dw/data/datawindow.h"
@@ -38,10 +42,45 @@ using MeasureText = std::function<int(const Object& o, const RowValues& values, 
 int estimate_text_height(const Object& o, const RowValues& values, long row, const std::string& text,
                          int width);
 
+// Told the number of pages laid out so far each time a page is begun; answering false stops the
+// layout there.
+using PageProgress = std::function<bool(long pages)>;
+
+// A band's name as a page holds it: a pointer to one copy of the name that outlives the page (a
+// document keeps each name once, however many pages show the band), so that a page costs a few
+// words per band instance.
+class BandName {
+public:
+    BandName() = default;
+    BandName(const std::string& name) : name_(&name) {}  // NOLINT: names convert implicitly
+    BandName(std::string&&) = delete;                    // a temporary would not outlive the page
+    BandName(const char*) = delete;
+
+    const std::string& str() const { return name_ ? *name_ : none(); }
+    operator const std::string&() const { return str(); }  // NOLINT
+    bool starts_with(std::string_view prefix) const { return str().starts_with(prefix); }
+    bool empty() const { return str().empty(); }
+
+    friend bool operator==(const BandName& a, std::string_view b) { return a.str() == b; }
+    friend std::string operator+(const BandName& a, std::string_view b) {
+        std::string s = a.str();
+        s += b;
+        return s;
+    }
+    friend std::ostream& operator<<(std::ostream& o, const BandName& n) { return o << n.str(); }
+
+private:
+    static const std::string& none() {
+        static const std::string empty;
+        return empty;
+    }
+    const std::string* name_ = nullptr;
+};
+
 // One band instance on a page.
 struct PageBand {
     const DataWindow* dw = nullptr;  // the DataWindow whose band it is (the report or a nested one)
-    std::string band;                // "header", "detail", "summary", "footer", "header.1",
+    BandName band;                   // "header", "detail", "summary", "footer", "header.1",
                                      // "trailer.1", "background", "foreground"
     long row = 0;                    // the row whose values it shows (0: none)
     int x = 0, y = 0;                // top-left of the shown part on the sheet, layout units
@@ -57,12 +96,14 @@ struct PageFrame {
     int border = 0;
 };
 
+// A page refers to its band instances and frames, which its document holds for all its pages
+// in one run each.
 struct Page {
     long number = 1;                   // printed page number (restarts after resetpagecount)
     long count = 1;                    // pages of its numbering run
     long first_row = 0, last_row = 0;  // rows of the report's own detail that start on the page
-    std::vector<PageBand> bands;       // in paint order
-    std::vector<PageFrame> frames;
+    std::span<const PageBand> bands;   // in paint order
+    std::span<const PageFrame> frames;
 };
 
 // The laid-out document: its pages and what painting them needs.
@@ -73,6 +114,9 @@ public:
     long page_count() const { return static_cast<long>(pages_.size()); }
     // False when the margins leave no room for anything: one empty page.
     bool fits() const { return fits_; }
+    // False when the layout was stopped (through its progress hook) before the end of the
+    // report: the pages laid out until then, numbered and counted among themselves only.
+    bool complete() const { return complete_; }
     // The page (0-based index) a row of the report's own rows starts on; rows before the first
     // give the first page, rows after the last the last page.
     long page_of_row(long row) const;
@@ -102,7 +146,11 @@ private:
 
     PrintSetup setup_;
     std::vector<Page> pages_;
+    std::vector<PageBand> bands_;                    // the pages' band instances, page after page
+    std::vector<PageFrame> frames_;                  // the pages' frames, page after page
+    std::set<std::string, std::less<>> band_names_;  // the one copy of each name the pages show
     bool fits_ = true;
+    bool complete_ = true;
     MeasureText measure_;
     mutable std::map<const DataWindow*, std::unique_ptr<Info>> info_;
     mutable std::map<const DataWindow*, int> nested_heights_;
@@ -110,8 +158,9 @@ private:
 
 class Paginator {
 public:
-    // `values` of `dw` are used for its own rows (nested reports get their own).
-    Paginator(DataWindow& dw, const RowValues& values, MeasureText measure = {});
+    // `values` of `dw` are used for its own rows (nested reports get their own). `progress`, when
+    // given, hears of each page begun and may stop the layout.
+    Paginator(DataWindow& dw, const RowValues& values, MeasureText measure = {}, PageProgress progress = {});
     // Pages with the definition's print properties.
     std::unique_ptr<PrintDocument> paginate();
     std::unique_ptr<PrintDocument> paginate(const PrintSetup& setup);
@@ -123,6 +172,7 @@ private:
     DataWindow& dw_;
     const RowValues& values_;
     MeasureText measure_;
+    PageProgress progress_;
 };
 
 }  // namespace rt::dw

@@ -52,8 +52,9 @@ MeasureText font_measure() {
     };
 }
 
-std::unique_ptr<PrintDocument> paginate_with_fonts(DataWindow& dw, const RowValues& values) {
-    return Paginator(dw, values, font_measure()).paginate();
+std::unique_ptr<PrintDocument> paginate_with_fonts(DataWindow& dw, const RowValues& values,
+                                                   PageProgress progress) {
+    return Paginator(dw, values, font_measure(), std::move(progress)).paginate();
 }
 
 void PagePainter::paint(long index, QPainter& p) const {

@@ -13,8 +13,9 @@ namespace rt::dw {
 // Measures texts with the real fonts at the base resolution, so pages never depend on a device.
 MeasureText font_measure();
 
-// Pages of a DataWindow laid out with the real fonts.
-std::unique_ptr<PrintDocument> paginate_with_fonts(DataWindow& dw, const RowValues& values);
+// Pages of a DataWindow laid out with the real fonts; `progress` as the paginator takes it.
+std::unique_ptr<PrintDocument> paginate_with_fonts(DataWindow& dw, const RowValues& values,
+                                                   PageProgress progress = {});
 
 class PagePainter {
 public:

@@ -2,6 +2,7 @@
 // instance, page counts, preview paging and printing to PDF files read back with poppler.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QMouseEvent>
 #include <QPrinterInfo>
 #include <QScrollBar>
@@ -15,7 +16,9 @@
 #include "dw_fixture.h"
 #include "pdf_text.h"
 #include "runtime/ui/dw_control.h"
+#include "runtime/ui/open.h"
 #include "runtime/ui/window.h"
+#include "support/real_input.h"
 #include "ui_fixture.h"
 
 namespace rt::test {
@@ -448,6 +451,136 @@ TEST_F(DwPrint, PreviewScreenshotsAtTwoZooms) {
     EXPECT_EQ(at50.pixelColor(5, 300), QColor(128, 128, 128));
     const Units half(48, 48);
     EXPECT_EQ(at50.pixelColor(16 + half.px_x_round(50), 16 + half.px_y_round(50)), QColor(Qt::white));
+}
+
+// A sheet in a frame with a report whose group starts a page for every row: a layout of
+// thousands of pages, long enough to show its progress display.
+class LongLayoutSheet : public Sheet {
+public:
+    LongLayoutSheet() {
+        Title = "逐行分页";
+        report = new Report(this, log);
+        report->Width = 1800;
+        report->Height = 1100;
+    }
+    Log log;
+    Report* report = nullptr;
+};
+
+class DwLongLayout : public UiTest {
+protected:
+    void SetUp() override {
+        add_control_fixtures();
+        Open(frame);
+        ASSERT_EQ(OpenSheet(sheet, frame), 1);
+        report = sheet->report;
+        ASSERT_EQ(report->SetDataObject("ctl_page_per_row"), 1);
+        for (long i = 1; i <= kRows; ++i)
+            report->SetItem(report->InsertRow(0), "no", Value(static_cast<std::int32_t>(i)));
+        flush();
+        dialogs.clear();
+        DataWindowControl::set_pdf_default_printer({});
+    }
+    void TearDown() override { DataWindowControl::set_pdf_default_printer({}); }
+
+    // The progress displays shown so far.
+    std::vector<ScriptedDialogs::Call> jobs() const {
+        std::vector<ScriptedDialogs::Call> out;
+        for (const auto& c : dialogs.calls())
+            if (c.kind == "job") out.push_back(c);
+        return out;
+    }
+    // The pages counted in a progress display's last text.
+    static long counted(const ScriptedDialogs::Call& job) {
+        std::smatch m;
+        if (!std::regex_search(job.text, m, std::regex("^正在分页… 已排 ([0-9]+) 页$"))) return -1;
+        return std::stol(m[1].str());
+    }
+
+    static constexpr long kRows = 5000;
+    QPointer<Frame> frame;
+    QPointer<LongLayoutSheet> sheet;
+    Report* report = nullptr;
+    QTemporaryDir dir;
+};
+
+// The preview of thousands of pages lays them out behind a progress display that counts them
+// (never within painting: the first paint shows the grey ground and the layout follows from the
+// event loop). Cancelled, the preview shows no page (none numbered wrongly), lays nothing out by
+// itself again, and printing lays the pages out anew before anything prints: cancelled again,
+// nothing prints. Once a layout runs to its end every page is there.
+TEST_F(DwLongLayout, ACancelledLayoutShowsNoPageAndPrintsNothing) {
+    const std::string file = dir.filePath(QStringLiteral("pages.pdf")).toStdString();
+    report->Modify("DataWindow.Print.Filename='" + dw::escape_text(file) + "'");
+    dialogs.cancel_job_after = 3000;
+    report->Modify("DataWindow.Print.Preview=yes");
+    // Painted before the event loop runs: the layout stops within painting, without a display.
+    const QImage first = report->viewport()->grab().toImage();
+    EXPECT_EQ(first.pixelColor(first.width() / 2, 60), QColor(128, 128, 128));
+    EXPECT_TRUE(jobs().empty());
+    flush();
+    ASSERT_EQ(jobs().size(), 1u);
+    const ScriptedDialogs::Call job = jobs()[0];
+    EXPECT_EQ(job.title, "分页");
+    const long laid_out = counted(job);
+    EXPECT_GE(laid_out, 3000) << job.text;
+    EXPECT_LT(laid_out, kRows);
+    EXPECT_LT(job.answer, 3000);  // the steps done before the cancel
+    const dw::PrintDocument& partial = report->print_document();
+    EXPECT_FALSE(partial.complete());
+    EXPECT_EQ(partial.page_count(), laid_out);
+
+    // Nothing shown, nothing to page through; the view paints its ground.
+    EXPECT_EQ(report->ScrollNextPage(), -1);
+    EXPECT_EQ(report->preview_page(), 0);
+    const QImage shot = report->viewport()->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(shot.width() / 2, 60), QColor(128, 128, 128));
+    flush();
+    EXPECT_EQ(jobs().size(), 1u);
+
+    dialogs.clear();
+    dialogs.cancel_job_after = 200;
+    EXPECT_EQ(report->Print(false), -1);
+    EXPECT_EQ(jobs().size(), 1u);
+    EXPECT_TRUE(sheet->log.empty());  // not even printstart
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(file)));
+
+    report->Modify("DataWindow.Print.Filename=''");
+    flush();
+    const dw::PrintDocument& whole = report->print_document();
+    EXPECT_TRUE(whole.complete());
+    EXPECT_EQ(whole.page_count(), kRows);
+    EXPECT_EQ(whole.pages().back().count, kRows);
+    EXPECT_EQ(report->ScrollNextPage(), 2);
+}
+
+// While the pages are laid out the person acts on the preview: the view paints (no page yet),
+// the keys page through nothing, and Ctrl+F4 closes the sheet. The layout stops at once, and the
+// sheet closes once it has unwound, not under it.
+TEST_F(DwLongLayout, ClosingTheSheetWhileItsPagesAreLaidOutClosesItOnceTheLayoutStopped) {
+    QPointer<Report> control(report);
+    int steps = 0;
+    bool there_after_close = false;
+    bool painted_ground = false;
+    dialogs.job_drivers.push_back([&](int) {
+        if (++steps > 1) return;
+        const QImage shot = control->viewport()->grab().toImage();
+        painted_ground = shot.pixelColor(shot.width() / 2, 60) == QColor(128, 128, 128);
+        support::key_click(control, Qt::Key_PageDown);
+        support::key_click(control, Qt::Key_F4, Qt::ControlModifier);
+        there_after_close = !sheet.isNull() && !control.isNull();
+    });
+    report->Modify("DataWindow.Print.Preview=yes");
+    flush();
+    EXPECT_TRUE(painted_ground);
+    EXPECT_TRUE(there_after_close);
+    EXPECT_EQ(steps, 1);  // no step after the close
+    ASSERT_EQ(jobs().size(), 1u);
+    EXPECT_LT(counted(jobs()[0]), kRows);
+    EXPECT_TRUE(sheet.isNull());
+    EXPECT_TRUE(control.isNull());
+    ASSERT_FALSE(frame.isNull());
+    EXPECT_TRUE(frame->sheets().empty());
 }
 
 }  // namespace

@@ -1,10 +1,66 @@
 #include "runtime/dw/layout/paginator.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <map>
+#include <new>
 #include <string>
 #include <vector>
+
+// Heap bytes in use by this program, counted by its operator new and delete (what a laid-out
+// document keeps is the difference around its pagination). Every plain form is replaced, so that
+// memory from any of them goes back through the same count.
+namespace {
+std::atomic<long long> g_heap_in_use{0};
+
+void* counted_alloc(std::size_t n) noexcept {
+    void* p = std::malloc(n == 0 ? 1 : n);
+    if (p) g_heap_in_use.fetch_add(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed);
+    return p;
+}
+
+void counted_free(void* p) noexcept {
+    if (!p) return;
+    g_heap_in_use.fetch_sub(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed);
+    std::free(p);
+}
+}  // namespace
+
+void* operator new(std::size_t n) {
+    if (void* p = counted_alloc(n)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) {
+    if (void* p = counted_alloc(n)) return p;
+    throw std::bad_alloc();
+}
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+    return counted_alloc(n);
+}
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
+    return counted_alloc(n);
+}
+void operator delete(void* p) noexcept {
+    counted_free(p);
+}
+void operator delete[](void* p) noexcept {
+    counted_free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    counted_free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    counted_free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    counted_free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    counted_free(p);
+}
 
 namespace rt::dw {
 namespace {
@@ -535,6 +591,89 @@ TEST(Paginator, ANestedReportIsMeasuredOncePerRowLaidOut) {
         for (const PageBand& b : p.bands) laid_out += b.band == "detail";
     ASSERT_GT(laid_out, 0);
     EXPECT_LE(measured, 2 * laid_out + 2 * levels) << laid_out << " detail bands laid out";
+}
+
+// Definitions that give a page or two for every row: a detail taller than a page, and a group
+// that starts a page for every row.
+struct ManyPagesCase {
+    const char* name;
+    std::string text;
+    int per_class;
+    long rows;
+    long pages;
+    int bands_per_page;
+};
+
+std::vector<ManyPagesCase> many_pages_cases() {
+    std::string tall = kList;
+    tall.replace(tall.find("detail(height=100 )"), 19, "detail(height=1500 )");
+    return {{"a detail taller than a page", tall, 0, 10000, 20000, 3},
+            {"a group with newpage on every row", grouped("newpage=yes"), 1, 20000, 20000, 5}};
+}
+
+// What a laid-out document keeps grows with its pages by little more than the pages' records and
+// their band instances: no heap block, name or list of its own for each page.
+TEST(PaginatorBounds, ADocumentOfManyPagesHoldsLittleMoreThanItsBandInstances) {
+    for (const ManyPagesCase& c : many_pages_cases()) {
+        SCOPED_TRACE(c.name);
+        Fixture f("d_many", c.text);
+        f.plain_rows(c.rows, c.per_class);
+        const long long before = g_heap_in_use.load();
+        const auto doc = f.pages();
+        const long long held = g_heap_in_use.load() - before;
+        ASSERT_GE(doc->page_count(), c.pages);
+        long long bands = 0;
+        for (const Page& p : doc->pages()) bands += static_cast<long long>(p.bands.size());
+        EXPECT_LE(bands, static_cast<long long>(doc->page_count()) * (c.bands_per_page + 1));
+        const long long records =
+            static_cast<long long>(doc->page_count()) * static_cast<long long>(sizeof(Page)) +
+            bands * static_cast<long long>(sizeof(PageBand));
+        // A few bytes a page of slack, and the caches of the definition's layout.
+        EXPECT_LE(held, records + 16LL * doc->page_count() + 256 * 1024)
+            << held / doc->page_count() << " bytes a page";
+        EXPECT_LE(held / doc->page_count(), 64 + 64LL * c.bands_per_page);
+    }
+}
+
+// The progress hook hears of every page begun, in order, and stops the layout at once when it
+// answers false: the pages laid out until then form a document marked incomplete whose pages
+// are numbered among themselves and can be read as any other's.
+TEST(PaginatorBounds, AProgressHookThatAnswersFalseStopsTheLayoutAtOnce) {
+    const struct {
+        const char* name;
+        long stop_at;  // 0: never
+        long pages;
+        bool complete;
+    } cases[] = {
+        {"stopped after the first page", 1, 1, false},
+        {"stopped after 500 pages", 500, 500, false},
+        {"never stopped", 0, 20000, true},
+    };
+    const ManyPagesCase many = many_pages_cases()[1];
+    Fixture f("d_many", many.text);
+    f.plain_rows(many.rows, many.per_class);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<long> heard;
+        const PageProgress progress = [&](long pages) {
+            heard.push_back(pages);
+            return c.stop_at == 0 || pages < c.stop_at;
+        };
+        const auto doc = Paginator(f.dw, *f.values, lines_measure, progress).paginate(sheet());
+        EXPECT_EQ(doc->complete(), c.complete);
+        EXPECT_TRUE(doc->fits());
+        ASSERT_EQ(doc->page_count(), c.pages);
+        // Told once for each page begun after the first, and not again once it said stop.
+        ASSERT_EQ(heard.size(), static_cast<std::size_t>(c.pages - (c.complete ? 1 : 0)));
+        for (std::size_t i = 0; i < heard.size(); ++i) ASSERT_EQ(heard[i], static_cast<long>(i + 1));
+        const Page& last = doc->pages().back();
+        EXPECT_EQ(last.number, c.pages);
+        EXPECT_EQ(last.count, c.pages);
+        EXPECT_EQ(last.first_row, c.pages);
+        EXPECT_EQ(flow(last).front(), "header.1:" + std::to_string(c.pages));
+        EXPECT_EQ(doc->page_of_row(c.pages), c.pages - 1);
+        EXPECT_EQ(doc->page_of_row(many.rows), c.pages - 1);
+    }
 }
 
 }  // namespace
