@@ -36,6 +36,21 @@ void fill_error(sqlite3* db, DbError& err) {
 // is the decimal that was stored, that is when it reads back as the very same double: a tolerance
 // would drop small fractions of large amounts (123456.0001 is not 123456).
 Decimal decimal_of(double d) {
+    // Most amounts are found at once: scaled by a million, a stored decimal of up to six fraction
+    // digits reads back exactly, and the trailing zeros of that mantissa give the fewest digits that
+    // do (the scan below would stop at the same scale). Below a billion the scaled value stays under
+    // 1e15, where a double holds every whole number and the rounding is exact.
+    if (std::fabs(d) < 1e9) {
+        const double r = std::nearbyint(d * 1e6);
+        if (r / 1e6 != d) return Decimal::from_double(d);
+        auto m = static_cast<long long>(r);
+        int scale = 6;
+        while (scale > 0 && m % 10 == 0) {
+            m /= 10;
+            --scale;
+        }
+        return Decimal::from_parts(static_cast<Int128>(m), scale);
+    }
     double power = 1;
     for (int scale = 0; scale <= 6; ++scale, power *= 10) {
         const double r = std::nearbyint(d * power);

@@ -241,9 +241,7 @@ long DataWindow::Retrieve(std::span<const Value> args) {
             st->read(c, types[i], item);
             if (!cells.set(i, types[i], item)) cells.set(i, st->get(c, types[i]));
         }
-        auto r = std::make_unique<Row>();
-        r->set_cells(cells.build());
-        primary.push_back(std::move(r));
+        primary.push_back(cells.build_row());
         ++fetched;
     }
     if (txn_->SQLCode < 0) {

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <type_traits>
@@ -184,8 +185,36 @@ std::atomic<std::size_t>& live_blocks(std::uint8_t* chunk) {
     return *reinterpret_cast<std::atomic<std::size_t>*>(chunk);
 }
 
+// Chunks given up, kept for the next retrieve: at most kKeptChunks (enough for a retrieve of about
+// a hundred thousand wide rows). Plain storage, never destroyed, so that rows freed late in the
+// process's exit still find it; the chunks are mapped memory, outside what a leak checker tracks.
+constexpr std::size_t kKeptChunks = 48;
+constinit std::mutex kept_lock;
+constinit std::uint8_t* kept[kKeptChunks] = {};
+constinit std::size_t kept_count = 0;
+
+void give_up(std::uint8_t* chunk) {
+    {
+        std::lock_guard<std::mutex> lock(kept_lock);
+        if (kept_count < kKeptChunks) {
+#ifdef MADV_FREE
+            // The system may take the pages back when it runs short; until then they stay in place.
+            ::madvise(chunk, kChunk, MADV_FREE);
+#endif
+            kept[kept_count++] = chunk;
+            return;
+        }
+    }
+    ::munmap(chunk, kChunk);
+}
+
+std::uint8_t* take_kept() {
+    std::lock_guard<std::mutex> lock(kept_lock);
+    return kept_count > 0 ? kept[--kept_count] : nullptr;
+}
+
 void unhold(std::uint8_t* chunk) {
-    if (live_blocks(chunk).fetch_sub(1, std::memory_order_acq_rel) == 1) ::munmap(chunk, kChunk);
+    if (live_blocks(chunk).fetch_sub(1, std::memory_order_acq_rel) == 1) give_up(chunk);
 }
 
 // A chunk aligned to its size (so that a block finds its chunk from its own address): twice the
@@ -216,14 +245,18 @@ void* RowArena::allocate(std::size_t bytes) {
         return nullptr;
     }
     if (!chunk_ || used_ + bytes > kChunk) {
-        std::uint8_t* chunk = map_chunk();
-        if (!chunk) return nullptr;
-        // Huge pages where the system gives them, and the pages filled in by one call rather than
-        // a fault each; both are hints, and a system without them faults the pages in as usual.
-        ::madvise(chunk, kChunk, MADV_HUGEPAGE);
+        std::uint8_t* chunk = take_kept();
+        if (!chunk) {
+            chunk = map_chunk();
+            if (!chunk) return nullptr;
+            // Huge pages where the system gives them, and the pages filled in by one call rather
+            // than a fault each; both are hints, and a system without them faults the pages in as
+            // usual.
+            ::madvise(chunk, kChunk, MADV_HUGEPAGE);
 #ifdef MADV_POPULATE_WRITE
-        ::madvise(chunk, kChunk, MADV_POPULATE_WRITE);
+            ::madvise(chunk, kChunk, MADV_POPULATE_WRITE);
 #endif
+        }
         new (chunk) std::atomic<std::size_t>(1);  // the arena's own hold
         if (chunk_) unhold(chunk_);
         chunk_ = chunk;
@@ -497,7 +530,28 @@ constexpr std::size_t kItemCache = 4096;
 
 }  // namespace
 
-Row::Row() : id(next_row_id.fetch_add(1, std::memory_order_relaxed)) {}
+Row::Row() noexcept : id(next_row_id.fetch_add(1, std::memory_order_relaxed)) {}
+
+void Row::operator delete(Row* r, std::destroying_delete_t) {
+    const bool in_arena = r->in_arena_;
+    r->~Row();
+    if (in_arena)
+        RowArena::release(r);
+    else
+        ::operator delete(r, sizeof(Row));
+}
+
+std::unique_ptr<Row> CellsBuilder::build_row() {
+    std::unique_ptr<Row> r;
+    if (void* at = arena_.allocate(sizeof(Row))) {
+        r.reset(::new (at) Row());
+        r->in_arena_ = true;
+    } else {
+        r = std::make_unique<Row>();
+    }
+    r->set_cells(build());
+    return r;
+}
 
 Value Row::item(int column) const {
     if (column < 1) return Value();
