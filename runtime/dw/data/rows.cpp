@@ -76,7 +76,7 @@ Time unpack_time(std::uint64_t s) {
 }
 
 // year 16 bits, month 4, day 5, hour 5, minute 6, second 6, microsecond 20.
-std::optional<std::uint64_t> pack_datetime(const DateTime& v) {
+[[gnu::always_inline]] inline std::optional<std::uint64_t> pack_datetime(const DateTime& v) {
     const Date& d = v.date;
     const Time& t = v.time;
     if (!in(d.year, -32768, 32767) || !in(d.month, 0, 15) || !in(d.day, 0, 31) || !in(t.hour, 0, 31) ||
@@ -368,31 +368,41 @@ CellsBuilder::CellsBuilder(std::size_t count)
 }
 
 bool CellsBuilder::set(std::size_t i, ValueType t, const sql::Item& item) {
-    Packed& p = packed_[i];
+    Packed p;
     switch (item.kind) {
         case sql::Item::Kind::Other: return false;
-        case sql::Item::Kind::Null: p = Packed{tag(t, Null), 0, nullptr, 0}; return true;
-        case sql::Item::Kind::Whole: p = in_slot(t, static_cast<std::uint64_t>(item.whole)); return true;
-        case sql::Item::Kind::Text: p = text(t, item.text.data(), item.text.size()); return true;
+        case sql::Item::Kind::Null: p = Packed{tag(t, Null), 0, nullptr, 0}; break;
+        case sql::Item::Kind::Whole: p = in_slot(t, static_cast<std::uint64_t>(item.whole)); break;
+        case sql::Item::Kind::Text: p = text(t, item.text.data(), item.text.size()); break;
         case sql::Item::Kind::Decimal: {
             const Int128 m = item.decimal.mantissa();
-            if (m > -kSlotMantissa && m < kSlotMantissa) {
-                p = in_slot(t, (static_cast<std::uint64_t>(static_cast<std::int64_t>(m)) << 8) |
-                                   static_cast<std::uint64_t>(item.decimal.scale()));
+            if (m <= -kSlotMantissa || m >= kSlotMantissa) {
+                set(i, Value(item.decimal));
                 return true;
             }
-            set(i, Value(item.decimal));
-            return true;
+            p = in_slot(t, (static_cast<std::uint64_t>(static_cast<std::int64_t>(m)) << 8) |
+                               static_cast<std::uint64_t>(item.decimal.scale()));
+            break;
         }
-        case sql::Item::Kind::DateTime:
-            if (auto s = pack_datetime(item.datetime)) {
-                p = in_slot(t, *s);
+        case sql::Item::Kind::DateTime: {
+            const auto s = pack_datetime(item.datetime);
+            if (!s) {
+                set(i, Value(item.datetime));
                 return true;
             }
-            set(i, Value(item.datetime));
-            return true;
+            p = in_slot(t, *s);
+            break;
+        }
+        default: return false;
     }
-    return false;
+    // Stored member by member: the list is read that way, and a copy of the whole would make the
+    // processor wait for the parts just written.
+    Packed& to = packed_[i];
+    to.tag = p.tag;
+    to.slot = p.slot;
+    to.bytes = p.bytes;
+    to.size = p.size;
+    return true;
 }
 
 void CellsBuilder::set(std::size_t i, Value v) {
