@@ -247,8 +247,14 @@ public:
         }
     }
 
+    void read_row(std::span<const ValueType> types, std::span<Item> out) const override {
+        for (std::size_t i = 0; i < types.size(); ++i) read_item(static_cast<int>(i), types[i], out[i]);
+    }
+    void read(int i, ValueType t, Item& out) const override { read_item(i, t, out); }
+
+private:
     // The common cases of get() without a Value: the same rules, item by item.
-    void read(int i, ValueType t, Item& out) const override {
+    [[gnu::always_inline]] inline void read_item(int i, ValueType t, Item& out) const {
         const ColumnInfo& col = cols_[static_cast<std::size_t>(i)];
         const int st = sqlite3_column_type(st_, i);
         const ValueType want = t == ValueType::Any ? col.type : t;
@@ -302,7 +308,6 @@ public:
         }
     }
 
-private:
     // An integer column read into a Long or an Integer: the same rule as the general conversion
     // (a number out of the type's range is null), without going through a decimal per item.
     static Value whole(std::int64_t n, ValueType want) {
