@@ -11,12 +11,13 @@
 //             in a file of its own: Retrieve into a DataWindow made and destroyed outside the clock
 //             vs. the bare read-only sqlite3_step loop, on wall time and on processor time (target:
 //             at most 1.2x on both); for reference also against the same loop on a connection
-//             opened without SQLite's own mutex, as the program opens its connections. The timed retrieves
-//             each follow an earlier one in the process (an untimed first one, then each other), so they
-//             reuse the memory the rows before them gave up; the first retrieve of the process, on fresh
-//             memory, is printed too, without a target. Memory: what the process holds after a retrieve more
-//             than before its first one (rows and memory kept for reuse alike) against the bytes of the
-//             values (texts at their length, 8 bytes for a number or a date; target: at most 2x).
+//             opened without SQLite's own mutex, as the program opens its connections. The timed
+//             retrieves each follow an earlier one in the process (an untimed first one, then each
+//             other), so they reuse the memory the rows before them gave up; the first retrieve of
+//             the process, on fresh memory, is printed too, without a target. Memory: what the
+//             process holds after a retrieve more than before its first one (rows and memory kept
+//             for reuse alike) against the bytes of the values (texts at their length, 8 bytes for
+//             a number or a date; target: at most 2x).
 // Each side runs a few times; the best time counts. The ratios are printed at the end.
 // `bench_dw_data mixed [RUNS [FILE]]` runs the mixed table alone, RUNS turns each; with FILE, the
 // table is kept in that file and found there the next time (for a profiler, which would spend
@@ -283,15 +284,13 @@ bool mixed_table(int runs, const char* file = nullptr) {
     std::printf("mixed %d x %d: page faults %ld bare / %ld DataWindow, system time %.3f s / %.3f s\n", kRows,
                 kColumns, bare.faults, dw.faults, bare.system, dw.system);
     std::printf(
-        "mixed %d x %d: for reference, the bare loop on a connection without SQLite's mutex %.3f s wall / "
-        "%.3f s "
-        "processor, ratio %.2f wall / %.2f processor\n",
+        "mixed %d x %d: for reference, the bare loop on a connection without SQLite's mutex %.3f s "
+        "wall / %.3f s processor, ratio %.2f wall / %.2f processor\n",
         kRows, kColumns, bare_unlocked.wall, bare_unlocked.cpu, dw.wall / bare_unlocked.wall,
         dw.cpu / bare_unlocked.cpu);
     std::printf(
-        "mixed %d x %d: the process's first Retrieve (fresh memory) %.3f s wall / %.3f s processor, ratio "
-        "%.2f "
-        "wall / %.2f processor, %ld page faults\n",
+        "mixed %d x %d: the process's first Retrieve (fresh memory) %.3f s wall / %.3f s processor, "
+        "ratio %.2f wall / %.2f processor, %ld page faults\n",
         kRows, kColumns, first.wall, first.cpu, first.wall / bare.wall, first.cpu / bare.cpu, first.faults);
     std::printf(
         "mixed %d x %d: resident memory added %.1f MB for %.1f MB of values, ratio %.2f (target <= 2); "

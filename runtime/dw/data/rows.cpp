@@ -186,9 +186,10 @@ std::atomic<std::size_t>& live_blocks(std::uint8_t* chunk) {
 }
 
 // Chunks given up, kept for the next retrieve: at most kKeptChunks (enough for a retrieve of about
-// a hundred thousand wide rows). Plain storage, never destroyed, so that rows freed late in the
+// a hundred thousand wide rows). Storage with nothing to destroy, so that rows freed late in the
 // process's exit still find it; the chunks are mapped memory, outside what a leak checker tracks.
 constexpr std::size_t kKeptChunks = 48;
+static_assert(std::is_trivially_destructible_v<std::mutex>);
 constinit std::mutex kept_lock;
 constinit std::uint8_t* kept[kKeptChunks] = {};
 constinit std::size_t kept_count = 0;
