@@ -10,8 +10,14 @@
 //   mixed:    the same 100,000 x 50 layout with every value filled, texts of 10 to 30 characters,
 //             in a file of its own: Retrieve into a DataWindow made and destroyed outside the clock
 //             vs. the bare read-only sqlite3_step loop, on wall time and on processor time (target:
-//             at most 1.2x on both), and the memory the retrieve adds against the bytes of the values
-//             (texts at their length, 8 bytes for a number or a date; target: at most 2x).
+//             at most 1.2x on both); for reference also against the same loop on a connection
+//             opened without SQLite's own mutex, as the program opens its connections. The timed
+//             retrieves each follow an earlier one in the process (an untimed first one, then each
+//             other), so they reuse the memory the rows before them gave up; the first retrieve of
+//             the process, on fresh memory, is printed too, without a target. Memory: what the
+//             process holds after a retrieve more than before its first one (rows and memory kept
+//             for reuse alike) against the bytes of the values (texts at their length, 8 bytes for
+//             a number or a date; target: at most 2x).
 // Each side runs a few times; the best time counts. The ratios are printed at the end.
 // `bench_dw_data mixed [RUNS [FILE]]` runs the mixed table alone, RUNS turns each; with FILE, the
 // table is kept in that file and found there the next time (for a profiler, which would spend
@@ -224,34 +230,48 @@ bool mixed_table(int runs, const char* file = nullptr) {
     }
     const std::string sql = "SELECT " + select_list("mixed.") + " FROM mixed";
 
-    sqlite3* raw = nullptr;
+    // The bare loop's connection as SQLite opens one by default, serialised by its own mutex; for
+    // reference, the same loop on a connection without it, as the program opens its own.
+    sqlite3 *raw = nullptr, *unlocked = nullptr;
     sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_exec(raw, "PRAGMA cache_size=-65536", nullptr, nullptr, nullptr);
-    sqlite3_exec(raw, "PRAGMA mmap_size=268435456", nullptr, nullptr, nullptr);
-    long long checksum = mixed_bare_step(raw, sql);  // both connections' caches filled first
+    sqlite3_open_v2(path.c_str(), &unlocked, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    for (sqlite3* db : {raw, unlocked}) {
+        sqlite3_exec(db, "PRAGMA cache_size=-65536", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "PRAGMA mmap_size=268435456", nullptr, nullptr, nullptr);
+    }
+    // Every connection's cache filled first.
+    long long checksum = mixed_bare_step(raw, sql) + mixed_bare_step(unlocked, sql);
+    // Memory is counted from before the process's first retrieve: what the rows hold, and what the
+    // retrieves keep for the next one, both count.
+    const double base = static_cast<double>(anonymous_resident());
+    Times first;
     {
         rt::dw::DataWindow warm;
         warm.SetDefinition(def.definition);
         warm.SetTransObject(t);
-        warm.Retrieve();
+        first.keep_best([&] { warm.Retrieve(); });
     }
     malloc_trim(0);
 
-    // The two sides take turns, so that both see the machine in the same state.
-    Times bare, dw;
+    // The two sides take turns, so that both see the machine in the same state. Each timed
+    // retrieve follows an earlier one in the process, as in a program that shows lists one after
+    // another: it finds the memory the rows of the one before gave up.
+    Times bare, bare_unlocked, dw;
     long rows = 0;
-    double added = 0;
+    double added = 0, kept = 0;
     for (int i = 0; i < runs; ++i) {
         bare.keep_best([&] { checksum += mixed_bare_step(raw, sql); });
+        bare_unlocked.keep_best([&] { checksum += mixed_bare_step(unlocked, sql); });
         auto w = std::make_unique<rt::dw::DataWindow>();
         w->SetDefinition(def.definition);
         w->SetTransObject(t);
-        const std::size_t before = anonymous_resident();
         dw.keep_best([&] { rows = w->Retrieve(); });
-        added = static_cast<double>(anonymous_resident()) - static_cast<double>(before);
+        added = std::max(added, static_cast<double>(anonymous_resident()) - base);
         w.reset();
+        kept = std::max(kept, static_cast<double>(anonymous_resident()) - base);
     }
     sqlite3_close(raw);
+    sqlite3_close(unlocked);
     t.disconnect();
     if (!file) std::filesystem::remove(path);
     if (checksum == 42) std::printf("\n");  // keeps the loop from being optimised away
@@ -264,9 +284,19 @@ bool mixed_table(int runs, const char* file = nullptr) {
     std::printf("mixed %d x %d: page faults %ld bare / %ld DataWindow, system time %.3f s / %.3f s\n", kRows,
                 kColumns, bare.faults, dw.faults, bare.system, dw.system);
     std::printf(
-        "mixed %d x %d: resident memory added %.1f MB for %.1f MB of values, ratio %.2f (target <= 2)\n",
+        "mixed %d x %d: for reference, the bare loop on a connection without SQLite's mutex %.3f s "
+        "wall / %.3f s processor, ratio %.2f wall / %.2f processor\n",
+        kRows, kColumns, bare_unlocked.wall, bare_unlocked.cpu, dw.wall / bare_unlocked.wall,
+        dw.cpu / bare_unlocked.cpu);
+    std::printf(
+        "mixed %d x %d: the process's first Retrieve (fresh memory) %.3f s wall / %.3f s processor, "
+        "ratio %.2f wall / %.2f processor, %ld page faults\n",
+        kRows, kColumns, first.wall, first.cpu, first.wall / bare.wall, first.cpu / bare.cpu, first.faults);
+    std::printf(
+        "mixed %d x %d: resident memory added %.1f MB for %.1f MB of values, ratio %.2f (target <= 2); "
+        "%.1f MB kept once the DataWindow is gone\n",
         kRows, kColumns, added / 1e6, static_cast<double>(value_bytes) / 1e6,
-        added / static_cast<double>(value_bytes));
+        added / static_cast<double>(value_bytes), kept / 1e6);
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -53,6 +54,11 @@ public:
     // The same item as get(i, t) gives it, read into `out` where its kind allows (see item.h);
     // Item::Kind::Other otherwise.
     virtual void read(int /*i*/, ValueType /*t*/, Item& out) const { out.kind = Item::Kind::Other; }
+    // Columns 0 .. types.size() - 1 as read() reads them one by one, column i into out[i]: one
+    // call a row for a caller that takes every column.
+    virtual void read_row(std::span<const ValueType> types, std::span<Item> out) const {
+        for (std::size_t i = 0; i < types.size(); ++i) read(static_cast<int>(i), types[i], out[i]);
+    }
 };
 
 class Backend {

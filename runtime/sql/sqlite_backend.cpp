@@ -36,6 +36,23 @@ void fill_error(sqlite3* db, DbError& err) {
 // is the decimal that was stored, that is when it reads back as the very same double: a tolerance
 // would drop small fractions of large amounts (123456.0001 is not 123456).
 Decimal decimal_of(double d) {
+    // Most amounts are found at once: scaled by a million, a stored decimal of up to six fraction
+    // digits reads back exactly, and the trailing zeros of that mantissa give the fewest digits that
+    // do (the scan below would stop at the same scale). Below a billion the scaled value stays under
+    // 1e15, where a double holds every whole number and the rounding is exact.
+    if (std::fabs(d) < 1e9) {
+        // Rounded to the nearest whole number, halves to even (what nearbyint does, without the
+        // library call): adding 1.5 * 2^52 leaves no fraction bits, taking it away again is exact.
+        const double r = (d * 1e6 + 0x1.8p52) - 0x1.8p52;
+        if (r / 1e6 != d) return Decimal::from_double(d);
+        auto m = static_cast<long long>(r);
+        int scale = 6;
+        while (scale > 0 && m % 10 == 0) {
+            m /= 10;
+            --scale;
+        }
+        return Decimal::from_parts(static_cast<Int128>(m), scale);
+    }
     double power = 1;
     for (int scale = 0; scale <= 6; ++scale, power *= 10) {
         const double r = std::nearbyint(d * power);
@@ -45,28 +62,38 @@ Decimal decimal_of(double d) {
     return Decimal::from_double(d);
 }
 
-// The canonical storage text "YYYY-MM-DD HH:MM:SS[.mmm]" read by position; anything else goes
-// through the general parser.
+// The canonical storage text "YYYY-MM-DD HH:MM:SS[.mmm]" read by position; anything else, or a
+// canonical text of no real date and time, goes through the general parser.
 std::optional<DateTime> canonical_datetime(std::string_view s) {
-    auto digits = [&](std::size_t at, std::size_t n, int& out) {
-        int v = 0;
-        for (std::size_t i = at; i < at + n; ++i) {
-            const char c = s[i];
-            if (c < '0' || c > '9') return false;
-            v = v * 10 + (c - '0');
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    if ((s.size() == 19 || s.size() == 23) && p[4] == '-' && p[7] == '-' && p[10] == ' ' && p[13] == ':' &&
+        p[16] == ':') {
+        // Digits read without a branch each; `bad` collects any other character.
+        bool bad = false;
+        auto number = [&](std::size_t at, std::size_t n) {
+            int v = 0;
+            for (std::size_t i = at; i < at + n; ++i) {
+                const unsigned digit = p[i] - unsigned{'0'};
+                bad |= digit > 9;
+                v = v * 10 + static_cast<int>(digit);
+            }
+            return v;
+        };
+        DateTime d;
+        d.date.year = number(0, 4);
+        d.date.month = number(5, 2);
+        d.date.day = number(8, 2);
+        d.time.hour = number(11, 2);
+        d.time.minute = number(14, 2);
+        d.time.second = number(17, 2);
+        if (s.size() == 23) {
+            bad |= p[19] != '.';
+            d.time.microsecond = number(20, 3) * 1000;
         }
-        out = v;
-        return true;
-    };
-    DateTime d;
-    if ((s.size() == 19 || s.size() == 23) && s[4] == '-' && s[7] == '-' && s[10] == ' ' && s[13] == ':' &&
-        s[16] == ':' && digits(0, 4, d.date.year) && digits(5, 2, d.date.month) && digits(8, 2, d.date.day) &&
-        digits(11, 2, d.time.hour) && digits(14, 2, d.time.minute) && digits(17, 2, d.time.second)) {
-        int ms = 0;
-        if (s.size() == 23 && (s[19] != '.' || !digits(20, 3, ms))) return DateTime::parse(s);
-        d.time.microsecond = ms * 1000;
-        if (Date::valid(d.date.year, d.date.month, d.date.day) &&
-            Time::valid(d.time.hour, d.time.minute, d.time.second, d.time.microsecond))
+        // Every month has a 28th: only later days need the calendar.
+        if (!bad && d.date.year >= 1 && d.date.month >= 1 && d.date.month <= 12 && d.date.day >= 1 &&
+            (d.date.day <= 28 || Date::valid(d.date.year, d.date.month, d.date.day)) && d.time.hour <= 23 &&
+            d.time.minute <= 59 && d.time.second <= 59)
             return d;
     }
     return DateTime::parse(s);
@@ -220,8 +247,14 @@ public:
         }
     }
 
+    void read_row(std::span<const ValueType> types, std::span<Item> out) const override {
+        for (std::size_t i = 0; i < types.size(); ++i) read_item(static_cast<int>(i), types[i], out[i]);
+    }
+    void read(int i, ValueType t, Item& out) const override { read_item(i, t, out); }
+
+private:
     // The common cases of get() without a Value: the same rules, item by item.
-    void read(int i, ValueType t, Item& out) const override {
+    [[gnu::always_inline]] inline void read_item(int i, ValueType t, Item& out) const {
         const ColumnInfo& col = cols_[static_cast<std::size_t>(i)];
         const int st = sqlite3_column_type(st_, i);
         const ValueType want = t == ValueType::Any ? col.type : t;
@@ -275,7 +308,6 @@ public:
         }
     }
 
-private:
     // An integer column read into a Long or an Integer: the same rule as the general conversion
     // (a number out of the type's range is null), without going through a decimal per item.
     static Value whole(std::int64_t n, ValueType want) {

@@ -142,6 +142,10 @@ void Statement::read(int i, ValueType t, sql::Item& out) const {
     st_->read(i, t, out);
 }
 
+void Statement::read_row(std::span<const ValueType> types, std::span<sql::Item> out) const {
+    st_->read_row(types, out);
+}
+
 // ---- Cursor --------------------------------------------------------------------------------
 
 int Cursor::open(std::span<const Value> params) {

@@ -122,6 +122,8 @@ public:
     // The same item read without a Value where the backend can (see runtime/sql/item.h); when
     // `out` comes back as sql::Item::Kind::Other, get(i, t) gives it.
     void read(int i, ValueType t, sql::Item& out) const;
+    // Columns 0 .. types.size() - 1 of the current row at once, as read() reads each.
+    void read_row(std::span<const ValueType> types, std::span<sql::Item> out) const;
 
 private:
     friend class Transaction;

@@ -234,16 +234,13 @@ long DataWindow::Retrieve(std::span<const Value> args) {
     detail::CellsBuilder cells(static_cast<std::size_t>(ncols));
     for (int c = nres; c < ncols; ++c)
         cells.set(static_cast<std::size_t>(c), Value::null(types[static_cast<std::size_t>(c)]));
-    sql::Item item;
+    const std::span<const ValueType> read_types(types.data(), static_cast<std::size_t>(nres));
+    std::vector<sql::Item> items(read_types.size());
     while (st->next()) {
-        for (int c = 0; c < nres; ++c) {
-            const auto i = static_cast<std::size_t>(c);
-            st->read(c, types[i], item);
-            if (!cells.set(i, types[i], item)) cells.set(i, st->get(c, types[i]));
-        }
-        auto r = std::make_unique<Row>();
-        r->set_cells(cells.build());
-        primary.push_back(std::move(r));
+        st->read_row(read_types, items);
+        for (std::size_t i = 0; i < items.size(); ++i)
+            if (!cells.set(i, types[i], items[i])) cells.set(i, st->get(static_cast<int>(i), types[i]));
+        primary.push_back(cells.build_row());
         ++fetched;
     }
     if (txn_->SQLCode < 0) {

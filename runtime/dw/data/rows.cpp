@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <type_traits>
@@ -75,7 +76,7 @@ Time unpack_time(std::uint64_t s) {
 }
 
 // year 16 bits, month 4, day 5, hour 5, minute 6, second 6, microsecond 20.
-std::optional<std::uint64_t> pack_datetime(const DateTime& v) {
+[[gnu::always_inline]] inline std::optional<std::uint64_t> pack_datetime(const DateTime& v) {
     const Date& d = v.date;
     const Time& t = v.time;
     if (!in(d.year, -32768, 32767) || !in(d.month, 0, 15) || !in(d.day, 0, 31) || !in(t.hour, 0, 31) ||
@@ -184,8 +185,37 @@ std::atomic<std::size_t>& live_blocks(std::uint8_t* chunk) {
     return *reinterpret_cast<std::atomic<std::size_t>*>(chunk);
 }
 
+// Chunks given up, kept for the next retrieve: at most kKeptChunks (enough for a retrieve of about
+// a hundred thousand wide rows). Storage with nothing to destroy, so that rows freed late in the
+// process's exit still find it; the chunks are mapped memory, outside what a leak checker tracks.
+constexpr std::size_t kKeptChunks = 48;
+static_assert(std::is_trivially_destructible_v<std::mutex>);
+constinit std::mutex kept_lock;
+constinit std::uint8_t* kept[kKeptChunks] = {};
+constinit std::size_t kept_count = 0;
+
+void give_up(std::uint8_t* chunk) {
+    {
+        std::lock_guard<std::mutex> lock(kept_lock);
+        if (kept_count < kKeptChunks) {
+#ifdef MADV_FREE
+            // The system may take the pages back when it runs short; until then they stay in place.
+            ::madvise(chunk, kChunk, MADV_FREE);
+#endif
+            kept[kept_count++] = chunk;
+            return;
+        }
+    }
+    ::munmap(chunk, kChunk);
+}
+
+std::uint8_t* take_kept() {
+    std::lock_guard<std::mutex> lock(kept_lock);
+    return kept_count > 0 ? kept[--kept_count] : nullptr;
+}
+
 void unhold(std::uint8_t* chunk) {
-    if (live_blocks(chunk).fetch_sub(1, std::memory_order_acq_rel) == 1) ::munmap(chunk, kChunk);
+    if (live_blocks(chunk).fetch_sub(1, std::memory_order_acq_rel) == 1) give_up(chunk);
 }
 
 // A chunk aligned to its size (so that a block finds its chunk from its own address): twice the
@@ -216,14 +246,18 @@ void* RowArena::allocate(std::size_t bytes) {
         return nullptr;
     }
     if (!chunk_ || used_ + bytes > kChunk) {
-        std::uint8_t* chunk = map_chunk();
-        if (!chunk) return nullptr;
-        // Huge pages where the system gives them, and the pages filled in by one call rather than
-        // a fault each; both are hints, and a system without them faults the pages in as usual.
-        ::madvise(chunk, kChunk, MADV_HUGEPAGE);
+        std::uint8_t* chunk = take_kept();
+        if (!chunk) {
+            chunk = map_chunk();
+            if (!chunk) return nullptr;
+            // Huge pages where the system gives them, and the pages filled in by one call rather
+            // than a fault each; both are hints, and a system without them faults the pages in as
+            // usual.
+            ::madvise(chunk, kChunk, MADV_HUGEPAGE);
 #ifdef MADV_POPULATE_WRITE
-        ::madvise(chunk, kChunk, MADV_POPULATE_WRITE);
+            ::madvise(chunk, kChunk, MADV_POPULATE_WRITE);
 #endif
+        }
         new (chunk) std::atomic<std::size_t>(1);  // the arena's own hold
         if (chunk_) unhold(chunk_);
         chunk_ = chunk;
@@ -335,31 +369,41 @@ CellsBuilder::CellsBuilder(std::size_t count)
 }
 
 bool CellsBuilder::set(std::size_t i, ValueType t, const sql::Item& item) {
-    Packed& p = packed_[i];
+    Packed p;
     switch (item.kind) {
         case sql::Item::Kind::Other: return false;
-        case sql::Item::Kind::Null: p = Packed{tag(t, Null), 0, nullptr, 0}; return true;
-        case sql::Item::Kind::Whole: p = in_slot(t, static_cast<std::uint64_t>(item.whole)); return true;
-        case sql::Item::Kind::Text: p = text(t, item.text.data(), item.text.size()); return true;
+        case sql::Item::Kind::Null: p = Packed{tag(t, Null), 0, nullptr, 0}; break;
+        case sql::Item::Kind::Whole: p = in_slot(t, static_cast<std::uint64_t>(item.whole)); break;
+        case sql::Item::Kind::Text: p = text(t, item.text.data(), item.text.size()); break;
         case sql::Item::Kind::Decimal: {
             const Int128 m = item.decimal.mantissa();
-            if (m > -kSlotMantissa && m < kSlotMantissa) {
-                p = in_slot(t, (static_cast<std::uint64_t>(static_cast<std::int64_t>(m)) << 8) |
-                                   static_cast<std::uint64_t>(item.decimal.scale()));
+            if (m <= -kSlotMantissa || m >= kSlotMantissa) {
+                set(i, Value(item.decimal));
                 return true;
             }
-            set(i, Value(item.decimal));
-            return true;
+            p = in_slot(t, (static_cast<std::uint64_t>(static_cast<std::int64_t>(m)) << 8) |
+                               static_cast<std::uint64_t>(item.decimal.scale()));
+            break;
         }
-        case sql::Item::Kind::DateTime:
-            if (auto s = pack_datetime(item.datetime)) {
-                p = in_slot(t, *s);
+        case sql::Item::Kind::DateTime: {
+            const auto s = pack_datetime(item.datetime);
+            if (!s) {
+                set(i, Value(item.datetime));
                 return true;
             }
-            set(i, Value(item.datetime));
-            return true;
+            p = in_slot(t, *s);
+            break;
+        }
+        default: return false;
     }
-    return false;
+    // Stored member by member: the list is read that way, and a copy of the whole would make the
+    // processor wait for the parts just written.
+    Packed& to = packed_[i];
+    to.tag = p.tag;
+    to.slot = p.slot;
+    to.bytes = p.bytes;
+    to.size = p.size;
+    return true;
 }
 
 void CellsBuilder::set(std::size_t i, Value v) {
@@ -497,7 +541,28 @@ constexpr std::size_t kItemCache = 4096;
 
 }  // namespace
 
-Row::Row() : id(next_row_id.fetch_add(1, std::memory_order_relaxed)) {}
+Row::Row() noexcept : id(next_row_id.fetch_add(1, std::memory_order_relaxed)) {}
+
+void Row::operator delete(Row* r, std::destroying_delete_t) {
+    const bool in_arena = r->in_arena_;
+    r->~Row();
+    if (in_arena)
+        RowArena::release(r);
+    else
+        ::operator delete(r, sizeof(Row));
+}
+
+std::unique_ptr<Row> CellsBuilder::build_row() {
+    std::unique_ptr<Row> r;
+    if (void* at = arena_.allocate(sizeof(Row))) {
+        r.reset(::new (at) Row());
+        r->in_arena_ = true;
+    } else {
+        r = std::make_unique<Row>();
+    }
+    r->set_cells(build());
+    return r;
+}
 
 Value Row::item(int column) const {
     if (column < 1) return Value();

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <span>
 #include <string>
 #include <vector>
@@ -29,11 +30,14 @@ struct PackedItem {
     std::size_t size;
 };
 
-// Where the blocks of many rows read together (a retrieve) come from: after the first rows, which
-// take the heap one by one, blocks are carved one after another from large chunks given to the
-// system as candidates for huge pages and filled in at once, so that a large retrieve costs a few
-// allocations and page faults instead of one per row. A chunk is freed with the last block carved
-// from it; a block given up early (an edit that rebuilds a row) keeps its place until then.
+// Where the rows read together (a retrieve) and their blocks come from: after the first rows,
+// which take the heap one by one, rows and blocks are carved one after another from large chunks
+// given to the system as candidates for huge pages and filled in at once, so that a large retrieve
+// costs a few allocations and page faults instead of one per row. A chunk is given up with the last
+// block carved from it; a block given up early (an edit that rebuilds a row) keeps its place until
+// then. Chunks given up wait, a bounded number of them, for the next retrieve of the process,
+// which then finds its memory in place instead of having the system clear fresh pages; past that
+// number, and under the system's memory pressure, they go back to the system.
 class RowArena {
 public:
     RowArena() = default;
@@ -50,6 +54,8 @@ private:
     std::size_t used_ = 0;           // of chunk_
     std::size_t heap_bytes_ = 0;     // given by the heap so far, before chunks are worth it
 };
+
+struct Row;
 
 class Cells {
 public:
@@ -100,6 +106,8 @@ public:
     bool set(std::size_t i, ValueType t, const sql::Item& item);
     void set(std::size_t i, Value v);
     Cells build() { return Cells(packed_.data(), packed_.size(), &arena_); }
+    // A new row holding build(), carved from the same chunks as its block where they are used.
+    std::unique_ptr<Row> build_row();
 
 private:
     RowArena arena_;
@@ -116,7 +124,13 @@ struct RowChanges {
 };
 
 struct Row {
-    Row();
+    Row() noexcept;
+    // Rows live behind pointers only: where one was made (see CellsBuilder::build_row) is known to
+    // its delete, so it is never copied or moved.
+    Row(const Row&) = delete;
+    Row& operator=(const Row&) = delete;
+    // Gives a row made in a RowArena back to it, any other to the heap.
+    static void operator delete(Row* r, std::destroying_delete_t);
     std::uint64_t id;  // unique for the life of the process: what a pending edit refers to
     Cells cells;
     std::unique_ptr<RowChanges> changes;
@@ -149,6 +163,10 @@ struct Row {
     void clear_changes() { changes.reset(); }
     RowStatus status() const;
     std::unique_ptr<Row> clone() const;
+
+private:
+    friend class CellsBuilder;
+    bool in_arena_ = false;
 };
 
 // A generation number never handed out before, by any row set: caches keyed by it (aggregates,

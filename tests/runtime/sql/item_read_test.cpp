@@ -3,6 +3,7 @@
 // themselves, the rest as Other for get() to read.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "sql_test_support.h"
@@ -82,6 +83,46 @@ TEST(ItemRead, AgreesWithGetForEveryStoredForm) {
         q.read(0, c.target, item);
         EXPECT_EQ(item.kind, c.kind);
         if (item.kind != Kind::Other) EXPECT_EQ(as_value(item, c.target), q.get(0, c.target));
+    }
+}
+
+TEST(ItemRead, StoredDateTimeTextsReadAsTheirCalendarDateOrNull) {
+    // Texts in the storage form, read by position: the calendar decides what is a date.
+    struct DateTimeCase {
+        const char* stored;
+        std::optional<rt::DateTime> expected;  // none: read as null
+    };
+    const DateTimeCase cases[] = {
+        {"2024-02-29 23:59:59", rt::DateTime{{2024, 2, 29}, {23, 59, 59, 0}}},  // a leap year
+        {"2000-02-29 00:00:00", rt::DateTime{{2000, 2, 29}, {}}},               // a leap century
+        {"1900-02-29 00:00:00", std::nullopt},                                  // not one
+        {"2023-02-29 00:00:00", std::nullopt},
+        {"2009-04-31 08:00:00", std::nullopt},  // April has 30 days
+        {"2009-12-31 00:00:00.999", rt::DateTime{{2009, 12, 31}, {0, 0, 0, 999000}}},
+        {"0001-01-28 12:34:56", rt::DateTime{{1, 1, 28}, {12, 34, 56, 0}}},
+        {"2009-03-18 24:00:00", std::nullopt},
+        {"2009-03-18 23:60:00", std::nullopt},
+        {"2009-13-01 00:00:00", std::nullopt},
+        {"2009-00-10 00:00:00", std::nullopt},
+        {"2009-03-00 00:00:00", std::nullopt},
+    };
+    rt::Transaction t;
+    sqltest::connect_memory(t);
+    ASSERT_EQ(t.execute_immediate("create table t (x datetime null)"), 0) << t.SQLErrText;
+    for (const DateTimeCase& c : cases) {
+        SCOPED_TRACE(c.stored);
+        ASSERT_EQ(t.execute_immediate("delete from t"), 0) << t.SQLErrText;
+        ASSERT_EQ(t.execute_immediate(std::string("insert into t values ('") + c.stored + "')"), 0)
+            << t.SQLErrText;
+        rt::Statement q = t.prepare("select x from t");
+        ASSERT_EQ(q.execute(), 0) << t.SQLErrText;
+        ASSERT_TRUE(q.next());
+        rt::sql::Item item;
+        q.read(0, ValueType::DateTime, item);
+        const rt::Value expected = c.expected ? rt::Value(*c.expected) : rt::Value::null(ValueType::DateTime);
+        EXPECT_EQ(item.kind, c.expected ? Kind::DateTime : Kind::Null);
+        EXPECT_EQ(as_value(item, ValueType::DateTime), expected);
+        EXPECT_EQ(q.get(0, ValueType::DateTime), expected);
     }
 }
 

@@ -91,7 +91,9 @@ TEST_F(Status, NullColumnsSetNullTargets) {
 TEST_F(Status, NumericValuesReadBackExactly) {
     // numeric(14,4) amounts: small fractions of large values must survive the round trip.
     const char* const amounts[] = {
-        "123456.0001", "1234567.0005", "9999999999.9999", "-9999999999.9999", "0.0001", "2.675", "0.3", "42"};
+        "123456.0001", "1234567.0005", "9999999999.9999", "-9999999999.9999", "0.0001", "2.675",
+        "0.3",         "42",           "999999999.9999",  "1000000000.5",     "-0.5",   "0.000001",
+        "100"};
     for (const char* a : amounts) {
         SCOPED_TRACE(a);
         const rt::Decimal exact = *rt::Decimal::parse(a);

@@ -1,6 +1,7 @@
-// A retrieve large enough that its rows' blocks come from shared chunks rather than one heap block
-// each: every row reads back as stored, and rows edited, deleted, moved, copied elsewhere or
-// retrieved over keep or give up their blocks without touching another row's.
+// A retrieve large enough that its rows and their blocks come from shared chunks rather than one
+// heap block each: every row reads back as stored, and rows edited, deleted, moved, copied
+// elsewhere or retrieved over keep or give up their blocks without touching another row's, also
+// when a later retrieve takes up the chunks they gave up.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -50,7 +51,7 @@ protected:
             " retrieve=\"SELECT big.k, big.name, big.qty, big.made FROM big ORDER BY big.k\" update=\"big\" "
             "updatewhere=0 )\n");
         ASSERT_TRUE(def.ok());
-        for (DataWindow* d : {&dw, &other}) {
+        for (DataWindow* d : {&dw, &other, &third}) {
             d->SetDefinition(def.definition);
             d->SetTransObject(t);
         }
@@ -66,7 +67,7 @@ protected:
     }
 
     rt::Transaction t;
-    DataWindow dw, other;
+    DataWindow dw, other, third;
 };
 
 TEST_F(LargeRetrieve, EveryRowReadsBackAsStored) {
@@ -108,6 +109,28 @@ TEST_F(LargeRetrieve, RetrievingAgainReplacesEveryRow) {
     EXPECT_EQ(dw.GetItem(7, "name"), Value(std::string(150, 'z')));
     expect_row(dw, 8, 8);
     expect_row(dw, kRows, kRows);
+}
+
+TEST_F(LargeRetrieve, ChunksAreReusedOnlyWhenNoRowIsLeftInThem) {
+    // Most rows leave for another instance (as copies there), which frees their chunks but the
+    // last; the next retrieve takes those chunks up again while the last rows still live.
+    ASSERT_EQ(dw.Retrieve(), kRows);
+    ASSERT_EQ(dw.RowsMove(1, kRows - 10, Buffer::Primary, other, 0, Buffer::Primary), 1);
+    ASSERT_EQ(dw.RowCount(), 10);
+    ASSERT_EQ(third.Retrieve(), kRows);
+    ASSERT_EQ(dw.SetItem(1, "name", Value(std::string(180, 'w'))), 1);
+    EXPECT_EQ(dw.GetItem(1, "name"), Value(std::string(180, 'w')));
+    for (long r = 2; r <= 10; ++r) expect_row(dw, r, kRows - 10 + r);
+    for (long r = 1; r <= kRows - 10; r += 1999) expect_row(other, r, r);
+    for (long r = 1; r <= kRows; r += 1999) expect_row(third, r, r);
+    expect_row(third, kRows, kRows);
+
+    // Again, with every row of both retrieves given up in between.
+    dw.Reset();
+    third.Reset();
+    ASSERT_EQ(dw.Retrieve(), kRows);
+    for (long r = 1; r <= kRows; r += 1999) expect_row(dw, r, r);
+    expect_row(other, kRows - 10, kRows - 10);
 }
 
 }  // namespace
