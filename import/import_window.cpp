@@ -60,16 +60,6 @@ rt::EditMask* date_edit(rt::Container* page, const char* name, long x) {
     designed_font(e);
     e->set_colors(kWindowText, 16777215);
     e->Mask = rt::String(kDateMask);
-    // Typing follows the template: digits in the digit places, "-" in the separators.
-    e->set_mask_check([](const QString& s) {
-        if (s.size() > 10) return false;
-        for (int i = 0; i < s.size(); ++i) {
-            const bool separator = i == 4 || i == 7;
-            if (separator ? s[i] != QLatin1Char('-') : !(s[i].isDigit() || s[i] == QLatin1Char(' ')))
-                return false;
-        }
-        return true;
-    });
     e->place(x, 324, 402, 84);
     return e;
 }

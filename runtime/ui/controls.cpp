@@ -175,8 +175,7 @@ EditMask::EditMask(Container* parent, std::string name)
     QObject::connect(this, &QAbstractSpinBox::editingFinished, [this] { TriggerEvent("modified"); });
     QObject::connect(lineEdit(), &QLineEdit::textEdited, [this](const QString& text) {
         if (!AutoSkip || lineEdit()->cursorPosition() < text.size()) return;
-        const auto type = dw::EditMask::type_of(mask_.str());
-        const auto mask = type ? dw::EditMask::parse(mask_.str(), *type) : std::nullopt;
+        const auto mask = mask_model();
         if (mask && mask->full(text.toStdString())) focusNextChild();
     });
 }
@@ -212,8 +211,26 @@ void EditMask::stepBy(int steps) {
     TriggerEvent("modified");
 }
 
+std::optional<dw::EditMask> EditMask::mask_model() const {
+    const auto type = dw::EditMask::type_of(mask_.str());
+    return type ? dw::EditMask::parse(mask_.str(), *type) : std::nullopt;
+}
+
 QValidator::State EditMask::validate(QString& input, int&) const {
     if (mask_check_) return mask_check_(input) ? QValidator::Acceptable : QValidator::Invalid;
+    // A date or time template: a digit or a blank in each digit place, its own character in
+    // each separator.
+    if (const auto mask = mask_model(); mask && mask->type() != dw::MaskType::Number) {
+        const auto& places = mask->places();
+        if (static_cast<std::size_t>(input.size()) > places.size()) return QValidator::Invalid;
+        for (qsizetype i = 0; i < input.size(); ++i) {
+            const auto& place = places[static_cast<std::size_t>(i)];
+            const bool fits = place.digit ? input[i].isDigit() || input[i] == QLatin1Char(' ')
+                                          : QString(input[i]) == QString::fromStdString(place.literal);
+            if (!fits) return QValidator::Invalid;
+        }
+        return QValidator::Acceptable;
+    }
     const QString m = qs(mask_);
     if (m.isEmpty() || !std::all_of(m.begin(), m.end(), [](QChar c) { return c == QLatin1Char('#'); }))
         return QValidator::Acceptable;

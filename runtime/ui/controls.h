@@ -19,6 +19,10 @@
 #include "runtime/ui/control.h"
 #include "runtime/ui/window.h"
 
+namespace rt::dw {
+class EditMask;
+}
+
 namespace rt {
 
 // Command and picture buttons: Default is clicked by Enter, Cancel by Esc.
@@ -97,8 +101,9 @@ public:
     virtual long modified() { return 0; }
 };
 
-// A masked edit. The mask model comes from the display-format engine through set_mask_check();
-// until one is set, a mask of '#' characters takes digits only, at most as many as it has.
+// A masked edit. Unless set_mask_check() gives a check of its own, a date or time mask takes
+// digits or blanks in its digit places and its separators where they stand (the display-format
+// engine's template), a mask of '#' characters digits only, at most as many as it has.
 class EditMask : public QAbstractSpinBox, public Control {
 public:
     static constexpr std::string_view rt_class = "editmask";
@@ -124,6 +129,9 @@ protected:
     StepEnabled stepEnabled() const override;
 
 private:
+    // The mask as the display-format engine reads it; nullopt for a text that is no mask.
+    std::optional<dw::EditMask> mask_model() const;
+
     String mask_;
     std::function<bool(const QString&)> mask_check_;
 };

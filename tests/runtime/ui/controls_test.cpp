@@ -262,6 +262,29 @@ TEST_F(UiTest, EditMaskSpinsWithinItsRange) {
     EXPECT_EQ(em->validate(in, pos), QValidator::Invalid);
 }
 
+// A date or time mask takes what its template allows, place by place, while it is typed.
+TEST_F(UiTest, EditMaskOfADateOrTimeFollowsItsTemplate) {
+    Sheet w;
+    auto* em = new EditMask(&w, "em_day");
+    struct Case {
+        const char* mask;
+        const char* text;
+        bool fits;
+    } cases[] = {
+        {"yyyy-mm-dd", "2025-12-31", true}, {"yyyy-mm-dd", "2025-1", true},
+        {"yyyy-mm-dd", "    -  -  ", true}, {"yyyy-mm-dd", "2025/12", false},
+        {"yyyy-mm-dd", "20a5", false},      {"yyyy-mm-dd", "2025-12-31 ", false},
+        {"hh:mm", "12:3 ", true},           {"hh:mm", "12-30", false},
+    };
+    for (const Case& c : cases) {
+        em->Mask = c.mask;
+        QString in = QString::fromLatin1(c.text);
+        int pos = 0;
+        EXPECT_EQ(em->validate(in, pos), c.fits ? QValidator::Acceptable : QValidator::Invalid)
+            << c.mask << " " << c.text;
+    }
+}
+
 // A window of edit masks as the page set-up and the import window make them, typed into by keys.
 class w_masks : public Sheet {
 public:
@@ -277,15 +300,6 @@ public:
         em_zoom = make("em_zoom", "###", 20);
         em_margin = make("em_margin", "##0.00", 130);
         em_day = make("em_day", "yyyy-mm-dd", 240);
-        em_day->set_mask_check([](const QString& s) {
-            if (s.size() > 10) return false;
-            for (int i = 0; i < s.size(); ++i) {
-                const bool separator = i == 4 || i == 7;
-                if (separator ? s[i] != QLatin1Char('-') : !(s[i].isDigit() || s[i] == QLatin1Char(' ')))
-                    return false;
-            }
-            return true;
-        });
         sle_after = new SingleLineEdit(this, "sle_after");
         sle_after->place(20, 350, 600, 90);
     }
