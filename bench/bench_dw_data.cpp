@@ -41,6 +41,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/measure.h"
 #include "runtime/dw/data/datawindow.h"
 #include "runtime/sql/transaction.h"
 
@@ -85,20 +86,12 @@ std::string definition(const std::string& where) {
     return d;
 }
 
-// Processor time of this thread (page faults included): on a shared machine, time spent waiting
-// for a processor would otherwise swamp the difference.
-double cpu_seconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
 double seconds(const std::function<void()>& f, int runs) {
     double best = 1e9;
     for (int i = 0; i < runs; ++i) {
-        const double t0 = cpu_seconds();
+        const double t0 = bench::cpu_seconds();
         f();
-        best = std::min(best, cpu_seconds() - t0);
+        best = std::min(best, bench::cpu_seconds() - t0);
     }
     return best;
 }
@@ -121,9 +114,9 @@ struct Times {
     void keep_best(const std::function<void()>& f) {
         rusage u0{}, u1{};
         getrusage(RUSAGE_THREAD, &u0);
-        const double w0 = wall_seconds(), c0 = cpu_seconds();
+        const double w0 = wall_seconds(), c0 = bench::cpu_seconds();
         f();
-        const double c1 = cpu_seconds(), w1 = wall_seconds();
+        const double c1 = bench::cpu_seconds(), w1 = wall_seconds();
         getrusage(RUSAGE_THREAD, &u1);
         cpu = std::min(cpu, c1 - c0);
         wall = std::min(wall, w1 - w0);
@@ -132,17 +125,6 @@ struct Times {
         faults = u1.ru_minflt - u0.ru_minflt;
     }
 };
-
-// Anonymous resident memory: what the program's own data holds (the database file's pages, mapped
-// by SQLite, are left out).
-std::size_t anonymous_resident() {
-    malloc_trim(0);
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("RssAnon:", 0) == 0) return std::stoul(line.substr(8)) * 1024;
-    return 0;
-}
 
 // The bare side of the mixed table: every value read by its storage class, nothing kept. A
 // function of its own so that a profiler can tell it apart.
@@ -243,7 +225,7 @@ bool mixed_table(int runs, const char* file = nullptr) {
     long long checksum = mixed_bare_step(raw, sql) + mixed_bare_step(unlocked, sql);
     // Memory is counted from before the process's first retrieve: what the rows hold, and what the
     // retrieves keep for the next one, both count.
-    const double base = static_cast<double>(anonymous_resident());
+    const double base = static_cast<double>(bench::anonymous_resident());
     Times first;
     {
         rt::dw::DataWindow warm;
@@ -266,9 +248,9 @@ bool mixed_table(int runs, const char* file = nullptr) {
         w->SetDefinition(def.definition);
         w->SetTransObject(t);
         dw.keep_best([&] { rows = w->Retrieve(); });
-        added = std::max(added, static_cast<double>(anonymous_resident()) - base);
+        added = std::max(added, static_cast<double>(bench::anonymous_resident()) - base);
         w.reset();
-        kept = std::max(kept, static_cast<double>(anonymous_resident()) - base);
+        kept = std::max(kept, static_cast<double>(bench::anonymous_resident()) - base);
     }
     sqlite3_close(raw);
     sqlite3_close(unlocked);
@@ -409,9 +391,9 @@ int main(int argc, char** argv) {
     constexpr int kQuickRuns = 7;  // filter, sort and find take milliseconds: more runs, steadier best
     double dw_filter = 1e9;
     for (int i = 0; i < kQuickRuns; ++i) {
-        const double t0 = cpu_seconds();
+        const double t0 = bench::cpu_seconds();
         dw.Filter();
-        dw_filter = std::min(dw_filter, cpu_seconds() - t0);
+        dw_filter = std::min(dw_filter, bench::cpu_seconds() - t0);
         dw_kept = dw.RowCount();
         dw.SetFilter("");
         dw.Filter();
@@ -436,9 +418,9 @@ int main(int argc, char** argv) {
         dw.SetSort("c1 A");
         dw.Sort();
         dw.SetSort("c4 A, c5 D");
-        const double t0 = cpu_seconds();
+        const double t0 = bench::cpu_seconds();
         dw.Sort();
-        dw_sort = std::min(dw_sort, cpu_seconds() - t0);
+        dw_sort = std::min(dw_sort, bench::cpu_seconds() - t0);
     }
     const double hand_sort = seconds(
         [&] {
@@ -490,9 +472,9 @@ int main(int argc, char** argv) {
             upd.SetItem(r, "c5", rt::Value(rt::Decimal::from_parts(r + i, 2)));
             upd.SetItem(r, "c7", rt::Value(static_cast<std::int32_t>(r + i)));
         }
-        const double t0 = cpu_seconds();
+        const double t0 = bench::cpu_seconds();
         if (upd.Update() < 0) std::fprintf(stderr, "update: %s\n", t.SQLErrText.c_str());
-        const double t1 = cpu_seconds();
+        const double t1 = bench::cpu_seconds();
         t.rollback();
         dw_update_only = std::min(dw_update_only, t1 - t0);
     }

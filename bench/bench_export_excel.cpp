@@ -19,6 +19,7 @@
 #include <string>
 #include <thread>
 
+#include "bench/measure.h"
 #include "host/f_export_excel.h"
 #include "runtime/dw/data/datawindow.h"
 #include "runtime/dw/model/definition.h"
@@ -86,20 +87,6 @@ std::string file(const char* name) {
         .string();
 }
 
-double cpu_seconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
-// Resident size in bytes (VmRSS).
-double resident() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) * 1024;
-    return 0;
-}
-
 struct Times {
     double wall = 1e9, cpu = 1e9;
 };
@@ -109,9 +96,9 @@ double g_added = 0;
 // Runs `write` once, keeping its best times; returns false when it failed.
 bool timed(Times& best, const std::function<bool()>& write) {
     const auto t0 = std::chrono::steady_clock::now();
-    const double c0 = cpu_seconds();
+    const double c0 = bench::cpu_seconds(CLOCK_PROCESS_CPUTIME_ID);
     if (!write()) return false;
-    best.cpu = std::min(best.cpu, cpu_seconds() - c0);
+    best.cpu = std::min(best.cpu, bench::cpu_seconds(CLOCK_PROCESS_CPUTIME_ID) - c0);
     best.wall =
         std::min(best.wall, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     return true;
@@ -130,12 +117,12 @@ void BM_SaveAsThenExport(benchmark::State& state) {
             break;
         }
         std::filesystem::remove(save_as);
-        const double before = resident();
+        const double before = static_cast<double>(bench::status_bytes("VmRSS:"));
         std::atomic<bool> done{false};
         std::atomic<double> peak{before};
         std::thread sampler([&] {
             while (!done) {
-                peak = std::max(peak.load(), resident());
+                peak = std::max(peak.load(), static_cast<double>(bench::status_bytes("VmRSS:")));
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
         });

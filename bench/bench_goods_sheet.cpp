@@ -8,7 +8,7 @@
 //                          bytes of the values (texts at their UTF-8 length, 8 bytes for a number or
 //                          a date), the connection's caches filled beforehand; target <= 2;
 //   closing the sheet:     resident memory after the sheet closed against before it opened;
-//   (resident memory is the anonymous kind: see resident_bytes)
+//   (resident memory is the anonymous kind: see bench::anonymous_resident)
 //   receiving sheet:       its refresh with the connection's desktop cache settings and with
 //                          SQLite's defaults (2 MB page cache, no memory map), both against the bare
 //                          loop on a connection with the desktop settings.
@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/measure.h"
 #include "dataobjects/dataobjects.h"
 #include "framework/framework.h"
 #include "host/host_context.h"
@@ -125,26 +126,6 @@ void build_database(rt::Transaction& t) {
     if (t.commit() != 0) fail(t, "commit");
 }
 
-// Processor time of this thread: on a shared machine, time spent waiting for a processor would
-// otherwise swamp the difference.
-double cpu_seconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
-// Anonymous resident memory: what the program's own data holds. Pages of files mapped into the
-// process (the database through SQLite's memory map, fonts, the libraries' code first run by the
-// sheet's painting) belong to the system's file cache and are left out.
-std::size_t resident_bytes() {
-    malloc_trim(0);
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("RssAnon:", 0) == 0) return std::stoul(line.substr(8)) * 1024;
-    return 0;
-}
-
 // A list's SELECT as the embedded database runs it, and its column types.
 struct Select {
     std::string sql;
@@ -229,9 +210,9 @@ sheets::w_base_browse_quov* open_sheet(rt::AppContext& app, const char* parm) {
 }
 
 double refresh(sheets::w_base_browse_quov* sheet, long expected) {
-    const double t0 = cpu_seconds();
+    const double t0 = bench::cpu_seconds();
     sheet->TriggerEvent("ue_refresh");
-    const double s = cpu_seconds() - t0;
+    const double s = bench::cpu_seconds() - t0;
     if (sheet->dw_grid->RowCount() != expected) {
         std::fprintf(stderr, "refreshed %ld rows, expected %ld\n", sheet->dw_grid->RowCount(), expected);
         std::exit(1);
@@ -265,16 +246,16 @@ void BM_GoodsSheet(benchmark::State& state) {
         while (warm.next())
             for (std::size_t c = 0; c < s.types.size(); ++c) (void)warm.get(static_cast<int>(c));
     }
-    const std::size_t before_open = resident_bytes();
+    const std::size_t before_open = bench::anonymous_resident();
     auto* sheet = open_sheet(*g_app, "B");
     for (auto _ : state) {
         for (int i = 0; i < 3; ++i) {
-            const double t0 = cpu_seconds();
+            const double t0 = bench::cpu_seconds();
             g.goods_values = bare_step(db, s, rows);
-            g.goods_bare = std::min(g.goods_bare, cpu_seconds() - t0);
-            const std::size_t before = resident_bytes();
+            g.goods_bare = std::min(g.goods_bare, bench::cpu_seconds() - t0);
+            const std::size_t before = bench::anonymous_resident();
             g.goods_refresh = std::min(g.goods_refresh, refresh(sheet, kGoods));
-            if (i == 0) g.goods_added = resident_bytes() - before;
+            if (i == 0) g.goods_added = bench::anonymous_resident() - before;
         }
     }
     QPointer<sheets::w_base_browse_quov> alive(sheet);
@@ -283,7 +264,7 @@ void BM_GoodsSheet(benchmark::State& state) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QApplication::processEvents();
     g.sheet_deleted = alive.isNull();
-    g.closed_mb = (static_cast<double>(resident_bytes()) - static_cast<double>(before_open)) / 1e6;
+    g.closed_mb = (static_cast<double>(bench::anonymous_resident()) - static_cast<double>(before_open)) / 1e6;
     sqlite3_close(db);
     state.counters["bare_s"] = g.goods_bare;
     state.counters["refresh_s"] = g.goods_refresh;
@@ -297,9 +278,9 @@ void BM_ReceivingSheet(benchmark::State& state) {
     auto* sheet = open_sheet(*g_app, "I");
     for (auto _ : state) {
         for (int i = 0; i < 3; ++i) {
-            const double t0 = cpu_seconds();
+            const double t0 = bench::cpu_seconds();
             bare_step(db, s, rows);
-            g.lines_bare = std::min(g.lines_bare, cpu_seconds() - t0);
+            g.lines_bare = std::min(g.lines_bare, bench::cpu_seconds() - t0);
             g.lines_desktop = std::min(g.lines_desktop, refresh(sheet, kLines));
         }
         // The same refreshes on the sheet's connection set back to SQLite's defaults.

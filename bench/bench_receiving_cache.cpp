@@ -13,6 +13,7 @@
 #include <random>
 #include <string>
 
+#include "bench/measure.h"
 #include "dataobjects/dataobjects.h"
 #include "runtime/dw/data/datawindow.h"
 #include "runtime/sql/transaction.h"
@@ -73,23 +74,15 @@ void build_database() {
     if (t.commit() != 0) fail(t);
 }
 
-// Processor time of this thread (reading pages from the system's file cache included): on a shared
-// machine, time spent waiting for a processor would otherwise swamp the difference.
-double cpu_seconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
 const char* const kDefaults[] = {"PRAGMA cache_size=-2000", "PRAGMA mmap_size=0"};
 
 double retrieve_once(rt::Transaction& t) {
     rt::dw::DataWindow dw{dataobjects::library()};
     if (dw.SetDataObject("dw_in_grid") != 1) std::exit(2);
     dw.SetTransObject(t);
-    const double t0 = cpu_seconds();
+    const double t0 = bench::cpu_seconds();
     const long n = dw.Retrieve();
-    const double s = cpu_seconds() - t0;
+    const double s = bench::cpu_seconds() - t0;
     if (n != kLines) {
         std::fprintf(stderr, "retrieved %ld rows\n", n);
         std::exit(3);
@@ -104,7 +97,7 @@ double bare_once(sqlite3* db) {
         "SELECT d.*, i.item_name, i.item_size, i.item_product_area FROM sp_t_yw_purchase_detail d, "
         "sp_t_item_info i "
         "WHERE d.item_no = i.item_no AND ifnull(d.approve_flag, '0') = '0'";
-    const double t0 = cpu_seconds();
+    const double t0 = bench::cpu_seconds();
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, select, -1, &st, nullptr);
     std::size_t bytes = 0;
@@ -113,7 +106,7 @@ double bare_once(sqlite3* db) {
             bytes += static_cast<std::size_t>(sqlite3_column_bytes(st, c));
     sqlite3_finalize(st);
     benchmark::DoNotOptimize(bytes);
-    return cpu_seconds() - t0;
+    return bench::cpu_seconds() - t0;
 }
 
 struct Best {

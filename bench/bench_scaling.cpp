@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "bench/measure.h"
 #include "runtime/dw/model/definition.h"
 #include "runtime/sql/dialect.h"
 
@@ -67,22 +68,14 @@ std::string converts(int n) {
     return t + " FROM t";
 }
 
-// Processor time of this thread: on a shared machine, time the thread waits for a processor
-// would otherwise swamp the small case.
-double cpu_seconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
 // Best of five runs of `work`, each after an untimed `setup`.
 double best(const std::function<void()>& setup, const std::function<void()>& work) {
     double b = 1e300;
     for (int i = 0; i < 5; ++i) {
         setup();
-        const double start = cpu_seconds();
+        const double start = bench::cpu_seconds();
         work();
-        b = std::min(b, cpu_seconds() - start);
+        b = std::min(b, bench::cpu_seconds() - start);
     }
     return b;
 }

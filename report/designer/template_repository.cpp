@@ -52,21 +52,20 @@ int TemplateRepository::read_master_row(const rt::String& main_name, const rt::S
                               {row.title_text, row.other_property, row.display_flag, row.print_flag});
 }
 
-std::vector<sheets::ColumnLayoutRow> TemplateRepository::read_host_column_rows(
-    const rt::String& main_name, const rt::String& template_name) {
-    static const std::string sql =
-        "SELECT DISTINCT column_code, head_name, head_code, print_flag, display_flag, masterdetail_flag, "
-        "order_no, x, y, width, height, font, fontsize, other_property FROM " +
-        host_table(kHostColumnLayoutTable) + " WHERE main_name = ? AND template_name = ?";
+namespace {
+
+// The column rows of one template by `sql` (main name and template name its two arguments);
+// `fetch` fetches the cursor's next row into a row's members.
+template <class Fetch>
+std::vector<sheets::ColumnLayoutRow> read_column_rows(rt::Transaction& t, const std::string& sql,
+                                                      const rt::String& main_name,
+                                                      const rt::String& template_name, Fetch fetch) {
     std::vector<sheets::ColumnLayoutRow> out;
-    rt::Cursor cur(sqlca_, sql);
+    rt::Cursor cur(t, sql);
     if (cur.open({rt::Value(main_name), rt::Value(template_name)}) != 0) return out;
     while (true) {
         sheets::ColumnLayoutRow r;
-        if (cur.fetch_into({r.column_code, r.head_name, r.head_code, r.print_flag, r.display_flag,
-                            r.masterdetail_flag, r.order_no, r.x, r.y, r.width, r.height, r.font, r.fontsize,
-                            r.other_property}) != 0)
-            break;
+        if (fetch(cur, r) != 0) break;
         r.main_name = main_name;
         r.template_name = template_name;
         out.push_back(std::move(r));
@@ -75,26 +74,33 @@ std::vector<sheets::ColumnLayoutRow> TemplateRepository::read_host_column_rows(
     return out;
 }
 
+}  // namespace
+
+std::vector<sheets::ColumnLayoutRow> TemplateRepository::read_host_column_rows(
+    const rt::String& main_name, const rt::String& template_name) {
+    static const std::string sql =
+        "SELECT DISTINCT column_code, head_name, head_code, print_flag, display_flag, masterdetail_flag, "
+        "order_no, x, y, width, height, font, fontsize, other_property FROM " +
+        host_table(kHostColumnLayoutTable) + " WHERE main_name = ? AND template_name = ?";
+    return read_column_rows(
+        sqlca_, sql, main_name, template_name, [](rt::Cursor& cur, sheets::ColumnLayoutRow& r) {
+            return cur.fetch_into({r.column_code, r.head_name, r.head_code, r.print_flag, r.display_flag,
+                                   r.masterdetail_flag, r.order_no, r.x, r.y, r.width, r.height, r.font,
+                                   r.fontsize, r.other_property});
+        });
+}
+
 std::vector<sheets::ColumnLayoutRow> TemplateRepository::read_module_column_rows(
     const rt::String& main_name, const rt::String& template_name) {
     static const std::string sql =
         "SELECT DISTINCT dw_name, column_code, head_name, head_code, print_flag, display_flag, x, width "
         "FROM " +
         std::string(kColumnLayoutTable) + " WHERE main_name = ? AND template_name = ?";
-    std::vector<sheets::ColumnLayoutRow> out;
-    rt::Cursor cur(sqlca_, sql);
-    if (cur.open({rt::Value(main_name), rt::Value(template_name)}) != 0) return out;
-    while (true) {
-        sheets::ColumnLayoutRow r;
-        if (cur.fetch_into({r.dw_name, r.column_code, r.head_name, r.head_code, r.print_flag, r.display_flag,
-                            r.x, r.width}) != 0)
-            break;
-        r.main_name = main_name;
-        r.template_name = template_name;
-        out.push_back(std::move(r));
-    }
-    cur.close();
-    return out;
+    return read_column_rows(sqlca_, sql, main_name, template_name,
+                            [](rt::Cursor& cur, sheets::ColumnLayoutRow& r) {
+                                return cur.fetch_into({r.dw_name, r.column_code, r.head_name, r.head_code,
+                                                       r.print_flag, r.display_flag, r.x, r.width});
+                            });
 }
 
 int TemplateRepository::update_column_rows(const DesignerColumnSave& s, long& changed) {
