@@ -286,6 +286,23 @@ protected:
             {main, tmpl, dw, column, head_name, head_code, display, masterdetail, x, width});
     }
     std::string describe(const std::string& paths) { return w->dw_1->Describe(paths); }
+    // The column rows' table made again with `constraint` added to its definition.
+    void recreate_detail_table(const std::string& constraint) {
+        exec("drop table sys_t_sheet_detail_info");
+        for (const host::HostTableDdl& t : host::kHostTables) {
+            if (t.table != "sys_t_sheet_detail_info") continue;
+            std::string ddl(t.ddl);
+            ddl.insert(ddl.rfind(')'), constraint);
+            exec(ddl);
+        }
+    }
+    // The stored x of the column item_name.
+    rt::String stored_item_name_x() {
+        rt::String x;
+        sqlca_.select_into("select x from sys_t_sheet_detail_info where column_code = 'item_name'",
+                           std::span<const rt::Value>{}, {x});
+        return x;
+    }
 };
 
 TEST_F(LayoutModelTest, ApplyingATemplate) {
@@ -382,43 +399,24 @@ TEST_F(LayoutModelTest, SavingGeometryAndApplyingItAgain) {
 
 TEST_F(LayoutModelTest, AFailedUpdateKeepsNothingOfTheSave) {
     // The table again, with a check that refuses the second column's new position.
-    exec("drop table sys_t_sheet_detail_info");
-    for (const host::HostTableDdl& t : host::kHostTables) {
-        if (t.table != "sys_t_sheet_detail_info") continue;
-        std::string ddl(t.ddl);
-        ddl.insert(ddl.rfind(')'), ", check (column_code <> 'qty' or x = '0')");
-        exec(ddl);
-    }
+    recreate_detail_table(", check (column_code <> 'qty' or x = '0')");
     for (const char* c : {"item_name", "qty"})
         row("商品档案", "默认", "find_sample_list", c, rt::Value(c), (std::string(c) + "_t").c_str(),
             rt::Value("1"), "0", rt::Value("0"), rt::Value("0"));
     EXPECT_FALSE(w->wf_save_model(rt::String("商品档案"), rt::String("默认"), *w->dw_1));
-    rt::String x;
-    sqlca_.select_into("select x from sys_t_sheet_detail_info where column_code = 'item_name'",
-                       std::span<const rt::Value>{}, {x});
-    EXPECT_EQ(x, rt::String("0"));
+    EXPECT_EQ(stored_item_name_x(), rt::String("0"));
 }
 
 // A COMMIT the database refuses is a failed save: false, and nothing of it stays.
 TEST_F(LayoutModelTest, ARefusedCommitFailsTheSave) {
-    exec("drop table sys_t_sheet_detail_info");
     exec("create table commit_guard (v varchar(200) primary key)");
-    for (const host::HostTableDdl& t : host::kHostTables) {
-        if (t.table != "sys_t_sheet_detail_info") continue;
-        std::string ddl(t.ddl);
-        ddl.insert(
-            ddl.rfind(')'),
-            ", foreign key (other_property) references commit_guard (v) deferrable initially deferred");
-        exec(ddl);
-    }
+    recreate_detail_table(
+        ", foreign key (other_property) references commit_guard (v) deferrable initially deferred");
     exec("PRAGMA foreign_keys = ON");
     row("商品档案", "默认", "find_sample_list", "item_name", rt::Value("item_name"), "item_name_t",
         rt::Value("1"), "0", rt::Value("0"), rt::Value("0"));
     EXPECT_FALSE(w->wf_save_model(rt::String("商品档案"), rt::String("默认"), *w->dw_1));
-    rt::String x;
-    sqlca_.select_into("select x from sys_t_sheet_detail_info where column_code = 'item_name'",
-                       std::span<const rt::Value>{}, {x});
-    EXPECT_EQ(x, rt::String("0"));
+    EXPECT_EQ(stored_item_name_x(), rt::String("0"));
     EXPECT_EQ(w->is_master_modi_str, rt::String(""));
 }
 
