@@ -57,6 +57,25 @@ void run_events(int ms) {
     while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
+// The goods form over its three rows in a sheet of a large frame, the frame activated (the caller
+// skips when the platform activates no window).
+void open_goods_sheet(Transaction& sqlca, QPointer<Frame>& frame, QPointer<w_goods>& sheet) {
+    add_control_fixtures();
+    ASSERT_EQ(sqlca.connect("sqlite::memory:"), 0) << sqlca.SQLErrText;
+    for (const char* sql : kGoodsTable) ASSERT_EQ(sqlca.execute_immediate(sql), 0) << sqlca.SQLErrText;
+    ASSERT_EQ(sqlca.commit(), 0);
+    ASSERT_EQ(Open(frame), 1);
+    frame->Width = 3200;
+    frame->Height = 2000;
+    ASSERT_EQ(OpenSheet(sheet, frame.data()), 1);
+    DataWindowControl* dw = sheet->dw_1;
+    dw->DataObject = "ctl_goods_form";
+    dw->SetTransObject(sqlca);
+    ASSERT_EQ(dw->Retrieve(), 3);
+    frame->activateWindow();
+    run_events(50);
+}
+
 class DwInputTest : public UiTest {
 protected:
     Transaction sqlca;
@@ -67,20 +86,9 @@ protected:
     void SetUp() override { open_goods(); }
 
     void open_goods() {
-        add_control_fixtures();
-        ASSERT_EQ(sqlca.connect("sqlite::memory:"), 0) << sqlca.SQLErrText;
-        for (const char* sql : kGoodsTable) ASSERT_EQ(sqlca.execute_immediate(sql), 0) << sqlca.SQLErrText;
-        ASSERT_EQ(sqlca.commit(), 0);
-        ASSERT_EQ(Open(frame), 1);
-        frame->Width = 3200;
-        frame->Height = 2000;
-        ASSERT_EQ(OpenSheet(sheet, frame.data()), 1);
+        open_goods_sheet(sqlca, frame, sheet);
+        if (HasFatalFailure()) return;
         dw = sheet->dw_1;
-        dw->DataObject = "ctl_goods_form";
-        dw->SetTransObject(sqlca);
-        ASSERT_EQ(dw->Retrieve(), 3);
-        frame->activateWindow();
-        run_events(50);
         if (!frame->isActiveWindow()) GTEST_SKIP() << "the platform activates no window";
     }
 
@@ -151,19 +159,9 @@ protected:
 // one box for the Tab, one for the click, each answered once; the save stops, the focus is back
 // in the refused cell, the text is still there, and nothing raises the box again by itself.
 TEST_F(DwRefusedValueTest, ARefusedDateRaisesOneBoxPerLeavingAndTheFocusStaysInItsCell) {
-    add_control_fixtures();
-    ASSERT_EQ(sqlca.connect("sqlite::memory:"), 0) << sqlca.SQLErrText;
-    for (const char* sql : kGoodsTable) ASSERT_EQ(sqlca.execute_immediate(sql), 0) << sqlca.SQLErrText;
-    ASSERT_EQ(Open(frame), 1);
-    frame->Width = 3200;
-    frame->Height = 2000;
-    ASSERT_EQ(OpenSheet(sheet, frame.data()), 1);
+    open_goods_sheet(sqlca, frame, sheet);
+    if (HasFatalFailure()) return;
     DataWindowControl* dw = sheet->dw_1;
-    dw->DataObject = "ctl_goods_form";
-    dw->SetTransObject(sqlca);
-    ASSERT_EQ(dw->Retrieve(), 3);
-    frame->activateWindow();
-    run_events(50);
     if (!frame->isActiveWindow()) GTEST_SKIP() << "the platform activates no window";
 
     PersonAndWindowManager person(frame, 6);
