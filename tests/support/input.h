@@ -87,13 +87,7 @@ inline QString focus_name() {
 
 // A left click at `p` (the widget's middle when none is given).
 inline void click(QWidget* w, QPoint p = QPoint(-1, -1)) {
-    if (p == QPoint(-1, -1)) p = w->rect().center();
-    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        QMouseEvent e(type, QPointF(p), QPointF(w->mapToGlobal(p)), Qt::LeftButton,
-                      type == QEvent::MouseButtonPress ? Qt::MouseButtons(Qt::LeftButton) : Qt::NoButton,
-                      Qt::NoModifier);
-        QCoreApplication::sendEvent(w, &e);
-    }
+    send_click(w, Qt::LeftButton, p);
 }
 
 // One key pressed and released on `w`.
