@@ -397,6 +397,46 @@ TEST_F(LayoutModelTest, SavingGeometryAndApplyingItAgain) {
     EXPECT_EQ(describe("item_name.X item_name_t.X item_name.Width item_name_t.Width"), "333\n333\n444\n444");
 }
 
+// A report with a column or computed field in every band: only the header's and the detail's
+// are layout columns; totals in the footer, summary and group bands keep their stored rows.
+constexpr const char* kBandsSample = R"srd(release 10;
+datawindow(units=0 processing=0 color=16777215 )
+header(height=80 color="536870912" )
+summary(height=80 color="536870912" )
+footer(height=80 color="536870912" )
+detail(height=80 color="536870912" )
+table(column=(type=char(10) name=cls dbname="cls" )
+ column=(type=char(20) name=item_name dbname="item_name" )
+ column=(type=number name=qty dbname="qty" ) )
+group(level=1 header.height=80 trailer.height=80 by=("cls" ) )
+column(band=header id=1 x="100" y="4" height="64" width="300" name=cls )
+column(band=header.1 id=1 x="110" y="4" height="64" width="300" name=group_cls )
+column(band=detail id=2 x="120" y="4" height="64" width="300" name=item_name )
+compute(band=trailer.1 expression="sum(qty for group 1)" x="130" y="4" height="64" width="300" name=group_qty )
+compute(band=summary expression="sum(qty for all)" x="140" y="4" height="64" width="300" name=total_qty )
+compute(band=footer expression="page()" x="150" y="4" height="64" width="300" name=page_no )
+)srd";
+
+TEST_F(LayoutModelTest, OnlyHeaderAndDetailObjectsAreSaved) {
+    rt::app().add_library(rt::dw::Library([](std::string_view name) -> std::optional<std::string> {
+        if (name == "model_bands") return std::string(kBandsSample);
+        return std::nullopt;
+    }));
+    ASSERT_EQ(w->dw_1->SetDataObject("model_bands"), 1);
+    ASSERT_EQ(describe("group_cls.Band group_qty.Band"), "header.1\ntrailer.1");
+    const char* columns[] = {"cls", "group_cls", "item_name", "group_qty", "total_qty", "page_no"};
+    for (const char* c : columns)
+        row("报表", "默认", "model_bands", c, rt::Value(c), (std::string(c) + "_t").c_str(), rt::Value("1"),
+            "0", rt::Value("0"), rt::Value("0"));
+
+    EXPECT_TRUE(w->wf_save_model(rt::String("报表"), rt::String("默认"), *w->dw_1));
+    EXPECT_EQ(support::rows(sqlca_,
+                            "select column_code, x, width from sys_t_sheet_detail_info order by x desc, "
+                            "column_code"),
+              (Strings{"item_name|120|300", "cls|100|300", "group_cls|0|0", "group_qty|0|0", "page_no|0|0",
+                       "total_qty|0|0"}));
+}
+
 TEST_F(LayoutModelTest, AFailedUpdateKeepsNothingOfTheSave) {
     // The table again, with a check that refuses the second column's new position.
     recreate_detail_table(", check (column_code <> 'qty' or x = '0')");
