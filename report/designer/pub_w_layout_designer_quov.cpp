@@ -1,6 +1,5 @@
 #include "report/designer/pub_w_layout_designer_quov.h"
 
-#include <QRect>
 #include <cstdint>
 #include <string_view>
 
@@ -17,7 +16,6 @@
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/open.h"
 #include "runtime/value/strings.h"
-#include "runtime/value/units.h"
 #include "sheets/column_layout.h"
 
 namespace designer {
@@ -256,12 +254,11 @@ void pub_w_layout_designer_quov::wf_init() {
     dw_1->SetRedraw(false);
     dw_2->SetRedraw(false);
 
-    // 3. Place and limits.
-    X = 10;
-    Y = 10;
+    // 3. Size and limits. The window stands centred in the frame's client area at its working
+    // size, as the dialog's own opening places it, not over the frame's title and menu.
     Width = 3400;
     Height = 2320;
-    keep_title_bar_on_screen();
+    wf_move_center();
     il_maxw = 3380;
     il_maxh = 2320;
     il_minw = 2500;
@@ -342,20 +339,6 @@ void pub_w_layout_designer_quov::wf_init() {
     }
     // What the save compares the panes with.
     take_baseline();
-}
-
-void pub_w_layout_designer_quov::keep_title_bar_on_screen() {
-    // The place is the window's outer corner, title bar included. Just shown, the window manager
-    // has not told this window its frame yet, so the place would go to the inside and the title
-    // bar above the screen's edge: the frame of the window it was opened from (long shown, the
-    // same decorations) gives the offset.
-    if (!isWindow()) return;
-    const QWidget* opener = parentWidget() ? parentWidget()->window() : nullptr;
-    if (!opener || !opener->isVisible()) return;
-    const QPoint frame = opener->geometry().topLeft() - opener->frameGeometry().topLeft();
-    if (frame.x() < 0 || frame.y() < 0) return;
-    const rt::Units u;
-    setGeometry(QRect(QPoint(u.px_x_round(10), u.px_y_round(10)) + frame, size()));
 }
 
 // ---- applying a template --------------------------------------------------------------------------
@@ -573,7 +556,9 @@ std::vector<pub_w_layout_designer_quov::Write> pub_w_layout_designer_quov::layou
     auto placed = [this](uo_dw_pane& dw, const rt::String& dw_name, const std::string& o) {
         Write w;
         w.column = true;
-        w.key = dw_name.str() + "/" + o;
+        // Keyed by pane: a report shown in both panes has the same DataWindow name in each, and
+        // each pane's row is compared with what that pane showed.
+        w.key = std::string(&dw == dw_1 ? "upper/" : "lower/") + dw_name.str() + "/" + o;
         DesignerColumnSave& s = w.save;
         s.main_name = is_sheetname;
         s.template_name = is_tempname;

@@ -134,7 +134,7 @@ public:
 private:
     // One row the save writes: a column row of the module table or a master row.
     struct Write {
-        std::string key;  // DataWindow/object, or master/code
+        std::string key;  // pane/DataWindow/object, or master/code
         bool column = false;
         DesignerColumnSave save;
         std::string code;
@@ -145,8 +145,6 @@ private:
     std::vector<Write> layout_writes();
     // Notes the panes as applied or saved, which the next save compares with.
     void take_baseline();
-    // The opening place with the window's title bar on the screen.
-    void keep_title_bar_on_screen();
     // The DataWindow name of the lower pane's rows.
     rt::String lower_dw_name() const;
 

@@ -3,6 +3,9 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QRect>
+#include <cstdlib>
 
 #include "layout_designer_fixture.h"
 #include "queries/queries.h"
@@ -63,6 +66,32 @@ TEST_F(LayoutDesignerSheetTest, ColumnWidenedInTheDesignerShowsInTheSheetAfterOk
     EXPECT_EQ(rows("SELECT width FROM sp_t_sys_sheet_detail_info WHERE column_code = 'batch_no'"),
               (Strings{"777"}));
     EXPECT_EQ(messages(), (Strings{"提示: 保存成功!"}));
+}
+
+// Opened from a sheet, the designer stands in the middle of the frame's client area, clear of
+// the frame's title, menu and toolbar.
+TEST_F(LayoutDesignerSheetTest, TheDesignerOpensCentredInTheFramesClientArea) {
+    w_main_quov* frame = shell::open_frame();
+    ASSERT_NE(frame, nullptr);
+    frame->window()->resize(1300, 1000);
+    QCoreApplication::processEvents();
+    QPointer<rt::Window> w;
+    ASSERT_EQ(rt::OpenSheetWithParm(w, rt::Parm(rt::String("SPZJ")), "w_master_query_quov", frame, 0, 2), 1);
+    auto* sheet = dynamic_cast<queries::w_master_query_quov*>(w.data());
+    ASSERT_NE(sheet, nullptr);
+    QRect area, placed;
+    dialogs_.response_drivers.push_back([&](rt::Window& d) {
+        QCoreApplication::processEvents();
+        QWidget* client = frame->mdi_client();
+        area = QRect(client->mapToGlobal(QPoint(0, 0)), client->size());
+        placed = d.window()->frameGeometry();
+        d.TriggerEvent("ue_close");
+    });
+    sheet->TriggerEvent("ue_layout_design_quov");
+    ASSERT_FALSE(area.isEmpty());
+    ASSERT_TRUE(area.contains(placed)) << "the designer fits the client area of this frame";
+    EXPECT_LE(std::abs(placed.center().x() - area.center().x()), 2);
+    EXPECT_LE(std::abs(placed.center().y() - area.center().y()), 2);
 }
 
 // Types `text` over the whole cell, as a person does after selecting what it holds.

@@ -158,6 +158,46 @@ TEST_F(LayoutDesignerTest, SaveOfAnArchiveAddressesTheBodyRowsWithTheSuffix) {
               (Strings{"lay_body|item_no|1", "lay_body1|qty|390"}));
 }
 
+// Opened and saved at once, the designer has nothing to write, whatever the kind of report; a
+// report shown in both panes (as the query sheets open it) is the one where both panes' rows
+// carry the same DataWindow name.
+TEST_F(LayoutDesignerTest, ASaveWithoutAChangeWritesNothing) {
+    struct Case {
+        const char* type;
+        const char* upper;
+        const char* lower;
+        const char* lower_rows;  // the DataWindow name of the lower pane's rows
+    };
+    const Case cases[] = {
+        {"档案", "lay_head", "lay_body", "lay_body1"},
+        {"单据", "lay_head", "lay_body", "lay_body"},
+        {"报表", "lay_body", "lay_body", "lay_body"},
+    };
+    const char* stored =
+        "SELECT dw_name, column_code, x, y, width, height, font, fontsize, head_name, other_property FROM "
+        "sp_t_sys_sheet_detail_info ORDER BY dw_name, column_code";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        exec("DELETE FROM sp_t_sys_sheet_detail_info");
+        exec("DELETE FROM sys_t_sheet_master_info");
+        for (const char* col : {"sheet_no", "supcust_no"}) module_row("默认", c.upper, col);
+        for (const char* col : {"item_no", "qty", "c_total_qty"}) module_row("默认", c.lower_rows, col);
+        for (const char* code : {"t_title", "t_title2", "rep_footer1", "t_logo", "header_height"})
+            master_row("默认", code, "旧", "旧");
+        const Strings before = rows(stored);
+        dialogs_.clear();
+        clear_log();
+        run(parm(c.upper, c.lower, "默认", c.type), [&](Designer& d) {
+            clear_log();
+            d.cb_1->click();  // 保存
+            EXPECT_EQ(d.last_save_failure(), Designer::SaveFailure::None);
+        });
+        EXPECT_EQ(messages(), (Strings{"食品安全台账: 当前布局保存成功！"}));
+        for (const std::string& s : log_) EXPECT_NE(s.rfind("UPDATE", 0), 0U) << s;
+        EXPECT_EQ(rows(stored), before);
+    }
+}
+
 TEST_F(LayoutDesignerTest, AFailedSaveKeepsEverythingStoredAndSaysSo) {
     struct Case {
         const char* name;
