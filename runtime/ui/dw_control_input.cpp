@@ -202,20 +202,22 @@ void DataWindowControl::mouse_release(QMouseEvent* e) {
         const int width = std::max(20, c.width + dx);
         const int delta = width - c.width;
         if (delta == 0) return;
-        // The column and its heading take the new width; everything right of it moves along.
+        // The column and its heading take the new width; everything right of it moves along,
+        // hidden columns too: compared by their own X (a hidden column has no place on the
+        // screen), so that one shown again later stands where it belongs and the columns after
+        // it are not drawn over the widened one.
         std::string mod;
         const auto& objs = definition().objects();
-        const int edge = c.x + c.width;
-        for (const auto& kind :
-             {dw::BandKind::Header, dw::BandKind::Detail, dw::BandKind::Summary, dw::BandKind::Footer}) {
-            for (const dw::Placed& pl : layout_.objects_of(kind)) {
-                const dw::Object& o = objs[static_cast<std::size_t>(pl.index)];
-                if (o.name.empty()) continue;
-                if (pl.index == c.object || pl.index == c.heading)
-                    mod += o.name + ".width=" + std::to_string(dw::unit_value(o, "width") + delta) + " ";
-                else if (pl.rect.x >= edge && o.kind != dw::ObjectKind::Line)
-                    mod += o.name + ".x=" + std::to_string(dw::unit_value(o, "x") + delta) + " ";
-            }
+        const dw::Object& column = objs[static_cast<std::size_t>(c.object)];
+        const int edge = dw::unit_value(column, "x") + dw::unit_value(column, "width");
+        for (std::size_t i = 0; i < objs.size(); ++i) {
+            const dw::Object& o = objs[i];
+            if (o.name.empty() || !dw::object_band(o)) continue;
+            const int at = static_cast<int>(i);
+            if (at == c.object || at == c.heading)
+                mod += o.name + ".width=" + std::to_string(dw::unit_value(o, "width") + delta) + " ";
+            else if (dw::unit_value(o, "x") >= edge && o.kind != dw::ObjectKind::Line)
+                mod += o.name + ".x=" + std::to_string(dw::unit_value(o, "x") + delta) + " ";
         }
         Modify(mod);
         return;

@@ -161,6 +161,77 @@ TEST_F(LayoutDesignerSheetTest, TheDesignerStartsFromTheColumnSetUpAndWritesOnly
     EXPECT_EQ(sheet->dw_2->Describe("item_name_t.text item_size.visible item_no.width"), "本店品名\n0\n777");
 }
 
+// The right edge of a heading in the designer's grid dragged wider by the mouse: the columns
+// right of it move along, the one hidden in the column set-up too, so that the sheet's list
+// shows every column clear of its neighbours and the hidden one, shown again, in its place.
+TEST_F(LayoutDesignerSheetTest, AColumnWidenedInTheDesignerTakesTheHiddenColumnsRightOfItAlong) {
+    w_main_quov* frame = shell::open_frame();
+    ASSERT_NE(frame, nullptr);
+    QPointer<rt::Window> w;
+    ASSERT_EQ(rt::OpenSheetWithParm(w, rt::Parm(rt::String("SPZJ")), "w_master_query_quov", frame, 0, 2), 1);
+    auto* sheet = dynamic_cast<queries::w_master_query_quov*>(w.data());
+    ASSERT_NE(sheet, nullptr);
+    dialogs_.response_drivers.push_back([](rt::Window& d) {
+        auto* setup = dynamic_cast<designer::w_page_setup_quov*>(&d);
+        ASSERT_NE(setup, nullptr);
+        const long brand_row = row_of_column(setup->dw_1, "item_brand_name");
+        ASSERT_GT(brand_row, 0);
+        setup->dw_1->SetItem(brand_row, "display_flag", rt::Value("0"));
+        const long name_row = row_of_column(setup->dw_1, "item_name");
+        ASSERT_GT(name_row, 0);
+        type_cell(setup->dw_1, name_row, "head_name", "品名");
+        setup->cb_3->click();
+    });
+    sheet->TriggerEvent("ue_option");
+    ASSERT_EQ(sheet->dw_2->Describe("item_name_t.text item_brand_name.visible item_brand_name.x"),
+              "品名\n0\n2254");
+
+    int widened = 0;
+    dialogs_.response_drivers.push_back([&](rt::Window& d) {
+        auto* designer = dynamic_cast<Designer*>(&d);
+        ASSERT_NE(designer, nullptr);
+        designer->show();
+        QCoreApplication::processEvents();
+        rt::DataWindowControl& pane = *designer->dw_2;
+        const std::optional<QPoint> heading = pane.object_point("item_name_t", 0);
+        ASSERT_TRUE(heading.has_value());
+        // The heading's right edge: its centre and half its width.
+        const QPoint edge(heading->x() + rt::Units().px_x_round(600) / 2, heading->y());
+        drag(pane, edge, edge + QPoint(40, 0));
+        widened = std::stoi(pane.Describe("item_name.width")) - 600;
+        designer->cb_1->click();  // 保存
+        designer->cb_2->click();  // 确定
+    });
+    dialogs_.clear();
+    sheet->TriggerEvent("ue_layout_design_quov");
+    ASSERT_GT(widened, 100) << "the drag widened 品名";
+    EXPECT_EQ(messages(), (Strings{"食品安全台账: 当前布局保存成功！"}));
+    // Every column right of 品名 moved by as much as it grew, the hidden one included.
+    const Strings moved = rows(
+        "SELECT column_code, x FROM sp_t_sys_sheet_detail_info WHERE main_name = '商品证件查询' AND "
+        "column_code IN ('item_size', 'item_class', 'item_brand_name', 'item_brand_reg') ORDER BY x");
+    EXPECT_EQ(moved, (Strings{"item_size|" + std::to_string(1156 + widened),
+                              "item_class|" + std::to_string(1645 + widened),
+                              "item_brand_name|" + std::to_string(2254 + widened),
+                              "item_brand_reg|" + std::to_string(2863 + widened)}));
+    // The list: the brand registration number starts where the class ends, not inside it.
+    const rt::dw::ScreenLayout& list = sheet->dw_2->screen_layout();
+    auto shown = [&](const char* object) {
+        const rt::dw::Object* o = sheet->dw_2->definition().object(object);
+        EXPECT_NE(o, nullptr) << object;
+        const auto r =
+            o ? list.object_rect(static_cast<int>(o - sheet->dw_2->definition().objects().data()), 0)
+              : std::nullopt;
+        EXPECT_TRUE(r.has_value()) << object;
+        return r.value_or(rt::dw::URect{});
+    };
+    EXPECT_GE(shown("item_brand_reg_t").x, shown("item_class_t").right());
+    // Shown again, the brand name stands between the class and the registration number.
+    ASSERT_EQ(sheet->dw_2->Modify("item_brand_name.visible=1 item_brand_name_t.visible=1"), "");
+    EXPECT_GE(shown("item_brand_name_t").x, shown("item_class_t").right());
+    EXPECT_GE(shown("item_brand_reg_t").x, shown("item_brand_name_t").right());
+}
+
 TEST_F(LayoutDesignerTest, ScreenshotOfADocumentLayout) {
     master_row("默认", "t_title", "进货单", "t_title.Y='30' ");
     run(parm("lay_head", "lay_body", "默认", "单据"), [&](Designer& d) {

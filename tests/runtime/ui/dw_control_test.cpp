@@ -654,6 +654,51 @@ TEST_F(DwControlTest, DraggingAHeadingEdgeResizesTheGridColumn) {
     EXPECT_EQ(dw->Describe("seq.x"), "9");
 }
 
+// A hidden column right of the widened one moves along with the shown ones, so that, shown again,
+// it stands between its neighbours instead of under the widened column; one left of it stays.
+TEST_F(DwControlTest, AHiddenColumnMovesAlongWhenAColumnLeftOfItIsWidened) {
+    struct Case {
+        const char* hidden;
+        int edge;  // the widened column's right edge as the screen shows it, layout units
+        const char* widened;
+        int width;             // the widened column's width before
+        const char* hidden_x;  // the hidden column's X afterwards, in layout units; "" for moved
+    };
+    const Case cases[] = {
+        {"supplier", 178 + 300, "code", 300, ""},
+        {"code", 178 + 400, "name", 400, "178"},  // name is shown where the hidden code stood
+    };
+    const Units u;
+    const char* const order[] = {"seq", "code", "name", "supplier", "made", "qty"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hidden);
+        load("ctl_goods_grid");
+        const std::string hidden(c.hidden);
+        ASSERT_EQ(dw->Modify(hidden + ".visible=0 " + hidden + "_t.visible=0"), "");
+        flush();
+        const int before = std::stoi(dw->Describe(hidden + ".x"));
+        const QPoint edge(u.px_x_round(c.edge), dw->object_point("name_t", 0)->y());
+        mouse(QEvent::MouseButtonPress, edge);
+        mouse(QEvent::MouseMove, edge + QPoint(30, 0));
+        mouse(QEvent::MouseButtonRelease, edge + QPoint(30, 0));
+        const int delta = u.units_x_round(30);
+        const std::string widened(c.widened);
+        EXPECT_EQ(dw->Describe(widened + ".width " + widened + "_t.width"),
+                  std::to_string(c.width + delta) + "\n" + std::to_string(c.width + delta));
+        const std::string moved = *c.hidden_x ? std::string(c.hidden_x) : std::to_string(before + delta);
+        EXPECT_EQ(dw->Describe(hidden + ".x"), moved);
+        EXPECT_EQ(dw->Describe(hidden + "_t.x"), moved);
+        // Shown again, no column overlaps the next one.
+        ASSERT_EQ(dw->Modify(hidden + ".visible=1 " + hidden + "_t.visible=1"), "");
+        for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
+            const std::string a(order[i]), b(order[i + 1]);
+            EXPECT_LE(std::stoi(dw->Describe(a + ".x")) + std::stoi(dw->Describe(a + ".width")),
+                      std::stoi(dw->Describe(b + ".x")))
+                << a << " runs into " << b;
+        }
+    }
+}
+
 TEST_F(DwControlTest, MoveableObjectsAreDraggedByTheMouse) {
     load("ctl_goods_form");
     EXPECT_EQ(dw->Modify("code_t.moveable=1"), "");
