@@ -42,16 +42,8 @@ rt::String esc(const rt::String& s) {
     return rt::String(rt::dw::escape_text(s.str()));
 }
 
-std::string upper(std::string s) {
-    return rt::fn::Upper(rt::String(s)).str();
-}
-
 bool is_blank(const rt::String& s) {
     return s.is_null() || rt::fn::Trim(s).str().empty();
-}
-
-bool contains(const std::string& text, std::string_view part) {
-    return text.find(part) != std::string::npos;
 }
 
 // The pane a record names, with its Modify log when it is one of the designer's panes.
@@ -359,7 +351,7 @@ void pub_w_layout_designer_quov::wf_refresh() {
         const rt::String& code = r.column_code;
         const rt::String& head = r.head_code;
         if (!r.masterdetail_flag.is_null() && r.masterdetail_flag.str() == "0") {
-            const std::string kind = upper(dw_1->Describe(code.str() + ".Type"));
+            const std::string kind = rt::fn::Upper(rt::String(dw_1->Describe(code.str() + ".Type"))).str();
             const rt::String style = kind == "COLUMN" || kind == "COMPUTE"
                                          ? code + S(".Background.Mode='1' ") + code + S(".Border='4' ") +
                                                code + S(".DDDW.UseAsBorder=No ")
@@ -545,12 +537,12 @@ std::vector<pub_w_layout_designer_quov::Write> pub_w_layout_designer_quov::layou
     // Describe's answer, escaped to stand between quotes in a stored fragment.
     auto d = [](uo_dw_pane& dw, const std::string& path) { return rt::dw::escape_text(dw.Describe(path)); };
     auto visited = [](uo_dw_pane& dw, const std::string& name, bool summary_too) {
-        const std::string kind = upper(dw.Describe(name + ".Type"));
-        const std::string band = upper(dw.Describe(name + ".Band"));
-        const std::string upper_name = upper(name);
+        const std::string kind = rt::fn::Upper(rt::String(dw.Describe(name + ".Type"))).str();
+        const std::string band = rt::fn::Upper(rt::String(dw.Describe(name + ".Band"))).str();
+        const std::string upper_name = rt::fn::Upper(rt::String(name)).str();
         if (kind != "COLUMN" && kind != "COMPUTE") return false;
         if (band != "HEADER" && band != "DETAIL" && !(summary_too && band == "SUMMARY")) return false;
-        return !contains(upper_name, "ZELMO_NO") && !contains(upper_name, "SPACE_NAME");
+        return !rt::contains(upper_name, "ZELMO_NO") && !rt::contains(upper_name, "SPACE_NAME");
     };
     // The part of a saved row both panes fill alike: names and the object's own geometry.
     auto placed = [this](uo_dw_pane& dw, const rt::String& dw_name, const std::string& o) {
@@ -598,7 +590,7 @@ std::vector<pub_w_layout_designer_quov::Write> pub_w_layout_designer_quov::layou
     for (int i = 1; i <= dw_2->ii_obj_count; ++i) {
         const std::string o = dw_2->is_objects[static_cast<std::size_t>(i)];
         if (!visited(*dw_2, o, true)) continue;
-        const bool summary = upper(dw_2->Describe(o + ".Band")) == "SUMMARY";
+        const bool summary = rt::fn::Upper(rt::String(dw_2->Describe(o + ".Band"))).str() == "SUMMARY";
         const std::string h = summary ? o : o + "_t";
         Write w = placed(*dw_2, lower_dw, o);
         DesignerColumnSave& s = w.save;
@@ -624,7 +616,7 @@ std::vector<pub_w_layout_designer_quov::Write> pub_w_layout_designer_quov::layou
                                  d(*dw_1, t + ".Height") + "' " + t + ".color='" + d(*dw_1, t + ".color") +
                                  "' " + t + ".Font.Height='" + d(*dw_1, t + ".Font.Height") + "' " + t +
                                  ".Font.Face='" + d(*dw_1, t + ".Font.Face") + "' ";
-        return contains(text, "!") ? std::string() : text;
+        return rt::contains(text, "!") ? std::string() : text;
     };
     // 3., 4. Titles.
     master("t_title", false, title_fragment("t_title"));
@@ -641,7 +633,7 @@ std::vector<pub_w_layout_designer_quov::Write> pub_w_layout_designer_quov::layou
         for (int i = 0; i < 4; ++i) {
             std::string fragment;
             for (const std::string f : {footers[i].first, footers[i].second}) {
-                if (!contains(objects, f)) continue;
+                if (!rt::contains(objects, f)) continue;
                 fragment += " " + f + ".Height='" + height + "' " + " " + f + ".Font.Height='" +
                             d(*dw_2, f + ".Font.Height") + "' " + " " + f + ".Font.Face='" +
                             d(*dw_2, f + ".Font.Face") + "' ";
@@ -653,7 +645,7 @@ std::vector<pub_w_layout_designer_quov::Write> pub_w_layout_designer_quov::layou
     std::string logo = "t_logo.X='" + d(*dw_1, "t_logo.X") + "' t_logo.Y='" + d(*dw_1, "t_logo.Y") +
                        "' t_logo.Width='" + d(*dw_1, "t_logo.Width") + "' t_logo.Height='" +
                        d(*dw_1, "t_logo.Height") + "' ";
-    if (contains(logo, "!")) logo.clear();
+    if (rt::contains(logo, "!")) logo.clear();
     master("t_logo", false, logo);
     // 7. Header height.
     master("header_height", true, std::to_string(dw_1->Height()));

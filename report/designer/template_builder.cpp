@@ -16,14 +16,6 @@ namespace {
 // What a heading text that cannot be read is stored as.
 constexpr std::string_view kNoHeading = "《Text 名称不对》";
 
-std::string upper_text(const std::string& s) {
-    return rt::fn::Upper(rt::String(s)).str();
-}
-
-bool has_text(const std::string& text, std::string_view part) {
-    return text.find(part) != std::string::npos;
-}
-
 // Columns whose heading fragment is left empty: their headings are placed by the sheets that use
 // them.
 bool without_fragment(const std::string& name) {
@@ -61,15 +53,16 @@ struct ObjectMarks {
 };
 
 ObjectMarks marks_of(const rt::dw::DataWindow& dw, const std::string& name) {
-    return {upper_text(dw.Describe(name + ".type")), upper_text(dw.Describe(name + ".band")),
-            upper_text(dw.Describe(name + ".tag"))};
+    return {rt::fn::Upper(rt::String(dw.Describe(name + ".type"))).str(),
+            rt::fn::Upper(rt::String(dw.Describe(name + ".band"))).str(),
+            rt::fn::Upper(rt::String(dw.Describe(name + ".tag"))).str()};
 }
 
 bool gets_row(const ObjectMarks& marks, const std::string& name) {
     if (marks.tag == "NOADD") return false;
     if (!marks.column_or_compute_in_header_or_detail()) return false;
-    const std::string n = upper_text(name);
-    return !has_text(n, "ZELMO_NO") && !has_text(n, "SPACE_NAME");
+    const std::string n = rt::fn::Upper(rt::String(name)).str();
+    return !rt::contains(n, "ZELMO_NO") && !rt::contains(n, "SPACE_NAME");
 }
 
 // The object names of the loaded definition, in its order (the tab-separated list cut up).
@@ -124,9 +117,9 @@ sheets::ColumnLayoutRow template_row(const rt::dw::DataWindow& dw, const std::st
     const std::string trimmed = rt::fn::Trim(head_text).str();
     if (trimmed == "!" || trimmed == "?") head_text = rt::String(std::string(kNoHeading));
 
-    const std::string tag = upper_text(rt::fn::Trim(rt::String(dw.Describe(name + ".tag"))).str());
+    const std::string tag = rt::fn::Upper(rt::fn::Trim(rt::String(dw.Describe(name + ".tag")))).str();
     const std::string visible = dw.Describe(name + ".visible");
-    const rt::String shown(has_text(visible, "0") ? "0" : "1");
+    const rt::String shown(rt::contains(visible, "0") ? "0" : "1");
 
     sheets::ColumnLayoutRow r;
     r.template_name = request.template_name;
@@ -140,7 +133,7 @@ sheets::ColumnLayoutRow template_row(const rt::dw::DataWindow& dw, const std::st
     r.display_flag = shown;
     r.order_no = rt::String(std::to_string(order_no));
     r.masterdetail_flag = rt::String("0");
-    r.modify_flag = rt::String(has_text(tag, "NN") ? "0" : "1");
+    r.modify_flag = rt::String(rt::contains(tag, "NN") ? "0" : "1");
     r.type_flag = rt::String(std::string(kBuiltTypeFlag));
     r.x = rt::String(dw.Describe(name + ".x"));
     r.y = rt::String(dw.Describe(name + ".y"));

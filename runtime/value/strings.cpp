@@ -58,6 +58,10 @@ bool ascii_iequal(std::string_view a, std::string_view b) {
     return true;
 }
 
+bool contains(std::string_view text, std::string_view part) {
+    return text.find(part) != std::string_view::npos;
+}
+
 std::string_view trim(std::string_view s, std::string_view blanks) {
     const std::size_t first = s.find_first_not_of(blanks);
     if (first == std::string_view::npos) return {};

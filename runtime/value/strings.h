@@ -31,6 +31,10 @@ std::string ascii_lower(std::string_view s);
 // Whether `a` and `b` are equal apart from the case of the letters A-Z.
 bool ascii_iequal(std::string_view a, std::string_view b);
 
+// Whether `part` occurs in `text`, byte for byte (so letter case counts); an empty part always
+// does.
+bool contains(std::string_view text, std::string_view part);
+
 // The characters trim() removes unless told otherwise: space, tab, carriage return, line feed.
 inline constexpr std::string_view kBlanks = " \t\r\n";
 // `s` without the leading and trailing characters listed in `blanks`; a view into `s`.

@@ -251,6 +251,29 @@ TEST(StringHelpers, TrimRemovesOnlyTheGivenCharactersAtTheEnds) {
     }
 }
 
+// The object-name and Describe checks of the layout code upper-case first and then look for a
+// part: the search itself keeps letter case, and text holding a NUL byte is searched whole.
+TEST(StringHelpers, ContainsLooksForThePartByteForByte) {
+    struct Case {
+        std::string_view text, part;
+        bool found;
+    };
+    using namespace std::string_view_literals;
+    const Case cases[] = {
+        {"C_ZELMO_NO_1", "ZELMO_NO", true},
+        {"c_zelmo_no_1", "ZELMO_NO", false},
+        {"t_title.X='!' ", "!", true},
+        {"分类名称", "名称", true},
+        {"a\0b"sv, "b", true},
+        {"", "", true},
+        {"", "x", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " / " + std::string(c.part));
+        EXPECT_EQ(rt::contains(c.text, c.part), c.found);
+    }
+}
+
 TEST(StringHelpers, YesNoSettings) {
     struct Case {
         const char* text;
