@@ -66,9 +66,7 @@ bool w_master_qv::wf_save_model(const rt::String& is_sheetname, const rt::String
         const std::string upper_name = rt::fn::Upper(rt::String(n)).str();
         if (type != "COLUMN" && type != "COMPUTE") continue;
         if (band != "HEADER" && band != "DETAIL") continue;
-        if (upper_name.find("ZELMO_NO") != std::string::npos ||
-            upper_name.find("SPACE_NAME") != std::string::npos)
-            continue;
+        if (rt::contains(upper_name, "ZELMO_NO") || rt::contains(upper_name, "SPACE_NAME")) continue;
         const std::string ls_x = dw_1.Describe(n + ".X");
         const std::string ls_y = dw_1.Describe(n + ".Y");
         const std::string ls_width = dw_1.Describe(n + ".Width");
