@@ -156,6 +156,10 @@ private:
     std::string own_row_number_column() const;
     // One item of a settings line; unknown names change nothing.
     void apply_setting(const rt::String& name, const rt::String& value);
+    // Places the report name, a title centred within its own box, so that the box's middle is
+    // the middle of the width the page prints on: the paper, its orientation and the margins
+    // decide where that is, on screen as on paper.
+    void centre_report_name();
     // The header band's height before the title switch shrank it to 20, so that clearing the
     // switch again (with no caller header to follow) gives the band back; 0 while none is kept.
     long header_before_no_title_ = 0;

@@ -2,6 +2,7 @@
 // dialog: applying a report's settings line, opening the page set-up on this preview, the summary
 // band rule of some customers' documents, and printing through the system print dialog.
 #include <QPointer>
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "report/preview/preview_helpers.h"
 #include "report/preview/pub_w_report_preview_quov.h"
 #include "runtime/dw/expr/expression.h"
+#include "runtime/dw/layout/print_setup.h"
 #include "runtime/ini/ini.h"
 #include "runtime/sql/transaction.h"
 #include "runtime/ui/dialogs.h"
@@ -54,6 +56,15 @@ void pub_w_report_preview_quov::wf_get_existsini() {
 void pub_w_report_preview_quov::apply_settings_line(const rt::String& line) {
     // Applied in line order, so a name written twice ends with its later value.
     for (const Line::Entry& entry : Line::entries(line)) apply_setting(entry.name, entry.value);
+    centre_report_name();
+}
+
+void pub_w_report_preview_quov::centre_report_name() {
+    const long width = rt::fn::Long(rt::String(dw_report->Describe("report_name.width"))).value_or(0);
+    if (width <= 0) return;
+    const rt::dw::PrintSetup page = rt::dw::print_setup(dw_report->definition());
+    const long x = std::max(0L, (static_cast<long>(page.body_width()) - width) / 2);
+    dw_report->Modify("report_name.x='" + std::to_string(x) + "'");
 }
 
 void pub_w_report_preview_quov::apply_setting(const rt::String& name, const rt::String& value) {

@@ -766,6 +766,37 @@ TEST_F(PageSetTest, ALandscapeSetupWithATitleSurvivesARestartAndPrintsSo) {
     }
 }
 
+// A centred title stands in the middle of the sheet as it prints, whichever way the paper is
+// turned.
+TEST_F(PageSetTest, TheTitleIsCentredOnThePrintedWidthInEitherOrientation) {
+    ASSERT_TRUE(rt::test::pdf_tools()) << "poppler-utils (pdftotext) must be installed";
+    goods(3);
+    caller_list();
+    for (bool landscape : {false, true}) {
+        SCOPED_TRACE(landscape ? "landscape" : "portrait");
+        pub_w_report_preview_quov* w = open_preview(record("清单", "商品档案"));
+        ASSERT_NE(w, nullptr);
+        with_dialog(w, [&](pub_w_report_page_set_quov& d) {
+            if (landscape) choose_landscape_only(d);
+            d.tabpage_header->sle_title->Text = "QTITLE";
+            support::click(d.cb_1);
+        });
+        ASSERT_EQ(w->dw_report->Describe("DataWindow.Print.Orientation"), landscape ? "1" : "0");
+        // The printed word stands in the middle of the sheet (the report's margins left and right
+        // are alike).
+        QFile::remove(QString::fromStdString(pdf_));
+        ASSERT_EQ(w->dw_report->Print(false), 1);
+        const QSizeF sheet = rt::test::pdf_page_size(pdf_, 1);
+        EXPECT_EQ(sheet.width() > sheet.height(), landscape);
+        const QRectF word = rt::test::pdf_word_box(pdf_, 1, QStringLiteral("QTITLE"));
+        ASSERT_FALSE(word.isEmpty());
+        EXPECT_NEAR(word.center().x(), sheet.width() / 2, sheet.width() * 0.01);
+        framework::ReportSettingsLine::clear(ini(), w->Title());
+        rt::Close(w);
+        flush();
+    }
+}
+
 }  // namespace
 
 // ---- keyboard ----------------------------------------------------------------------------------
