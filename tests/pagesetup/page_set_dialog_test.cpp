@@ -425,10 +425,11 @@ TEST_F(PageSetTest, APaperPickShowsItsSizeAndEnablesTheSizeBoxesOnlyForTheCustom
                     word += c;
                     continue;
                 }
-                if (!word.empty())
+                if (!word.empty()) {
                     EXPECT_TRUE(word == "x" || word == "DL" ||
                                 (word.size() == 1 && word[0] >= 'A' && word[0] <= 'E'))
                         << item << ": " << word;
+                }
                 word.clear();
             }
         }
