@@ -6,7 +6,6 @@
 #include "framework/report_settings_line.h"
 #include "host/host_context.h"
 #include "report/preview/pub_w_report_preview_quov.h"
-#include "runtime/dw/expr/expression.h"
 #include "runtime/dw/expr/modify_values.h"
 #include "runtime/ini/ini.h"
 #include "runtime/ui/dialogs.h"
@@ -129,47 +128,47 @@ rt::String ini_file(const OnWindow& window_or_control) {
 const std::vector<std::string>& paper_items() {
     static const std::vector<std::string> items = {
         "0   系统默认",
-        "1   窄行打印纸 (8 1/2 x 11 in)",
-        "2   LetterSmall 8 1/2 x 11in",
-        "3   Tabloid 17 x 11 inches",
-        "4   Ledger 17 x 11 in",
-        "5   宽行打印纸 (8 1/2 x 14 in)",
-        "6   Statement 5 1/2 x 8 1/2 in",
-        "7   Executive 7 1/4 x 10 1/2 in",
-        "8   A3 297 x 420 mm",
-        "9   A4 210 x 297 mm",
-        "10  A4 Small 210 x 297 mm",
-        "11  A5 148 x 210 mm",
-        "12  B4 250 x 354 mm",
-        "13  B5 182 x 257 mm",
-        "14  Folio 8 1/2 x 13 in",
-        "15  Quarto 215 x 275mm",
-        "16  10x14 in",
-        "17  11x17 in",
-        "18  Note 8 1/2 x 11 in",
-        "19  Envelope #9 3 7/8 x 8 7/8",
-        "20  Envelope #10 4 1/8 x 9 1/2",
-        "21  Envelope #11 4 1/2 x 10 3/8",
-        "22  Envelope #12 4 x 11 1/276",
-        "23  Envelope #14 5 x 11 1/2",
-        "24  C size sheet",
-        "25  D size sheet",
-        "26  E size sheet",
-        "27  Envelope DL 110 x 220mm",
-        "28  Envelope C5 162 x 229 mm",
-        "29  Envelope C3 324 x 458 mm",
-        "30  Envelope C4 229 x 324 mm",
-        "31  Envelope C6 114 x 162 mm",
-        "32  Envelope C65 114 x 229 mm",
-        "33  Envelope B4 250 x 353 mm",
-        "34  Envelope B5 176 x 250 mm",
-        "35  Envelope B6 176 x 125 mm",
-        "36  Envelope 110 x 230 mm",
-        "37  Envelope Monarch 3.875 x 7.5 in",
-        "38  6 3/4 Envelope 3 5/8 x 6 1/2 in",
-        "39  US Std Fanfold 14 7/8 x 11 in",
-        "40  German Std Fanfold 8 1/2 x 12 in",
-        "41  German Legal Fanfold 8 1/2 x 13 in",
+        "1   窄行打印纸 (8 1/2 x 11 英寸)",
+        "2   小号信纸 8 1/2 x 11 英寸",
+        "3   小报 11 x 17 英寸",
+        "4   分类账 17 x 11 英寸",
+        "5   宽行打印纸 (8 1/2 x 14 英寸)",
+        "6   结算单 5 1/2 x 8 1/2 英寸",
+        "7   行政文书纸 7 1/4 x 10 1/2 英寸",
+        "8   A3 297 x 420 毫米",
+        "9   A4 210 x 297 毫米",
+        "10  A4 小号 210 x 297 毫米",
+        "11  A5 148 x 210 毫米",
+        "12  B4 250 x 354 毫米",
+        "13  B5 182 x 257 毫米",
+        "14  对开纸 8 1/2 x 13 英寸",
+        "15  四开纸 215 x 275 毫米",
+        "16  10 x 14 英寸",
+        "17  11 x 17 英寸",
+        "18  便笺 8 1/2 x 11 英寸",
+        "19  9 号信封 3 7/8 x 8 7/8 英寸",
+        "20  10 号信封 4 1/8 x 9 1/2 英寸",
+        "21  11 号信封 4 1/2 x 10 3/8 英寸",
+        "22  12 号信封 4 3/4 x 11 英寸",
+        "23  14 号信封 5 x 11 1/2 英寸",
+        "24  C 型纸",
+        "25  D 型纸",
+        "26  E 型纸",
+        "27  DL 信封 110 x 220 毫米",
+        "28  C5 信封 162 x 229 毫米",
+        "29  C3 信封 324 x 458 毫米",
+        "30  C4 信封 229 x 324 毫米",
+        "31  C6 信封 114 x 162 毫米",
+        "32  C65 信封 114 x 229 毫米",
+        "33  B4 信封 250 x 353 毫米",
+        "34  B5 信封 176 x 250 毫米",
+        "35  B6 信封 176 x 125 毫米",
+        "36  信封 110 x 230 毫米",
+        "37  君主信封 3 7/8 x 7 1/2 英寸",
+        "38  6 3/4 信封 3 5/8 x 6 1/2 英寸",
+        "39  美国标准复写纸 14 7/8 x 11 英寸",
+        "40  德国标准复写纸 8 1/2 x 12 英寸",
+        "41  德国法律复写纸 8 1/2 x 13 英寸",
         "256 自定义大小纸张",
     };
     return items;
@@ -620,76 +619,16 @@ void pub_w_report_page_set_quov::wf_save() {
     tabpage_general_t& g = *tabpage_general;
     tabpage_page_t& p = *tabpage_page;
     tabpage_header_t& h = *tabpage_header;
-    rt::DataWindowControl& dw = *idw;
-    preview::pub_w_report_preview_quov& rep = *iw_rep_win;
 
-    // A number assigned to a print property; an empty or unreadable text assigns nothing, and a
-    // value the report refuses leaves the property as it was.
-    auto assign = [&dw](const char* path, std::optional<long> n) {
-        if (n) dw.Modify(std::string(path) + "=" + std::to_string(*n));
-    };
-    // 1-4: margins; the boxes allow two decimals, the report takes whole units (rounded).
-    auto margin = [](rt::EditMask* em) -> std::optional<long> {
-        if (const auto d = decimal(str_of(em->Text()))) return std::lround(*d);
-        return std::nullopt;
-    };
-    assign("DataWindow.Print.Margin.Top", margin(p.em_t));
-    assign("DataWindow.Print.Margin.Bottom", margin(p.em_b));
-    assign("DataWindow.Print.Margin.Right", margin(p.em_r));
-    assign("DataWindow.Print.Margin.Left", margin(p.em_l));
-    // 5: the paper code heading the list's text; a text that starts with no code gives -1, which
-    // the report refuses.
-    const std::string paper = str_of(p.ddlb_page_zise->Text());
-    assign("DataWindow.Print.Paper.Size",
-           whole(paper.substr(0, std::min<size_t>(3, paper.size()))).value_or(-1));
-    // 6: landscape is 1; portrait is the printer's default orientation, 0.
-    assign("DataWindow.Print.Orientation", p.rb_c->Checked() ? 1 : 0);
-
-    // 7: the title where the report prints it, and the logo of the title block.
-    rep.wf_set_title(h.sle_title->Text());
-    if ((is_type == rt::String("报表") || is_type == rt::String("单据")) && rep.dwc1)
-        rep.dwc1->Modify(h.cbx_logo->Checked() ? "t_logo.Visible='1'" : "t_logo.Visible='0'");
-
-    // 8: header and footer switches on the composite.
-    const std::pair<rt::CheckBox*, const char*> switches[] = {
-        {h.cbx_comp_name, "t_comp_name"},     {h.cbx_comp_address, "t_comp_address"},
-        {h.cbx_print_date, "t_print_date"},   {h.cbx_print_man, "t_print_man"},
-        {h.cbx_page_number, "t_page_number"}, {h.cbx_logo, "t_logo"},
-    };
-    for (const auto& [box, object] : switches)
-        rep.dw_report->Modify(std::string(object) + ".Visible = '" + (box->Checked() ? "1" : "0") + "'");
-
-    // 9-10: newspaper columns. Until the preview has measured its report the width is 0, and the
-    // report's own column width is kept rather than set to nothing.
-    if (rep.ll_repwidth != 0) assign("DataWindow.Print.Columns.Width", rep.ll_repwidth);
-    assign("DataWindow.Print.Columns", whole(str_of(g.em_columns->Text())));
-
-    // 11: the header band.
-    if (g.cbx_title->Checked())
-        dw.Modify("DataWindow.Header.Height='20'");
-    else if (rep.str_report.dw_1)
-        dw.Modify("DataWindow.Header.Height='" + std::to_string(rep.str_report.dw_1->Height()) + "'");
-    else
-        dw.Modify("DataWindow.Header.Height='408'");
-
-    // 12-15: grid, border, row numbers and zoom through the preview.
+    // The grid and border codes: the position of the entry the list shows, counted from 0.
     auto code = [](rt::DropDownListBox* list) {
         const int position = list->SelectItem(list->Text());
         return rt::String(std::to_string(position - 1));
     };
-    rep.wf_gridline(code(g.ddlb_grid));
-    rep.wf_border(code(g.ddplb_border));
-    rep.wf_lineno(g.cbx_1->Checked());
-    rep.wf_zoom(g.em_zoom->Text());
+    const std::string paper = str_of(p.ddlb_page_zise->Text());
 
-    // 16-17: row height of the data report.
-    if (rep.dwc2) {
-        const std::string rows = rt::dw::escape_text(str_of(g.em_rowsize->Text()));
-        rep.dwc2->Modify("datawindow.Detail.Height='" + rows + "'");
-        rep.dwc2->Modify("datawindow.Summary.Height='" + rows + "'");
-    }
-
-    // 18-19: the line, every item read again from the controls.
+    // The line, every item read again from the controls; the preview applies it exactly as it
+    // applies a stored line when it opens, and then it is stored.
     ReportSettingsLine line;
     line.set(Item::em_t, p.em_t->Text());
     line.set(Item::em_b, p.em_b->Text());
@@ -714,9 +653,11 @@ void pub_w_report_page_set_quov::wf_save() {
     line.set(Item::cbx_1, flag(g.cbx_1->Checked()));
     line.set(Item::em_zoom, g.em_zoom->Text());
     line.set(Item::em_rowsize, g.em_rowsize->Text());
+    const rt::String built = line.build();
+    iw_rep_win->apply_settings_line(built);
     // Every title has a key; what is left to fail is the file itself, and the user hears of it
     // rather than finding the set-up gone next time.
-    if (ReportSettingsLine::store(ini_file(*this), line_key(), line.build()) != 1)
+    if (ReportSettingsLine::store(ini_file(*this), line_key(), built) != 1)
         rt::MessageBox(str_of(gvar(*this).apptitle),
                        "页面设置没有保存：无法写入文件“" + str_of(ini_file(*this)) + "”。",
                        rt::Icon::Exclamation, rt::Buttons::OK);

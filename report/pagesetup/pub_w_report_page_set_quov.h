@@ -9,9 +9,9 @@
 // and the header page's own set-up (the footer switches from the user's defaults, for a report
 // without a line) runs when the page first shows, after the loading.
 //
-// Values that go into a Modify text are escaped or checked as whole numbers, so nothing typed or
-// read from the INI file can change what the Modify does; a value the report refuses leaves its
-// property as it was.
+// OK builds the settings line from the controls and hands it to the preview, which applies it as it
+// applies a stored line when it opens (see pub_w_report_preview_quov::apply_settings_line), and
+// then stores it: what OK shows is what the next opening shows.
 #pragma once
 
 #include <QPointer>
@@ -37,10 +37,11 @@ class pub_w_report_page_set_quov;
 class tabpage_page_t;
 class tabpage_header_t;
 
-// The 43 papers of the paper list, in list order; each begins with its code in three characters.
+// The 43 papers of the paper list, in list order, by their Chinese names; each begins with its code
+// in three characters.
 const std::vector<std::string>& paper_items();
 inline constexpr const char* kDefaultPaperItem = "0   系统默认";
-inline constexpr const char* kA4PaperItem = "9   A4 210 x 297 mm";
+inline constexpr const char* kA4PaperItem = "9   A4 210 x 297 毫米";
 inline constexpr const char* kCustomPaperItem = "256 自定义大小纸张";
 inline constexpr const char* kPaperFailure = "在当前默认的打印机上设置纸张大小时失败!";
 

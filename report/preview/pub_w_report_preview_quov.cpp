@@ -180,8 +180,10 @@ long pub_w_report_preview_quov::open() {
     // 15. Zoom.
     dw_report->Modify("DataWindow.Print.Preview.Zoom=90");
     dw_report->Modify("DataWindow.Print.Preview.Zoom=100");
-    // The page set-up the user stored for this report, over the defaults above.
+    // The page set-up the user stored for this report, over the defaults above; the title then
+    // stands in the middle of the page as it prints.
     wf_get_existsini();
+    centre_report_name();
     // 16. The menu.
     if (pub_m_preview_quov* menu = preview_menu()) {
         menu->mf_setrequestor(*dw_report);

@@ -117,6 +117,11 @@ public:
     // Applies the report's stored settings line (nothing when none is stored), then the summary
     // band rule.
     void wf_get_existsini();
+    // Applies a settings line to this preview, item by item in line order: the one way a line
+    // reaches the report, whether it comes from the INI file or from the page set-up's OK, so
+    // that what OK shows is what the next opening shows. Numbers for print properties are read as
+    // the nearest whole number, 0 for a text that is no number.
+    void apply_settings_line(const rt::String& line);
     // The same stamp on the title block, in its own place and colours.
     void wf_mark_sheetapprove(bool lb_mark, const rt::String& ls_mark_text, const rt::String& ls_type);
     bool wf_fleet_dwdisplay(rt::dw::DataWindow* /*ldw_check*/) { return true; }
@@ -151,6 +156,13 @@ private:
     std::string own_row_number_column() const;
     // One item of a settings line; unknown names change nothing.
     void apply_setting(const rt::String& name, const rt::String& value);
+    // Places the report name, a title centred within its own box, so that the box's middle is
+    // the middle of the width the page prints on: the paper, its orientation and the margins
+    // decide where that is, on screen as on paper.
+    void centre_report_name();
+    // The header band's height before the title switch shrank it to 20, so that clearing the
+    // switch again (with no caller header to follow) gives the band back; 0 while none is kept.
+    long header_before_no_title_ = 0;
     // Some customers' documents keep a summary band of 190 whatever the settings say.
     void summary_height_override();
     // The rows of a host document in the body; the loaded count (-1 when the retrieve failed).

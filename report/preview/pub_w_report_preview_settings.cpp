@@ -2,6 +2,8 @@
 // dialog: applying a report's settings line, opening the page set-up on this preview, the summary
 // band rule of some customers' documents, and printing through the system print dialog.
 #include <QPointer>
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "framework/report_settings_line.h"
@@ -10,10 +12,12 @@
 #include "report/preview/preview_helpers.h"
 #include "report/preview/pub_w_report_preview_quov.h"
 #include "runtime/dw/expr/expression.h"
+#include "runtime/dw/layout/print_setup.h"
 #include "runtime/ini/ini.h"
 #include "runtime/sql/transaction.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/open.h"
+#include "runtime/value/decimal.h"
 #include "runtime/value/strings.h"
 
 namespace preview {
@@ -26,9 +30,14 @@ using detail::app_env;
 using detail::has;
 using detail::text;
 
-// A stored number as a whole number: blanks ignored, the fraction dropped, 0 for no number.
+// A stored number as a whole number for a print property: blanks around it ignored, a fraction
+// rounded to the nearest whole number (halves away from zero), 0 for a text that is no number or
+// one too large for a property.
 std::string whole(const rt::String& value) {
-    return std::to_string(rt::fn::Long(value.is_null() ? rt::String("") : value).value_or(0));
+    const auto number =
+        rt::Decimal::parse(value.is_null() ? std::string_view() : std::string_view(value.str()));
+    const auto n = number ? number->round(0).to_int64() : std::nullopt;
+    return std::to_string(n && *n >= INT32_MIN && *n <= INT32_MAX ? *n : 0);
 }
 
 std::string visible(const rt::String& value) {
@@ -40,9 +49,22 @@ std::string visible(const rt::String& value) {
 void pub_w_report_preview_quov::wf_get_existsini() {
     const Line::Stored stored = Line::read(gvar(*this).initfile, Title());
     if (stored.state == Line::KeyState::Missing) return;
-    // Applied in line order, so a name written twice ends with its later value.
-    for (const Line::Entry& entry : Line::entries(stored.raw)) apply_setting(entry.name, entry.value);
+    apply_settings_line(stored.raw);
     summary_height_override();
+}
+
+void pub_w_report_preview_quov::apply_settings_line(const rt::String& line) {
+    // Applied in line order, so a name written twice ends with its later value.
+    for (const Line::Entry& entry : Line::entries(line)) apply_setting(entry.name, entry.value);
+    centre_report_name();
+}
+
+void pub_w_report_preview_quov::centre_report_name() {
+    const long width = rt::fn::Long(rt::String(dw_report->Describe("report_name.width"))).value_or(0);
+    if (width <= 0) return;
+    const rt::dw::PrintSetup page = rt::dw::print_setup(dw_report->definition());
+    const long x = std::max(0L, (static_cast<long>(page.body_width()) - width) / 2);
+    dw_report->Modify("report_name.x='" + std::to_string(x) + "'");
 }
 
 void pub_w_report_preview_quov::apply_setting(const rt::String& name, const rt::String& value) {
@@ -62,17 +84,29 @@ void pub_w_report_preview_quov::apply_setting(const rt::String& name, const rt::
             break;
         case I::em_zoom: wf_zoom(value); break;
         case I::em_columns:
-            dw_report->Modify("DataWindow.Print.Columns.Width=" + std::to_string(ll_repwidth));
+            // Until the preview has measured its report the width is 0; the report's own column
+            // width is kept rather than set to nothing.
+            if (ll_repwidth != 0)
+                dw_report->Modify("DataWindow.Print.Columns.Width=" + std::to_string(ll_repwidth));
             dw_report->Modify("DataWindow.Print.Columns=" + whole(value));
             break;
         case I::cbx_1: wf_lineno(on); break;
-        case I::cbx_title:
-            if (on)
+        case I::cbx_title: {
+            const long now =
+                rt::fn::Long(rt::String(dw_report->Describe("DataWindow.Header.Height"))).value_or(0);
+            if (on) {
+                if (now != 20) header_before_no_title_ = now;
                 dw_report->Modify("DataWindow.Header.Height='20'");
-            else if (str_report.dw_1)
+            } else if (str_report.dw_1) {
                 dw_report->Modify("DataWindow.Header.Height='" +
                                   std::to_string(static_cast<long>(str_report.dw_1->Height())) + "'");
+            } else if (now == 20 && header_before_no_title_ > 0) {
+                // The band the switch shrank comes back; a band laid out since is left as it is.
+                dw_report->Modify("DataWindow.Header.Height='" + std::to_string(header_before_no_title_) +
+                                  "'");
+            }
             break;
+        }
         case I::em_t: dw_report->Modify("DataWindow.Print.Margin.Top=" + whole(value)); break;
         case I::em_b: dw_report->Modify("DataWindow.Print.Margin.Bottom=" + whole(value)); break;
         case I::em_r: dw_report->Modify("DataWindow.Print.Margin.Right=" + whole(value)); break;
@@ -93,8 +127,10 @@ void pub_w_report_preview_quov::apply_setting(const rt::String& name, const rt::
         case I::comp_address: dw_report->Modify("t_comp_address.Visible = " + visible(value)); break;
         case I::print_man: dw_report->Modify("t_print_man.Visible = " + visible(value)); break;
         case I::cbx_logo:
-            // A report of the third kind has no title block to hold the logo.
+            // The logo sits in the title block, or, for a report of the third kind, which has no
+            // title block, on the composite itself.
             if (dwc1) dwc1->Modify("t_logo.Visible=" + visible(value));
+            dw_report->Modify("t_logo.Visible = " + visible(value));
             break;
     }
 }

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QTabBar>
+#include <cctype>
 #include <functional>
 #include <memory>
 
@@ -114,7 +115,7 @@ TEST_F(PageSetTest, WithoutALineTheControlsShowTheReport) {
             EXPECT_EQ(s(p.em_r->Text()), "80");
             EXPECT_EQ(s(p.em_l->Text()), "90");
             // The bare code 9 selects the A4 item.
-            EXPECT_EQ(s(p.ddlb_page_zise->Text()), "9   A4 210 x 297 mm");
+            EXPECT_EQ(s(p.ddlb_page_zise->Text()), "9   A4 210 x 297 毫米");
             EXPECT_TRUE(p.rb_c->Checked());
             EXPECT_FALSE(p.rb_i->Checked());
             EXPECT_EQ(s(p.st_size->Text()), "");
@@ -159,7 +160,7 @@ TEST_F(PageSetTest, AStoredLineLoadsItemByNameLaterItemsWinAndTheReportGivesGrid
             auto& p = *d.tabpage_page;
             auto& h = *d.tabpage_header;
             EXPECT_EQ(s(p.em_t->Text()), "120");
-            EXPECT_EQ(s(p.ddlb_page_zise->Text()), "10  A4 Small 210 x 297 mm");
+            EXPECT_EQ(s(p.ddlb_page_zise->Text()), "10  A4 小号 210 x 297 毫米");
             EXPECT_TRUE(p.rb_c->Checked());  // the later rb_i=false decides
             EXPECT_FALSE(p.rb_i->Checked());
             EXPECT_EQ(s(h.sle_title->Text()), "Sales Report a^b=c");  // capitals and marks kept
@@ -236,7 +237,7 @@ TEST_F(PageSetTest, OkAppliesEveryChoiceToThePreviewAndStoresTheWholeLine) {
         p.em_b->Text = "130.4";
         p.em_r->Text = "110";
         p.em_l->Text = "90.5";
-        p.ddlb_page_zise->SelectItem(rt::String("8   A3 297 x 420 mm"));
+        p.ddlb_page_zise->SelectItem(rt::String("8   A3 297 x 420 毫米"));
         p.rb_c->Checked = true;
         p.em_long->Text = "297";
         p.em_width->Text = "210";
@@ -310,13 +311,18 @@ TEST_F(PageSetTest, TheTitleGoesToTheTitleBlockAndToTheReportNameForEveryReportT
 TEST_F(PageSetTest, TheHeaderBandFollowsTheTitleSwitchAndTheSheetsHeader) {
     pub_w_report_preview_quov* w = report();
     ASSERT_NE(w, nullptr);
+    const std::string designed = w->dw_report->Describe("DataWindow.Header.Height");
+    ASSERT_NE(designed, "20");
     auto* sheet_header = new rt::DataWindowControl(caller_, "dw_head");
     sheet_header->Height = 500;
+    // Without a sheet header, clearing the switch gives back the band the switch had shrunk, not
+    // a band of its own making.
     const struct {
         bool no_title;
         bool sheet_dw;
-        const char* height;
-    } cases[] = {{true, true, "20"}, {false, false, "408"}, {false, true, "500"}};
+        std::string height;
+    } cases[] = {
+        {false, false, designed}, {true, true, "20"}, {false, false, designed}, {false, true, "500"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.height);
         w->str_report.dw_1 = c.sheet_dw ? sheet_header : nullptr;
@@ -328,7 +334,7 @@ TEST_F(PageSetTest, TheHeaderBandFollowsTheTitleSwitchAndTheSheetsHeader) {
     }
 }
 
-TEST_F(PageSetTest, ValuesTheReportCannotTakeLeaveItsPropertiesAsTheyWere) {
+TEST_F(PageSetTest, UnreadableNumbersCountAsNoughtAndValuesTheReportRefusesLeaveItAsItWas) {
     pub_w_report_preview_quov* w = report();
     ASSERT_NE(w, nullptr);
     w->dw_report->Modify(
@@ -338,12 +344,12 @@ TEST_F(PageSetTest, ValuesTheReportCannotTakeLeaveItsPropertiesAsTheyWere) {
     with_dialog(w, [&](pub_w_report_page_set_quov& d) {
         d.tabpage_page->em_t->Text = "";
         d.tabpage_general->em_columns->Text = "0";
-        d.tabpage_page->ddlb_page_zise->Text = "abc";  // matches no item: code -1
+        d.tabpage_page->ddlb_page_zise->Text = "abc";  // matches no item and starts with no code
         d.cb_1->click();
     });
-    EXPECT_EQ(w->dw_report->Describe("DataWindow.Print.Margin.Top"), "77");
-    EXPECT_EQ(w->dw_report->Describe("DataWindow.Print.Columns"), "3");
-    EXPECT_EQ(w->dw_report->Describe("DataWindow.Print.Paper.Size"), "9");
+    EXPECT_EQ(w->dw_report->Describe("DataWindow.Print.Margin.Top"), "0");
+    EXPECT_EQ(w->dw_report->Describe("DataWindow.Print.Columns"), "3");  // no report prints 0 columns
+    EXPECT_EQ(w->dw_report->Describe("DataWindow.Print.Paper.Size"), "0");
     // The width is kept while the preview has not measured its report, and set once it has.
     EXPECT_EQ(w->dw_report->Describe("DataWindow.Print.Columns.Width"), "777");
     w->ll_repwidth = 3000;
@@ -406,8 +412,27 @@ TEST_F(PageSetTest, APaperPickShowsItsSizeAndEnablesTheSizeBoxesOnlyForTheCustom
         auto& p = *d.tabpage_page;
         ASSERT_EQ(p.ddlb_page_zise->TotalItems(), 43);
         EXPECT_EQ(s(p.ddlb_page_zise->text_of(1)), "0   系统默认");
-        EXPECT_EQ(s(p.ddlb_page_zise->text_of(23)), "22  Envelope #12 4 x 11 1/276");
+        EXPECT_EQ(s(p.ddlb_page_zise->text_of(3)), "2   小号信纸 8 1/2 x 11 英寸");
+        EXPECT_EQ(s(p.ddlb_page_zise->text_of(23)), "22  12 号信封 4 3/4 x 11 英寸");
         EXPECT_EQ(s(p.ddlb_page_zise->text_of(43)), "256 自定义大小纸张");
+        // The papers go by their Chinese names: no English word is left, only the series names
+        // of the standard sizes (A4, B5, C65, DL) and the "x" between the two sides.
+        for (int i = 1; i <= 43; ++i) {
+            const std::string item = s(p.ddlb_page_zise->text_of(i)) + " ";
+            std::string word;
+            for (char c : item) {
+                if (std::isalpha(static_cast<unsigned char>(c))) {
+                    word += c;
+                    continue;
+                }
+                if (!word.empty()) {
+                    EXPECT_TRUE(word == "x" || word == "DL" ||
+                                (word.size() == 1 && word[0] >= 'A' && word[0] <= 'E'))
+                        << item << ": " << word;
+                }
+                word.clear();
+            }
+        }
         p.em_long->Text = "297";
         p.em_width->Text = "210";
         auto pick = [&](int index) {  // as a person picks: the list's activation
@@ -419,10 +444,10 @@ TEST_F(PageSetTest, APaperPickShowsItsSizeAndEnablesTheSizeBoxesOnlyForTheCustom
             const char* size;
             bool boxes;
         } cases[] = {
-            {6, "8 1/2 x 14 in", false},
-            {2, "8 1/2 x 11 in", false},
+            {6, "8 1/2 x 14 英寸", false},
+            {2, "8 1/2 x 11 英寸", false},
             {43, "自定义大小纸张", true},
-            {10, "A4 210 x 297 mm", false},
+            {10, "A4 210 x 297 毫米", false},
             {1, "", false},
         };
         for (const auto& c : cases) {
@@ -456,10 +481,10 @@ TEST_F(PageSetTest, PaperMakeDefaultWritesTheKeysAndSetsTheOperatorsPaper) {
         {"256 自定义大小纸张", "297", "210", host::PaperSize{2100, 2970}, "297", "210", false},
         {"256 自定义大小纸张", "297.5", "210", host::PaperSize{2100, 2975}, "297.5", "210", false},
         // A4 takes the A4 keys (their defaults here); the boxes are still written.
-        {"9   A4 210 x 297 mm", "100", "50", host::PaperSize{2100, 2970}, "100", "50", false},
+        {"9   A4 210 x 297 毫米", "100", "50", host::PaperSize{2100, 2970}, "100", "50", false},
         {"0   系统默认", "100", "50", std::nullopt, "100", "50", false},
         // Any other paper: the keys only.
-        {"8   A3 297 x 420 mm", "100", "50", earlier, "100", "50", false},
+        {"8   A3 297 x 420 毫米", "100", "50", earlier, "100", "50", false},
         // Empty boxes hand over 0, which the paper function refuses.
         {"256 自定义大小纸张", "", "", earlier, "0", "0", true},
     };
@@ -572,7 +597,7 @@ TEST_F(PageSetTest, ChangedSettingsShowInThePreviewComeBackNextTimeAndReachThePr
         }
         auto& g = *d.tabpage_general;
         auto& p = *d.tabpage_page;
-        p.ddlb_page_zise->SelectItem(rt::String("11  A5 148 x 210 mm"));
+        p.ddlb_page_zise->SelectItem(rt::String("11  A5 148 x 210 毫米"));
         p.rb_c->Checked = true;
         p.em_t->Text = "200";
         p.em_l->Text = "200";
@@ -587,7 +612,7 @@ TEST_F(PageSetTest, ChangedSettingsShowInThePreviewComeBackNextTimeAndReachThePr
     EXPECT_EQ(w->dwc2->Describe("datawindow.Detail.Height"), "120");
     // The next opening starts from the stored line.
     with_dialog(w, [&](pub_w_report_page_set_quov& d) {
-        EXPECT_EQ(s(d.tabpage_page->ddlb_page_zise->Text()), "11  A5 148 x 210 mm");
+        EXPECT_EQ(s(d.tabpage_page->ddlb_page_zise->Text()), "11  A5 148 x 210 毫米");
         EXPECT_TRUE(d.tabpage_page->rb_c->Checked());
         EXPECT_EQ(s(d.tabpage_page->em_t->Text()), "200");
         EXPECT_EQ(s(d.tabpage_general->em_zoom->Text()), "60");
@@ -647,6 +672,49 @@ TEST_F(PageSetTest, ASetupIsKeptWhateverTheReportIsCalledAndAFileThatCannotBeWri
 
 // ---- the set-up over a restart --------------------------------------------------------------------
 
+// OK and the next opening of the preview apply one and the same line in one and the same way: a
+// margin with a fraction, a paper text that starts with no code and the title switch left clear
+// give the same report either way.
+TEST_F(PageSetTest, WhatOkShowsIsWhatThePreviewShowsAfterARestart) {
+    goods(3);
+    caller_list();
+    const struct {
+        const char* what;
+        std::function<void(pub_w_report_page_set_quov&)> choose;
+        const char* property;
+        std::string expected;  // "" for the report's own value as it opens
+    } cases[] = {
+        {"margin rounds up", [](auto& d) { d.tabpage_page->em_t->Text = "12.6"; },
+         "DataWindow.Print.Margin.Top", "13"},
+        {"margin rounds down", [](auto& d) { d.tabpage_page->em_l->Text = "12.4"; },
+         "DataWindow.Print.Margin.Left", "12"},
+        {"paper without a code", [](auto& d) { d.tabpage_page->ddlb_page_zise->Text = "abc"; },
+         "DataWindow.Print.Paper.Size", "0"},
+        {"title switch clear", [](auto& d) { d.tabpage_general->cbx_title->Checked = false; },
+         "DataWindow.Header.Height", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        pub_w_report_preview_quov* w = open_preview(record("清单", "商品档案"));
+        ASSERT_NE(w, nullptr);
+        const std::string expected = c.expected.empty() ? w->dw_report->Describe(c.property) : c.expected;
+        w->dw_report->Modify("DataWindow.Print.Paper.Size=9");  // a paper the report had before OK
+        with_dialog(w, [&](pub_w_report_page_set_quov& d) {
+            c.choose(d);
+            d.cb_1->click();
+        });
+        EXPECT_EQ(w->dw_report->Describe(c.property), expected) << "after OK";
+        rt::Close(w);
+        flush();
+        w = open_preview(record("清单", "商品档案"));
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->dw_report->Describe(c.property), expected) << "after a restart";
+        framework::ReportSettingsLine::clear(ini(), w->Title());
+        rt::Close(w);
+        flush();
+    }
+}
+
 // The user turns the paper to landscape and types a title, then confirms with OK.
 void landscape_with_title(pub_w_report_page_set_quov& d, const QString& title) {
     choose_landscape_only(d);
@@ -696,6 +764,37 @@ TEST_F(PageSetTest, ALandscapeSetupWithATitleSurvivesARestartAndPrintsSo) {
         EXPECT_THAT(text, testing::HasSubstr("商品证件月报"));
         EXPECT_THAT(text, testing::Not(testing::HasSubstr("商品档案")));
         EXPECT_THAT(text, testing::HasSubstr("69000003"));  // the rows print as before
+    }
+}
+
+// A centred title stands in the middle of the sheet as it prints, whichever way the paper is
+// turned.
+TEST_F(PageSetTest, TheTitleIsCentredOnThePrintedWidthInEitherOrientation) {
+    ASSERT_TRUE(rt::test::pdf_tools()) << "poppler-utils (pdftotext) must be installed";
+    goods(3);
+    caller_list();
+    for (bool landscape : {false, true}) {
+        SCOPED_TRACE(landscape ? "landscape" : "portrait");
+        pub_w_report_preview_quov* w = open_preview(record("清单", "商品档案"));
+        ASSERT_NE(w, nullptr);
+        with_dialog(w, [&](pub_w_report_page_set_quov& d) {
+            if (landscape) choose_landscape_only(d);
+            d.tabpage_header->sle_title->Text = "QTITLE";
+            support::click(d.cb_1);
+        });
+        ASSERT_EQ(w->dw_report->Describe("DataWindow.Print.Orientation"), landscape ? "1" : "0");
+        // The printed word stands in the middle of the sheet (the report's margins left and right
+        // are alike).
+        QFile::remove(QString::fromStdString(pdf_));
+        ASSERT_EQ(w->dw_report->Print(false), 1);
+        const QSizeF sheet = rt::test::pdf_page_size(pdf_, 1);
+        EXPECT_EQ(sheet.width() > sheet.height(), landscape);
+        const QRectF word = rt::test::pdf_word_box(pdf_, 1, QStringLiteral("QTITLE"));
+        ASSERT_FALSE(word.isEmpty());
+        EXPECT_NEAR(word.center().x(), sheet.width() / 2, sheet.width() * 0.01);
+        framework::ReportSettingsLine::clear(ini(), w->Title());
+        rt::Close(w);
+        flush();
     }
 }
 

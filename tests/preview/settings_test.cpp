@@ -66,7 +66,7 @@ TEST_F(StoredSettings, EveryItemOfAWrittenLineReachesTheReport) {
         const char* value;
     };
     const Expect expected[] = {
-        {"report", "DataWindow.Print.Margin.Top", "12"},    // whole number, decimals dropped
+        {"report", "DataWindow.Print.Margin.Top", "13"},    // the nearest whole number
         {"report", "DataWindow.Print.Margin.Bottom", "7"},  // blanks ignored
         {"report", "DataWindow.Print.Margin.Right", "0"},   // not a number
         {"report", "DataWindow.Print.Margin.Left", "30"},

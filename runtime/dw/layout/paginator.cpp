@@ -1,7 +1,6 @@
 #include "runtime/dw/layout/paginator.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <utility>
 
@@ -10,15 +9,6 @@
 namespace rt::dw {
 
 namespace {
-
-int to_int(std::string_view s, int fallback) {
-    s = trim(s, " \"'");
-    long long v = 0;
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc() || s.empty()) return fallback;
-    (void)p;
-    return static_cast<int>(std::clamp<long long>(v, -1000000000LL, 1000000000LL));
-}
 
 bool autosizes(const Object& o) {
     return is_yes(o.props.value("height.autosize"));
@@ -44,7 +34,7 @@ GroupBand group_band(std::string_view band) {
     } else {
         return g;
     }
-    g.level = to_int(rest, 0);
+    g.level = property_int(rest, 0);
     return g;
 }
 
@@ -219,11 +209,11 @@ int Paginator::band_height(const PrintDocument& doc, DataWindow& dw, const std::
     if (g.level > 0) {
         const Group* grp = def.group(g.level);
         if (!grp) return 0;
-        base = to_int(grp->props.value(g.header ? "header.height" : "trailer.height"), 0);
+        base = property_int(grp->props.value(g.header ? "header.height" : "trailer.height"), 0);
     } else {
         const Band* b = def.band(band);
         if (!b) return 0;
-        base = to_int(b->props.value("height"), 0);
+        base = property_int(b->props.value("height"), 0);
         band_auto = is_yes(b->props.value("height.autosize"));
     }
     base = std::max(0, base);
@@ -570,8 +560,8 @@ private:
 
         // What the band holds below the nested report.
         const int below = rp->rect.bottom();
-        const int base =
-            std::max(0, to_int(def.band("detail") ? def.band("detail")->props.value("height") : "0", 0));
+        const int base = std::max(
+            0, property_int(def.band("detail") ? def.band("detail")->props.value("height") : "0", 0));
         if (base > below) {
             Block rest = top;
             rest.offset = below;

@@ -1,7 +1,6 @@
 #include "runtime/dw/layout/print_setup.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 #include "runtime/value/strings.h"
@@ -18,12 +17,7 @@ std::string_view unquoted(std::string_view s) {
 }
 
 long long number(const Definition& def, std::string_view prop, long long fallback) {
-    const std::string_view s = unquoted(def.properties().value(prop));
-    long long v = 0;
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc() || s.empty()) return fallback;
-    (void)p;
-    return v;
+    return property_int(def.properties().value(prop), static_cast<int>(fallback));
 }
 
 // The paper list of the printer interface, codes 1..41, in millimetres.

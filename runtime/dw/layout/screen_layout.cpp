@@ -1,7 +1,6 @@
 #include "runtime/dw/layout/screen_layout.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "runtime/value/strings.h"
 
@@ -9,17 +8,9 @@ namespace rt::dw {
 
 namespace {
 
-int screen_int(std::string_view s, int fallback) {
-    s = trim(s, " \"");
-    long long v = 0;
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc() || p != s.data() + s.size()) return fallback;
-    return static_cast<int>(std::clamp<long long>(v, -1000000000LL, 1000000000LL));
-}
-
 bool plainly_hidden(const Object& o) {
     const Property* p = o.get("visible");
-    return p && !p->expression && screen_int(p->value, 1) == 0;
+    return p && !p->expression && property_int(p->value, 1) == 0;
 }
 
 }  // namespace
@@ -37,7 +28,7 @@ std::string_view band_name(BandKind b) {
 int unit_value(const Object& o, std::string_view prop, int fallback) {
     const Property* p = o.get(prop);
     if (!p) return fallback;
-    return screen_int(p->value, fallback);
+    return property_int(p->value, fallback);
 }
 
 std::optional<BandKind> object_band(const Object& o) {
@@ -60,7 +51,7 @@ void ScreenLayout::reset(const Definition& def) {
     for (int b = 0; b < 4; ++b) {
         placed_[b].clear();
         const Band* band = def.band(band_name(static_cast<BandKind>(b)));
-        heights_[b] = band ? std::max(0, screen_int(band->props.value("height"), 0)) : 0;
+        heights_[b] = band ? std::max(0, property_int(band->props.value("height"), 0)) : 0;
     }
     columns_.clear();
     for (auto& l : layers_) l.clear();

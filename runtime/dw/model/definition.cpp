@@ -82,11 +82,7 @@ Object& Object::operator=(const Object& other) {
 long long Object::number(std::string_view prop, long long fallback) const {
     const Property* p = props.find(prop);
     if (!p) return fallback;
-    long long n = 0;
-    const std::string& v = p->value;
-    auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
-    if (v.empty() || ec != std::errc() || end != v.data() + v.size()) return fallback;
-    return n;
+    return property_int(p->value, static_cast<int>(fallback));
 }
 
 bool operator==(const Object& a, const Object& b) {

@@ -133,8 +133,8 @@ public:
     const Definition* report() const { return report_.get(); }
 
     const Property* get(std::string_view prop) const { return props.find(prop); }
-    // The plain value of an integer property, or `fallback` when it is missing, not a number or
-    // expression-valued without a numeric default.
+    // The plain value of an integer property as property_int reads it, or `fallback` when it is
+    // missing, not a number or expression-valued without a numeric default.
     long long number(std::string_view prop, long long fallback = 0) const;
 
     friend bool operator==(const Object& a, const Object& b);

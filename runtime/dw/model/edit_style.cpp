@@ -1,18 +1,10 @@
 #include "runtime/dw/model/edit_style.h"
 
-#include <charconv>
-
 #include "runtime/value/strings.h"
 
 namespace rt::dw {
 
 namespace {
-
-int to_int(std::string_view v, int fallback) {
-    int n = 0;
-    auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
-    return (v.empty() || ec != std::errc() || end != v.data() + v.size()) ? fallback : n;
-}
 
 bool has_family(const Object& o, std::string_view family) {
     for (const auto& entry : o.props)
@@ -52,13 +44,13 @@ EditStyle edit_style(const Object& o) {
         s.dddw_name = std::string(p.value("dddw.name"));
         s.data_column = std::string(p.value("dddw.datacolumn"));
         s.display_column = std::string(p.value("dddw.displaycolumn"));
-        s.percent_width = to_int(p.value("dddw.percentwidth"), 100);
+        s.percent_width = property_int(p.value("dddw.percentwidth"), 100);
         s.allow_edit = is_yes(p.value("dddw.allowedit"));
-        s.limit = to_int(p.value("dddw.limit"), 0);
+        s.limit = property_int(p.value("dddw.limit"), 0);
     } else if (has_family(o, "ddlb")) {
         s.kind = EditKind::DropDownList;
         s.allow_edit = is_yes(p.value("ddlb.allowedit"));
-        s.limit = to_int(p.value("ddlb.limit"), 0);
+        s.limit = property_int(p.value("ddlb.limit"), 0);
     } else if (has_family(o, "editmask")) {
         s.kind = EditKind::EditMask;
         s.mask = std::string(p.value("editmask.mask"));
@@ -73,7 +65,7 @@ EditStyle edit_style(const Object& o) {
     } else if (has_family(o, "radiobuttons")) {
         s.kind = EditKind::RadioButtons;
     } else {
-        s.limit = to_int(p.value("edit.limit"), 0);
+        s.limit = property_int(p.value("edit.limit"), 0);
     }
     s.code_table = parse_code_table(p.value("values"));
     return s;

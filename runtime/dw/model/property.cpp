@@ -1,5 +1,6 @@
 #include "runtime/dw/model/property.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 
@@ -227,6 +228,15 @@ std::optional<std::string> normalize(const PropertyRule& rule, std::string_view 
         }
     }
     return std::nullopt;
+}
+
+int property_int(std::string_view text, int fallback) {
+    std::string_view t = trim(text, " \"'");
+    if (t.size() > 1 && t.front() == '+' && t[1] != '-') t.remove_prefix(1);
+    long long n = 0;
+    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), n);
+    if (t.empty() || ec != std::errc() || end != t.data() + t.size()) return fallback;
+    return static_cast<int>(std::clamp<long long>(n, -1000000000LL, 1000000000LL));
 }
 
 }  // namespace rt::dw

@@ -96,4 +96,10 @@ const PropertyRule* band_rule(std::string_view name);
 // The stored form of `text` under `rule`, or nullopt when the text is not acceptable.
 std::optional<std::string> normalize(const PropertyRule& rule, std::string_view text);
 
+// The whole number a property's text holds, read one way wherever a definition is laid out, on
+// screen or on paper, or its edit styles are set up: blanks and quotes around it are ignored, then
+// an optional sign and decimal digits make up the whole text; any other text (empty, a fraction,
+// trailing letters) gives `fallback`. Kept within ±1e9, so that sums of positions cannot overflow.
+int property_int(std::string_view text, int fallback);
+
 }  // namespace rt::dw

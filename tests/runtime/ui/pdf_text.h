@@ -1,8 +1,9 @@
 // Reads PDF files back for the printing tests: page count, page sizes and the text of a page,
-// through the poppler command-line tools.
+// through the poppler command-line tools; where a word stands on its page.
 #pragma once
 
 #include <QProcess>
+#include <QRectF>
 #include <QRegularExpression>
 #include <QSizeF>
 #include <QString>
@@ -49,6 +50,24 @@ inline std::string pdf_page_text(const std::string& path, int page) {
                     {QStringLiteral("-f"), n, QStringLiteral("-l"), n, QStringLiteral("-layout"),
                      QString::fromStdString(path), QStringLiteral("-")})
         .toStdString();
+}
+
+// Where the first word on a page (1-based) that is exactly `word` stands, in points from the
+// page's top left; an empty rectangle when the page has no such word.
+inline QRectF pdf_word_box(const std::string& path, int page, const QString& word) {
+    const QString n = QString::number(page);
+    const QString out = run_tool(QStringLiteral("pdftotext"),
+                                 {QStringLiteral("-f"), n, QStringLiteral("-l"), n, QStringLiteral("-bbox"),
+                                  QString::fromStdString(path), QStringLiteral("-")});
+    const QRegularExpression re(QStringLiteral(
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    for (auto it = re.globalMatch(out); it.hasNext();) {
+        const auto m = it.next();
+        if (m.captured(5) != word) continue;
+        const double x0 = m.captured(1).toDouble(), y0 = m.captured(2).toDouble();
+        return QRectF(x0, y0, m.captured(3).toDouble() - x0, m.captured(4).toDouble() - y0);
+    }
+    return {};
 }
 
 }  // namespace rt::test

@@ -4,6 +4,9 @@
 
 #include <string>
 
+#include "runtime/dw/layout/paginator.h"
+#include "runtime/dw/model/edit_style.h"
+
 namespace rt::dw {
 namespace {
 
@@ -304,6 +307,42 @@ TEST(ScreenLayout, BackgroundAndForegroundObjectsStandInTheViewAndCanBeHit) {
     ASSERT_EQ(l.x_offset(), 700 + 20 - 500);
     EXPECT_EQ(l.object_rect(logo, 0), (URect{80, 100, 400, 300}));
     EXPECT_EQ(l.hit(100, 300).name, "t_logo");
+}
+
+// A number in a definition reads the same wherever it is used: a band is as high on screen as on
+// paper, and an edit style's limit follows the same rule. Quotes and blanks around a number are
+// no part of it; a text with anything else in it is no number.
+TEST(PropertyNumbers, ABandIsAsHighOnScreenAsOnPaperAndEditLimitsReadAlike) {
+    const struct {
+        const char* text;
+        int value;  // 0: not a number
+    } cases[] = {
+        {"100", 100}, {"\"100\"", 100},  {"\" 100 \"", 100}, {"'100'", 100}, {"+100", 100},
+        {"100px", 0}, {"\"100 mm\"", 0}, {"100.5", 0},       {"1e2", 0},     {"\"\"", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string text =
+            std::string("release 10;\ndatawindow(units=0 processing=0 )\nheader(height=") + c.text +
+            " )\ndetail(height=50 )\n"
+            "table(column=(type=char(10) name=a dbname=\"t.a\" ) )\n"
+            "column(band=detail id=1 x=\"0\" y=\"0\" height=\"40\" width=\"100\" name=a "
+            "edit.limit=" +
+            c.text + " )\n";
+        auto r = Definition::parse(text);
+        ASSERT_TRUE(r.ok()) << (r.error ? r.error->message : std::string());
+        DataWindow dw;
+        dw.SetDefinition(std::move(r.definition));
+        const Definition& def = dw.definition();
+        EXPECT_EQ(ScreenLayout(def).band_height(BandKind::Header), c.value) << "on screen";
+        RowValues values(dw);
+        PrintSetup sheet;
+        sheet.page_width = 2000;
+        sheet.page_height = 1000;
+        const auto doc = Paginator(dw, values).paginate(sheet);
+        EXPECT_EQ(Paginator::band_height(*doc, dw, "header", 0), c.value) << "on paper";
+        EXPECT_EQ(edit_style(*def.object("a")).limit, c.value) << "edit limit";
+    }
 }
 
 }  // namespace
