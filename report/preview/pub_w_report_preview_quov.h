@@ -79,6 +79,10 @@ public:
     // The column the switch works on: the body's own row-number column (a computed field of the
     // detail band whose expression is getrow()) when it has one, else "zelmo_no".
     std::string row_number_column() const;
+    // Widens the body's row-number column `column` (never below `designed`) until the largest row
+    // number the body can show fits it on screen and on paper, moving the objects right of it
+    // aside; answers its width.
+    long fit_row_numbers(const std::string& column, long designed);
     // Puts `title` where the report prints its title: the title block's t_title, when the kind
     // has one, and the composite's report_name, which prints whenever no title block is shown.
     void wf_set_title(const rt::String& title);

@@ -101,6 +101,22 @@ TEST_F(PreviewTest, AReportNameWithAQuoteStaysOneValue) {
     EXPECT_EQ(w->Title().str(), "O'Neil 'x' text.visible=0[打印预览]");
 }
 
+// The footer's company line names the store the host knows, and stays empty when it knows none:
+// never the program's name or title.
+TEST_F(PreviewTest, TheCompanyLineNamesTheStoreOrNothing) {
+    goods(1);
+    caller_list();
+    for (const char* store : {"城东超市", "O'Neil 店", ""}) {
+        SCOPED_TRACE(store);
+        host_->gvar.customername = rt::String(store);
+        pub_w_report_preview_quov* w = open_preview(record());
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->dw_report->Describe("t_comp_name.text"), store);
+        rt::Close(w);
+        flush();
+    }
+}
+
 TEST_F(PreviewTest, DropDownChildrenOfBodyAndTitleBlockAreRetrieved) {
     goods(1);
     exec("INSERT INTO sp_t_supcust_info (supc_no, supc_name) VALUES ('S1', '甲')");
