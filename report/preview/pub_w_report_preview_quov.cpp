@@ -2,6 +2,8 @@
 
 #include <QFontMetricsF>
 #include <QToolBar>
+#include <chrono>
+#include <climits>
 #include <cmath>
 
 #include "host/host_context.h"
@@ -14,6 +16,7 @@
 #include "runtime/dw/render/painter.h"
 #include "runtime/ini/ini.h"
 #include "runtime/sql/transaction.h"
+#include "runtime/ui/app_context.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/open.h"
 #include "runtime/value/gbk.h"
@@ -156,6 +159,8 @@ long pub_w_report_preview_quov::open() {
         is_master_modi_str = str_report.is_master_modi_str;
         wf_data_move("O");
     }
+    // The copy of a long list was cancelled behind its progress display: no preview.
+    if (copy_cancelled_) return close_now();
     // 8. Documents: the host's print-only switch and the approval stamp.
     if (document) {
         if (text(gfunc(*this).pub_f_get_sysvar(rt::String("sheetprint_printonly"))) == "1")
@@ -252,7 +257,8 @@ bool pub_w_report_preview_quov::wf_data_move(const std::string& as_type) {
     const rt::DateTime from{str_report.idt_from, rt::Time{0, 0, 0, 0}};
     const rt::DateTime to{str_report.idt_to, rt::Time{23, 59, 59, 900000}};
     const auto copy_rows = [&] {
-        dw_2->RowsCopy(1, dw_2->RowCount(), rt::dw::Buffer::Primary, *dwc2, 1, rt::dw::Buffer::Primary);
+        copy_cancelled_ = !copy_caller_rows(*dw_2);
+        return !copy_cancelled_;
     };
     const auto apply_filter = [&] {
         if (!text(str_report.filter_str).empty()) {
@@ -262,7 +268,7 @@ bool pub_w_report_preview_quov::wf_data_move(const std::string& as_type) {
     };
     if (as_type == "O") {
         dwc2->Reset();
-        copy_rows();
+        if (!copy_rows()) return false;
         apply_filter();
         dwc2->GroupCalc();
         return true;
@@ -292,11 +298,49 @@ bool pub_w_report_preview_quov::wf_data_move(const std::string& as_type) {
     dwc2->GroupCalc();
     if (!(as_type == "R" && processing == "4")) {
         wf_data_delete(dwc2);
-        copy_rows();
+        if (!copy_rows()) return false;
     }
     apply_filter();
     dwc2->GroupCalc();
     if (dwc1) dwc1->Modify("t_title.text='" + quoted(str_report.rep_name) + "'");
+    return true;
+}
+
+namespace {
+
+// A long list is copied in parts of this many rows, with the progress display stepped between them.
+constexpr long kCopyPart = 10000;
+// The display shows once this many rows are copied, or once the copy has taken this long: a short
+// list opens without it.
+constexpr long kQuietRows = 50000;
+constexpr std::chrono::milliseconds kQuietTime(500);
+
+}  // namespace
+
+bool pub_w_report_preview_quov::copy_caller_rows(rt::DataWindowControl& list) {
+    using Clock = std::chrono::steady_clock;
+    const long rows = list.RowCount();
+    const Clock::time_point start = Clock::now();
+    // The preview and the caller's sheet stay while the display lets events run; the display goes
+    // before the holds.
+    std::unique_ptr<rt::WindowHold> hold_preview, hold_caller;
+    std::unique_ptr<rt::JobProgress> job;
+    for (long from = 1; from <= rows; from += kCopyPart) {
+        const long done = from - 1;
+        if (!job && done > 0 && (done >= kQuietRows || Clock::now() - start >= kQuietTime)) {
+            hold_preview = std::make_unique<rt::WindowHold>(this);
+            hold_caller = std::make_unique<rt::WindowHold>(list.parent_window());
+            job = context().dialogs().begin_job("分页", "正在准备分页…", static_cast<int>(std::min<long>(rows, INT_MAX)));
+        }
+        if (job) {
+            job->set_text("正在准备分页… 已复制 " + std::to_string(done) + " 行，共 " + std::to_string(rows) + " 行");
+            if (!job->step(static_cast<int>(std::min<long>(done, INT_MAX)), static_cast<int>(std::min<long>(rows, INT_MAX))) ||
+                hold_preview->close_asked() || hold_caller->close_asked())
+                return false;
+        }
+        const long to = std::min(rows, from + kCopyPart - 1);
+        list.RowsCopy(from, to, rt::dw::Buffer::Primary, *dwc2, dwc2->RowCount() + 1, rt::dw::Buffer::Primary);
+    }
     return true;
 }
 
