@@ -1,13 +1,13 @@
 #include "host/launcher.h"
 
+#include <termios.h>
+#include <unistd.h>
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QString>
-#include <termios.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <thread>
 #include <vector>
@@ -412,7 +412,8 @@ std::optional<std::string> read_secret(std::FILE* in, std::FILE* prompt_to, cons
 std::optional<LaunchError> set_operator_password(const LaunchOptions& o, rt::Transaction& sqlca,
                                                  const SecretReader& read) {
     if (auto e = open_database(o, sqlca)) return e;
-    if (!find_operator(sqlca, o.set_password)) return LaunchError{kExitOperator, "没有这个操作员：" + o.set_password};
+    if (!find_operator(sqlca, o.set_password))
+        return LaunchError{kExitOperator, "没有这个操作员：" + o.set_password};
     const std::optional<std::string> first = read("操作员 " + o.set_password + " 的新密码：");
     if (!first || first->empty()) return LaunchError{kExitPassword, "没有输入密码，密码未修改。"};
     const std::optional<std::string> second = read("再输入一次新密码：");

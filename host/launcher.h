@@ -63,8 +63,8 @@ struct LaunchError {
 };
 
 // The command line (program name first) read into `options`: --data-dir, --db, --ini, --oper,
-// --set-password each with a value. An unknown option, an option without its value or a stray argument is a usage
-// error (kExitUsage). `help` is set for -h / --help, and `help_text` then holds the text to show.
+// --set-password each with a value. An unknown option, an option without its value or a stray argument is a
+// usage error (kExitUsage). `help` is set for -h / --help, and `help_text` then holds the text to show.
 std::optional<LaunchError> parse_arguments(const std::vector<std::string>& args, LaunchOptions& options,
                                            bool& help, std::string& help_text);
 

@@ -110,9 +110,10 @@ PasswordCheck check_clear(std::string_view stored, std::string_view typed) {
     ensure_sodium();
     unsigned char a[crypto_generichash_BYTES];
     unsigned char b[crypto_generichash_BYTES];
-    crypto_generichash(a, sizeof a, reinterpret_cast<const unsigned char*>(stored.data()), stored.size(), nullptr,
-                       0);
-    crypto_generichash(b, sizeof b, reinterpret_cast<const unsigned char*>(typed.data()), typed.size(), nullptr, 0);
+    crypto_generichash(a, sizeof a, reinterpret_cast<const unsigned char*>(stored.data()), stored.size(),
+                       nullptr, 0);
+    crypto_generichash(b, sizeof b, reinterpret_cast<const unsigned char*>(typed.data()), typed.size(),
+                       nullptr, 0);
     const bool same = sodium_memcmp(a, b, sizeof a) == 0;
     return {same ? PasswordMatch::Match : PasswordMatch::Mismatch, same};
 }

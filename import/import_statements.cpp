@@ -143,7 +143,8 @@ public:
     ImportStatements goods(Mode mode, std::string_view table) const override {
         const std::string insert = goods_insert(table, all_columns_);
         switch (mode) {
-            case Mode::New: return with_goods_clashes({"", insert + join({kSubCodeNew, kSubCodeNotBlank})}, kSubCode);
+            case Mode::New:
+                return with_goods_clashes({"", insert + join({kSubCodeNew, kSubCodeNotBlank})}, kSubCode);
             case Mode::Cls:
                 return with_goods_clashes(
                     {kDeleteGoodsOfClass, insert + join({kGoodsOfClass, kSubCodeNotBlank})}, kSubCode);

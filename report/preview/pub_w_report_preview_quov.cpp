@@ -330,16 +330,20 @@ bool pub_w_report_preview_quov::copy_caller_rows(rt::DataWindowControl& list) {
         if (!job && done > 0 && (done >= kQuietRows || Clock::now() - start >= kQuietTime)) {
             hold_preview = std::make_unique<rt::WindowHold>(this);
             hold_caller = std::make_unique<rt::WindowHold>(list.parent_window());
-            job = context().dialogs().begin_job("分页", "正在准备分页…", static_cast<int>(std::min<long>(rows, INT_MAX)));
+            job = context().dialogs().begin_job("分页", "正在准备分页…",
+                                                static_cast<int>(std::min<long>(rows, INT_MAX)));
         }
         if (job) {
-            job->set_text("正在准备分页… 已复制 " + std::to_string(done) + " 行，共 " + std::to_string(rows) + " 行");
-            if (!job->step(static_cast<int>(std::min<long>(done, INT_MAX)), static_cast<int>(std::min<long>(rows, INT_MAX))) ||
+            job->set_text("正在准备分页… 已复制 " + std::to_string(done) + " 行，共 " + std::to_string(rows) +
+                          " 行");
+            if (!job->step(static_cast<int>(std::min<long>(done, INT_MAX)),
+                           static_cast<int>(std::min<long>(rows, INT_MAX))) ||
                 hold_preview->close_asked() || hold_caller->close_asked())
                 return false;
         }
         const long to = std::min(rows, from + kCopyPart - 1);
-        list.RowsCopy(from, to, rt::dw::Buffer::Primary, *dwc2, dwc2->RowCount() + 1, rt::dw::Buffer::Primary);
+        list.RowsCopy(from, to, rt::dw::Buffer::Primary, *dwc2, dwc2->RowCount() + 1,
+                      rt::dw::Buffer::Primary);
     }
     return true;
 }
@@ -502,8 +506,8 @@ long pub_w_report_preview_quov::fit_row_numbers(const std::string& column, long 
     if (!dwc2) return 0;
     // Every row the body holds may be shown, the filtered ones once the filter is lifted.
     const long largest = std::max(1L, dwc2->RowCount() + dwc2->FilteredCount());
-    const long width = std::max({designed, describe_long(*dwc2, column + ".width"),
-                                 row_number_width(*dwc2, column, largest)});
+    const long width = std::max(
+        {designed, describe_long(*dwc2, column + ".width"), row_number_width(*dwc2, column, largest)});
     set_row_number_width(*dwc2, column, width);
     return width;
 }

@@ -2,6 +2,7 @@
 #include "host/launcher.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,8 +13,6 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
-
-#include <unistd.h>
 
 #include "host/host_context.h"
 #include "host/host_schema.h"
@@ -650,8 +649,8 @@ TEST_F(Launch, SetPasswordAsksTwiceAndStoresTheHash) {
         }
         const std::string oper = *c.oper == 'R' || *c.oper == '9' ? "1001" : c.oper;
         rt::String pw;
-        ASSERT_EQ(sqlca_.select_into("select oper_pw from sa_t_operator_i where oper_id = ?", {rt::Value(oper)},
-                                     {pw}),
+        ASSERT_EQ(sqlca_.select_into("select oper_pw from sa_t_operator_i where oper_id = ?",
+                                     {rt::Value(oper)}, {pw}),
                   0);
         const std::string expected = c.exit_code == 0 ? c.typed[0] : oper == "1001" ? "old-pw" : "";
         EXPECT_EQ(pw.str().rfind("$argon2id$", 0), 0u) << pw.str();

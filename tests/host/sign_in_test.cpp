@@ -184,8 +184,9 @@ TEST_F(SignIn, AnEarlierDigestIsReplacedByTheCurrentFormAfterASignIn) {
 // nothing; the right one signs in once against the clear value, which is then replaced by its
 // hash, so that from then on the hash is checked (and typing the old column text is no password).
 TEST_F(SignIn, AClearPasswordFromTheAdministratorIsHashedAtTheFirstSignIn) {
-    exec("insert into sa_t_operator_i (oper_id, oper_name, oper_type, oper_pw, other1) values (?, ?, ?, ?, ?)",
-         {"2001", "孙八", "操作员", "1234", "R02"});
+    exec(
+        "insert into sa_t_operator_i (oper_id, oper_name, oper_type, oper_pw, other1) values (?, ?, ?, ?, ?)",
+        {"2001", "孙八", "操作员", "1234", "R02"});
     auto stored = [this] {
         rt::String pw;
         EXPECT_EQ(sqlca_.select_into("select oper_pw from sa_t_operator_i where oper_id = ?", {"2001"}, {pw}),

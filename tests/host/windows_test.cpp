@@ -12,9 +12,9 @@
 #include "host/sys_w_login.h"
 #include "host/uo_cb.h"
 #include "host_fixture.h"
-#include "support/real_input.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/dw_control.h"
+#include "support/real_input.h"
 
 namespace {
 

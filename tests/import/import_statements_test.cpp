@@ -194,7 +194,8 @@ TEST_F(ImportRun, GoodsByEditionAndMode) {
          {"6901|牛奶|0101|30", "6902|面包2|0102|5", "6905|饼干|02|180"},
          "提示: 导入商品档案成功(一品多码商品程序只导入一条记录)"},
         {kBase, "cls", "01", before,
-         "提示: 导入商品01类档案失败：\nUNIQUE constraint failed: sp_t_item_info.item_no\n重复的商品编码：6902"},
+         "提示: 导入商品01类档案失败：\nUNIQUE constraint failed: "
+         "sp_t_item_info.item_no\n重复的商品编码：6902"},
         {kBase,
          "cls",
          "02",
@@ -225,7 +226,8 @@ TEST_F(ImportRun, GoodsByEditionAndMode) {
          {"6901|牛奶|0101|0", "6902|面包2|0102|0", "6905|饼干|02|0"},
          "提示: 导入商品档案成功(一品多码商品程序只导入一条记录)"},
         {kOlder, "cls", "01", before,
-         "提示: 导入商品01类档案失败：\nUNIQUE constraint failed: sp_t_item_info.item_no\n重复的商品编码：6902"},
+         "提示: 导入商品01类档案失败：\nUNIQUE constraint failed: "
+         "sp_t_item_info.item_no\n重复的商品编码：6902"},
         // Adv: by ids; goods without extension, supplier or class row never come; a null shelf
         // life is 0; a sub-code the ledger holds is left out.
         {kAdv,
@@ -288,8 +290,8 @@ TEST_F(ImportRun, AdvGoodsSharingASubCodeFailTheWholeImport) {
     ASSERT_NE(w, nullptr);
     w->wf_import_iteminfo("all", "bi_t_item_info");
     EXPECT_EQ(ledger_goods(), before);
-    EXPECT_EQ(messages(),
-              Strings{"提示: 导入商品档案失败：\nUNIQUE constraint failed: sp_t_item_info.item_no\n重复的商品编码：6906"});
+    EXPECT_EQ(messages(), Strings{"提示: 导入商品档案失败：\nUNIQUE constraint failed: "
+                                  "sp_t_item_info.item_no\n重复的商品编码：6906"});
     EXPECT_EQ(log_.back(), "ROLLBACK");
 }
 
@@ -306,9 +308,15 @@ TEST_F(ImportRun, GoodsByClassMeetASubCodeHeldUnderAnotherClass) {
     };
     const Strings before = {"6901|牛奶|0101|0", "6902|旧面包|99|2", "OLD|旧|0109|7", "X9|其他|99|3"};
     const Case cases[] = {
-        {kBase, before, "提示: 导入商品01类档案失败：\nUNIQUE constraint failed: sp_t_item_info.item_no\n重复的商品编码：6902"},
-        {kStd, before, "提示: 导入商品01类档案失败：\nUNIQUE constraint failed: sp_t_item_info.item_no\n重复的商品编码：6902"},
-        {kOlder, before, "提示: 导入商品01类档案失败：\nUNIQUE constraint failed: sp_t_item_info.item_no\n重复的商品编码：6902"},
+        {kBase, before,
+         "提示: 导入商品01类档案失败：\nUNIQUE constraint failed: "
+         "sp_t_item_info.item_no\n重复的商品编码：6902"},
+        {kStd, before,
+         "提示: 导入商品01类档案失败：\nUNIQUE constraint failed: "
+         "sp_t_item_info.item_no\n重复的商品编码：6902"},
+        {kOlder, before,
+         "提示: 导入商品01类档案失败：\nUNIQUE constraint failed: "
+         "sp_t_item_info.item_no\n重复的商品编码：6902"},
         {kAdv, {"6901|牛奶|0101|30", "6902|旧面包|99|2", "X9|其他|99|3"}, "提示: 导入商品01类档案成功"},
     };
     for (const Case& c : cases) {
@@ -500,8 +508,8 @@ TEST_F(ImportRun, AFailedImportNamesTheDatabasesReason) {
     import_quov::import_window* w = open_clean(kBase);
     ASSERT_NE(w, nullptr);
     w->wf_import_iteminfo("new", "bi_t_item_info");
-    EXPECT_EQ(messages(),
-              Strings{"提示: 导入商品档案失败：\nUNIQUE constraint failed: sp_t_item_info.item_no\n重复的商品编码：6902"});
+    EXPECT_EQ(messages(), Strings{"提示: 导入商品档案失败：\nUNIQUE constraint failed: "
+                                  "sp_t_item_info.item_no\n重复的商品编码：6902"});
     EXPECT_EQ(ledger_goods(), before);
 
     // A ledger row another table refers to: the DELETE is refused.
@@ -531,13 +539,16 @@ TEST_F(ImportRun, AFailedGoodsImportNamesTheCodesThatClash) {
         exec("delete from bi_t_item_info where item_no like 'X%'");
         exec("delete from sp_t_item_info where item_no = '6902'");
         if (std::string(c.mode) == "cls")
-            exec("insert into sp_t_item_info (item_no, item_name, item_class) values ('6902', '旧面包', '99')");
+            exec(
+                "insert into sp_t_item_info (item_no, item_name, item_class) values ('6902', '旧面包', "
+                "'99')");
         int n = 0;
         for (const char* sub : c.shared)
             for (int twice = 0; twice < 2; ++twice)
-                exec("insert into bi_t_item_info (item_no, item_subno, item_name, item_clsno) values (?, ?, "
-                     "'x', '0101')",
-                     {"X" + std::to_string(++n), sub});
+                exec(
+                    "insert into bi_t_item_info (item_no, item_subno, item_name, item_clsno) values (?, ?, "
+                    "'x', '0101')",
+                    {"X" + std::to_string(++n), sub});
         const Strings before = ledger_goods();
         clear();
         import_quov::import_window* w = open_clean(kBase);
@@ -549,9 +560,10 @@ TEST_F(ImportRun, AFailedGoodsImportNamesTheCodesThatClash) {
         }
         w->wf_import_iteminfo(c.mode, "bi_t_item_info");
         const std::string what = std::string(c.mode) == "cls" ? "商品01类档案" : "商品档案";
-        EXPECT_EQ(messages(), Strings{"提示: 导入" + what +
-                                      "失败：\nUNIQUE constraint failed: sp_t_item_info.item_no\n重复的商品编码：" +
-                                      c.codes});
+        EXPECT_EQ(
+            messages(),
+            Strings{"提示: 导入" + what +
+                    "失败：\nUNIQUE constraint failed: sp_t_item_info.item_no\n重复的商品编码：" + c.codes});
         EXPECT_EQ(ledger_goods(), before);
         EXPECT_EQ(log_.back(), "ROLLBACK");
         rt::Close(w);
@@ -618,8 +630,8 @@ TEST_F(ImportRun, FlagFollowsOnlyACommittedNewImport) {
         "'7001', 'b')");
     clear();
     w->wf_import_iteminfo("new", "bi_t_item_info");
-    EXPECT_EQ(messages(),
-              Strings{"提示: 导入商品档案失败：\nUNIQUE constraint failed: sp_t_item_info.item_no\n重复的商品编码：7001"});
+    EXPECT_EQ(messages(), Strings{"提示: 导入商品档案失败：\nUNIQUE constraint failed: "
+                                  "sp_t_item_info.item_no\n重复的商品编码：7001"});
     EXPECT_EQ(flags(), Strings{});
 }
 

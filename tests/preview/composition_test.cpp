@@ -342,16 +342,19 @@ class RowNumberWidth : public PreviewTest {
 protected:
     // `count` goods in one statement: the list of a big store.
     void many_goods(long count) {
-        exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-             "INSERT INTO sp_t_item_info (item_no, item_name) SELECT printf('%08d', i), 'x' FROM n",
-             {rt::Value(static_cast<std::int32_t>(count))});
+        exec(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+            "INSERT INTO sp_t_item_info (item_no, item_name) SELECT printf('%08d', i), 'x' FROM n",
+            {rt::Value(static_cast<std::int32_t>(count))});
     }
     // Whether `text` fits `column` of the body at `dpi` in the column's own font (the painter's
     // defaults where it sets none: Arial, 9 points, weight 400, character set 0).
-    static bool fits(rt::dw::DataWindow& body, const std::string& column, const std::string& text, double dpi) {
+    static bool fits(rt::dw::DataWindow& body, const std::string& column, const std::string& text,
+                     double dpi) {
         const auto number = [&](const char* what, int unset) {
             const std::string v = body.Describe(column + what);
-            return v.find_first_not_of("-0123456789") == std::string::npos && !v.empty() ? std::stoi(v) : unset;
+            return v.find_first_not_of("-0123456789") == std::string::npos && !v.empty() ? std::stoi(v)
+                                                                                         : unset;
         };
         const std::string face = body.Describe(column + ".font.face");
         const rt::Units u(dpi, dpi);
@@ -372,9 +375,9 @@ TEST_F(RowNumberWidth, TheLastRowNumberFitsAndTheNextColumnMovesAside) {
         const char* list;
         long rows;
         const char* column;
-        const char* last;    // the last row's number as the column shows it
-        const char* next;    // the column right of it
-        long width;          // the designed width, kept while it is wide enough
+        const char* last;  // the last row's number as the column shows it
+        const char* next;  // the column right of it
+        long width;        // the designed width, kept while it is wide enough
     };
     const Case cases[] = {
         {"preview_goods_list", 3, "zelmo_no", "3", "item_name", 151},

@@ -123,9 +123,10 @@ TEST_F(PreviewTest, TheCompanyLineNamesTheStoreOrNothing) {
 // not open and the caller's list stays as it was. A short list opens without the display.
 TEST_F(PreviewTest, ALongListIsCopiedBehindTheProgressDisplayWhichCancelsTheOpening) {
     constexpr long kRows = 120000;
-    exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-         "INSERT INTO sp_t_item_info (item_no, item_name) SELECT printf('%08d', i), 'x' FROM n",
-         {rt::Value(static_cast<std::int32_t>(kRows))});
+    exec(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+        "INSERT INTO sp_t_item_info (item_no, item_name) SELECT printf('%08d', i), 'x' FROM n",
+        {rt::Value(static_cast<std::int32_t>(kRows))});
     caller_list();
     ASSERT_EQ(list_->RowCount(), kRows);
     const std::regex counted("^正在准备分页… 已复制 ([0-9]+) 行，共 120000 行$");

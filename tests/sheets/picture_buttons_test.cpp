@@ -292,7 +292,8 @@ TEST_F(PictureWindowInFront, TheQuestionAboutAPendingPictureLeavesThePictureWind
         auto* field = new QLineEdit(sheet);  // the form's number field, where the click came from
         ASSERT_EQ(rt::open_window(sheet, frame, frame, 0), 1);
         field->show();
-        QPointer<rt::Window> pic = sheets::open_shared_window("w_pic_quov", rt::String("A-1,item_hgzm"), sheet);
+        QPointer<rt::Window> pic =
+            sheets::open_shared_window("w_pic_quov", rt::String("A-1,item_hgzm"), sheet);
         ASSERT_TRUE(pic);
         auto* w = dynamic_cast<pictures::w_pic_quov*>(pic.data());
         ASSERT_NE(w, nullptr);
