@@ -6,6 +6,8 @@
 //   --db DB          sqlite:PATH (default: sqlite:DIR/quovane.db) or odbc:CONNECTION-STRING
 //   --ini PATH       the host INI file (default: DIR/quovane.ini)
 //   --oper ID        the operator; default: the administrator
+//   --set-password ID  asks twice for the operator's new password (without echo on a terminal),
+//                    stores it hashed and ends; no window opens, so no display is needed
 //
 // The server password may come from the environment variable QUOVANE_DB_PASSWORD instead of the
 // connection string.
@@ -17,6 +19,7 @@
 #include <QStandardPaths>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,9 +36,43 @@
 #include "runtime/ui/translations.h"
 #include "runtime/ui/window.h"
 
+namespace {
+
+// Whether the command line asks for --set-password, which runs without a display.
+bool console_only(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--set-password") == 0 || std::strncmp(argv[i], "--set-password=", 15) == 0)
+            return true;
+    return false;
+}
+
+int set_password(host::LaunchOptions& options, const std::string& default_dir) {
+    if (auto e = host::complete_options(options, default_dir)) {
+        std::fprintf(stderr, "quovane: %s\n", e->message.c_str());
+        return e->exit_code;
+    }
+    if (const char* password = std::getenv(host::kPasswordVariable))
+        options.db = host::with_password(options.db, password);
+    rt::Transaction sqlca;
+    const auto e = host::set_operator_password(
+        options, sqlca, [](const std::string& prompt) { return host::read_secret(stdin, stderr, prompt); });
+    if (e) {
+        std::fprintf(stderr, "quovane: %s\n", e->message.c_str());
+        return e->exit_code;
+    }
+    std::fprintf(stderr, "操作员 %s 的密码已保存。\n", options.set_password.c_str());
+    return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("quovane"));
+    std::unique_ptr<QCoreApplication> application;
+    if (console_only(argc, argv))
+        application = std::make_unique<QCoreApplication>(argc, argv);
+    else
+        application = std::make_unique<QApplication>(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("quovane"));
     rt::install_qt_chinese();  // the standard buttons of every box in Chinese
 
     host::LaunchOptions options;
@@ -53,6 +90,11 @@ int main(int argc, char** argv) {
     }
     const std::string default_dir =
         QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).absolutePath().toStdString();
+    if (!options.set_password.empty()) return set_password(options, default_dir);
+    if (!qobject_cast<QApplication*>(application.get())) {  // "--set-password" was another option's value
+        std::fprintf(stderr, "quovane: --set-password 需要操作员编码\n");
+        return host::kExitUsage;
+    }
 
     rt::QtDialogs dialogs;
     rt::AppContext context(dialogs);
@@ -65,7 +107,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quovane: %s\n", e.message.c_str());
         const QString platform = QGuiApplication::platformName();
         if (platform != QStringLiteral("offscreen") && platform != QStringLiteral("minimal"))
-            dialogs.MessageBox("quovane", e.message, rt::Icon::StopSign, rt::Buttons::OK, 1);
+            dialogs.MessageBox(host::kDefaultAppTitle, e.message, rt::Icon::StopSign, rt::Buttons::OK, 1);
         return e.exit_code;
     };
     if (auto e = host::complete_options(options, default_dir)) return fail(*e);
@@ -84,5 +126,5 @@ int main(int argc, char** argv) {
                               host_context, frame))
         return fail(*e);
     host::check_database_in_background(options, sqlca);
-    return app.exec();
+    return QCoreApplication::exec();
 }

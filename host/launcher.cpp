@@ -1,5 +1,8 @@
 #include "host/launcher.h"
 
+#include <termios.h>
+#include <unistd.h>
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
@@ -62,7 +65,11 @@ std::optional<LaunchError> parse_arguments(const std::vector<std::string>& args,
                                         QStringLiteral("Line print jobs: rendered (the default), raw or "
                                                        "raw:QUEUE (plain text to a CUPS queue)."),
                                         QStringLiteral("MODE"));
-    parser.addOptions({help_option, data_dir, db, ini, oper, pdf_printer, line_print});
+    const QCommandLineOption set_password(
+        QStringLiteral("set-password"),
+        QStringLiteral("Asks twice for a new password of the operator and stores it; opens no window."),
+        QStringLiteral("OPER"));
+    parser.addOptions({help_option, data_dir, db, ini, oper, pdf_printer, line_print, set_password});
     QStringList list;
     for (const std::string& a : args) list << QString::fromLocal8Bit(a.c_str());
     help = false;
@@ -85,6 +92,9 @@ std::optional<LaunchError> parse_arguments(const std::vector<std::string>& args,
     if (parser.isSet(pdf_printer))
         o.pdf_printer = QDir(parser.value(pdf_printer)).absolutePath().toStdString();
     o.line_print = parser.value(line_print).toStdString();
+    o.set_password = parser.value(set_password).toStdString();
+    if (parser.isSet(set_password) && o.set_password.empty())
+        return LaunchError{kExitUsage, "--set-password 需要操作员编码"};
     if (!o.line_print.empty() && o.line_print != "rendered" && o.line_print != "raw" &&
         !(o.line_print.starts_with("raw:") && o.line_print.size() > 4))
         return LaunchError{kExitUsage,
@@ -292,8 +302,8 @@ void fill_globals(const LaunchOptions& o, const std::string& app_dir, pub_u_glob
     };
     gvar.initfile = ini;
     gvar.appdir = rt::String(app_dir);
-    gvar.apptitle = read("apptitle", "quovane");
-    gvar.appname = read("appname", "quovane");
+    gvar.apptitle = read("apptitle", kDefaultAppTitle);
+    gvar.appname = read("appname", kDefaultAppTitle);
     gvar.customername = read("customername", "");
     gvar.customerlogo = read("customerlogo", "");
     const std::string help = read("helpfile", "help/index.html").str();
@@ -306,6 +316,12 @@ void fill_globals(const LaunchOptions& o, const std::string& app_dir, pub_u_glob
     gvar.operinfo.operid = rt::String("0000");
     gvar.operinfo.opername = rt::String("系统管理员");
     gvar.operinfo.operrole = rt::String(kAdministratorRole);
+}
+
+std::string customer_name(rt::Transaction& sqlca) {
+    rt::String name;
+    if (sqlca.select_into("select name from sys_t_customer_i", {}, {name}) != 0 || name.is_null()) return {};
+    return name.str();
 }
 
 void install_printing(const LaunchOptions& o) {
@@ -332,6 +348,8 @@ std::optional<LaunchError> launch(const LaunchOptions& o, const std::string& app
     app.app_dir = qs(app_dir);
     host = std::make_unique<Context>(sqlca, app);
     fill_globals(o, app_dir, host->gvar);
+    if (host->gvar.customername.is_null() || host->gvar.customername.str().empty())
+        host->gvar.customername = rt::String(customer_name(sqlca));
 
     if (!o.oper.empty()) {
         const std::optional<OperatorRecord> oper = find_operator(sqlca, o.oper);
@@ -364,6 +382,50 @@ std::optional<LaunchError> launch(const LaunchOptions& o, const std::string& app
     // database. A sheet that refuses to close keeps the frame, and the program, open.
     QObject::connect(w, &QObject::destroyed, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
     return std::nullopt;
+}
+
+std::optional<std::string> read_secret(std::FILE* in, std::FILE* prompt_to, const std::string& prompt) {
+    std::fputs(prompt.c_str(), prompt_to);
+    std::fflush(prompt_to);
+    const int fd = fileno(in);
+    termios saved{};
+    const bool terminal = isatty(fd) && tcgetattr(fd, &saved) == 0;
+    if (terminal) {
+        termios quiet = saved;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        quiet.c_lflag |= ECHONL;  // the Enter still moves to the next line
+        tcsetattr(fd, TCSAFLUSH, &quiet);
+    }
+    std::string line;
+    bool got = false;
+    for (int c = std::fgetc(in); c != EOF; c = std::fgetc(in)) {
+        got = true;
+        if (c == '\n') break;
+        line += static_cast<char>(c);
+    }
+    if (terminal) tcsetattr(fd, TCSAFLUSH, &saved);
+    if (!got) return std::nullopt;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+}
+
+std::optional<LaunchError> set_operator_password(const LaunchOptions& o, rt::Transaction& sqlca,
+                                                 const SecretReader& read) {
+    if (auto e = open_database(o, sqlca)) return e;
+    if (!find_operator(sqlca, o.set_password))
+        return LaunchError{kExitOperator, "没有这个操作员：" + o.set_password};
+    const std::optional<std::string> first = read("操作员 " + o.set_password + " 的新密码：");
+    if (!first || first->empty()) return LaunchError{kExitPassword, "没有输入密码，密码未修改。"};
+    const std::optional<std::string> second = read("再输入一次新密码：");
+    if (!second || *second != *first) return LaunchError{kExitPassword, "两次输入的密码不一致，密码未修改。"};
+    std::string why;
+    switch (set_password(sqlca, o.set_password, *first, why)) {
+        case SetPasswordStatus::Done: return std::nullopt;
+        case SetPasswordStatus::UnknownOperator:
+            return LaunchError{kExitOperator, "没有这个操作员：" + o.set_password};
+        case SetPasswordStatus::Failed: break;
+    }
+    return LaunchError{kExitPassword, "无法保存密码，密码未修改：\n" + why};
 }
 
 }  // namespace host

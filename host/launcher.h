@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,6 +37,9 @@ struct LaunchOptions {
     // Line print jobs: "rendered" (empty too: painted on the default printer), "raw" (plain GBK
     // text to the default CUPS queue, for dot-matrix printers) or "raw:QUEUE".
     std::string line_print;
+    // --set-password: the operator whose password is asked for on the terminal and stored; the
+    // program then ends without opening a window.
+    std::string set_password = {};
 };
 
 // What printing needs from the host: the operator's stored paper for reports that ask for it and
@@ -49,6 +54,7 @@ enum ExitCode : int {
     kExitHostTables = 4,  // the host tables cannot be created on the embedded database
     kExitOperator = 5,    // the operator is unknown or the sign-in was cancelled
     kExitFrame = 6,       // the main window could not be opened
+    kExitPassword = 7,    // --set-password stored nothing: the two entries differ, or none was given
 };
 
 struct LaunchError {
@@ -56,9 +62,9 @@ struct LaunchError {
     std::string message;  // for a person; never holds a password
 };
 
-// The command line (program name first) read into `options`: --data-dir, --db, --ini, --oper each
-// with a value. An unknown option, an option without its value or a stray argument is a usage
-// error (kExitUsage). `help` is set for -h / --help, and `help_text` then holds the text to show.
+// The command line (program name first) read into `options`: --data-dir, --db, --ini, --oper,
+// --set-password each with a value. An unknown option, an option without its value or a stray argument is a
+// usage error (kExitUsage). `help` is set for -h / --help, and `help_text` then holds the text to show.
 std::optional<LaunchError> parse_arguments(const std::vector<std::string>& args, LaunchOptions& options,
                                            bool& help, std::string& help_text);
 
@@ -95,17 +101,42 @@ std::optional<LaunchError> open_database(const LaunchOptions& options, rt::Trans
 // check was needed. `sqlca` must outlive the event loop.
 bool check_database_in_background(const LaunchOptions& options, rt::Transaction& sqlca);
 
+// The application's title and name where the INI file gives none: the title of message boxes and
+// of the frame, so the program speaks one language whichever part raises a box.
+inline constexpr const char* kDefaultAppTitle = "食品安全台账";
+
 // The global settings of a start: the INI file, the application folder and its help file, the
 // display masks and switches from the INI file's section "app_env" (keys apptitle, appname,
 // customername, customerlogo, helpfile, datemask, numbermask, moneymask, gridline, fullscreen),
 // and the default administrator as operator.
 void fill_globals(const LaunchOptions& options, const std::string& app_dir, pub_u_global& gvar);
 
+// The store's name as the host's customer table holds it: the name of its only row; empty when the
+// table holds no row, several rows, or cannot be read. Reports print it as the company's name.
+std::string customer_name(rt::Transaction& sqlca);
+
+// Reads one line for a password after showing `prompt` on `prompt_to`: from a terminal with its echo
+// switched off meanwhile, from anything else (a pipe) as it comes. The line ends are dropped;
+// nullopt at the end of the input.
+std::optional<std::string> read_secret(std::FILE* in, std::FILE* prompt_to, const std::string& prompt);
+
+// Asks for one password with the prompt given; nullopt when nothing more can be read.
+using SecretReader = std::function<std::optional<std::string>(const std::string& prompt)>;
+
+// What --set-password does: opens the database (open_database), asks twice for the new password of
+// the operator options.set_password through `read`, and stores it hashed (host/operator_sign_in.h).
+// An unknown operator is kExitOperator; two entries that differ, an empty one, or a row that cannot
+// be written are kExitPassword, and the stored password stays as it was. The password appears in
+// no message.
+std::optional<LaunchError> set_operator_password(const LaunchOptions& options, rt::Transaction& sqlca,
+                                                 const SecretReader& read);
+
 class Context;
 
 // The whole start after the options: the database (open_database), the host context made current
 // and its globals (fill_globals), the operator of --oper, then the module's frame `w_main_quov` when
-// that class is registered, else a plain frame in its place. An operator whose row holds a password
+// that class is registered, else a plain frame in its place. Without a customer name in the INI
+// file, the customer table's (customer_name) is taken. An operator whose row holds a password
 // signs in through sys_w_login first; a cancelled sign-in ends the start. On success `host` holds
 // the context and `frame` the opened frame; once the frame is closed the event loop ends with 0.
 std::optional<LaunchError> launch(const LaunchOptions& options, const std::string& app_dir,

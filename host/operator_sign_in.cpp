@@ -90,4 +90,25 @@ SignInResult sign_in(rt::Transaction& sqlca, std::string_view oper_id, std::stri
     return result;
 }
 
+SetPasswordStatus set_password(rt::Transaction& sqlca, std::string_view oper_id, std::string_view password,
+                               std::string& why) {
+    why.clear();
+    if (!read_row(sqlca, oper_id)) return SetPasswordStatus::UnknownOperator;
+    std::string stored;
+    try {
+        stored = hash_password(password);
+    } catch (const std::exception& e) {
+        why = e.what();
+        return SetPasswordStatus::Failed;
+    }
+    if (sqlca.execute("update sa_t_operator_i set oper_pw = ? where oper_id = ?",
+                      {rt::Value(stored), rt::Value(std::string(oper_id))}) != 0 ||
+        sqlca.commit() != 0) {
+        why = sqlca.SQLErrText;
+        sqlca.rollback();
+        return SetPasswordStatus::Failed;
+    }
+    return SetPasswordStatus::Done;
+}
+
 }  // namespace host

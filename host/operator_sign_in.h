@@ -2,8 +2,10 @@
 //
 // Rows whose oper_type is "角色" are roles, not operators: nobody signs in as a role. An operator's
 // other1 names his fallback operator; when that row is a role, its oper_name is the operator's role
-// ("管理员" makes him an administrator). oper_pw holds a password hash (host/password.h), never the
-// password; an operator whose oper_pw is empty (or null) has no password and is not asked for one.
+// ("管理员" makes him an administrator). oper_pw holds a password hash (host/password.h); a clear
+// password an administrator wrote there holds only until the operator's first sign-in, which
+// replaces it by its hash. An operator whose oper_pw is empty (or null) has no password and is not
+// asked for one.
 #pragma once
 
 #include <optional>
@@ -34,7 +36,8 @@ enum class SignInStatus {
     Accepted,
     UnknownOperator,
     WrongPassword,
-    // The stored value cannot be checked (a clear text, say): the password must be set again.
+    // The stored value looks like a digest that cannot be checked (cut short, say): the password
+    // must be set again.
     PasswordMustBeReset,
 };
 
@@ -43,9 +46,17 @@ struct SignInResult {
     pub_s_operinfo oper;  // filled when accepted
 };
 
-// Checks `password` for the operator `oper_id`. The password is only ever compared through the hash
-// and is neither kept nor logged. After a successful check against an older stored form, the row is
-// rewritten (and committed) in the current form; when that write fails the sign-in still stands.
+// Checks `password` for the operator `oper_id`. The password is neither kept nor logged. After a
+// successful check against an older stored form or a clear password, the row is rewritten (and
+// committed) in the current form; when that write fails the sign-in still stands.
 SignInResult sign_in(rt::Transaction& sqlca, std::string_view oper_id, std::string_view password);
+
+enum class SetPasswordStatus { Done, UnknownOperator, Failed };
+
+// Stores `password` for the operator `oper_id` in the current hashed form and commits. Failed
+// (rolled back) when the library cannot hash or the row cannot be written; `why` then holds the
+// database's reason, which never contains the password.
+SetPasswordStatus set_password(rt::Transaction& sqlca, std::string_view oper_id, std::string_view password,
+                               std::string& why);
 
 }  // namespace host

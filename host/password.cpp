@@ -104,6 +104,20 @@ PasswordCheck check_legacy(std::string_view stored, std::string_view typed) {
     return {same ? PasswordMatch::Match : PasswordMatch::Mismatch, same};
 }
 
+// A clear password written into the column by an administrator. Both sides are reduced to
+// fixed-size digests first, so that the comparison takes the same time whatever they hold.
+PasswordCheck check_clear(std::string_view stored, std::string_view typed) {
+    ensure_sodium();
+    unsigned char a[crypto_generichash_BYTES];
+    unsigned char b[crypto_generichash_BYTES];
+    crypto_generichash(a, sizeof a, reinterpret_cast<const unsigned char*>(stored.data()), stored.size(),
+                       nullptr, 0);
+    crypto_generichash(b, sizeof b, reinterpret_cast<const unsigned char*>(typed.data()), typed.size(),
+                       nullptr, 0);
+    const bool same = sodium_memcmp(a, b, sizeof a) == 0;
+    return {same ? PasswordMatch::Match : PasswordMatch::Mismatch, same};
+}
+
 }  // namespace
 
 std::string hash_password(std::string_view password) {
@@ -118,7 +132,8 @@ PasswordCheck check_password(std::string_view stored, std::string_view typed) {
     stored = rt::trim(stored);
     if (starts_with(stored, "$argon2")) return check_argon2(stored, typed);
     if (starts_with(stored, "sha256$")) return check_legacy(stored, typed);
-    return {};
+    if (stored.empty()) return {};
+    return check_clear(stored, typed);
 }
 
 bool verify_password(std::string_view stored, std::string_view typed) {

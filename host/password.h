@@ -2,6 +2,11 @@
 // only libsodium's Argon2id string ("$argon2id$v=19$m=...,t=...,p=1$<salt>$<hash>"). Rows written by
 // earlier versions hold "sha256$<rounds>$<salt hex>$<digest hex>"; they still verify and are
 // rewritten in the current form at the next successful sign-in.
+//
+// An administrator may also type a new password into the column as it is (there is no other tool
+// on a till): such a clear value is accepted for the typed password that equals it, and the
+// sign-in then replaces it by its Argon2id string, so it stands in the table only until the
+// operator's first sign-in.
 #pragma once
 
 #include <string>
@@ -16,19 +21,21 @@ std::string hash_password(std::string_view password);
 enum class PasswordMatch {
     Match,
     Mismatch,
-    // The stored value is no form this program can check (a clear text, a truncated digest, work
-    // limits beyond reason): the operator's password has to be set again.
+    // The stored value looks like a digest but is no form this program can check (cut short,
+    // work limits beyond reason): the operator's password has to be set again.
     Unusable,
 };
 
 struct PasswordCheck {
     PasswordMatch match = PasswordMatch::Unusable;
-    // Set on a match whose stored form is older or weaker than what hash_password writes today.
+    // Set on a match whose stored form is older or weaker than what hash_password writes today,
+    // or is the clear password an administrator wrote.
     bool needs_rehash = false;
 };
 
-// Checks `typed` against `stored`. A stored value is never compared as clear text, and work limits
-// above the library's strongest presets are refused without being run.
+// Checks `typed` against `stored`. A stored value that starts like a digest ("$argon2", "sha256$")
+// is only ever checked as that digest, and work limits above the library's strongest presets are
+// refused without being run; any other value is the clear password an administrator wrote.
 PasswordCheck check_password(std::string_view stored, std::string_view typed);
 
 // Whether `typed` matches `stored`.

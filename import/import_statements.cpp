@@ -33,6 +33,8 @@ constexpr const char* kOnePerSubCode =
     "item_no in (select max(item_no) from bi_t_item_info group by item_subno)";
 constexpr const char* kSubCodeNew = "item_subno not in (select item_no from sp_t_item_info)";
 constexpr const char* kGoodsOfClass = "item_clsno like ?";
+// What fills the ledger's goods code.
+constexpr const char* kSubCode = "item_subno";
 
 std::string goods_insert(std::string_view table, bool shelf_life) {
     std::string s =
@@ -98,6 +100,29 @@ ImportStatements receipts_by_code(Mode mode, bool batch_and_production) {
     }
 }
 
+// The clash query of an INSERT … SELECT into the ledger: `key` is the selected expression that fills
+// the ledger's key, `ledger` the key column and table ("item_no from sp_t_item_info"). The rows are
+// the INSERT's own (its FROM and WHERE, which hold its parameters), so the same values bind.
+std::string key_clashes(const std::string& insert, std::string_view key, std::string_view ledger) {
+    const std::size_t from = insert.find(" from ");
+    if (from == std::string::npos) return {};
+    std::string s = "select k from (select ";
+    s += key;
+    s += " as k";
+    s += insert.substr(from);
+    s += " union all select ";
+    s += ledger;
+    s += ") c group by k having count(*) > 1 order by k";
+    return s;
+}
+
+constexpr const char* kGoodsKey = "item_no from sp_t_item_info";
+
+ImportStatements with_goods_clashes(ImportStatements st, std::string_view key) {
+    st.clash_sql = key_clashes(st.insert_sql, key, kGoodsKey);
+    return st;
+}
+
 std::string join(std::initializer_list<const char*> conditions) {
     std::string s;
     for (const char* c : conditions) {
@@ -118,9 +143,14 @@ public:
     ImportStatements goods(Mode mode, std::string_view table) const override {
         const std::string insert = goods_insert(table, all_columns_);
         switch (mode) {
-            case Mode::New: return {"", insert + join({kSubCodeNew, kSubCodeNotBlank})};
-            case Mode::Cls: return {kDeleteGoodsOfClass, insert + join({kGoodsOfClass, kSubCodeNotBlank})};
-            default: return {kDeleteGoods, insert + join({kSubCodeNotBlank, kOnePerSubCode})};
+            case Mode::New:
+                return with_goods_clashes({"", insert + join({kSubCodeNew, kSubCodeNotBlank})}, kSubCode);
+            case Mode::Cls:
+                return with_goods_clashes(
+                    {kDeleteGoodsOfClass, insert + join({kGoodsOfClass, kSubCodeNotBlank})}, kSubCode);
+            default:
+                return with_goods_clashes({kDeleteGoods, insert + join({kSubCodeNotBlank, kOnePerSubCode})},
+                                          kSubCode);
         }
     }
     ImportStatements suppliers(Mode mode, std::string_view table) const override {
@@ -138,9 +168,10 @@ public:
     ImportStatements goods(Mode mode, std::string_view table) const override {
         const std::string insert = goods_insert(table, false) + join({kSubCodeNotBlank, kOnePerSubCode});
         switch (mode) {
-            case Mode::New: return {"", insert + " and " + kSubCodeNew};
-            case Mode::Cls: return {kDeleteGoodsOfClass, insert + " and " + kGoodsOfClass};
-            default: return {kDeleteGoods, insert};
+            case Mode::New: return with_goods_clashes({"", insert + " and " + kSubCodeNew}, kSubCode);
+            case Mode::Cls:
+                return with_goods_clashes({kDeleteGoodsOfClass, insert + " and " + kGoodsOfClass}, kSubCode);
+            default: return with_goods_clashes({kDeleteGoods, insert}, kSubCode);
         }
     }
     ImportStatements suppliers(Mode mode, std::string_view table) const override {
@@ -164,9 +195,11 @@ public:
             "inner join bi_t_item_cls c on c.item_clsid = i.item_clsid "
             "left join sp_t_item_info sp on sp.item_no = i.item_subno where sp.item_no is null";
         switch (mode) {
-            case Mode::New: return {"", insert};
-            case Mode::Cls: return {kDeleteGoodsOfClass, insert + " and c.item_clsno like ?"};
-            default: return {kDeleteGoods, insert};
+            case Mode::New: return with_goods_clashes({"", insert}, "i.item_subno");
+            case Mode::Cls:
+                return with_goods_clashes({kDeleteGoodsOfClass, insert + " and c.item_clsno like ?"},
+                                          "i.item_subno");
+            default: return with_goods_clashes({kDeleteGoods, insert}, "i.item_subno");
         }
     }
     ImportStatements suppliers(Mode mode, std::string_view) const override {

@@ -32,6 +32,11 @@ bool is_host_table(std::string_view table);
 struct ImportStatements {
     std::string delete_sql;
     std::string insert_sql;
+    // The codes insert_sql would write into the ledger's key twice, in order: those its own rows
+    // hold more than once and those the ledger holds already. Run after a failed INSERT, before
+    // the rollback (so after the DELETE), with the INSERT's values bound, to name the clash for a
+    // person. Empty where no such query is made.
+    std::string clash_sql = {};
 };
 
 // The statements of one host schema edition. Goods know "new", "all", "cls"; suppliers "new",

@@ -211,6 +211,8 @@ struct import_window::Run {
     std::string success, failure;
     const char* flag_key = nullptr;
     std::string flag_file;
+    // Leads the codes that clash in the ledger's key, after a failed INSERT.
+    std::string clash_label = {};
 };
 
 void import_window::import_goods(const Edition& edition, const rt::String& as_type,
@@ -237,6 +239,7 @@ void import_window::import_goods(const Edition& edition, const rt::String& as_ty
         r.flag_key = "quov_item";
     }
     r.statements = edition.goods(*mode, as_table.str());
+    r.clash_label = "重复的商品编码：";
     run(r);
 }
 
@@ -274,6 +277,32 @@ void import_window::import_receipts(const Edition& edition, const rt::String& as
     run(r);
 }
 
+namespace {
+
+// At most this many clashing codes are named; more are hinted at.
+constexpr std::size_t kShownClashes = 5;
+
+}  // namespace
+
+std::string import_window::clashing_codes(rt::Transaction& t, const Run& r) {
+    if (r.statements.clash_sql.empty()) return {};
+    rt::Cursor cursor(t, r.statements.clash_sql);
+    if (cursor.open(r.params) != 0) return {};
+    std::string codes;
+    rt::String code;
+    std::size_t found = 0;
+    while (found <= kShownClashes && cursor.fetch_into({code}) == 0) {
+        if (++found > kShownClashes) {
+            codes += "等";
+            break;
+        }
+        if (!codes.empty()) codes += "、";
+        codes += code.is_null() ? std::string() : code.str();
+    }
+    cursor.close();
+    return found == 0 ? std::string() : "\n" + r.clash_label + codes;
+}
+
 void import_window::run(const Run& r) {
     // Ledger rows typed by hand (certificate numbers, dates, receiving lines) go with a deleting
     // import, so it runs only on an explicit yes; the safe answer is the default.
@@ -304,9 +333,13 @@ void import_window::run(const Run& r) {
             f.pub_f_process(rt::String("原有资料已删除，正在导入" + r.what + "..."),
                             rt::Decimal::from_double(0.5));
         // A COMMIT the database refuses is a failed import too.
-        done = t.execute(r.statements.insert_sql, r.params) == 0 && t.commit() == 0;
+        const bool inserted = t.execute(r.statements.insert_sql, r.params) == 0;
+        done = inserted && t.commit() == 0;
         if (!done) {
             why = t.SQLErrText;
+            // Which codes clash, asked while the DELETE still stands: the database's reason names
+            // the key column but not the value a person could look up in the retail system.
+            if (!inserted) why += clashing_codes(t, r);
             t.rollback();
         }
     }

@@ -19,6 +19,10 @@
 #include "runtime/ui/window.h"
 #include "runtime/value/value.h"
 
+namespace rt {
+class Transaction;
+}
+
 namespace import_quov {
 
 class Edition;
@@ -88,6 +92,9 @@ protected:
 private:
     struct Run;
     void run(const Run& r);
+    // "\n" and the run's clash label with the codes the failed INSERT would write twice (a few,
+    // then "等"); "" when none is found.
+    static std::string clashing_codes(rt::Transaction& t, const Run& r);
     // The class code the picker holds (its pending edit accepted); "" when none is picked.
     std::string picked_class();
 };

@@ -102,6 +102,11 @@ long picture_window::reopen(const rt::String& parm) {
     // where it is (the form has said why).
     if (dw_1->AcceptText() < 0) return 0;
     if (has_pending_changes()) {
+        // The question is about this window, which the click that asks for another certificate
+        // came from outside of: it comes to the front first, the question stands over it and it
+        // is the active window again once answered.
+        bring_to_front();
+        const rt::DialogOwnerScope own(*this);
         const int answer = rt::MessageBox(kTitle, "当前图片的修改尚未保存，是否先保存？", rt::Icon::Question,
                                           rt::Buttons::YesNoCancel, 1);
         if (answer == 3) return 0;

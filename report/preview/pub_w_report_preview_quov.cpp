@@ -1,14 +1,22 @@
 #include "report/preview/pub_w_report_preview_quov.h"
 
+#include <QFontMetricsF>
 #include <QToolBar>
+#include <chrono>
+#include <climits>
+#include <cmath>
 
 #include "host/host_context.h"
 #include "host/pub_w_print_options.h"
 #include "report/preview/preview_helpers.h"
 #include "report/preview/pub_m_preview_quov.h"
 #include "runtime/dw/expr/expression.h"
+#include "runtime/dw/format/format.h"
+#include "runtime/dw/render/font.h"
+#include "runtime/dw/render/painter.h"
 #include "runtime/ini/ini.h"
 #include "runtime/sql/transaction.h"
+#include "runtime/ui/app_context.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/open.h"
 #include "runtime/value/gbk.h"
@@ -123,9 +131,10 @@ long pub_w_report_preview_quov::open() {
     Title = str_report.rep_name + rt::String("[打印预览]");
     Tag = rt::String("打印预览");
     is_type = str_report.rep_type;
-    // 5. Page texts.
+    // 5. Page texts. The company line names the store (empty when the host knows none), not the
+    // program.
     dw_report->Modify("report_name.text='" + quoted(str_report.rep_name) + "'");
-    dw_report->Modify("t_comp_name.text='" + quoted(gvar(*this).appname) + "'");
+    dw_report->Modify("t_comp_name.text='" + quoted(gvar(*this).customername) + "'");
     dw_report->Modify("sys_name.text='" + quoted(gvar(*this).apptitle) + "'");
     fill_printer_and_address();
     // 6. The caller's list.
@@ -150,6 +159,8 @@ long pub_w_report_preview_quov::open() {
         is_master_modi_str = str_report.is_master_modi_str;
         wf_data_move("O");
     }
+    // The copy of a long list was cancelled behind its progress display: no preview.
+    if (copy_cancelled_) return close_now();
     // 8. Documents: the host's print-only switch and the approval stamp.
     if (document) {
         if (text(gfunc(*this).pub_f_get_sysvar(rt::String("sheetprint_printonly"))) == "1")
@@ -169,10 +180,15 @@ long pub_w_report_preview_quov::open() {
     wf_display_mark();
     if (dwc2) dwc2->Modify(text(is_detail_modi_str));
     // 12. Row numbers for every body but a crosstab or a form, and a body that numbers its rows
-    // itself, whose column shows as the caller laid it out.
+    // itself, whose column shows as the caller laid it out, made wide enough for the last row.
     if (dwc2) {
         const std::string processing = dwc2->Describe("datawindow.Processing");
-        if (processing != "4" && processing != "0" && own_row_number_column().empty()) wf_lineno(true);
+        if (processing != "4" && processing != "0") {
+            if (const std::string own = own_row_number_column(); own.empty())
+                wf_lineno(true);
+            else
+                fit_row_numbers(own, 0);
+        }
     }
     // 13, 14. Switches and the payment stamp.
     wf_page_save();
@@ -243,7 +259,8 @@ bool pub_w_report_preview_quov::wf_data_move(const std::string& as_type) {
     const rt::DateTime from{str_report.idt_from, rt::Time{0, 0, 0, 0}};
     const rt::DateTime to{str_report.idt_to, rt::Time{23, 59, 59, 900000}};
     const auto copy_rows = [&] {
-        dw_2->RowsCopy(1, dw_2->RowCount(), rt::dw::Buffer::Primary, *dwc2, 1, rt::dw::Buffer::Primary);
+        copy_cancelled_ = !copy_caller_rows(*dw_2);
+        return !copy_cancelled_;
     };
     const auto apply_filter = [&] {
         if (!text(str_report.filter_str).empty()) {
@@ -253,7 +270,7 @@ bool pub_w_report_preview_quov::wf_data_move(const std::string& as_type) {
     };
     if (as_type == "O") {
         dwc2->Reset();
-        copy_rows();
+        if (!copy_rows()) return false;
         apply_filter();
         dwc2->GroupCalc();
         return true;
@@ -283,11 +300,53 @@ bool pub_w_report_preview_quov::wf_data_move(const std::string& as_type) {
     dwc2->GroupCalc();
     if (!(as_type == "R" && processing == "4")) {
         wf_data_delete(dwc2);
-        copy_rows();
+        if (!copy_rows()) return false;
     }
     apply_filter();
     dwc2->GroupCalc();
     if (dwc1) dwc1->Modify("t_title.text='" + quoted(str_report.rep_name) + "'");
+    return true;
+}
+
+namespace {
+
+// A long list is copied in parts of this many rows, with the progress display stepped between them.
+constexpr long kCopyPart = 10000;
+// The display shows once this many rows are copied, or once the copy has taken this long: a short
+// list opens without it.
+constexpr long kQuietRows = 50000;
+constexpr std::chrono::milliseconds kQuietTime(500);
+
+}  // namespace
+
+bool pub_w_report_preview_quov::copy_caller_rows(rt::DataWindowControl& list) {
+    using Clock = std::chrono::steady_clock;
+    const long rows = list.RowCount();
+    const Clock::time_point start = Clock::now();
+    // The preview and the caller's sheet stay while the display lets events run; the display goes
+    // before the holds.
+    std::unique_ptr<rt::WindowHold> hold_preview, hold_caller;
+    std::unique_ptr<rt::JobProgress> job;
+    for (long from = 1; from <= rows; from += kCopyPart) {
+        const long done = from - 1;
+        if (!job && done > 0 && (done >= kQuietRows || Clock::now() - start >= kQuietTime)) {
+            hold_preview = std::make_unique<rt::WindowHold>(this);
+            hold_caller = std::make_unique<rt::WindowHold>(list.parent_window());
+            job = context().dialogs().begin_job("分页", "正在准备分页…",
+                                                static_cast<int>(std::min<long>(rows, INT_MAX)));
+        }
+        if (job) {
+            job->set_text("正在准备分页… 已复制 " + std::to_string(done) + " 行，共 " + std::to_string(rows) +
+                          " 行");
+            if (!job->step(static_cast<int>(std::min<long>(done, INT_MAX)),
+                           static_cast<int>(std::min<long>(rows, INT_MAX))) ||
+                hold_preview->close_asked() || hold_caller->close_asked())
+                return false;
+        }
+        const long to = std::min(rows, from + kCopyPart - 1);
+        list.RowsCopy(from, to, rt::dw::Buffer::Primary, *dwc2, dwc2->RowCount() + 1,
+                      rt::dw::Buffer::Primary);
+    }
     return true;
 }
 
@@ -390,6 +449,71 @@ std::string pub_w_report_preview_quov::own_row_number_column() const {
     return "";
 }
 
+namespace {
+
+// The designed width of the preview's own row-number column.
+constexpr long kLinenoWidth = 151;
+// Resolutions the row numbers must fit at: the screen's and a fine printer's (hinting makes the
+// same text a little wider or narrower from one to the other).
+constexpr double kFitDpis[] = {rt::Units::kBaseDpi, 600.0};
+
+long describe_long(rt::dw::DataWindow& dw, const std::string& what, long unset = 0) {
+    return rt::fn::Long(rt::String(dw.Describe(what))).value_or(unset);
+}
+
+// The width, in layout units, that `column` needs to show the number `largest` in its own format
+// and font without clipping, at every resolution of kFitDpis.
+long row_number_width(rt::dw::DataWindow& body, const std::string& column, long largest) {
+    const std::string shown =
+        rt::dw::format(rt::Value(static_cast<std::int32_t>(largest)), body.Describe(column + ".format"));
+    // The painter's font, with its defaults for what the column leaves unset.
+    std::string face = body.Describe(column + ".font.face");
+    if (face.empty() || face == "?" || face == "!") face = "Arial";
+    const int height = static_cast<int>(describe_long(body, column + ".font.height", -9));
+    const int weight = static_cast<int>(describe_long(body, column + ".font.weight", 400));
+    const int charset = static_cast<int>(describe_long(body, column + ".font.charset", 0));
+    double units = 0;
+    for (double dpi : kFitDpis) {
+        const rt::Units u(dpi, dpi);
+        const QFontMetricsF m(
+            rt::dw::dw_font(QString::fromStdString(face), height, weight, charset, false, false, u));
+        // The painter's inset on both sides and one more pixel of air each side.
+        const double px = m.horizontalAdvance(QString::fromStdString(shown)) + 2 * rt::dw::kTextInset + 2;
+        units = std::max(units, u.units_x(px));
+    }
+    return static_cast<long>(std::ceil(units));
+}
+
+// Gives the row-number column `column` (and its heading `column`_t) the width `width`; the body's
+// objects that stood at or right of its right edge move by as much, so that it covers none of them
+// and the grid keeps its order.
+void set_row_number_width(rt::dw::DataWindow& body, const std::string& column, long width) {
+    const long x = describe_long(body, column + ".x");
+    const long old = describe_long(body, column + ".width");
+    const long shift = width - old;
+    if (shift == 0) return;
+    const std::string heading = column + "_t";
+    for (const std::string& name : object_names(body.Describe("DataWindow.Objects"))) {
+        if (name.empty() || name == column || name == heading) continue;
+        const std::optional<long> at = rt::fn::Long(rt::String(body.Describe(name + ".x")));
+        if (at && *at >= x + old) body.Modify(name + ".x='" + std::to_string(*at + shift) + "'");
+    }
+    body.Modify(column + ".width='" + std::to_string(width) + "'");
+    if (body.Describe(heading + ".x") != "!") body.Modify(heading + ".width='" + std::to_string(width) + "'");
+}
+
+}  // namespace
+
+long pub_w_report_preview_quov::fit_row_numbers(const std::string& column, long designed) {
+    if (!dwc2) return 0;
+    // Every row the body holds may be shown, the filtered ones once the filter is lifted.
+    const long largest = std::max(1L, dwc2->RowCount() + dwc2->FilteredCount());
+    const long width = std::max(
+        {designed, describe_long(*dwc2, column + ".width"), row_number_width(*dwc2, column, largest)});
+    set_row_number_width(*dwc2, column, width);
+    return width;
+}
+
 std::string pub_w_report_preview_quov::row_number_column() const {
     const std::string own = own_row_number_column();
     return own.empty() ? "zelmo_no" : own;
@@ -402,14 +526,18 @@ void pub_w_report_preview_quov::wf_lineno(std::optional<bool> is_lineno) {
         const std::string visible = on ? "'1'" : "'0'";
         dwc2->Modify(own + ".Visible=" + visible);
         dwc2->Modify(own + "_t.Visible=" + visible);  // its heading, by the lists' naming
+        if (on) fit_row_numbers(own, 0);
         return;
     }
+    // The objects moved aside for a widened column go back before it goes.
+    if (dwc2->Describe("zelmo_no.x") != "!") set_row_number_width(*dwc2, "zelmo_no", kLinenoWidth);
     dwc2->Modify("destroy zelmo_no_t");
     dwc2->Modify("destroy zelmo_no");
     if (!on) return;
     const auto texts = lineno_texts();
     dwc2->Modify(texts.first);
     dwc2->Modify(texts.second);
+    fit_row_numbers("zelmo_no", kLinenoWidth);
 }
 
 namespace {

@@ -79,6 +79,10 @@ public:
     // The column the switch works on: the body's own row-number column (a computed field of the
     // detail band whose expression is getrow()) when it has one, else "zelmo_no".
     std::string row_number_column() const;
+    // Widens the body's row-number column `column` (never below `designed`) until the largest row
+    // number the body can show fits it on screen and on paper, moving the objects right of it
+    // aside; answers its width.
+    long fit_row_numbers(const std::string& column, long designed);
     // Puts `title` where the report prints its title: the title block's t_title, when the kind
     // has one, and the composite's report_name, which prints whenever no title block is shown.
     void wf_set_title(const rt::String& title);
@@ -96,6 +100,10 @@ public:
     void wf_get_dw_width();
     void wf_retrieve_dddw();
     bool wf_data_move(const std::string& as_type);
+    // Copies the caller's shown rows behind the body's. A long list is copied part by part behind
+    // the job progress display, whose Cancel (or a close of the preview or of the caller's sheet
+    // meanwhile) stops the copy: false then, and the preview does not open.
+    bool copy_caller_rows(rt::DataWindowControl& list);
     void wf_data_delete(rt::dw::DataWindow* dw_name);
     void wf_display_mark();
     // Printer line, company name and address; then, for a sheet with a stored template, which
@@ -169,6 +177,8 @@ private:
     long load_document(const std::string& dataobject);
     void mark(rt::dw::DataWindow* target, bool approve, bool lb_mark, const rt::String& text,
               const rt::String& type);
+
+    bool copy_cancelled_ = false;  // the copy of the caller's rows was stopped while opening
 };
 
 // Registers the preview window (its menu is registered by the page set-up).

@@ -82,7 +82,33 @@ MenuItem* item_of_action(MenuItem& menu, QAction* a) {
 
 // ---- the owner of a dialog ----
 
+namespace {
+
+QPointer<Window>& scoped_owner() {
+    static QPointer<Window> owner;
+    return owner;
+}
+
+}  // namespace
+
+DialogOwnerScope::DialogOwnerScope(Window& owner) : previous_(scoped_owner()) {
+    scoped_owner() = &owner;
+}
+
+DialogOwnerScope::~DialogOwnerScope() {
+    scoped_owner() = previous_;
+}
+
 DialogOwner::DialogOwner() {
+    if (Window* named = scoped_owner(); named && named->is_open()) {
+        owner_ = named;
+        // Where its window would give the focus when active again: that widget up to the owner.
+        QWidget* f = named->window()->focusWidget();
+        if (f && named->isAncestorOf(f))
+            for (; f && f != named; f = f->parentWidget()) focus_chain_.emplace_back(f);
+        focus_chain_.emplace_back(named);
+        return;
+    }
     for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget()) {
         focus_chain_.emplace_back(w);
         if (auto* rw = dynamic_cast<Window*>(w)) {

@@ -75,7 +75,8 @@ public:
 // window, and when the dialog closes that window is active again with the focus where it was (on
 // the nearest widget still there when the focused one went away meanwhile, as a DataWindow's edit
 // control does). Without this the window system gives the focus back to whatever comes first in
-// the frame, which may be another sheet.
+// the frame, which may be another sheet. The window raised from is the one holding the focus,
+// unless a DialogOwnerScope names another.
 class DialogOwner {
 public:
     DialogOwner();
@@ -89,6 +90,20 @@ public:
 private:
     QPointer<Window> owner_;
     std::vector<QPointer<QWidget>> focus_chain_;  // the focus widget, then its parents up to owner_
+};
+
+// While it lives, the dialogs raised belong to `owner` instead of the window holding the focus: for
+// a window that asks about itself when another window's click reached it (the question stands
+// over it, and it is active again afterwards with the focus where it last had it). Scopes nest.
+class DialogOwnerScope {
+public:
+    explicit DialogOwnerScope(Window& owner);
+    ~DialogOwnerScope();
+    DialogOwnerScope(const DialogOwnerScope&) = delete;
+    DialogOwnerScope& operator=(const DialogOwnerScope&) = delete;
+
+private:
+    QPointer<Window> previous_;
 };
 
 // The least width, in pixels, of a message box whose title is `title`: the whole title fits in its

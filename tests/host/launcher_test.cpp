@@ -2,6 +2,7 @@
 #include "host/launcher.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <cstdio>
+#include <cstdlib>
 
 #include "host/host_context.h"
 #include "host/host_schema.h"
@@ -168,6 +171,9 @@ TEST(LaunchOptions, WrongCommandLinesAreUsageErrors) {
         {{"quovane", "--line-print", "raw:"}, false},
         {{"quovane", "--line-print", "lpt1"}, false},
         {{"quovane", "--line-print"}, false},
+        {{"quovane", "--set-password", "1001"}, true},
+        {{"quovane", "--set-password"}, false},
+        {{"quovane", "--set-password="}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.back());
@@ -188,6 +194,9 @@ TEST(LaunchOptions, WrongCommandLinesAreUsageErrors) {
         host::parse_arguments({"quovane", "--db", "odbc:DSN=x", "--ini", "/etc/q.ini"}, o, help, text));
     EXPECT_EQ(o.db, "odbc:DSN=x");
     EXPECT_EQ(o.ini, "/etc/q.ini");
+    EXPECT_TRUE(o.set_password.empty());
+    ASSERT_FALSE(host::parse_arguments({"quovane", "--set-password", "1001"}, o, help, text));
+    EXPECT_EQ(o.set_password, "1001");
     ASSERT_FALSE(host::parse_arguments({"quovane", "--help"}, o, help, text));
     EXPECT_TRUE(help);
     EXPECT_NE(text.find("--db"), std::string::npos);
@@ -380,6 +389,10 @@ TEST(FillGlobals, DefaultsGiveTheAdministratorAndTheDataFolderIni) {
     EXPECT_EQ(gvar.appdir, "/opt/quovane");
     EXPECT_EQ(gvar.helpfile, "/opt/quovane/help/index.html");
     EXPECT_EQ(gvar.operinfo.operrole, "管理员");
+    // Boxes and the frame carry the application's own title, not the program file's name.
+    EXPECT_EQ(gvar.apptitle, "食品安全台账");
+    EXPECT_EQ(gvar.appname, "食品安全台账");
+    EXPECT_EQ(gvar.customername, "");
     EXPECT_FALSE(gvar.operinfo.operid.str().empty());
     EXPECT_EQ(gvar.datemask, "yyyy-mm-dd");
     EXPECT_TRUE(gvar.gridline);
@@ -491,6 +504,40 @@ TEST_F(Launch, OpensTheModulesFrameWhenItIsRegistered) {
     EXPECT_EQ(frame->opened_with_apptitle, "食品安全台账");  // globals are filled before it opens
 }
 
+// The store's name comes from the INI file, else from the customer table's only row; with none (or
+// with several rows, of which none is the store's own) it stays empty.
+TEST_F(Launch, TheStoresNameComesFromTheIniElseTheCustomerRow) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> rows;
+        const char* ini;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"no customer row", {}, nullptr, ""},
+        {"one row", {"城东超市"}, nullptr, "城东超市"},
+        {"several rows", {"城东超市", "城西超市"}, nullptr, ""},
+        {"the INI file names it", {"城东超市"}, "一号店", "一号店"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(host::open_database(options_, sqlca_));
+        ASSERT_EQ(sqlca_.execute("delete from sys_t_customer_i", {}), 0);
+        for (const char* row : c.rows)
+            ASSERT_EQ(sqlca_.execute("insert into sys_t_customer_i (name) values (?)", {rt::Value(row)}), 0);
+        ASSERT_EQ(sqlca_.commit(), 0);
+        QFile ini(QString::fromStdString(options_.ini));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        if (c.ini) ini.write(QByteArray("[app_env]\ncustomername=") + c.ini + "\n");
+        ini.close();
+        ASSERT_FALSE(launch());
+        EXPECT_EQ(gvar().customername, c.expected);
+        rt::Close(frame_);
+        host_.reset();
+        sqlca_.disconnect();
+    }
+}
+
 TEST_F(Launch, SecondStartOnAnExistingFolderKeepsItsData) {
     ASSERT_FALSE(launch());
     add_operator("1002", "");
@@ -550,6 +597,88 @@ TEST_F(Launch, RefusesAnUnknownOperatorAndAnUnreadableDatabase) {
     ASSERT_TRUE(err);
     EXPECT_EQ(err->exit_code, host::kExitDatabase);
     EXPECT_EQ(frame_, nullptr);
+}
+
+// --set-password: the new password asked twice, stored hashed; the operator then signs in with it.
+// Two entries that differ, an empty one or an input that ends early store nothing; an unknown
+// operator or a role is refused before anything is asked. No message holds what was typed.
+TEST_F(Launch, SetPasswordAsksTwiceAndStoresTheHash) {
+    ASSERT_FALSE(host::open_database(options_, sqlca_));
+    add_operator("1001", "old-pw");
+    add_operator("1002", "");
+    ASSERT_EQ(sqlca_.execute("insert into sa_t_operator_i (oper_id, oper_name, oper_type) values ('R01', "
+                             "'管理员', '角色')",
+                             {}),
+              0);
+    ASSERT_EQ(sqlca_.commit(), 0);
+    struct Case {
+        const char* name;
+        const char* oper;
+        std::vector<std::string> typed;
+        int exit_code;  // 0: stored
+        int asked;
+    };
+    const Case cases[] = {
+        {"entries differ", "1001", {"new-pw", "new-pX"}, host::kExitPassword, 2},
+        {"nothing typed", "1001", {""}, host::kExitPassword, 1},
+        {"input ends after the first", "1001", {"new-pw"}, host::kExitPassword, 2},
+        {"unknown operator", "9999", {"new-pw", "new-pw"}, host::kExitOperator, 0},
+        {"a role", "R01", {"new-pw", "new-pw"}, host::kExitOperator, 0},
+        {"an operator with a password", "1001", {"新-pw 1", "新-pw 1"}, 0, 2},
+        {"an operator without one", "1002", {"li-pw", "li-pw"}, 0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sqlca_.disconnect();
+        options_.set_password = c.oper;
+        std::size_t next = 0;
+        int asked = 0;
+        const auto e = host::set_operator_password(options_, sqlca_, [&](const std::string& prompt) {
+            ++asked;
+            EXPECT_NE(prompt.find("密码"), std::string::npos);
+            return next < c.typed.size() ? std::optional<std::string>(c.typed[next++]) : std::nullopt;
+        });
+        EXPECT_EQ(e ? e->exit_code : 0, c.exit_code);
+        EXPECT_EQ(asked, c.asked);
+        if (e) {
+            for (const std::string& t : c.typed) {
+                if (!t.empty()) {
+                    EXPECT_EQ(e->message.find(t), std::string::npos);
+                }
+            }
+        }
+        const std::string oper = *c.oper == 'R' || *c.oper == '9' ? "1001" : c.oper;
+        rt::String pw;
+        ASSERT_EQ(sqlca_.select_into("select oper_pw from sa_t_operator_i where oper_id = ?",
+                                     {rt::Value(oper)}, {pw}),
+                  0);
+        const std::string expected = c.exit_code == 0 ? c.typed[0] : oper == "1001" ? "old-pw" : "";
+        EXPECT_EQ(pw.str().rfind("$argon2id$", 0), 0u) << pw.str();
+        EXPECT_TRUE(host::verify_password(pw.str(), expected));
+    }
+}
+
+// The new password comes from a terminal with its echo off, or line by line from a pipe; the line
+// end (Windows' too) is not part of it, and the prompts go where they are told, never the input.
+TEST(ReadSecret, ReadsLineByLineFromAPipe) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const char input[] = "秘密 1\r\nsecond\nlast";
+    ASSERT_EQ(write(fds[1], input, sizeof input - 1), static_cast<ssize_t>(sizeof input - 1));
+    close(fds[1]);
+    std::FILE* in = fdopen(fds[0], "r");
+    ASSERT_NE(in, nullptr);
+    char* shown = nullptr;
+    std::size_t shown_size = 0;
+    std::FILE* prompts = open_memstream(&shown, &shown_size);
+    EXPECT_EQ(host::read_secret(in, prompts, "新密码："), "秘密 1");
+    EXPECT_EQ(host::read_secret(in, prompts, "再输入一次："), "second");
+    EXPECT_EQ(host::read_secret(in, prompts, "P3:"), "last");
+    EXPECT_EQ(host::read_secret(in, prompts, "P4:"), std::nullopt);
+    std::fclose(prompts);
+    EXPECT_EQ(std::string(shown, shown_size), "新密码：再输入一次：P3:P4:");
+    std::free(shown);
+    std::fclose(in);
 }
 
 }  // namespace

@@ -65,8 +65,14 @@ TEST(Password, ChecksEveryStoredFormItKnowsAndRefusesTheRest) {
         {"older algorithm", older_alg, "pw", M::Match, true},
         {"earlier digest", kLegacyForm, "旧密码-1", M::Match, true},
         {"earlier digest, wrong password", kLegacyForm, "旧密码-2", M::Mismatch, false},
-        {"clear text", "pw", "pw", M::Unusable, false},
-        {"clear text that looks like a prefix", "sha256", "sha256", M::Unusable, false},
+        // A clear password an administrator wrote: compared once, then to be replaced by its hash.
+        {"clear text", "pw", "pw", M::Match, true},
+        {"clear text, wrong password", "pw", "pW", M::Mismatch, false},
+        {"clear text padded by a char column", "1234      ", "1234", M::Match, true},
+        {"clear text, typed with the padding", "1234      ", "1234 ", M::Mismatch, false},
+        {"clear text, nothing typed", "1234", "", M::Mismatch, false},
+        {"clear text that looks like a prefix", "sha256", "sha256", M::Match, true},
+        {"clear text of another scheme", "md5$1$00$00", "md5$1$00$00", M::Match, true},
         {"earlier digest cut short", std::string(kLegacyForm).substr(0, 60), "旧密码-1", M::Unusable, false},
         // Limits nobody would set: refused before the library is asked to run them (a pass count
         // of four billion would never end).
@@ -85,16 +91,16 @@ TEST(Password, ChecksEveryStoredFormItKnowsAndRefusesTheRest) {
     }
 }
 
-TEST(Password, StoredFormsThatAreNotDigestsMatchNothing) {
+// A value that starts like a digest is only ever checked as one: typing the broken digest itself
+// (or anything else) does not sign in.
+TEST(Password, BrokenDigestsMatchNothing) {
     const std::string good = host::hash_password("pw");
     const std::string malformed[] = {
-        "pw",  // a clear text is never compared
         "",
         "sha256$20000$zz$" + std::string(64, '0'),           // salt not hex
         "sha256$0$00112233$" + std::string(64, '0'),         // no rounds
         "sha256$99999999$00112233$" + std::string(64, '0'),  // more rounds than allowed
-        "md5$1$00$00",
-        good.substr(0, good.size() - 2),  // digest cut short
+        good.substr(0, good.size() - 2),                     // digest cut short
     };
     for (const std::string& s : malformed) {
         EXPECT_FALSE(host::verify_password(s, "pw")) << s;
@@ -113,6 +119,7 @@ protected:
             {"1002", "李四", "操作员", "", "R02"},
             {"1003", "王五", null_text(), "clear-text", "1001"},
             {"1004", "赵六", "操作员", kLegacyForm, "R02"},
+            {"1005", "钱七", "操作员", std::string(kLegacyForm).substr(0, 60), "R02"},
         });
     }
 };
@@ -132,8 +139,9 @@ TEST_F(SignIn, ChecksThePasswordAndTakesTheRoleFromTheFallbackRow) {
         {"wrong password", "1001", "zs-PW", S::WrongPassword, "", ""},
         {"empty password for one who has one", "1001", "", S::WrongPassword, "", ""},
         {"no password stored", "1002", "", S::Accepted, "李四", "营业员"},
-        {"fallback is an operator, not a role", "1003", "clear-text", S::PasswordMustBeReset, "", ""},
-        {"stored in clear, typed wrong", "1003", "other", S::PasswordMustBeReset, "", ""},
+        {"stored in clear, typed wrong", "1003", "other", S::WrongPassword, "", ""},
+        {"fallback is an operator, not a role", "1003", "clear-text", S::Accepted, "王五", ""},
+        {"a broken digest", "1005", "旧密码-1", S::PasswordMustBeReset, "", ""},
         {"a role cannot sign in", "R01", "", S::UnknownOperator, "", ""},
         {"unknown code", "9999", "", S::UnknownOperator, "", ""},
         {"code is a value, never SQL", "1002' or '1'='1", "", S::UnknownOperator, "", ""},
@@ -170,6 +178,50 @@ TEST_F(SignIn, AnEarlierDigestIsReplacedByTheCurrentFormAfterASignIn) {
     EXPECT_EQ(again.status, host::SignInStatus::Accepted);
     EXPECT_EQ(again.oper.operrole, "营业员");
     EXPECT_EQ(stored(), upgraded);  // nothing to upgrade the second time
+}
+
+// A store manager writes "1234" into the password column: a wrong password is refused and changes
+// nothing; the right one signs in once against the clear value, which is then replaced by its
+// hash, so that from then on the hash is checked (and typing the old column text is no password).
+TEST_F(SignIn, AClearPasswordFromTheAdministratorIsHashedAtTheFirstSignIn) {
+    exec(
+        "insert into sa_t_operator_i (oper_id, oper_name, oper_type, oper_pw, other1) values (?, ?, ?, ?, ?)",
+        {"2001", "孙八", "操作员", "1234", "R02"});
+    auto stored = [this] {
+        rt::String pw;
+        EXPECT_EQ(sqlca_.select_into("select oper_pw from sa_t_operator_i where oper_id = ?", {"2001"}, {pw}),
+                  0);
+        return pw.str();
+    };
+    EXPECT_EQ(host::sign_in(sqlca_, "2001", "1243").status, host::SignInStatus::WrongPassword);
+    EXPECT_EQ(stored(), "1234");
+
+    const host::SignInResult first = host::sign_in(sqlca_, "2001", "1234");
+    EXPECT_EQ(first.status, host::SignInStatus::Accepted);
+    EXPECT_EQ(first.oper.operrole, "营业员");
+    const std::string hashed = stored();
+    EXPECT_EQ(hashed.rfind("$argon2id$", 0), 0u) << hashed;
+    EXPECT_EQ(hashed.find("1234"), std::string::npos);
+    EXPECT_EQ(sqlca_.rollback(), 0);
+    EXPECT_EQ(stored(), hashed);  // committed
+
+    EXPECT_EQ(host::sign_in(sqlca_, "2001", "1234").status, host::SignInStatus::Accepted);
+    EXPECT_EQ(stored(), hashed);
+    EXPECT_EQ(host::sign_in(sqlca_, "2001", hashed).status, host::SignInStatus::WrongPassword);
+}
+
+// What --set-password stores: the hash of the new password, for operators only.
+TEST_F(SignIn, SettingAPasswordStoresItsHash) {
+    std::string why;
+    EXPECT_EQ(host::set_password(sqlca_, "1002", "新密码9", why), host::SetPasswordStatus::Done);
+    EXPECT_EQ(host::sign_in(sqlca_, "1002", "").status, host::SignInStatus::WrongPassword);
+    EXPECT_EQ(host::sign_in(sqlca_, "1002", "新密码9").status, host::SignInStatus::Accepted);
+    rt::String pw;
+    ASSERT_EQ(sqlca_.select_into("select oper_pw from sa_t_operator_i where oper_id = ?", {"1002"}, {pw}), 0);
+    EXPECT_EQ(pw.str().rfind("$argon2id$", 0), 0u);
+
+    EXPECT_EQ(host::set_password(sqlca_, "R01", "x", why), host::SetPasswordStatus::UnknownOperator);
+    EXPECT_EQ(host::set_password(sqlca_, "9999", "x", why), host::SetPasswordStatus::UnknownOperator);
 }
 
 TEST_F(SignIn, FindsOperatorsButNotRoles) {

@@ -14,6 +14,7 @@
 #include "host_fixture.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/dw_control.h"
+#include "support/real_input.h"
 
 namespace {
 
@@ -347,6 +348,7 @@ protected:
             {"R01", "管理员", "角色", null_text(), null_text()},
             {"1001", "张三", "操作员", host::hash_password("zs-pw"), "R01"},
             {"1002", "李四", "操作员", "clear-pw", "R01"},
+            {"1003", "王五", "操作员", host::hash_password("ww-pw").substr(0, 40), "R01"},
         });
         gvar().operinfo = {"0000", "系统管理员", "管理员"};
     }
@@ -380,8 +382,9 @@ TEST_F(SignInWindow, WrongPasswordOrOperatorIsSaidAndKeepsTheOperator) {
     const Case cases[] = {{"1001", "nope", "密码不正确！"},
                           {"9999", "zs-pw", "没有这个操作员！"},
                           {"R01", "", "没有这个操作员！"},
-                          // a clear text stored by some other tool is never compared nor shown
-                          {"1002", "clear-pw", "该操作员的密码需要重新设置，请与系统管理员联系！"}};
+                          {"1002", "clear-PW", "密码不正确！"},
+                          // a digest cut short checks nothing and is never shown
+                          {"1003", "ww-pw", "该操作员的密码需要重新设置，请与系统管理员联系！"}};
     for (const Case& c : cases) {
         dialogs_.clear();
         bool still_open = false;
@@ -408,6 +411,35 @@ TEST_F(SignInWindow, WrongPasswordOrOperatorIsSaidAndKeepsTheOperator) {
         }
         EXPECT_TRUE(said) << c.oper;
     }
+}
+
+// An administrator wrote the clear password "clear-pw" for 李四. He types a wrong one, is told so
+// and types again; the right one signs him in, and the column then holds its hash. Typed with the
+// keys into the window, as at the till; no message shows either password.
+TEST_F(SignInWindow, AClearPasswordWrittenByTheAdministratorSignsInOnce) {
+    std::vector<std::string> said;
+    dialogs_.response_drivers.push_back([&](rt::Window& w) {
+        auto& login = dynamic_cast<sys_w_login&>(w);
+        login.sle_oper->Text = rt::String("1002");
+        login.sle_password->setFocus();
+        support::key_clicks(login.sle_password, QStringLiteral("clear-pX"));
+        support::key_click(login.sle_password, Qt::Key_Return);
+        EXPECT_TRUE(login.is_open());
+        for (const auto& call : dialogs_.calls())
+            if (call.kind == "messagebox") said.push_back(call.text);
+        support::key_clicks(login.sle_password, QStringLiteral("clear-pw"));
+        support::key_click(login.sle_password, Qt::Key_Return);
+    });
+    QPointer<sys_w_login> w;
+    rt::OpenWithParm(w, rt::String("2"));
+    EXPECT_EQ(said, std::vector<std::string>{"密码不正确！"});
+    EXPECT_EQ(gvar().operinfo.operid, "1002");
+    EXPECT_EQ(gvar().operinfo.opername, "李四");
+    rt::String pw;
+    ASSERT_EQ(sqlca_.select_into("select oper_pw from sa_t_operator_i where oper_id = ?", {"1002"}, {pw}), 0);
+    EXPECT_EQ(pw.str().rfind("$argon2id$", 0), 0u) << pw.str();
+    EXPECT_TRUE(host::verify_password(pw.str(), "clear-pw"));
+    for (const auto& call : dialogs_.calls()) EXPECT_EQ(call.text.find("clear-p"), std::string::npos);
 }
 
 }  // namespace

@@ -187,14 +187,15 @@ TEST_F(ImportRun, GoodsByEditionAndMode) {
     const Case cases[] = {
         // Base: "new" and "cls" take every host row, so the shared sub-code 6902 fails them whole.
         {kBase, "new", "", before,
-         "提示: 导入商品档案失败：\nUNIQUE constraint failed: sp_t_item_info.item_no"},
+         "提示: 导入商品档案失败：\nUNIQUE constraint failed: sp_t_item_info.item_no\n重复的商品编码：6902"},
         {kBase,
          "all",
          "",
          {"6901|牛奶|0101|30", "6902|面包2|0102|5", "6905|饼干|02|180"},
          "提示: 导入商品档案成功(一品多码商品程序只导入一条记录)"},
         {kBase, "cls", "01", before,
-         "提示: 导入商品01类档案失败：\nUNIQUE constraint failed: sp_t_item_info.item_no"},
+         "提示: 导入商品01类档案失败：\nUNIQUE constraint failed: "
+         "sp_t_item_info.item_no\n重复的商品编码：6902"},
         {kBase,
          "cls",
          "02",
@@ -218,14 +219,15 @@ TEST_F(ImportRun, GoodsByEditionAndMode) {
          "提示: 导入商品01类档案成功"},
         // The older schema: the base edition's conditions without shelf life.
         {kOlder, "new", "", before,
-         "提示: 导入商品档案失败：\nUNIQUE constraint failed: sp_t_item_info.item_no"},
+         "提示: 导入商品档案失败：\nUNIQUE constraint failed: sp_t_item_info.item_no\n重复的商品编码：6902"},
         {kOlder,
          "all",
          "",
          {"6901|牛奶|0101|0", "6902|面包2|0102|0", "6905|饼干|02|0"},
          "提示: 导入商品档案成功(一品多码商品程序只导入一条记录)"},
         {kOlder, "cls", "01", before,
-         "提示: 导入商品01类档案失败：\nUNIQUE constraint failed: sp_t_item_info.item_no"},
+         "提示: 导入商品01类档案失败：\nUNIQUE constraint failed: "
+         "sp_t_item_info.item_no\n重复的商品编码：6902"},
         // Adv: by ids; goods without extension, supplier or class row never come; a null shelf
         // life is 0; a sub-code the ledger holds is left out.
         {kAdv,
@@ -288,8 +290,8 @@ TEST_F(ImportRun, AdvGoodsSharingASubCodeFailTheWholeImport) {
     ASSERT_NE(w, nullptr);
     w->wf_import_iteminfo("all", "bi_t_item_info");
     EXPECT_EQ(ledger_goods(), before);
-    EXPECT_EQ(messages(),
-              Strings{"提示: 导入商品档案失败：\nUNIQUE constraint failed: sp_t_item_info.item_no"});
+    EXPECT_EQ(messages(), Strings{"提示: 导入商品档案失败：\nUNIQUE constraint failed: "
+                                  "sp_t_item_info.item_no\n重复的商品编码：6906"});
     EXPECT_EQ(log_.back(), "ROLLBACK");
 }
 
@@ -306,9 +308,15 @@ TEST_F(ImportRun, GoodsByClassMeetASubCodeHeldUnderAnotherClass) {
     };
     const Strings before = {"6901|牛奶|0101|0", "6902|旧面包|99|2", "OLD|旧|0109|7", "X9|其他|99|3"};
     const Case cases[] = {
-        {kBase, before, "提示: 导入商品01类档案失败：\nUNIQUE constraint failed: sp_t_item_info.item_no"},
-        {kStd, before, "提示: 导入商品01类档案失败：\nUNIQUE constraint failed: sp_t_item_info.item_no"},
-        {kOlder, before, "提示: 导入商品01类档案失败：\nUNIQUE constraint failed: sp_t_item_info.item_no"},
+        {kBase, before,
+         "提示: 导入商品01类档案失败：\nUNIQUE constraint failed: "
+         "sp_t_item_info.item_no\n重复的商品编码：6902"},
+        {kStd, before,
+         "提示: 导入商品01类档案失败：\nUNIQUE constraint failed: "
+         "sp_t_item_info.item_no\n重复的商品编码：6902"},
+        {kOlder, before,
+         "提示: 导入商品01类档案失败：\nUNIQUE constraint failed: "
+         "sp_t_item_info.item_no\n重复的商品编码：6902"},
         {kAdv, {"6901|牛奶|0101|30", "6902|旧面包|99|2", "X9|其他|99|3"}, "提示: 导入商品01类档案成功"},
     };
     for (const Case& c : cases) {
@@ -500,8 +508,8 @@ TEST_F(ImportRun, AFailedImportNamesTheDatabasesReason) {
     import_quov::import_window* w = open_clean(kBase);
     ASSERT_NE(w, nullptr);
     w->wf_import_iteminfo("new", "bi_t_item_info");
-    EXPECT_EQ(messages(),
-              Strings{"提示: 导入商品档案失败：\nUNIQUE constraint failed: sp_t_item_info.item_no"});
+    EXPECT_EQ(messages(), Strings{"提示: 导入商品档案失败：\nUNIQUE constraint failed: "
+                                  "sp_t_item_info.item_no\n重复的商品编码：6902"});
     EXPECT_EQ(ledger_goods(), before);
 
     // A ledger row another table refers to: the DELETE is refused.
@@ -509,6 +517,57 @@ TEST_F(ImportRun, AFailedImportNamesTheDatabasesReason) {
     guard_rows("sp_t_supcust_info", "supc_no", rt::Value("S0"));
     w->wf_import_supcustinfo("all", "bi_t_supcust_info");
     EXPECT_EQ(messages(), Strings{"提示1: 导入供应商档案失败：\nFOREIGN KEY constraint failed"});
+}
+
+// A goods import that breaks the ledger's key names the codes that clash after the database's
+// reason, so that they can be found in the retail system: those two host goods share, and those
+// the ledger already holds under another class; a few, in order, and "等" for the rest.
+TEST_F(ImportRun, AFailedGoodsImportNamesTheCodesThatClash) {
+    struct Case {
+        const char* name;
+        const char* mode;
+        std::vector<const char*> shared;  // sub-codes given to two more host goods each
+        const char* codes;
+    };
+    const Case cases[] = {
+        {"one shared sub-code", "new", {}, "6902"},
+        {"many", "new", {"H007", "H001", "H003", "H002", "H005", "H004"}, "6902、H001、H002、H003、H004等"},
+        {"one held under another class", "cls", {}, "6902"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec("delete from bi_t_item_info where item_no like 'X%'");
+        exec("delete from sp_t_item_info where item_no = '6902'");
+        if (std::string(c.mode) == "cls")
+            exec(
+                "insert into sp_t_item_info (item_no, item_name, item_class) values ('6902', '旧面包', "
+                "'99')");
+        int n = 0;
+        for (const char* sub : c.shared)
+            for (int twice = 0; twice < 2; ++twice)
+                exec(
+                    "insert into bi_t_item_info (item_no, item_subno, item_name, item_clsno) values (?, ?, "
+                    "'x', '0101')",
+                    {"X" + std::to_string(++n), sub});
+        const Strings before = ledger_goods();
+        clear();
+        import_quov::import_window* w = open_clean(kBase);
+        ASSERT_NE(w, nullptr);
+        if (std::string(c.mode) == "cls") {
+            w->dw_1->SetItem(1, "as_cls_no", Value("01"));
+            // The class's own goods go first and come back after the failure.
+            exec("delete from bi_t_item_info where item_no = '1003'");
+        }
+        w->wf_import_iteminfo(c.mode, "bi_t_item_info");
+        const std::string what = std::string(c.mode) == "cls" ? "商品01类档案" : "商品档案";
+        EXPECT_EQ(
+            messages(),
+            Strings{"提示: 导入" + what +
+                    "失败：\nUNIQUE constraint failed: sp_t_item_info.item_no\n重复的商品编码：" + c.codes});
+        EXPECT_EQ(ledger_goods(), before);
+        EXPECT_EQ(log_.back(), "ROLLBACK");
+        rt::Close(w);
+    }
 }
 
 // A COMMIT the database refuses is a failed import: nothing stays and no flag is written.
@@ -571,8 +630,8 @@ TEST_F(ImportRun, FlagFollowsOnlyACommittedNewImport) {
         "'7001', 'b')");
     clear();
     w->wf_import_iteminfo("new", "bi_t_item_info");
-    EXPECT_EQ(messages(),
-              Strings{"提示: 导入商品档案失败：\nUNIQUE constraint failed: sp_t_item_info.item_no"});
+    EXPECT_EQ(messages(), Strings{"提示: 导入商品档案失败：\nUNIQUE constraint failed: "
+                                  "sp_t_item_info.item_no\n重复的商品编码：7001"});
     EXPECT_EQ(flags(), Strings{});
 }
 

@@ -1,6 +1,10 @@
 // What the preview does to its report after the hand-over: display masks, row numbers, borders,
 // grid lines, zoom, created objects, header and footer switches and stamps.
+#include <QFontMetricsF>
+
 #include "preview_fixture.h"
+#include "runtime/dw/render/font.h"
+#include "runtime/dw/render/painter.h"
 
 using preview::pub_w_report_preview_quov;
 
@@ -315,6 +319,105 @@ TEST_F(CompositionTest, ApprovalStampOnADocumentsTitleBlock) {
     EXPECT_EQ(w_->dwc1->Describe("wq_mark.text"), "已审核");
     EXPECT_EQ(w_->dwc1->Describe("wq_mark.color"), "0");
     EXPECT_EQ(w_->wf_fleet_dwdisplay(w_->dwc2), true);
+}
+
+// A list that numbers its rows itself, as the module's lists do: a getrow() column at the left in
+// a CJK face without grouping, then the goods code right of it.
+constexpr const char* kNumberedList = R"srd(release 10;
+datawindow(units=0 processing=1 color=16777215 )
+header(height=72 color="536870912" )
+detail(height=72 color="536870912" )
+table(column=(type=char(15) name=item_no dbname="item_no" )
+ retrieve="SELECT item_no FROM sp_t_item_info ORDER BY item_no" )
+text(band=header text="序号" x="9" y="8" height="56" width="160" name=seq_t font.face="宋体" font.height="-9" font.charset="134" )
+text(band=header text="商品编码" x="178" y="8" height="56" width="300" name=item_no_t )
+compute(band=detail alignment="2" expression="getrow()" x="9" y="4" height="64" width="160" format="[GENERAL]" name=seq font.face="宋体" font.height="-9" font.weight="400" font.charset="134" )
+column(band=detail id=1 x="178" y="4" height="64" width="300" name=item_no )
+)srd";
+
+// Previews of long lists: the row-number column (the preview's own, or the list's) is wide enough
+// for the last row's number in its font, on screen and at a printer's resolution, and the columns
+// right of it make room instead of being covered.
+class RowNumberWidth : public PreviewTest {
+protected:
+    // `count` goods in one statement: the list of a big store.
+    void many_goods(long count) {
+        exec(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+            "INSERT INTO sp_t_item_info (item_no, item_name) SELECT printf('%08d', i), 'x' FROM n",
+            {rt::Value(static_cast<std::int32_t>(count))});
+    }
+    // Whether `text` fits `column` of the body at `dpi` in the column's own font (the painter's
+    // defaults where it sets none: Arial, 9 points, weight 400, character set 0).
+    static bool fits(rt::dw::DataWindow& body, const std::string& column, const std::string& text,
+                     double dpi) {
+        const auto number = [&](const char* what, int unset) {
+            const std::string v = body.Describe(column + what);
+            return v.find_first_not_of("-0123456789") == std::string::npos && !v.empty() ? std::stoi(v)
+                                                                                         : unset;
+        };
+        const std::string face = body.Describe(column + ".font.face");
+        const rt::Units u(dpi, dpi);
+        const QFont f = rt::dw::dw_font(QString::fromStdString(face == "?" || face == "!" ? "Arial" : face),
+                                        number(".font.height", -9), number(".font.weight", 400),
+                                        number(".font.charset", 0), false, false, u);
+        const double room = u.px_x(std::stod(body.Describe(column + ".width"))) - 2 * rt::dw::kTextInset;
+        return QFontMetricsF(f).horizontalAdvance(QString::fromStdString(text)) <= room;
+    }
+};
+
+TEST_F(RowNumberWidth, TheLastRowNumberFitsAndTheNextColumnMovesAside) {
+    rt::app().add_library(rt::dw::Library([](std::string_view name) -> std::optional<std::string> {
+        if (name == "preview_numbered_list") return std::string(kNumberedList);
+        return std::nullopt;
+    }));
+    struct Case {
+        const char* list;
+        long rows;
+        const char* column;
+        const char* last;  // the last row's number as the column shows it
+        const char* next;  // the column right of it
+        long width;        // the designed width, kept while it is wide enough
+    };
+    const Case cases[] = {
+        {"preview_goods_list", 3, "zelmo_no", "3", "item_name", 151},
+        {"preview_numbered_list", 3, "seq", "3", "item_no", 160},
+        {"preview_goods_list", 120000, "zelmo_no", "120,000", "item_name", 0},
+        {"preview_numbered_list", 120000, "seq", "120000", "item_no", 0},
+    };
+    long had = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.list) + " " + std::to_string(c.rows));
+        if (c.rows != had) {
+            exec("DELETE FROM sp_t_item_info");
+            many_goods(c.rows);
+            had = c.rows;
+        }
+        caller_list(c.list);
+        ASSERT_EQ(list_->RowCount(), c.rows);
+        pub_w_report_preview_quov* w = open_preview(record());
+        ASSERT_NE(w, nullptr);
+        rt::dw::DataWindow& body = *w->dwc2;
+        ASSERT_EQ(body.RowCount(), c.rows);
+        for (double dpi : {96.0, 600.0}) EXPECT_TRUE(fits(body, c.column, c.last, dpi)) << dpi;
+        const long x = std::stol(body.Describe(std::string(c.column) + ".x"));
+        const long width = std::stol(body.Describe(std::string(c.column) + ".width"));
+        if (c.width) {
+            EXPECT_EQ(width, c.width);
+        }
+        EXPECT_EQ(body.Describe(std::string(c.column) + "_t.width"), std::to_string(width));
+        EXPECT_GE(std::stol(body.Describe(std::string(c.next) + ".x")), x + width);
+        EXPECT_GE(std::stol(body.Describe(std::string(c.next) + "_t.x")), x + width);
+        // Switched off and on again, as the page set-up does: the same width, nothing moved twice.
+        const std::string next_x = body.Describe(std::string(c.next) + ".x");
+        w->wf_lineno(false);
+        w->wf_lineno(true);
+        EXPECT_EQ(body.Describe(std::string(c.column) + ".width"), std::to_string(width));
+        EXPECT_EQ(body.Describe(std::string(c.next) + ".x"), next_x);
+        rt::Close(w);
+        rt::Close(caller_);
+        flush();
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The preview's open sequence: the kinds, the data hand-over, the exits that close it while it
 // opens, print-only mode and printing from the menu.
 #include <QTemporaryDir>
+#include <regex>
 
 #include "host/pub_w_print_options.h"
 #include "preview_fixture.h"
@@ -99,6 +100,77 @@ TEST_F(PreviewTest, AReportNameWithAQuoteStaysOneValue) {
     EXPECT_EQ(w->dw_report->Describe("report_name.text"), "O'Neil 'x' text.visible=0");
     EXPECT_EQ(w->dwc1->Describe("t_title.text"), "O'Neil 'x' text.visible=0");
     EXPECT_EQ(w->Title().str(), "O'Neil 'x' text.visible=0[打印预览]");
+}
+
+// The footer's company line names the store the host knows, and stays empty when it knows none:
+// never the program's name or title.
+TEST_F(PreviewTest, TheCompanyLineNamesTheStoreOrNothing) {
+    goods(1);
+    caller_list();
+    for (const char* store : {"城东超市", "O'Neil 店", ""}) {
+        SCOPED_TRACE(store);
+        host_->gvar.customername = rt::String(store);
+        pub_w_report_preview_quov* w = open_preview(record());
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->dw_report->Describe("t_comp_name.text"), store);
+        rt::Close(w);
+        flush();
+    }
+}
+
+// Opening the preview of a long list copies its rows behind the progress display that pages are
+// laid out behind, counting the rows copied; every row arrives. Cancelled there, the preview does
+// not open and the caller's list stays as it was. A short list opens without the display.
+TEST_F(PreviewTest, ALongListIsCopiedBehindTheProgressDisplayWhichCancelsTheOpening) {
+    constexpr long kRows = 120000;
+    exec(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+        "INSERT INTO sp_t_item_info (item_no, item_name) SELECT printf('%08d', i), 'x' FROM n",
+        {rt::Value(static_cast<std::int32_t>(kRows))});
+    caller_list();
+    ASSERT_EQ(list_->RowCount(), kRows);
+    const std::regex counted("^正在准备分页… 已复制 ([0-9]+) 行，共 120000 行$");
+    struct Case {
+        const char* name;
+        std::optional<int> cancel_after;
+        bool opens;
+    };
+    const Case cases[] = {{"to the end", std::nullopt, true}, {"cancelled", 3, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs_.clear();
+        dialogs_.cancel_job_after = c.cancel_after;
+        pub_w_report_preview_quov* w = open_preview(record());
+        std::vector<rt::ScriptedDialogs::Call> jobs;
+        for (const auto& call : dialogs_.calls())
+            if (call.kind == "job") jobs.push_back(call);
+        ASSERT_FALSE(jobs.empty());
+        EXPECT_EQ(jobs[0].title, "分页");
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(jobs[0].text, m, counted)) << jobs[0].text;
+        const long copied = std::stol(m[1].str());
+        EXPECT_GT(copied, 0);
+        EXPECT_LT(copied, kRows);
+        if (c.opens) {
+            ASSERT_NE(w, nullptr);
+            EXPECT_EQ(w->dwc2->RowCount(), kRows);
+            EXPECT_EQ(w->dwc2->GetItemString(kRows, "item_no").str(), "00120000");
+            rt::Close(w);
+            flush();
+        } else {
+            EXPECT_EQ(w, nullptr);
+            EXPECT_TRUE(caller_->is_open());
+            EXPECT_EQ(list_->RowCount(), kRows);
+        }
+    }
+    // A short list: no display while opening.
+    exec("DELETE FROM sp_t_item_info WHERE item_no > '00000010'");
+    list_->Retrieve();
+    dialogs_.clear();
+    pub_w_report_preview_quov* w = open_preview(record());
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->dwc2->RowCount(), 10);
+    for (const auto& call : dialogs_.calls()) EXPECT_NE(call.kind, "job");
 }
 
 TEST_F(PreviewTest, DropDownChildrenOfBodyAndTitleBlockAreRetrieved) {

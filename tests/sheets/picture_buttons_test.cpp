@@ -3,10 +3,20 @@
 
 #include <gmock/gmock.h>
 
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+
 #include "commands/uo_sheet_toolbar_quov.h"
 #include "pictures/pictures.h"
 #include "pictures/w_pic_quov.h"
 #include "sheet_checks_fixture.h"
+#include "sheets/shared_windows.h"
+#include "support/real_input.h"
 
 using testing::ElementsAre;
 using testing::IsEmpty;
@@ -231,6 +241,84 @@ TEST_F(ApprovalLockTest, OtherFormsNeverTouchTheButtons) {
         uo_1_->cb_confirm->Enabled = true;
         uo_1_->cb_save->Enabled = true;
         EXPECT_EQ(move_to(1), std::make_pair(true, true));
+    }
+}
+
+// The picture window and a sheet in the frame with the real message boxes, as on the desktop: the
+// person answers the questions with the mouse.
+class PictureWindowInFront : public testing::Test {
+protected:
+    rt::QtDialogs dialogs_;
+    rt::ClassRegistry registry_;
+    rt::AppContext app_{dialogs_, registry_};
+    rt::Transaction sqlca_;
+    std::unique_ptr<host::Context> host_;
+
+    void SetUp() override {
+        app_.make_current();
+        ASSERT_NO_FATAL_FAILURE(support::open_module_database(sqlca_));
+        host_ = std::make_unique<host::Context>(sqlca_, app_);
+        pictures::register_classes(registry_);
+        add_module_library_to_controls();
+    }
+    void TearDown() override { support::close_windows(app_); }
+
+    // Lets the window system's activations arrive, as it does some time after a box closes.
+    static void settle() {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 300) {
+            QCoreApplication::processEvents();
+            QThread::msleep(5);
+        }
+    }
+};
+
+// A picture is pending in the picture window; the person clicks "..." of another certificate in
+// the sheet and answers the question. The question stands over the picture window, and afterwards
+// that window is the active one with the focus, showing the certificate the answer leads to: the
+// one clicked (否), or the one it showed (取消).
+TEST_F(PictureWindowInFront, TheQuestionAboutAPendingPictureLeavesThePictureWindowInFront) {
+    struct Case {
+        QMessageBox::StandardButton answer;
+        const char* shown;
+    };
+    const Case cases[] = {{QMessageBox::No, "B-2"}, {QMessageBox::Cancel, "A-1"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        QPointer<rt::Frame> frame;
+        ASSERT_EQ(rt::Open(frame), 1);
+        auto* sheet = new rt::Sheet();
+        auto* field = new QLineEdit(sheet);  // the form's number field, where the click came from
+        ASSERT_EQ(rt::open_window(sheet, frame, frame, 0), 1);
+        field->show();
+        QPointer<rt::Window> pic =
+            sheets::open_shared_window("w_pic_quov", rt::String("A-1,item_hgzm"), sheet);
+        ASSERT_TRUE(pic);
+        auto* w = dynamic_cast<pictures::w_pic_quov*>(pic.data());
+        ASSERT_NE(w, nullptr);
+        settle();
+        w->dw_1->SetItem(1, "other1", rt::Value("typed, not saved"));
+
+        // Back in the sheet, the person clicks the other certificate's button.
+        frame->activateWindow();
+        field->setFocus();
+        settle();
+        ASSERT_EQ(QApplication::activeWindow(), frame->window());
+        QWidget* box_over = nullptr;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            box_over = box->parentWidget() ? box->parentWidget()->window() : nullptr;
+            support::mouse_click(box->button(c.answer));
+        });
+        sheets::open_shared_window("w_pic_quov", rt::String("B-2,item_jyzm"), sheet);
+        settle();
+        EXPECT_EQ(box_over, pic->window());
+        EXPECT_EQ(QApplication::activeWindow(), pic->window());
+        EXPECT_TRUE(QApplication::focusWidget() && pic->isAncestorOf(QApplication::focusWidget()));
+        EXPECT_EQ(w->dw_1->GetItemString(1, "pic_no").str(), c.shown);
+        support::close_windows(app_);
     }
 }
 
