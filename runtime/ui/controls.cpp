@@ -249,17 +249,9 @@ std::optional<dw::EditMask> EditMask::mask_model() const {
 
 QValidator::State EditMask::validate(QString& input, int&) const {
     if (mask_check_) return mask_check_(input) ? QValidator::Acceptable : QValidator::Invalid;
-    // A date or time template: a digit or a blank in each digit place, its own character in
-    // each separator (what reaches the line edit past the keys, such as a paste).
-    if (is_template())
-        return editor_->mask().fits(input.toStdString()) ? QValidator::Acceptable : QValidator::Invalid;
-    const QString m = qs(mask_);
-    if (m.isEmpty() || !std::all_of(m.begin(), m.end(), [](QChar c) { return c == QLatin1Char('#'); }))
-        return QValidator::Acceptable;
-    if (input.size() > m.size()) return QValidator::Invalid;
-    for (QChar c : input)
-        if (!c.isDigit() && c != QLatin1Char(' ')) return QValidator::Invalid;
-    return QValidator::Acceptable;
+    // What reaches the line edit past the keys (a paste) is held to what the mask could have typed.
+    if (!editor_) return QValidator::Acceptable;
+    return editor_->mask().fits(input.toStdString()) ? QValidator::Acceptable : QValidator::Invalid;
 }
 
 // ---- drop-down lists ----

@@ -101,7 +101,7 @@ public:
 // A masked edit. Keys go through the same mask editor as a DataWindow cell's edit mask: a date or
 // time shows its template ("    -  -  " while empty, when Text reads ""), a number takes the digits
 // its mask has room for. A text assigned to a number mask stands as it is. set_mask_check() gives
-// a check of its own instead, applied to every change.
+// a check of its own instead, applied to every change of the text.
 class EditMask : public QAbstractSpinBox, public Control {
 public:
     static constexpr std::string_view rt_class = "editmask";

@@ -237,6 +237,17 @@ std::optional<std::string> EditMask::text_of(const Value& v) const {
 }
 
 bool EditMask::fits(std::string_view text) const {
+    if (type_ == MaskType::Number) {
+        // What typing lets through: digits within the counts, one point where there is a
+        // fraction, a minus only in front.
+        constexpr auto none = std::string_view::npos;
+        const auto [i, f] = digit_counts(text);
+        const auto point = text.find('.');
+        const auto minus = text.rfind('-');
+        return text.find_first_not_of("0123456789.-") == none && i <= int_digits_ && f <= frac_digits_ &&
+               (point == none || (frac_digits_ > 0 && text.rfind('.') == point)) &&
+               (minus == none || minus == 0);
+    }
     const auto chars = characters(text);
     if (chars.size() > places_.size()) return false;
     for (std::size_t k = 0; k < chars.size(); ++k) {
@@ -508,16 +519,7 @@ void MaskEditor::resume(std::string_view shown) {
     const int cursor = cursor_;
     bool typable = false;
     if (mask_.type() == MaskType::Number) {
-        // What number_key() lets through: digits within the counts, one point where there is a
-        // fraction, a minus only in front.
-        constexpr auto none = std::string_view::npos;
-        const auto [i, f] = digit_counts(shown);
-        const auto point = shown.find('.');
-        const auto minus = shown.rfind('-');
-        typable = shown.find_first_not_of("0123456789.-") == none && i <= mask_.integer_digits() &&
-                  f <= mask_.fraction_digits() &&
-                  (point == none || (mask_.fraction_digits() > 0 && shown.rfind('.') == point)) &&
-                  (minus == none || minus == 0);
+        typable = mask_.fits(shown);
         if (typable) text_ = std::string(shown);
     } else if (mask_.fits(shown) && characters(shown).size() == mask_.places().size()) {
         typable = true;

@@ -73,9 +73,10 @@ public:
     // the last place has none).
     const Place* place(int pos) const;
     std::string blank_text() const;
-    // A date or time template: every character of `text` stands in its place, a digit or a blank
-    // in a digit place and the literal itself in a literal place. A text shorter than the
-    // template fits as far as it goes.
+    // A text typing could have made: a number's digits within its counts (one point where there
+    // is a fraction, a minus only in front); a template's characters each in its place, a digit
+    // or a blank in a digit place and the literal itself in a literal place (a text shorter than
+    // the template fits as far as it goes).
     bool fits(std::string_view text) const;
 
     // Every place of the mask is filled in `text`: every digit of a number mask, every digit place
