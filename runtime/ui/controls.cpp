@@ -1,6 +1,7 @@
 #include "runtime/ui/controls.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTabBar>
@@ -9,6 +10,7 @@
 #include "runtime/dw/format/edit_mask.h"
 #include "runtime/dw/render/font.h"
 #include "runtime/ui/dw_control.h"
+#include "runtime/ui/mask_input.h"
 #include "runtime/ui/qt_text.h"
 #include "runtime/ui/stock.h"
 #include "runtime/value/units.h"
@@ -163,9 +165,28 @@ SingleLineEdit::SingleLineEdit(Container* parent, std::string name)
 EditMask::EditMask(Container* parent, std::string name)
     : QAbstractSpinBox(nullptr),
       Control(this, parent, std::move(name)),
-      Text([this] { return rs(lineEdit()->text()); },
-           [this](const String& s) { lineEdit()->setText(qs(s)); }),
-      Mask([this] { return mask_; }, [this](const String& s) { mask_ = s; }),
+      Text(
+          [this] {
+              // An empty date or time reads as an empty text, not as its template.
+              if (is_template() && lineEdit()->text() == qs(editor_->mask().blank_text())) return String("");
+              return rs(lineEdit()->text());
+          },
+          [this](const String& s) {
+              lineEdit()->setText(qs(s));
+              // A date or time shows what its template makes of the text.
+              if (is_template()) {
+                  editor_->resume(s.str());
+                  lineEdit()->setText(qs(editor_->text()));
+              }
+          }),
+      Mask([this] { return mask_; },
+           [this](const String& s) {
+               const String text = Text();
+               mask_ = s;
+               editor_.reset();
+               if (auto m = mask_model()) editor_.emplace(std::move(*m));
+               Text = text;
+           }),
       Spin([this] { return buttonSymbols() != QAbstractSpinBox::NoButtons; },
            [this](const bool& b) {
                setButtonSymbols(b ? QAbstractSpinBox::UpDownArrows : QAbstractSpinBox::NoButtons);
@@ -173,11 +194,21 @@ EditMask::EditMask(Container* parent, std::string name)
     setButtonSymbols(QAbstractSpinBox::NoButtons);
     declare_event("modified", [this] { return modified(); });
     QObject::connect(this, &QAbstractSpinBox::editingFinished, [this] { TriggerEvent("modified"); });
-    QObject::connect(lineEdit(), &QLineEdit::textEdited, [this](const QString& text) {
-        if (!AutoSkip || lineEdit()->cursorPosition() < text.size()) return;
-        const auto mask = mask_model();
-        if (mask && mask->full(text.toStdString())) focusNextChild();
-    });
+}
+
+void EditMask::keyPressEvent(QKeyEvent* e) {
+    if (!editor_ || mask_check_) {
+        QAbstractSpinBox::keyPressEvent(e);
+        return;
+    }
+    const MaskKey k = mask_key(*editor_, *lineEdit(), e->key(), e->modifiers(), e->text());
+    if (!k.handled) {
+        QAbstractSpinBox::keyPressEvent(e);
+        return;
+    }
+    e->accept();
+    // Typing that fills the mask passes the focus on, when the box auto-skips.
+    if (k.typed && AutoSkip && editor_->full()) focusNextChild();
 }
 
 void EditMask::set_spin_range(const std::string& range) {
@@ -218,26 +249,9 @@ std::optional<dw::EditMask> EditMask::mask_model() const {
 
 QValidator::State EditMask::validate(QString& input, int&) const {
     if (mask_check_) return mask_check_(input) ? QValidator::Acceptable : QValidator::Invalid;
-    // A date or time template: a digit or a blank in each digit place, its own character in
-    // each separator.
-    if (const auto mask = mask_model(); mask && mask->type() != dw::MaskType::Number) {
-        const auto& places = mask->places();
-        if (static_cast<std::size_t>(input.size()) > places.size()) return QValidator::Invalid;
-        for (qsizetype i = 0; i < input.size(); ++i) {
-            const auto& place = places[static_cast<std::size_t>(i)];
-            const bool fits = place.digit ? input[i].isDigit() || input[i] == QLatin1Char(' ')
-                                          : QString(input[i]) == QString::fromStdString(place.literal);
-            if (!fits) return QValidator::Invalid;
-        }
-        return QValidator::Acceptable;
-    }
-    const QString m = qs(mask_);
-    if (m.isEmpty() || !std::all_of(m.begin(), m.end(), [](QChar c) { return c == QLatin1Char('#'); }))
-        return QValidator::Acceptable;
-    if (input.size() > m.size()) return QValidator::Invalid;
-    for (QChar c : input)
-        if (!c.isDigit() && c != QLatin1Char(' ')) return QValidator::Invalid;
-    return QValidator::Acceptable;
+    // What reaches the line edit past the keys (a paste) is held to what the mask could have typed.
+    if (!editor_) return QValidator::Acceptable;
+    return editor_->mask().fits(input.toStdString()) ? QValidator::Acceptable : QValidator::Invalid;
 }
 
 // ---- drop-down lists ----

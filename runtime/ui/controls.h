@@ -16,12 +16,9 @@
 #include <optional>
 #include <vector>
 
+#include "runtime/dw/format/edit_mask.h"
 #include "runtime/ui/control.h"
 #include "runtime/ui/window.h"
-
-namespace rt::dw {
-class EditMask;
-}
 
 namespace rt {
 
@@ -101,9 +98,10 @@ public:
     virtual long modified() { return 0; }
 };
 
-// A masked edit. Unless set_mask_check() gives a check of its own, a date or time mask takes
-// digits or blanks in its digit places and its separators where they stand (the display-format
-// engine's template), a mask of '#' characters digits only, at most as many as it has.
+// A masked edit. Keys go through the same mask editor as a DataWindow cell's edit mask: a date or
+// time shows its template ("    -  -  " while empty, when Text reads ""), a number takes the digits
+// its mask has room for. A text assigned to a number mask stands as it is. set_mask_check() gives
+// a check of its own instead, applied to every change of the text.
 class EditMask : public QAbstractSpinBox, public Control {
 public:
     static constexpr std::string_view rt_class = "editmask";
@@ -127,13 +125,16 @@ public:
 
 protected:
     StepEnabled stepEnabled() const override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     // The mask as the display-format engine reads it; nullopt for a text that is no mask.
     std::optional<dw::EditMask> mask_model() const;
+    bool is_template() const { return editor_ && editor_->mask().type() != dw::MaskType::Number; }
 
     String mask_;
     std::function<bool(const QString&)> mask_check_;
+    std::optional<dw::MaskEditor> editor_;  // the mask's editing state; none without a mask
 };
 
 class DropDownListBox : public QComboBox, public Control {

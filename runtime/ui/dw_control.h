@@ -259,7 +259,10 @@ private:
     void end_edit();
     void place_editor();
     void refresh_editor();
-    void editor_text_changed(const std::string& text);
+    // The edit control's text changed; a masked edit gives its mask's value of it too (nullopt
+    // when the mask refuses the text).
+    void editor_text_changed(const std::string& text, bool masked = false,
+                             std::optional<Value> mask_value = {});
     // Accepts the pending edit before focus moves; false when the edit is refused.
     bool leave_cell();
     // A script's move to another cell: the pending edit is accepted first (a refused one stays

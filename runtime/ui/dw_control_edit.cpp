@@ -110,9 +110,13 @@ void DataWindowControl::place_editor() {
     w->show();
 }
 
-void DataWindowControl::editor_text_changed(const std::string& text) {
+void DataWindowControl::editor_text_changed(const std::string& text, bool masked,
+                                            std::optional<Value> mask_value) {
     if (!editor_) return;
-    SetText(text);
+    if (masked)
+        set_masked_text(text, std::move(mask_value));
+    else
+        SetText(text);
     DwEventArgs a;
     a.row = editor_->row();
     a.dwo = dwobject(editor_->object());

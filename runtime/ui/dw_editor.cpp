@@ -15,6 +15,7 @@
 #include "runtime/dw/layout/screen_layout.h"
 #include "runtime/dw/render/painter.h"
 #include "runtime/ui/dw_control.h"
+#include "runtime/ui/mask_input.h"
 #include "runtime/ui/qt_text.h"
 #include "runtime/value/gbk.h"
 
@@ -48,7 +49,7 @@ public:
     bool eventFilter(QObject*, QEvent* ev) override {
         if (ev->type() != QEvent::KeyPress || !e_.mask_) return false;
         auto* k = static_cast<QKeyEvent*>(ev);
-        return e_.mask_key(k->key(), us(k->text()));
+        return e_.mask_key(k->key(), k->modifiers(), k->text());
     }
 
 private:
@@ -218,7 +219,8 @@ void DwEditor::show_text(const std::string& text) {
         combo_->setCurrentIndex(i);
         if (combo_->isEditable()) combo_->setEditText(i >= 0 ? combo_->itemText(i) : qs(text));
     } else if (mask_) {
-        mask_->set_text(text);
+        // A half-typed text shows again as it was typed, not as a reading of it.
+        mask_->resume(text);
         line_->setText(qs(mask_->text()));
     } else {
         line_->setText(qs(text));
@@ -249,58 +251,39 @@ bool DwEditor::wants_key(int qt_key) const {
 
 void DwEditor::typed() {
     if (loading_) return;
-    control_.editor_text_changed(data());
-}
-
-bool DwEditor::mask_key(int key, const std::string& text) {
-    bool changed = false;
-    bool typed_in = false;
-    mask_->set_cursor(line_->cursorPosition());
-    // BackSpace or Delete over a selection empties every place of it (Ctrl+A and BackSpace
-    // clears the field), not only the one place before or after the cursor.
-    const bool erase = (key == Qt::Key_Backspace || key == Qt::Key_Delete) && line_->hasSelectedText();
-    switch (key) {
-        case Qt::Key_Backspace:
-        case Qt::Key_Delete:
-            if (erase) {
-                const int from = line_->selectionStart();
-                changed = mask_->erase(from, from + static_cast<int>(line_->selectedText().size()));
-                if (!changed) line_->setCursorPosition(from);
-            } else {
-                changed = key == Qt::Key_Backspace ? mask_->backspace() : mask_->del();
-            }
-            break;
-        case Qt::Key_Up: changed = mask_->spin(1); break;
-        case Qt::Key_Down: changed = mask_->spin(-1); break;
-        case Qt::Key_Left:
-        case Qt::Key_Right:
-        case Qt::Key_Home:
-        case Qt::Key_End:
-        case Qt::Key_Tab:
-        case Qt::Key_Backtab:
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-        case Qt::Key_Escape: return false;  // cursor moves in the line edit; the rest goes to the control
-        default: {
-            const QString t = qs(text);
-            if (t.isEmpty() || !t.at(0).isPrint()) return false;
-            changed = mask_->key(t.at(0).unicode());
-            typed_in = changed;
-            break;
-        }
-    }
-    if (changed) {
+    if (mask_ && line_->text() != qs(mask_->text())) {
+        // Changed past the keys (a paste): the mask goes on from it and shows its reading.
+        mask_->set_cursor(line_->cursorPosition());
+        mask_->resume(us(line_->text()));
+        loading_ = true;
         line_->setText(qs(mask_->text()));
         line_->setCursorPosition(mask_->cursor());
-        typed();
-        // Auto-skip: the key that fills the mask moves on to the next column, as Tab does. The
-        // move ends this edit control: nothing of it is touched afterwards.
-        if (typed_in && style_.auto_skip && mask_->full()) {
-            control_.skip_from(object_, row_);
-            return true;
-        }
+        loading_ = false;
     }
-    return true;  // the mask decides every printable key
+    if (mask_)
+        control_.editor_text_changed(data(), true, mask_->value());
+    else
+        control_.editor_text_changed(data());
+}
+
+bool DwEditor::mask_key(int key, Qt::KeyboardModifiers mods, const QString& text) {
+    if (key == Qt::Key_Up || key == Qt::Key_Down) {
+        // Up and down spin a mask with a range; without one they go to the control.
+        if (!mask_->mask().range()) return false;
+        if (mask_->spin(key == Qt::Key_Up ? 1 : -1)) {
+            line_->setText(qs(mask_->text()));
+            line_->setCursorPosition(mask_->cursor());
+            typed();
+        }
+        return true;
+    }
+    const MaskKey k = rt::mask_key(*mask_, *line_, key, mods, text);
+    if (!k.changed) return k.handled;
+    typed();
+    // Auto-skip: the key that fills the mask moves on to the next column, as Tab does. The move
+    // ends this edit control: nothing of it is touched afterwards.
+    if (k.typed && style_.auto_skip && mask_->full()) control_.skip_from(object_, row_);
+    return true;
 }
 
 }  // namespace rt

@@ -3,6 +3,7 @@
 // edit control (the DataWindow control toggles them).
 #pragma once
 
+#include <QString>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,7 +47,8 @@ private:
     void typed();
     // A drop-down DataWindow's list from the rows of its child.
     void fill_from_child(dw::DataWindow& child);
-    bool mask_key(int key, const std::string& text);
+    // A key press on a masked edit; true when the mask took it (the line edit does nothing more).
+    bool mask_key(int key, Qt::KeyboardModifiers mods, const QString& text);
 
     DataWindowControl& control_;
     int object_;

@@ -401,6 +401,27 @@ TEST_F(ImportFromMenu, SeparateClassOpensByNameAndImportsAtOnce) {
 
 }  // namespace
 
+// The dates of a range typed as digits alone: the dashes come in by themselves, as in the sheets'
+// date fields, and the range the import names is the one typed.
+TEST_F(ImportWindow, RangeDatesTypedAsDigitsFillInTheirDashes) {
+    import_quov::import_window* w = open("w_interface_quov");
+    ASSERT_NE(w, nullptr);
+    w->tab_1->SelectTab(3);
+    click(w->rb_choose_i);
+    ASSERT_TRUE(w->rb_choose_i->Checked());
+    type(w->em_1, QStringLiteral("20261201"));
+    type(w->em_2, QStringLiteral("20261231"));
+    EXPECT_EQ(w->em_1->Text().str(), "2026-12-01");
+    EXPECT_EQ(w->em_2->Text().str(), "2026-12-31");
+    clear();
+    dialogs_.scripted.message_answers.push_back(2);  // 否
+    click(w->cb_4);
+    EXPECT_EQ(
+        questions(),
+        Strings{"提示: 导入将先删除台帐中2026-12-01至2026-12-31的全部商品入库数据(sp_t_yw_purchase_detail)"
+                "，再重新导入，手工录入的内容将会丢失。\n是否继续？ (2): 2"});
+}
+
 // From the keyboard alone: Tab walks each page's controls in the designed order (the radio
 // buttons are passed by), the arrow keys on the tabs choose the page.
 TEST_F(ImportWindow, TabWalksEachPageInTheDesignedOrder) {

@@ -212,6 +212,10 @@ public:
     std::string GetColumnName() const;
     // The control feeds the edit text of the current row and column; it becomes pending.
     int SetText(std::string_view text);
+    // The edit text of a cell with an edit mask, with the mask's own reading of it: its value, or
+    // nullopt when the mask refuses the text (half typed, no such date). That verdict stands when
+    // the edit is accepted; the text is not read again.
+    int set_masked_text(std::string_view text, std::optional<Value> value);
     std::string GetText() const;
     bool edit_pending() const { return edit_.pending; }
     // Whether the pending edit belongs to this row (its number now) and column: an edit that was
@@ -309,6 +313,8 @@ private:
     struct Edit {
         bool pending = false;
         std::string text;
+        bool masked = false;              // the value below is the edit mask's reading of the text
+        std::optional<Value> mask_value;  // nullopt: the mask refused the text
         // Inside itemchanged of this edit:
         bool in_handler = false;
         bool accepted_inside = false;
@@ -331,6 +337,8 @@ private:
     void new_store();
     std::optional<Value> convert_for(int column, const Value& v) const;
     std::optional<Value> parse_text(int column, std::string_view text) const;
+    // The pending edit's value for its column: the mask's verdict, else its text read.
+    std::optional<Value> edit_value() const;
     Value initial_value(int column) const;
     void write_item(detail::Row& r, int column, Value v);
     int copy_rows(long start, long end, Buffer from, DataWindow& target, long before, Buffer to, bool move);

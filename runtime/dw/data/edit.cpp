@@ -1,6 +1,7 @@
 // The pending edit and the item-changed protocol.
 //
-// The control hands the text being typed to SetText; AcceptText decides its fate:
+// The control hands the text being typed to SetText (with an edit mask's own reading of it to
+// set_masked_text); AcceptText decides its fate:
 //   * a text that is no valid value for the column raises itemerror; the edit stays pending
 //     (itemerror 3 drops it) and AcceptText answers -1;
 //   * an unchanged value is taken without an event;
@@ -40,9 +41,25 @@ int DataWindow::SetText(std::string_view text) {
     if (edit_.in_handler) return -1;  // the handler writes with SetItem
     edit_.pending = true;
     edit_.text = std::string(text);
+    edit_.masked = false;
+    edit_.mask_value.reset();
     edit_.row_id = row_at(row, Buffer::Primary)->id;
     edit_.column = current_column_;
     return 1;
+}
+
+int DataWindow::set_masked_text(std::string_view text, std::optional<Value> value) {
+    const int rc = SetText(text);
+    if (rc != 1) return rc;
+    edit_.masked = true;
+    edit_.mask_value = std::move(value);
+    return 1;
+}
+
+std::optional<Value> DataWindow::edit_value() const {
+    if (!edit_.masked) return parse_text(edit_.column, edit_.text);
+    if (!edit_.mask_value) return std::nullopt;
+    return convert_for(edit_.column, *edit_.mask_value);
 }
 
 bool DataWindow::edit_pending_at(long row, int column) const {
@@ -73,13 +90,13 @@ int DataWindow::AcceptText() {
     if (edit_.in_handler) {
         // Called by the itemchanged handler of this very edit: store it now, no second event.
         if (!edit_.accepted_inside) {
-            if (auto v = parse_text(c, text)) write_item(*r, c, std::move(*v));
+            if (auto v = edit_value()) write_item(*r, c, std::move(*v));
             edit_.accepted_inside = true;
         }
         return 1;
     }
 
-    std::optional<Value> value = parse_text(c, text);
+    std::optional<Value> value = edit_value();
     if (!value) {
         const int action = events_.itemerror ? events_.itemerror(row, column, text) : 0;
         if (action == 3) edit_ = Edit{};

@@ -168,21 +168,18 @@ std::optional<EditMask> EditMask::parse(std::string_view mask, MaskType type) {
         if (ti < toks.size() && toks[ti].first == place && date_letter(mask[i])) {
             const char c = lower(mask[i]);
             while (i < mask.size() && lower(mask[i]) == c) ++i;
-            static const char* const letters[] = {"yyyy", "yy", "mm", "dd", "hh", "nn", "ss"};
-            m.picture_ += letters[static_cast<int>(toks[ti].part)];
             for (int k = 0; k < toks[ti].count; ++k) m.places_.push_back(Place{true, {}});
             place += toks[ti].count;
             ++ti;
             continue;
         }
         const std::size_t n = utf8_char_size(mask, i);
-        const std::string lit(mask.substr(i, n));
-        m.places_.push_back(Place{false, lit});
-        // Keep separators literal in the display picture.
-        m.picture_ += (lit == "\\" || lit == "\"" || lit == "'") ? "\\" + lit : lit;
+        m.places_.push_back(Place{false, std::string(mask.substr(i, n))});
         ++place;
         i += n;
     }
+    // Storage of exactly the places: a read past the last one is a fault the sanitizers report.
+    m.places_.shrink_to_fit();
     return m;
 }
 
@@ -203,12 +200,69 @@ std::optional<std::string> EditMask::text_of(const Value& v) const {
             return std::nullopt;
         return format(Value(r), picture_);
     }
+    // A date or time is laid out in the template itself, every part filling all of its places
+    // ("0924-02-29"), so that whatever value_of() reads back shows again as it was typed.
+    Date date;
+    Time time;
     switch (v.type()) {
-        case ValueType::Date:
+        case ValueType::Date: date = v.as_date(); break;
         case ValueType::DateTime:
-        case ValueType::Time: return format(v, picture_);
+            date = v.as_datetime().date;
+            time = v.as_datetime().time;
+            break;
+        case ValueType::Time: time = v.as_time(); break;
         default: return std::nullopt;
     }
+    std::vector<std::string> chars;
+    for (const Place& p : places_) chars.push_back(p.digit ? std::string(" ") : p.literal);
+    for (const auto& t : template_tokens(mask_)) {
+        int n = 0;
+        switch (t.part) {
+            case Part::Year: n = date.year; break;
+            case Part::Year2: n = date.year % 100; break;
+            case Part::Month: n = date.month; break;
+            case Part::Day: n = date.day; break;
+            case Part::Hour: n = time.hour; break;
+            case Part::Minute: n = time.minute; break;
+            case Part::Second: n = time.second; break;
+        }
+        if (n < 0) return std::nullopt;
+        for (int k = t.count - 1; k >= 0; --k, n /= 10)
+            chars[static_cast<std::size_t>(t.first + k)] = std::string(1, static_cast<char>('0' + n % 10));
+        if (n != 0) return std::nullopt;  // more digits than the part has places
+    }
+    std::string s;
+    for (const auto& c : chars) s += c;
+    return s;
+}
+
+bool EditMask::fits(std::string_view text) const {
+    if (type_ == MaskType::Number) {
+        // What typing lets through: digits within the counts, one point where there is a
+        // fraction, a minus only in front.
+        constexpr auto none = std::string_view::npos;
+        const auto [i, f] = digit_counts(text);
+        const auto point = text.find('.');
+        const auto minus = text.rfind('-');
+        return text.find_first_not_of("0123456789.-") == none && i <= int_digits_ && f <= frac_digits_ &&
+               (point == none || (frac_digits_ > 0 && text.rfind('.') == point)) &&
+               (minus == none || minus == 0);
+    }
+    const auto chars = characters(text);
+    if (chars.size() > places_.size()) return false;
+    for (std::size_t k = 0; k < chars.size(); ++k) {
+        const bool ok = places_[k].digit
+                            ? chars[k] == " " ||
+                                  (chars[k].size() == 1 && is_digit(static_cast<unsigned char>(chars[k][0])))
+                            : chars[k] == places_[k].literal;
+        if (!ok) return false;
+    }
+    return true;
+}
+
+const EditMask::Place* EditMask::place(int pos) const {
+    if (pos < 0 || pos >= static_cast<int>(places_.size())) return nullptr;
+    return &places_[static_cast<std::size_t>(pos)];
 }
 
 std::optional<Value> EditMask::value_of(std::string_view text) const {
@@ -296,7 +350,6 @@ bool MaskEditor::number_key(char32_t c) {
 }
 
 bool MaskEditor::template_key(char32_t c) {
-    const auto& places = mask_.places();
     int pos = cursor_;
     if (!is_digit(c)) {
         // A separator typed where it stands moves past it; typed right after the edit skipped it
@@ -304,8 +357,8 @@ bool MaskEditor::template_key(char32_t c) {
         if (c >= 0x80) return false;
         const std::string typed(1, static_cast<char>(c));
         const auto literal_at = [&](int p) {
-            return p >= 0 && p < place_count() && !places[static_cast<std::size_t>(p)].digit &&
-                   places[static_cast<std::size_t>(p)].literal == typed;
+            const EditMask::Place* place = mask_.place(p);
+            return place && !place->digit && place->literal == typed;
         };
         if (literal_at(pos)) {
             cursor_ = pos + 1;
@@ -313,15 +366,26 @@ bool MaskEditor::template_key(char32_t c) {
         }
         return literal_at(pos - 1);
     }
-    while (pos < place_count() && !places[static_cast<std::size_t>(pos)].digit) ++pos;
+    // An empty template is typed from its first place wherever the cursor stands (a click into
+    // an empty field may leave it anywhere).
+    if (text_ == mask_.blank_text()) pos = 0;
+    pos = next_digit(pos);
     if (pos >= place_count()) return false;
     filled_[static_cast<std::size_t>(pos)] = std::string(1, static_cast<char>(c));
-    ++pos;
-    while (pos < place_count() && !places[static_cast<std::size_t>(pos)].digit) ++pos;
-    cursor_ = pos;
+    cursor_ = next_digit(pos + 1);
+    rebuild();
+    return true;
+}
+
+int MaskEditor::next_digit(int pos) const {
+    for (; pos < place_count(); ++pos)
+        if (mask_.place(pos)->digit) return pos;
+    return place_count();
+}
+
+void MaskEditor::rebuild() {
     text_.clear();
     for (const auto& s : filled_) text_ += s;
-    return true;
 }
 
 bool MaskEditor::backspace() {
@@ -332,13 +396,11 @@ bool MaskEditor::backspace() {
         return true;
     }
     int pos = cursor_ - 1;
-    const auto& places = mask_.places();
-    while (pos >= 0 && !places[static_cast<std::size_t>(pos)].digit) --pos;
+    while (pos >= 0 && !mask_.place(pos)->digit) --pos;
     if (pos < 0) return false;
     filled_[static_cast<std::size_t>(pos)] = " ";
     cursor_ = pos;
-    text_.clear();
-    for (const auto& s : filled_) text_ += s;
+    rebuild();
     return true;
 }
 
@@ -348,10 +410,11 @@ bool MaskEditor::del() {
         text_.erase(static_cast<std::size_t>(cursor_), 1);
         return true;
     }
-    if (cursor_ >= place_count() || !mask_.places()[static_cast<std::size_t>(cursor_)].digit) return false;
+    // The cursor after the last place has nothing to its right.
+    const EditMask::Place* place = mask_.place(cursor_);
+    if (!place || !place->digit) return false;
     filled_[static_cast<std::size_t>(cursor_)] = " ";
-    text_.clear();
-    for (const auto& s : filled_) text_ += s;
+    rebuild();
     return true;
 }
 
@@ -368,15 +431,21 @@ bool MaskEditor::erase(int from, int to) {
     to = std::clamp(to, from, place_count());
     bool changed = false;
     for (int k = from; k < to; ++k) {
-        if (!mask_.places()[static_cast<std::size_t>(k)].digit || filled_[static_cast<std::size_t>(k)] == " ")
-            continue;
+        if (!mask_.place(k)->digit || filled_[static_cast<std::size_t>(k)] == " ") continue;
         filled_[static_cast<std::size_t>(k)] = " ";
         changed = true;
     }
     cursor_ = from;
-    text_.clear();
-    for (const auto& s : filled_) text_ += s;
+    rebuild();
     return changed;
+}
+
+bool MaskEditor::replace(int from, int to, char32_t c) {
+    MaskEditor next = *this;
+    next.erase(from, to);
+    if (!next.key(c)) return false;
+    *this = std::move(next);
+    return true;
 }
 
 void MaskEditor::commit() {
@@ -420,15 +489,9 @@ bool MaskEditor::set_value(const Value& v) {
     if (!t) return false;
     text_ = *t;
     if (mask_.type() != MaskType::Number) {
+        // text_of() lays a value out one character per place.
         const auto chars = characters(text_);
         filled_.assign(chars.begin(), chars.end());
-        if (filled_.size() != mask_.places().size()) {
-            // The picture laid the value out differently (cannot happen with digit places).
-            text_ = mask_.blank_text();
-            filled_.clear();
-            for (const auto& p : mask_.places()) filled_.push_back(p.digit ? std::string(" ") : p.literal);
-            return false;
-        }
     }
     cursor_ = 0;
     return true;
@@ -449,6 +512,23 @@ bool MaskEditor::set_text(std::string_view text) {
     if (v && set_value(*v)) return true;
     set_value(Value::null(ValueType::Any));
     return false;
+}
+
+void MaskEditor::resume(std::string_view shown) {
+    if (shown == text_) return;
+    const int cursor = cursor_;
+    bool typable = false;
+    if (mask_.type() == MaskType::Number) {
+        typable = mask_.fits(shown);
+        if (typable) text_ = std::string(shown);
+    } else if (mask_.fits(shown) && characters(shown).size() == mask_.places().size()) {
+        typable = true;
+        const auto chars = characters(shown);
+        filled_.assign(chars.begin(), chars.end());
+        rebuild();
+    }
+    if (!typable) set_text(shown);
+    set_cursor(cursor);
 }
 
 bool EditMask::full(std::string_view text) const {

@@ -12,7 +12,11 @@
 // digit places start blank ("    -  -  ") and whose other characters stay put. A digit fills the
 // place at the cursor and moves past separators; typing a separator moves past it; anything else
 // is refused. The value is null while every place is blank, a date/datetime/time when all are
-// filled with a valid one, and refused (nullopt) in between or when invalid (2024-13-01).
+// filled with a valid one, and refused (nullopt) in between or when invalid (2024-13-01). A value
+// is shown with each part filling all its places (the year 924 as "0924").
+//
+// A character typed over a selection takes the place of the selected characters: a template's
+// selected places go blank and the character is typed at the first of them.
 //
 // Spin ("96~1000", step 1): up and down add or subtract the step (days for date masks), clamped to
 // the range; a result the mask cannot show (1000 under "##0.00") leaves the value unchanged.
@@ -65,7 +69,15 @@ public:
         std::string literal;  // the fixed character (UTF-8) of a literal place
     };
     const std::vector<Place>& places() const { return places_; }
+    // The place at a position; nullptr before the first and from the last one on (a cursor after
+    // the last place has none).
+    const Place* place(int pos) const;
     std::string blank_text() const;
+    // A text typing could have made: a number's digits within its counts (one point where there
+    // is a fraction, a minus only in front); a template's characters each in its place, a digit
+    // or a blank in a digit place and the literal itself in a literal place (a text shorter than
+    // the template fits as far as it goes).
+    bool fits(std::string_view text) const;
 
     // Every place of the mask is filled in `text`: every digit of a number mask, every digit place
     // of a date or time template.
@@ -76,7 +88,7 @@ private:
     MaskType type_ = MaskType::Number;
     int int_digits_ = 0, frac_digits_ = 0;
     std::vector<Place> places_;
-    std::string picture_;  // the display picture that lays out a value
+    std::string picture_;  // a number mask's display picture
     std::optional<std::pair<Decimal, Decimal>> range_;
     Decimal step_ = Decimal(1);
 };
@@ -99,6 +111,10 @@ public:
     // template's digit places in it become blank, a number's characters go; the cursor stands at
     // `from`. False when nothing changed.
     bool erase(int from, int to);
+    // A character typed over the selection from `from` up to `to`: the selection is erased and
+    // the character typed at its start. False, with nothing changed, when the mask refuses the
+    // character there.
+    bool replace(int from, int to, char32_t c);
     // Leaving the edit: a number is laid out by the mask; an unreadable number text is cleared.
     void commit();
     // Spin up (steps > 0) or down; false when nothing changed.
@@ -108,6 +124,10 @@ public:
     // is not a value of the mask leaves an empty edit and gives false.
     bool set_text(std::string_view text);
     bool set_value(const Value& v);
+    // Going on from the text an edit shows: kept as it stands when the mask could have typed it
+    // (a template's characters in their places, a number's digits within its counts), else read
+    // as set_text() reads it. The cursor stays where it was, within the new text.
+    void resume(std::string_view shown);
 
     // The value the text stands for (see EditMask::value_of).
     std::optional<Value> value() const { return mask_.value_of(text_); }
@@ -118,6 +138,10 @@ private:
     bool number_key(char32_t c);
     bool template_key(char32_t c);
     int place_count() const { return static_cast<int>(mask_.places().size()); }
+    // The first digit place from `pos` on; place_count() when there is none.
+    int next_digit(int pos) const;
+    // The text again from the characters of the places.
+    void rebuild();
 
     EditMask mask_;
     std::string text_;

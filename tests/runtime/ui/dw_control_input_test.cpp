@@ -8,7 +8,11 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
+#include <iterator>
+#include <string_view>
+#include <utility>
 
 #include "dw_fixture.h"
 #include "runtime/sql/transaction.h"
@@ -247,7 +251,7 @@ TEST_F(DwInputTest, DeletingASelectionOfAMaskedFieldEmptiesThosePlaces) {
         const char* what;
         std::function<void(QWidget*)> keys;
         const char* text;  // the edit's text afterwards
-        enum { Null, Refused, Unchecked } after_tab;
+        enum { Null, Refused } after_tab;
     } cases[] = {
         {"Ctrl+A, BackSpace",
          [](QWidget* e) {
@@ -269,12 +273,12 @@ TEST_F(DwInputTest, DeletingASelectionOfAMaskedFieldEmptiesThosePlaces) {
              key_click(e, Qt::Key_Backspace);
          },
          "2025-  -31", Case::Refused},
-        {"one BackSpace at the end takes one digit",
+        {"one BackSpace at the end takes one digit: half a date, refused as it stands",
          [](QWidget* e) {
              key_click(e, Qt::Key_End);
              key_click(e, Qt::Key_Backspace);
          },
-         "2025-12-3 ", Case::Unchecked},
+         "2025-12-3 ", Case::Refused},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -285,7 +289,6 @@ TEST_F(DwInputTest, DeletingASelectionOfAMaskedFieldEmptiesThosePlaces) {
         ASSERT_EQ(edit_text(), "2025-12-31");
         c.keys(line_edit());
         EXPECT_EQ(edit_text(), c.text);
-        if (c.after_tab == Case::Unchecked) continue;
         key_click(line_edit(), Qt::Key_Tab);
         if (c.after_tab == Case::Null) {
             EXPECT_TRUE(dw->GetItem(1, "made").is_null());
@@ -295,8 +298,86 @@ TEST_F(DwInputTest, DeletingASelectionOfAMaskedFieldEmptiesThosePlaces) {
             EXPECT_EQ(dw->GetItemString(1, "made").str(), "2025-12-31 00:00:00");
             EXPECT_EQ(dw->GetColumnName(), "made");
             EXPECT_EQ(messages(), 1);
+            EXPECT_EQ(focus(), dw->edit_widget());
+            EXPECT_EQ(edit_text(), c.text);  // as typed, for the user to finish
         }
     }
+}
+
+// ---- one mask engine for cells and controls ----------------------------------------------------
+
+// Plays keys into `w`: each character typed, "<BS>", "<Del>", "<Home>", "<End>", "<S-Right>"
+// (Shift+Right) and "<C-A>" (Ctrl+A) pressed.
+void play(QWidget* w, std::string_view keys) {
+    const std::pair<std::string_view, std::pair<int, Qt::KeyboardModifiers>> named[] = {
+        {"<BS>", {Qt::Key_Backspace, Qt::NoModifier}},     {"<Del>", {Qt::Key_Delete, Qt::NoModifier}},
+        {"<Home>", {Qt::Key_Home, Qt::NoModifier}},        {"<End>", {Qt::Key_End, Qt::NoModifier}},
+        {"<S-Right>", {Qt::Key_Right, Qt::ShiftModifier}}, {"<C-A>", {Qt::Key_A, Qt::ControlModifier}},
+    };
+    while (!keys.empty()) {
+        const auto* name = std::find_if(std::begin(named), std::end(named),
+                                        [&](const auto& n) { return keys.starts_with(n.first); });
+        if (name != std::end(named)) {
+            key_click(w, name->second.first, name->second.second);
+            keys.remove_prefix(name->first.size());
+        } else {
+            key_clicks(w, QString(QLatin1Char(keys.front())));
+            keys.remove_prefix(1);
+        }
+    }
+}
+
+// The same keys into a cell with the edit mask "yyyy-mm-dd" and into an edit mask control with
+// that mask leave the same text, each starting empty.
+TEST_F(DwInputTest, MaskedCellsAndEditMaskControlsTakeKeysAlike) {
+    auto* em = new EditMask(sheet.data(), "em_day");
+    em->Mask = "yyyy-mm-dd";
+    em->place(1750, 300, 500, 90);
+    em->show();
+    struct Case {
+        const char* what;
+        const char* keys;  // typed characters, and named keys in angle brackets
+        const char* text;
+    } cases[] = {
+        {"eight digits fill in the dashes", "20261201", "2026-12-01"},
+        {"digits and dashes", "2026-12-01", "2026-12-01"},
+        {"a dash after a short month is refused", "2026-1-01", "2026-10-1 "},
+        {"letters refused", "2x0y26", "2026-  -  "},
+        {"BackSpace takes the digit before the cursor, past a dash", "20261<BS><BS>", "202 -  -  "},
+        {"Delete at the start empties the first place", "20261201<Home><Del>", " 026-12-01"},
+        {"Delete after the last place takes nothing", "20261201<End><Del>", "2026-12-01"},
+        {"a digit after the last place goes nowhere", "20261201<End>9", "2026-12-01"},
+        {"the year selected and typed over", "20261201<Home><S-Right><S-Right><S-Right><S-Right>1999",
+         "1999-12-01"},
+        {"everything selected and typed over", "20261201<C-A>20250101", "2025-01-01"},
+        {"a letter over a selection changes nothing", "20261201<C-A>x", "2026-12-01"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        em->Text = "";
+        mouse_click(em);
+        ASSERT_TRUE(em->hasFocus());
+        play(em, c.keys);
+        EXPECT_EQ(em->Text().str(), c.text) << "the control";
+        click_cell("made", 3);  // an empty date
+        ASSERT_NE(line_edit(), nullptr);
+        play(line_edit(), c.keys);
+        EXPECT_EQ(edit_text(), c.text) << "the cell";
+        dw->Retrieve();  // no refused edit holds the focus for the next case
+    }
+}
+
+// A year before 1000 typed in full is taken and shown again in the cell as it was typed.
+TEST_F(DwInputTest, AMaskedYearBefore1000IsShownAsTyped) {
+    click_cell("made", 3);
+    ASSERT_NE(line_edit(), nullptr);
+    key_clicks(line_edit(), QStringLiteral("09240229"));
+    key_click(line_edit(), Qt::Key_Tab);
+    EXPECT_EQ(messages(), 0);
+    EXPECT_EQ(dw->GetItemString(3, "made").str(), "0924-02-29 00:00:00");
+    EXPECT_EQ(dw->GetColumnName(), "qty");
+    click_cell("made", 3);
+    EXPECT_EQ(edit_text(), "0924-02-29");
 }
 
 // ---- auto-skip ----------------------------------------------------------------------------------

@@ -159,6 +159,8 @@ TEST(EditMask, DateKeys) {
          "2024-03-05 10:30:15", "2024-03-05 10:30:15", "2024-03-05 10:30:15", true},
         {"time", "hh:mm", nullptr, "0830", "++++", "08:30", "08:30", "08:30:00", true},
         {"invalid time", "hh:mm", nullptr, "2460", "++++", "24:60", "24:60", "refused", true},
+        {"a year before 1000", "yyyy-mm-dd", nullptr, "09240229", "++++++++", "0924-02-29", "0924-02-29",
+         "0924-02-29", true},
     };
     for (const auto& c : cases) check_keys(c);
 }
@@ -185,6 +187,114 @@ TEST(EditMask, DateBackspaceSpinAndOutsideText) {
     EXPECT_FALSE(e.set_text("not a date"));
     EXPECT_EQ(e.text(), "    -  -  ");
     EXPECT_FALSE(e.spin(1));  // nothing to count from
+}
+
+// Whatever a template takes as a value it shows again as that value, every part in all its places.
+TEST(EditMask, TemplatesShowEveryValueTheyTake) {
+    struct Case {
+        const char* mask;
+        const char* keys;
+    } cases[] = {
+        {"yyyy-mm-dd", "09240229"}, {"yyyy-mm-dd", "00010101"},
+        {"yyyy-mm-dd", "99991231"}, {"yyyy-mm-dd hh:mm:ss", "05000102030405"},
+        {"hh:mm", "0005"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mask) + " " + c.keys);
+        MaskEditor typed = editor(c.mask);
+        type_keys(typed, c.keys);
+        const auto v = typed.value();
+        ASSERT_TRUE(v && !v->is_null());
+        MaskEditor shown = editor(c.mask);
+        EXPECT_TRUE(shown.set_value(*v));
+        EXPECT_EQ(shown.text(), typed.text());
+        EXPECT_EQ(value_text(shown.value()), value_text(v));
+    }
+}
+
+// The cursor after the last place or character: Delete has nothing to take, a digit or a
+// separator has no place to go, and the text stays as it is.
+TEST(EditMask, NothingIsTypedOrDeletedAfterTheLastPlace) {
+    struct Case {
+        const char* mask;
+        const char* keys;  // typed to the end first
+    } cases[] = {
+        {"yyyy-mm-dd", "20240305"},
+        {"yyyy-mm-dd hh:mm:ss", "20240305103015"},
+        {"hh:mm", "0830"},
+        {"##0.00", "123.45"},
+        {"#", "3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mask);
+        MaskEditor e = editor(c.mask);
+        type_keys(e, c.keys);
+        const std::string text = e.text();
+        e.set_cursor(static_cast<int>(text.size()) + 1);  // as far right as it goes
+        ASSERT_EQ(e.cursor(), static_cast<int>(text.size()));
+        EXPECT_FALSE(e.del());
+        EXPECT_FALSE(e.key('7'));
+        EXPECT_FALSE(e.key('-'));
+        EXPECT_EQ(e.text(), text);
+        EXPECT_TRUE(e.backspace());
+    }
+}
+
+// A character typed over a selection takes its place; one the mask refuses changes nothing.
+TEST(EditMask, TypingOverASelectionReplacesIt) {
+    struct Case {
+        const char* name;
+        const char* mask;
+        const char* start;
+        int from, to;
+        char typed;
+        bool taken;
+        const char* text;
+        int cursor;
+    } cases[] = {
+        {"the year", "yyyy-mm-dd", "2024-03-05", 0, 4, '1', true, "1   -03-05", 1},
+        {"all of it", "yyyy-mm-dd", "2024-03-05", 0, 10, '1', true, "1   -  -  ", 1},
+        {"from a separator on", "yyyy-mm-dd", "2024-03-05", 4, 7, '1', true, "2024-1 -05", 6},
+        {"a letter changes nothing", "yyyy-mm-dd", "2024-03-05", 0, 4, 'x', false, "2024-03-05", 0},
+        {"a number's digits", "##0.00", "123.45", 0, 3, '9', true, "9.45", 1},
+        {"a second point refused", "##0.00", "123.45", 0, 2, '.', false, "123.45", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MaskEditor e = editor(c.mask);
+        type_keys(e, c.start);
+        e.set_cursor(0);
+        EXPECT_EQ(e.replace(c.from, c.to, static_cast<unsigned char>(c.typed)), c.taken);
+        EXPECT_EQ(e.text(), c.text);
+        EXPECT_EQ(e.cursor(), c.cursor);
+    }
+}
+
+// The text an edit shows, taken up again: kept when the mask could have typed it, else read.
+TEST(EditMask, ResumingFromAShownText) {
+    struct Case {
+        const char* mask;
+        const char* shown;
+        const char* text;
+        const char* value;
+    } cases[] = {
+        {"yyyy-mm-dd", "2025-12-3 ", "2025-12-3 ", "refused"},  // not read as the 3rd
+        {"yyyy-mm-dd", "2025-02-30", "2025-02-30", "refused"},
+        {"yyyy-mm-dd", "", "    -  -  ", "null"},
+        {"yyyy-mm-dd", "2024/3/5", "2024-03-05", "2024-03-05"},
+        {"yyyy-mm-dd", "2009-03-0", "    -  -  ", "null"},
+        {"##0.00", "120", "120", "120"},  // not laid out while typed
+        {"##0.00", " 7 ", "7.00", "7"},
+        {"##0.00", "1234", "", "null"},
+        {"###", "-5", "-5", "-5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mask) + " [" + c.shown + "]");
+        MaskEditor e = editor(c.mask);
+        e.resume(c.shown);
+        EXPECT_EQ(e.text(), c.text);
+        EXPECT_EQ(value_text(e.value()), c.value);
+    }
 }
 
 TEST(EditMask, MaskTextsAndRanges) {
