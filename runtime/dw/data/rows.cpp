@@ -2,6 +2,17 @@
 
 #include <sys/mman.h>
 
+// The sanitizer cannot see blocks carved from mapped chunks by itself: the arena tells it which
+// bytes are in use, so that a row read after it was freed, or past its block's end, is reported
+// as it would be for the heap. Without the sanitizer these do nothing.
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define QUOVANE_ASAN 1
+#else
+#define ASAN_POISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#define ASAN_UNPOISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <bit>
@@ -180,6 +191,11 @@ namespace {
 constexpr std::size_t kChunk = std::size_t{2} << 20;      // a huge page
 constexpr std::size_t kChunkHead = 64;                    // the chunk's count of live blocks
 constexpr std::size_t kHeapFirst = std::size_t{1} << 20;  // taken from the heap before chunks
+#ifdef QUOVANE_ASAN
+constexpr std::size_t kRedzone = 16;  // poisoned bytes after each block: an overflow is reported
+#else
+constexpr std::size_t kRedzone = 0;
+#endif
 
 std::atomic<std::size_t>& live_blocks(std::uint8_t* chunk) {
     return *reinterpret_cast<std::atomic<std::size_t>*>(chunk);
@@ -206,6 +222,8 @@ void give_up(std::uint8_t* chunk) {
             return;
         }
     }
+    // The addresses may be mapped again by anyone: the sanitizer must not hold them as poisoned.
+    ASAN_UNPOISON_MEMORY_REGION(chunk, kChunk);
     ::munmap(chunk, kChunk);
 }
 
@@ -239,8 +257,8 @@ RowArena::~RowArena() {
     if (chunk_) unhold(chunk_);
 }
 
-void* RowArena::allocate(std::size_t bytes) {
-    bytes = align8(bytes);
+void* RowArena::allocate(std::size_t requested) {
+    const std::size_t bytes = align8(requested) + kRedzone;
     if (heap_bytes_ < kHeapFirst || bytes > kChunk - kChunkHead) {
         heap_bytes_ += bytes;
         return nullptr;
@@ -259,17 +277,21 @@ void* RowArena::allocate(std::size_t bytes) {
 #endif
         }
         new (chunk) std::atomic<std::size_t>(1);  // the arena's own hold
+        // Nothing past the head is in use until a block is carved from it.
+        ASAN_POISON_MEMORY_REGION(chunk + kChunkHead, kChunk - kChunkHead);
         if (chunk_) unhold(chunk_);
         chunk_ = chunk;
         used_ = kChunkHead;
     }
     void* block = chunk_ + used_;
     used_ += bytes;
+    ASAN_UNPOISON_MEMORY_REGION(block, requested);
     live_blocks(chunk_).fetch_add(1, std::memory_order_relaxed);
     return block;
 }
 
-void RowArena::release(void* block) {
+void RowArena::release(void* block, [[maybe_unused]] std::size_t bytes) {
+    ASAN_POISON_MEMORY_REGION(block, bytes);
     const auto at = reinterpret_cast<std::uintptr_t>(block) & ~static_cast<std::uintptr_t>(kChunk - 1);
     unhold(reinterpret_cast<std::uint8_t*>(at));
 }
@@ -278,7 +300,7 @@ void RowArena::release(void* block) {
 
 void Cells::free_block() {
     if (bytes_ & kInArena)
-        RowArena::release(block_);
+        RowArena::release(block_, block_bytes());
     else
         std::free(block_);
 }
@@ -547,7 +569,7 @@ void Row::operator delete(Row* r, std::destroying_delete_t) {
     const bool in_arena = r->in_arena_;
     r->~Row();
     if (in_arena)
-        RowArena::release(r);
+        RowArena::release(r, sizeof(Row));
     else
         ::operator delete(r, sizeof(Row));
 }

@@ -46,8 +46,8 @@ public:
     RowArena& operator=(const RowArena&) = delete;
     // A block of `bytes` (8-aligned), or nullptr where the heap is to give it.
     void* allocate(std::size_t bytes);
-    // Frees a block allocate() gave.
-    static void release(void* block);
+    // Frees a block of `bytes` that allocate() gave.
+    static void release(void* block, std::size_t bytes);
 
 private:
     std::uint8_t* chunk_ = nullptr;  // the chunk blocks are carved from, held until it is full

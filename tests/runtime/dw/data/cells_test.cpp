@@ -2,7 +2,10 @@
 // the block's shape (null to value, a text that grows) keep the other items intact.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <limits>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "runtime/dw/data/datawindow.h"
@@ -162,3 +165,61 @@ TEST(Cells, AShareOfPercentagesSortedAndFilteredOverManyRows) {
 }
 
 }  // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+// Rows of a large retrieve are carved from mapped chunks, not taken from the heap one by one: the
+// sanitizer build must still report a row read after it was freed, or past the end of its block.
+// Each fault runs in a child process that the sanitizer's report ends.
+namespace {
+
+// Rows enough (about 3 MB) that the last ones come from a chunk rather than the heap.
+std::vector<std::unique_ptr<Row>> chunk_rows() {
+    rt::dw::detail::CellsBuilder builder(2);
+    std::vector<std::unique_ptr<Row>> rows;
+    for (int r = 0; r < 20'000; ++r) {
+        builder.set(0, Value(static_cast<std::int32_t>(r)));
+        builder.set(1, Value(std::string(100, 'x')));
+        rows.push_back(builder.build_row());
+    }
+    return rows;
+}
+
+std::uint8_t read_byte(const void* at) {
+    return *static_cast<const volatile std::uint8_t*>(at);
+}
+
+TEST(CellsDeathTest, TheSanitizerSeesRowsCarvedFromChunks) {
+    struct Case {
+        const char* fault;
+        std::uint8_t (*run)();
+    };
+    const Case cases[] = {
+        {"a block read after its row was freed",
+         [] {
+             auto rows = chunk_rows();
+             const void* block = rows.back()->cells.data();
+             rows.back().reset();
+             return read_byte(block);
+         }},
+        {"a row read after it was freed",
+         [] {
+             auto rows = chunk_rows();
+             const Row* row = rows.back().get();
+             rows.back().reset();
+             return read_byte(&row->id);
+         }},
+        {"a read just past the end of a live block",
+         [] {
+             auto rows = chunk_rows();
+             const auto* block = static_cast<const std::uint8_t*>(rows.back()->cells.data());
+             return read_byte(block + rows.back()->cells.block_bytes());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        EXPECT_DEATH(c.run(), "AddressSanitizer: use-after-poison");
+    }
+}
+
+}  // namespace
+#endif
