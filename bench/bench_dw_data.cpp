@@ -16,7 +16,8 @@
 //             at most 1.3x on both clocks). Memory: what the process holds after a retrieve more
 //             than before its first one (rows and memory kept for reuse alike) against the bytes
 //             of the values (texts at their length, 8 bytes for a number or a date; target: at
-//             most 2x), and what stays once the DataWindow is gone.
+//             most 2x), and what stays once the DataWindow is gone, at once and 3 s later (the
+//             memory kept for a next list goes back to the system after a moment without one).
 // Every bare loop reads through a connection opened by the program's own function (bench/peer.h),
 // so that both sides lock and cache alike. Both clocks are printed: wall time and the thread's
 // processor time. Each side runs a few times; the best time counts. The ratios are printed at the end.
@@ -40,6 +41,7 @@
 #include <memory>
 #include <numeric>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/measure.h"
@@ -233,6 +235,9 @@ bool mixed_table(int runs, const char* file = nullptr) {
         w.reset();
         kept = std::max(kept, static_cast<double>(bench::anonymous_resident()) - base);
     }
+    // The rows' memory kept for a next list goes back to the system after a moment without one.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const double kept_later = static_cast<double>(bench::status_bytes("RssAnon:")) - base;
     sqlite3_close(raw);
     t.disconnect();
     if (!file)

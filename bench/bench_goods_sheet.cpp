@@ -9,7 +9,11 @@
 //   memory added / values: resident memory the goods sheet's first refresh adds, divided by the
 //                          bytes of the values (texts at their UTF-8 length, 8 bytes for a number or
 //                          a date), the connection's caches filled beforehand; target <= 2;
-//   closing the sheet:     resident memory after the sheet closed against before it opened;
+//   closing the sheet:     resident memory after the sheet closed against before it opened, at
+//                          once and after a moment (the rows' memory kept for a next list goes
+//                          back by then), read as the process leaves it (no heap trim of its own);
+//                          then 20 cycles of opening, refreshing and closing the sheet: the
+//                          resident memory after each must stay flat, and fall back afterwards;
 //   (resident memory is the anonymous kind: see bench::anonymous_resident)
 //   receiving sheet:       its refresh with the connection's desktop cache settings and with
 //                          SQLite's defaults (2 MB page cache, no memory map), the first against the
@@ -22,12 +26,14 @@
 #include <QApplication>
 #include <QPointer>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/measure.h"
@@ -52,6 +58,9 @@ namespace {
 
 constexpr int kGoods = 100000;
 constexpr int kLines = 100000;
+constexpr int kCycles = 20;
+// Long enough for the rows' memory kept for a next list to go back to the system (see RowArena).
+constexpr std::chrono::milliseconds kSettle{3000};
 
 std::string db_path() {
     return (std::filesystem::temp_directory_path() /
@@ -209,8 +218,10 @@ void refresh(sheets::w_base_browse_quov* sheet, long expected, bench::Clocks& cl
 struct Results {
     bench::Clocks goods_bare, goods_refresh;
     std::size_t goods_values = 0, goods_added = 0;
-    double closed_mb = 0;
+    double closed_mb = 0, closed_later_mb = 0;
     bool sheet_deleted = false;
+    std::vector<double> cycles_mb;  // after each open / refresh / close cycle
+    double cycles_later_mb = 0;
     bench::Clocks lines_bare, lines_desktop, lines_defaults;
 } g;
 
@@ -249,7 +260,27 @@ void BM_GoodsSheet(benchmark::State& state) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QApplication::processEvents();
     g.sheet_deleted = alive.isNull();
-    g.closed_mb = (static_cast<double>(bench::anonymous_resident()) - static_cast<double>(before_open)) / 1e6;
+    bench::require(g.sheet_deleted, "the goods sheet was not deleted when it closed");
+    // What the program gives back by itself: the readings after the close leave the heap as it is.
+    const auto held_mb = [&] {
+        return (static_cast<double>(bench::status_bytes("RssAnon:")) - static_cast<double>(before_open)) /
+               1e6;
+    };
+    g.closed_mb = held_mb();
+    std::this_thread::sleep_for(kSettle);
+    g.closed_later_mb = held_mb();
+    // Opened, refreshed and closed again and again, the process must not grow.
+    for (int i = 0; i < kCycles; ++i) {
+        auto* again = open_sheet(*g_app, "B");
+        bench::Clocks ignored;
+        refresh(again, kGoods, ignored);
+        rt::Close(again);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        g.cycles_mb.push_back(held_mb());
+    }
+    std::this_thread::sleep_for(kSettle);
+    g.cycles_later_mb = held_mb();
     sqlite3_close(db);
     state.counters["bare_s"] = g.goods_bare.wall;
     state.counters["refresh_s"] = g.goods_refresh.wall;
@@ -315,8 +346,17 @@ int main(int argc, char** argv) {
     std::printf("goods sheet: %.1f MB added by the refresh for %.1f MB of values, ratio %.2f (target <= 2)\n",
                 static_cast<double>(g.goods_added) / 1e6, static_cast<double>(g.goods_values) / 1e6,
                 static_cast<double>(g.goods_added) / static_cast<double>(g.goods_values));
-    std::printf("goods sheet closed (%s): %.1f MB of what it added still resident\n",
-                g.sheet_deleted ? "window deleted" : "window still alive", g.closed_mb);
+    std::printf(
+        "goods sheet closed: %.1f MB of what it added still resident at once, %.1f MB %.0f s later "
+        "(target <= 10)\n",
+        g.closed_mb, g.closed_later_mb, static_cast<double>(kSettle.count()) / 1000);
+    std::printf(
+        "goods sheet opened, refreshed and closed %d times: resident %.1f MB after the first cycle, %.1f "
+        "MB after the last, at most %.1f MB (target: the last <= the first + 10); %.1f MB %.0f s later "
+        "(target <= 10)\n",
+        kCycles, g.cycles_mb.front(), g.cycles_mb.back(),
+        *std::max_element(g.cycles_mb.begin(), g.cycles_mb.end()), g.cycles_later_mb,
+        static_cast<double>(kSettle.count()) / 1000);
     bench::print_ratio(
         ("receiving sheet, " + std::to_string(kLines) + " lines: refresh against the bare step loop"),
         g.lines_desktop, g.lines_bare, 0);

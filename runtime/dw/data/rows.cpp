@@ -1,5 +1,6 @@
 #include "runtime/dw/data/rows.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
 
 // The sanitizer cannot see blocks carved from mapped chunks by itself: the arena tells it which
@@ -16,11 +17,14 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
 #include <optional>
+#include <thread>
 #include <type_traits>
 #include <utility>
 
@@ -201,35 +205,94 @@ std::atomic<std::size_t>& live_blocks(std::uint8_t* chunk) {
     return *reinterpret_cast<std::atomic<std::size_t>*>(chunk);
 }
 
-// Chunks given up, kept for the next retrieve: at most kKeptChunks (enough for a retrieve of about
-// a hundred thousand wide rows). Storage with nothing to destroy, so that rows freed late in the
+// Chunks given up wait here for the next retrieve: at most kKeptChunks (a list of about a hundred
+// thousand wide rows). Those past the first kLastingChunks (8 MiB, kept for as long as the process
+// runs, for the small lists a program opens all the time) go back to the system once no chunk was
+// given up or taken for kKeepFor: a large list closed gives its memory back within moments, while
+// lists shown one after another, or a list refreshed, still find theirs in place. A thread of its
+// own, started with the first chunk kept past the lasting ones, gives them back; it sleeps while
+// there is nothing to give back. Storage with nothing to destroy, so that rows freed late in the
 // process's exit still find it; the chunks are mapped memory, outside what a leak checker tracks.
 constexpr std::size_t kKeptChunks = 48;
+constexpr std::size_t kLastingChunks = 4;
+constexpr std::chrono::milliseconds kKeepFor{2000};
 static_assert(std::is_trivially_destructible_v<std::mutex>);
 constinit std::mutex kept_lock;
 constinit std::uint8_t* kept[kKeptChunks] = {};
 constinit std::size_t kept_count = 0;
+constinit std::chrono::steady_clock::time_point kept_touched{};  // the last chunk given up or taken
+std::condition_variable* trimmer_wake = nullptr;                 // made with the thread, never freed
 
-void give_up(std::uint8_t* chunk) {
-    {
-        std::lock_guard<std::mutex> lock(kept_lock);
-        if (kept_count < kKeptChunks) {
-#ifdef MADV_FREE
-            // The system may take the pages back when it runs short; until then they stay in place.
-            ::madvise(chunk, kChunk, MADV_FREE);
-#endif
-            kept[kept_count++] = chunk;
-            return;
-        }
-    }
+void unmap(std::uint8_t* chunk) {
     // The addresses may be mapped again by anyone: the sanitizer must not hold them as poisoned.
     ASAN_UNPOISON_MEMORY_REGION(chunk, kChunk);
     ::munmap(chunk, kChunk);
 }
 
+[[noreturn]] void give_back_idle_chunks() {
+    std::unique_lock<std::mutex> lock(kept_lock);
+    for (;;) {
+        if (kept_count <= kLastingChunks) {
+            trimmer_wake->wait(lock);
+            continue;
+        }
+        const auto due = kept_touched + kKeepFor;
+        if (std::chrono::steady_clock::now() < due) {
+            trimmer_wake->wait_until(lock, due);
+            continue;
+        }
+        // The oldest chunks, at the bottom, go; they are unmapped outside the lock.
+        const std::size_t n = kept_count - kLastingChunks;
+        std::uint8_t* going[kKeptChunks];
+        std::copy(kept, kept + n, going);
+        std::copy(kept + n, kept + kept_count, kept);
+        kept_count = kLastingChunks;
+        lock.unlock();
+        for (std::size_t i = 0; i < n; ++i) unmap(going[i]);
+        // A large list also leaves free space in the heap (its row list, the first rows, what its
+        // window held): the heap gives back its free pages as well, while the program is idle.
+        ::malloc_trim(0);
+        lock.lock();
+    }
+}
+
+// Under kept_lock. False when the thread cannot be started: then no chunk is kept past the lasting ones.
+bool trimmer_running() {
+    static bool running = false;
+    static bool failed = false;
+    if (running || failed) return running;
+    try {
+        trimmer_wake = new std::condition_variable;
+        std::thread(give_back_idle_chunks).detach();
+        running = true;
+    } catch (...) {
+        failed = true;
+    }
+    return running;
+}
+
+void give_up(std::uint8_t* chunk) {
+    {
+        std::lock_guard<std::mutex> lock(kept_lock);
+        if (kept_count < kLastingChunks || (kept_count < kKeptChunks && trimmer_running())) {
+#ifdef MADV_FREE
+            // The system may take the pages back when it runs short; until then they stay in place.
+            ::madvise(chunk, kChunk, MADV_FREE);
+#endif
+            kept[kept_count++] = chunk;
+            kept_touched = std::chrono::steady_clock::now();
+            if (kept_count > kLastingChunks) trimmer_wake->notify_one();
+            return;
+        }
+    }
+    unmap(chunk);
+}
+
 std::uint8_t* take_kept() {
     std::lock_guard<std::mutex> lock(kept_lock);
-    return kept_count > 0 ? kept[--kept_count] : nullptr;
+    if (kept_count == 0) return nullptr;
+    kept_touched = std::chrono::steady_clock::now();
+    return kept[--kept_count];
 }
 
 void unhold(std::uint8_t* chunk) {

@@ -35,9 +35,9 @@ struct PackedItem {
 // given to the system as candidates for huge pages and filled in at once, so that a large retrieve
 // costs a few allocations and page faults instead of one per row. A chunk is given up with the last
 // block carved from it; a block given up early (an edit that rebuilds a row) keeps its place until
-// then. Chunks given up wait, a bounded number of them, for the next retrieve of the process,
-// which then finds its memory in place instead of having the system clear fresh pages; past that
-// number, and under the system's memory pressure, they go back to the system.
+// then. Chunks given up wait, at most 8 MiB of them, for the next retrieve of the process, which
+// then finds that memory in place instead of having the system clear fresh pages; every other
+// chunk goes back to the system as it is given up, and the kept ones under memory pressure.
 class RowArena {
 public:
     RowArena() = default;
