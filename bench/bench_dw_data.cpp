@@ -217,11 +217,12 @@ bool mixed_table(int runs, const char* file = nullptr) {
         dw_first.keep_best([&] { rows = w.Retrieve(); });
         bench::require(rows == kRows, "the first retrieve read " + std::to_string(rows) + " rows");
     }
-    malloc_trim(0);
 
     // The two sides take turns, so that both see the machine in the same state. Each timed
     // retrieve follows an earlier one in the process, as in a program that shows lists one after
-    // another: it finds the memory the rows of the one before gave up.
+    // another: it finds the memory the rows of the one before gave up. The heap is left as the
+    // program leaves it (the readings here do not trim it), so that memory it keeps for reuse counts
+    // as memory held, and is found again by the next retrieve as in the program.
     bench::Clocks bare, dw;
     double added = 0, kept = 0;
     for (int i = 0; i < runs; ++i) {
@@ -231,9 +232,9 @@ bool mixed_table(int runs, const char* file = nullptr) {
         w->SetTransObject(t);
         dw.keep_best([&] { rows = w->Retrieve(); });
         bench::require(rows == kRows, "a retrieve read " + std::to_string(rows) + " rows");
-        added = std::max(added, static_cast<double>(bench::anonymous_resident()) - base);
+        added = std::max(added, static_cast<double>(bench::status_bytes("RssAnon:")) - base);
         w.reset();
-        kept = std::max(kept, static_cast<double>(bench::anonymous_resident()) - base);
+        kept = std::max(kept, static_cast<double>(bench::status_bytes("RssAnon:")) - base);
     }
     // The rows' memory kept for a next list goes back to the system after a moment without one.
     std::this_thread::sleep_for(std::chrono::seconds(3));
@@ -255,9 +256,9 @@ bool mixed_table(int runs, const char* file = nullptr) {
         bare_first.system, dw_first.system);
     std::printf(
         "%s: resident memory added %.1f MB for %.1f MB of values, ratio %.2f (target <= 2); "
-        "%.1f MB kept once the DataWindow is gone\n",
+        "%.1f MB kept once the DataWindow is gone, %.1f MB 3 s later (target <= 10)\n",
         what.c_str(), added / 1e6, static_cast<double>(value_bytes) / 1e6,
-        added / static_cast<double>(value_bytes), kept / 1e6);
+        added / static_cast<double>(value_bytes), kept / 1e6, kept_later / 1e6);
     return true;
 }
 

@@ -222,6 +222,9 @@ constinit std::uint8_t* kept[kKeptChunks] = {};
 constinit std::size_t kept_count = 0;
 constinit std::chrono::steady_clock::time_point kept_touched{};  // the last chunk given up or taken
 std::condition_variable* trimmer_wake = nullptr;                 // made with the thread, never freed
+// The pointer list of a large list gone, emptied (made on first use, never freed).
+std::vector<std::unique_ptr<Row>>* spare_list = nullptr;
+constexpr std::size_t kSpareListRows = 4096;  // smaller lists are not worth keeping
 
 void unmap(std::uint8_t* chunk) {
     // The addresses may be mapped again by anyone: the sanitizer must not hold them as poisoned.
@@ -247,8 +250,11 @@ void unmap(std::uint8_t* chunk) {
         std::copy(kept, kept + n, going);
         std::copy(kept + n, kept + kept_count, kept);
         kept_count = kLastingChunks;
+        std::vector<std::unique_ptr<Row>> list;
+        if (spare_list) list.swap(*spare_list);
         lock.unlock();
         for (std::size_t i = 0; i < n; ++i) unmap(going[i]);
+        std::vector<std::unique_ptr<Row>>().swap(list);
         // A large list also leaves free space in the heap (its row list, the first rows, what its
         // window held): the heap gives back its free pages as well, while the program is idle.
         ::malloc_trim(0);
@@ -353,6 +359,27 @@ void* RowArena::allocate(std::size_t requested) {
     return block;
 }
 
+void leave_row_list(std::vector<std::unique_ptr<Row>>& list) {
+    list.clear();
+    if (list.capacity() < kSpareListRows) return;
+    std::lock_guard<std::mutex> lock(kept_lock);
+    if (!spare_list) spare_list = new std::vector<std::unique_ptr<Row>>();
+    // The larger buffer stays; `list` keeps the other one.
+    if (list.capacity() > spare_list->capacity()) spare_list->swap(list);
+    kept_touched = std::chrono::steady_clock::now();
+}
+
+Store::~Store() {
+    leave_row_list(primary);
+}
+
+std::vector<std::unique_ptr<Row>> take_row_list() {
+    std::vector<std::unique_ptr<Row>> list;
+    std::lock_guard<std::mutex> lock(kept_lock);
+    if (spare_list) list.swap(*spare_list);
+    return list;
+}
+
 void RowArena::release(void* block, [[maybe_unused]] std::size_t bytes) {
     ASAN_POISON_MEMORY_REGION(block, bytes);
     const auto at = reinterpret_cast<std::uintptr_t>(block) & ~static_cast<std::uintptr_t>(kChunk - 1);
@@ -397,6 +424,19 @@ std::uint8_t* Cells::tail() const {
     return slots() + 8 * slot_index(i);
 }
 
+namespace {
+std::size_t present_of(const PackedItem* packed, std::size_t count) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < count; ++i) n += tag_form(packed[i].tag) != Null;
+    return n;
+}
+std::size_t tail_of(const PackedItem* packed, std::size_t count) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < count; ++i) n += packed[i].size;
+    return n;
+}
+}  // namespace
+
 Cells::Cells(std::span<const Value> values) {
     if (values.empty()) return;
     // At most 64 items are packed on the stack; wider rows take the heap for the list.
@@ -412,13 +452,12 @@ Cells::Cells(std::span<const Value> values) {
 }
 
 Cells::Cells(const PackedItem* packed, std::size_t count, RowArena* arena)
+    : Cells(packed, count, arena, present_of(packed, count), tail_of(packed, count)) {}
+
+Cells::Cells(const PackedItem* packed, std::size_t count, RowArena* arena, std::size_t present_items,
+             std::size_t tail_bytes)
     : count_(static_cast<std::uint32_t>(count)) {
     if (count_ == 0) return;
-    std::size_t present_items = 0, tail_bytes = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        present_items += tag_form(packed[i].tag) != Null;
-        tail_bytes += packed[i].size;
-    }
     const std::size_t head = align8(count_) + 8 * words();
     bytes_ = static_cast<std::uint32_t>(head + 8 * present_items + tail_bytes);
     if (arena && (block_ = static_cast<std::uint8_t*>(arena->allocate(bytes_))) != nullptr) {
@@ -453,7 +492,8 @@ CellsBuilder::CellsBuilder(std::size_t count)
     held_.resize(count);
 }
 
-bool CellsBuilder::set(std::size_t i, ValueType t, const sql::Item& item) {
+// Inlined into both callers: a retrieve packs every item of every row through it.
+[[gnu::always_inline]] inline bool CellsBuilder::put(std::size_t i, ValueType t, const sql::Item& item) {
     Packed p;
     switch (item.kind) {
         case sql::Item::Kind::Other: return false;
@@ -484,6 +524,8 @@ bool CellsBuilder::set(std::size_t i, ValueType t, const sql::Item& item) {
     // Stored member by member: the list is read that way, and a copy of the whole would make the
     // processor wait for the parts just written.
     Packed& to = packed_[i];
+    present_ += std::size_t{tag_form(p.tag) != Null} - std::size_t{tag_form(to.tag) != Null};
+    tail_ += p.size - to.size;
     to.tag = p.tag;
     to.slot = p.slot;
     to.bytes = p.bytes;
@@ -491,9 +533,23 @@ bool CellsBuilder::set(std::size_t i, ValueType t, const sql::Item& item) {
     return true;
 }
 
+bool CellsBuilder::set(std::size_t i, ValueType t, const sql::Item& item) {
+    return put(i, t, item);
+}
+
+std::size_t CellsBuilder::set_items(std::span<const ValueType> types, std::span<const sql::Item> items,
+                                    std::size_t from) {
+    for (std::size_t i = from; i < items.size(); ++i)
+        if (!put(i, types[i], items[i])) return i;
+    return items.size();
+}
+
 void CellsBuilder::set(std::size_t i, Value v) {
     held_[i] = std::move(v);
-    packed_[i] = pack(held_[i]);
+    const Packed p = pack(held_[i]);
+    present_ += std::size_t{tag_form(p.tag) != Null} - std::size_t{tag_form(packed_[i].tag) != Null};
+    tail_ += p.size - packed_[i].size;
+    packed_[i] = p;
 }
 
 Cells::Cells(const Cells& o) : count_(o.count_), bytes_(o.block_bytes()) {
