@@ -1,7 +1,8 @@
 // Building a column layout template from a list definition of 99 columns with headings (the most
 // a template holds), progress display included (offscreen), against the bare work underneath it:
 // the same DELETE and 99 prepared INSERTs of the same rows through sqlite3 in one transaction.
-// Both run on a database file, as the program does. Prints the ratio; the target is at most 5.
+// Both run on a database file, the bare side on a connection opened as the program opens its own.
+// Prints the ratio on wall and processor time; the target is at most 5.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -14,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/measure.h"
+#include "bench/peer.h"
 #include "host/host_context.h"
 #include "report/designer/template_builder.h"
 #include "report/designer/template_repository.h"
@@ -65,7 +68,7 @@ const designer::BuildRequest kRequest{rt::String("商品档案"), rt::String("�
                                       rt::String("商品档案")};
 
 // The fastest iteration of each side: the machine may be busy with other work.
-double g_bare = 1e9, g_build = 1e9;
+bench::Clocks g_bare, g_build;
 
 void BM_BareInserts(benchmark::State& state) {
     // The rows the build writes, computed once outside the timing.
@@ -77,49 +80,49 @@ void BM_BareInserts(benchmark::State& state) {
         for (int c = 1; c <= kColumns; ++c)
             rows.push_back(designer::template_row(dw, "col_" + std::to_string(c), c, kRequest, same));
     }
-    sqlite3* db = nullptr;
-    sqlite3_open(db_path().c_str(), &db);
+    sqlite3* db = bench::program_connection(db_path());
     const auto text = [](sqlite3_stmt* st, int i, const rt::String& s) {
         sqlite3_bind_text(st, i, s.str().data(), static_cast<int>(s.str().size()), SQLITE_TRANSIENT);
     };
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_stmt* del = nullptr;
-        sqlite3_prepare_v2(db,
-                           "DELETE FROM sp_t_sys_sheet_detail_info WHERE main_name = ? AND template_name = ?",
-                           -1, &del, nullptr);
-        text(del, 1, kRequest.main_name);
-        text(del, 2, kRequest.template_name);
-        sqlite3_step(del);
-        sqlite3_finalize(del);
-        sqlite3_stmt* ins = nullptr;
-        sqlite3_prepare_v2(
-            db,
-            "INSERT INTO sp_t_sys_sheet_detail_info (template_name, main_name, dw_name, title_label, "
-            "column_code, head_name, head_code, print_flag, display_flag, order_no, masterdetail_flag, "
-            "modify_flag, type_flag, x, y, width, height, font, fontsize, other_property, oper_id) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-            -1, &ins, nullptr);
-        for (const sheets::ColumnLayoutRow& r : rows) {
-            int i = 0;
-            for (const rt::String* s :
-                 {&r.template_name, &r.main_name, &r.dw_name, &r.title_label, &r.column_code, &r.head_name,
-                  &r.head_code, &r.print_flag, &r.display_flag})
-                text(ins, ++i, *s);
-            sqlite3_bind_int(ins, ++i, std::stoi(r.order_no.str()));
-            for (const rt::String* s :
-                 {&r.masterdetail_flag, &r.modify_flag, &r.type_flag, &r.x, &r.y, &r.width, &r.height,
-                  &r.font, &r.fontsize, &r.other_property, &r.oper_id})
-                text(ins, ++i, *s);
-            sqlite3_step(ins);
-            sqlite3_reset(ins);
-        }
-        sqlite3_finalize(ins);
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        g_bare =
-            std::min(g_bare, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-    }
+    for (auto _ : state)
+        g_bare.keep_best([&] {
+            bench::require(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK, "bare: BEGIN");
+            sqlite3_stmt* del = nullptr;
+            sqlite3_prepare_v2(
+                db, "DELETE FROM sp_t_sys_sheet_detail_info WHERE main_name = ? AND template_name = ?", -1,
+                &del, nullptr);
+            text(del, 1, kRequest.main_name);
+            text(del, 2, kRequest.template_name);
+            bench::require(sqlite3_step(del) == SQLITE_DONE,
+                           std::string("bare DELETE: ") + sqlite3_errmsg(db));
+            sqlite3_finalize(del);
+            sqlite3_stmt* ins = nullptr;
+            sqlite3_prepare_v2(
+                db,
+                "INSERT INTO sp_t_sys_sheet_detail_info (template_name, main_name, dw_name, title_label, "
+                "column_code, head_name, head_code, print_flag, display_flag, order_no, masterdetail_flag, "
+                "modify_flag, type_flag, x, y, width, height, font, fontsize, other_property, oper_id) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                -1, &ins, nullptr);
+            for (const sheets::ColumnLayoutRow& r : rows) {
+                int i = 0;
+                for (const rt::String* s :
+                     {&r.template_name, &r.main_name, &r.dw_name, &r.title_label, &r.column_code,
+                      &r.head_name, &r.head_code, &r.print_flag, &r.display_flag})
+                    text(ins, ++i, *s);
+                sqlite3_bind_int(ins, ++i, std::stoi(r.order_no.str()));
+                for (const rt::String* s :
+                     {&r.masterdetail_flag, &r.modify_flag, &r.type_flag, &r.x, &r.y, &r.width, &r.height,
+                      &r.font, &r.fontsize, &r.other_property, &r.oper_id})
+                    text(ins, ++i, *s);
+                bench::require(sqlite3_step(ins) == SQLITE_DONE,
+                               std::string("bare INSERT: ") + sqlite3_errmsg(db));
+                sqlite3_reset(ins);
+            }
+            sqlite3_finalize(ins);
+            bench::require(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK,
+                           "bare: COMMIT");
+        });
     sqlite3_close(db);
 }
 
@@ -127,19 +130,19 @@ void BM_BuildTemplate(benchmark::State& state) {
     rt::ScriptedDialogs dialogs;
     rt::AppContext app(dialogs);
     rt::Transaction sqlca;
-    sqlca.connect("sqlite:" + db_path());
+    bench::require(sqlca.connect("sqlite:" + db_path()) == 0, "connect: " + sqlca.SQLErrText);
     host::Context host(sqlca, app);
     const designer::HostServices services = designer::host_services(host.gfunc);  // the real progress display
     long written = 0;
     for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        rt::dw::DataWindow ld_dw(library());
-        designer::TemplateRepository repository(sqlca);
-        written = designer::build_template(ld_dw, repository, kRequest, services).rows_written;
-        g_build =
-            std::min(g_build, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        g_build.keep_best([&] {
+            rt::dw::DataWindow ld_dw(library());
+            designer::TemplateRepository repository(sqlca);
+            written = designer::build_template(ld_dw, repository, kRequest, services).rows_written;
+        });
+        bench::require(written == kColumns, "the build wrote " + std::to_string(written) + " of " +
+                                                std::to_string(kColumns) + " rows");
     }
-    if (written != kColumns) state.SkipWithError("the build did not write every row");
 }
 
 BENCHMARK(BM_BareInserts)->Iterations(20)->Unit(benchmark::kMillisecond);
@@ -163,9 +166,9 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (g_bare < 1e9 && g_build < 1e9)
-        std::printf("template of %d columns: build / bare inserts = %.2f (target <= 5)\n", kColumns,
-                    g_build / g_bare);
+    if (g_bare.measured() && g_build.measured())
+        bench::print_ratio("template of " + std::to_string(kColumns) + " columns, build against bare inserts",
+                           g_build, g_bare, 5);
     remove_db();
     return 0;
 }

@@ -9,16 +9,18 @@
 //             one transaction that is rolled back afterwards (target: at most 2x).
 //   mixed:    the same 100,000 x 50 layout with every value filled, texts of 10 to 30 characters,
 //             in a file of its own: Retrieve into a DataWindow made and destroyed outside the clock
-//             vs. the bare read-only sqlite3_step loop, on wall time and on processor time (target:
-//             at most 1.2x on both); for reference also against the same loop on a connection
-//             opened without SQLite's own mutex, as the program opens its connections. The timed
-//             retrieves each follow an earlier one in the process (an untimed first one, then each
-//             other), so they reuse the memory the rows before them gave up; the first retrieve of
-//             the process, on fresh memory, is printed too, without a target. Memory: what the
-//             process holds after a retrieve more than before its first one (rows and memory kept
-//             for reuse alike) against the bytes of the values (texts at their length, 8 bytes for
-//             a number or a date; target: at most 2x).
-// Each side runs a few times; the best time counts. The ratios are printed at the end.
+//             vs. the bare read-only sqlite3_step loop (target: at most 1.2x on both clocks). The
+//             timed retrieves each follow an earlier one in the process, so they reuse the memory
+//             the rows before them gave up. The first read of each side on a connection just
+//             opened, the DataWindow's on memory the process never had, is compared too (target:
+//             at most 1.3x on both clocks). Memory: what the process holds after a retrieve more
+//             than before its first one (rows and memory kept for reuse alike) against the bytes
+//             of the values (texts at their length, 8 bytes for a number or a date; target: at
+//             most 2x), and what stays once the DataWindow is gone, at once and 3 s later (the
+//             memory kept for a next list goes back to the system after a moment without one).
+// Every bare loop reads through a connection opened by the program's own function (bench/peer.h),
+// so that both sides lock and cache alike. Both clocks are printed: wall time and the thread's
+// processor time. Each side runs a few times; the best time counts. The ratios are printed at the end.
 // `bench_dw_data mixed [RUNS [FILE]]` runs the mixed table alone, RUNS turns each; with FILE, the
 // table is kept in that file and found there the next time (for a profiler, which would spend
 // most of its run filling the table).
@@ -39,9 +41,11 @@
 #include <memory>
 #include <numeric>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/measure.h"
+#include "bench/peer.h"
 #include "runtime/dw/data/datawindow.h"
 #include "runtime/sql/transaction.h"
 
@@ -102,33 +106,9 @@ bool check(int code, const rt::Transaction& t, const char* what) {
     return false;
 }
 
-double wall_seconds() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-// Wall and processor time of one call, and the system's part of the processor time and the page
-// faults of the last call (memory the call touches for the first time).
-struct Times {
-    double wall = 1e9, cpu = 1e9, system = 0;
-    long faults = 0;
-    void keep_best(const std::function<void()>& f) {
-        rusage u0{}, u1{};
-        getrusage(RUSAGE_THREAD, &u0);
-        const double w0 = wall_seconds(), c0 = bench::cpu_seconds();
-        f();
-        const double c1 = bench::cpu_seconds(), w1 = wall_seconds();
-        getrusage(RUSAGE_THREAD, &u1);
-        cpu = std::min(cpu, c1 - c0);
-        wall = std::min(wall, w1 - w0);
-        system = static_cast<double>(u1.ru_stime.tv_sec - u0.ru_stime.tv_sec) +
-                 static_cast<double>(u1.ru_stime.tv_usec - u0.ru_stime.tv_usec) * 1e-6;
-        faults = u1.ru_minflt - u0.ru_minflt;
-    }
-};
-
-// The bare side of the mixed table: every value read by its storage class, nothing kept. A
-// function of its own so that a profiler can tell it apart.
-[[gnu::noinline]] long long mixed_bare_step(sqlite3* db, const std::string& sql) {
+// The bare read-only loop: every value read by its storage class, nothing kept. A function of its
+// own so that a profiler can tell it apart.
+[[gnu::noinline]] long long bare_read(sqlite3* db, const std::string& sql) {
     long long checksum = 0;
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
@@ -191,9 +171,13 @@ bool mixed_table(int runs, const char* file = nullptr) {
              : std::filesystem::temp_directory_path() /
                    ("quovane_bench_dw_mixed_" + std::to_string(::getpid()) + ".db");
     const bool fill = !file || !std::filesystem::exists(path);
-    rt::Transaction t;
-    if (!check(t.connect("sqlite:" + path.string()), t, "connect")) return false;
-    if (fill && !create_and_fill(t, "mixed", mixed_value)) return false;
+    if (fill) {
+        rt::Transaction filler;
+        if (!check(filler.connect("sqlite:" + path.string()), filler, "connect")) return false;
+        if (!create_and_fill(filler, "mixed", mixed_value)) return false;
+    }
+    // Both sides read the file itself, not a write-ahead log the filling left behind.
+    bench::checkpoint(path.string());
     // What the values take as the program holds them: 8 bytes a number or date, a text its bytes.
     std::size_t value_bytes = 0;
     for (int r = 1; r <= kRows; ++r)
@@ -211,74 +195,70 @@ bool mixed_table(int runs, const char* file = nullptr) {
         return false;
     }
     const std::string sql = "SELECT " + select_list("mixed.") + " FROM mixed";
+    long long checksum = 0;
 
-    // The bare loop's connection as SQLite opens one by default, serialised by its own mutex; for
-    // reference, the same loop on a connection without it, as the program opens its own.
-    sqlite3 *raw = nullptr, *unlocked = nullptr;
-    sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_open_v2(path.c_str(), &unlocked, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-    for (sqlite3* db : {raw, unlocked}) {
-        sqlite3_exec(db, "PRAGMA cache_size=-65536", nullptr, nullptr, nullptr);
-        sqlite3_exec(db, "PRAGMA mmap_size=268435456", nullptr, nullptr, nullptr);
-    }
-    // Every connection's cache filled first.
-    long long checksum = mixed_bare_step(raw, sql) + mixed_bare_step(unlocked, sql);
+    // The first read of each side on a connection of its own, just opened: the page cache and the
+    // memory map of the connection start empty on both, and the DataWindow's rows take memory the
+    // process never had (what a user meets opening a list after the program started). The bare
+    // loop's connection is opened as the program opens its own.
+    bench::Clocks bare_first, dw_first;
+    sqlite3* raw = bench::program_connection(path.string());
+    bare_first.keep_best([&] { checksum += bare_read(raw, sql); });
+    rt::Transaction t;
+    if (!check(t.connect("sqlite:" + path.string()), t, "connect")) return false;
     // Memory is counted from before the process's first retrieve: what the rows hold, and what the
     // retrieves keep for the next one, both count.
     const double base = static_cast<double>(bench::anonymous_resident());
-    Times first;
+    long rows = 0;
     {
-        rt::dw::DataWindow warm;
-        warm.SetDefinition(def.definition);
-        warm.SetTransObject(t);
-        first.keep_best([&] { warm.Retrieve(); });
+        rt::dw::DataWindow w;
+        w.SetDefinition(def.definition);
+        w.SetTransObject(t);
+        dw_first.keep_best([&] { rows = w.Retrieve(); });
+        bench::require(rows == kRows, "the first retrieve read " + std::to_string(rows) + " rows");
     }
-    malloc_trim(0);
 
     // The two sides take turns, so that both see the machine in the same state. Each timed
     // retrieve follows an earlier one in the process, as in a program that shows lists one after
-    // another: it finds the memory the rows of the one before gave up.
-    Times bare, bare_unlocked, dw;
-    long rows = 0;
+    // another: it finds the memory the rows of the one before gave up. The heap is left as the
+    // program leaves it (the readings here do not trim it), so that memory it keeps for reuse counts
+    // as memory held, and is found again by the next retrieve as in the program.
+    bench::Clocks bare, dw;
     double added = 0, kept = 0;
     for (int i = 0; i < runs; ++i) {
-        bare.keep_best([&] { checksum += mixed_bare_step(raw, sql); });
-        bare_unlocked.keep_best([&] { checksum += mixed_bare_step(unlocked, sql); });
+        bare.keep_best([&] { checksum += bare_read(raw, sql); });
         auto w = std::make_unique<rt::dw::DataWindow>();
         w->SetDefinition(def.definition);
         w->SetTransObject(t);
         dw.keep_best([&] { rows = w->Retrieve(); });
-        added = std::max(added, static_cast<double>(bench::anonymous_resident()) - base);
+        bench::require(rows == kRows, "a retrieve read " + std::to_string(rows) + " rows");
+        added = std::max(added, static_cast<double>(bench::status_bytes("RssAnon:")) - base);
         w.reset();
-        kept = std::max(kept, static_cast<double>(bench::anonymous_resident()) - base);
+        kept = std::max(kept, static_cast<double>(bench::status_bytes("RssAnon:")) - base);
     }
+    // The rows' memory kept for a next list goes back to the system after a moment without one.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const double kept_later = static_cast<double>(bench::status_bytes("RssAnon:")) - base;
     sqlite3_close(raw);
-    sqlite3_close(unlocked);
     t.disconnect();
-    if (!file) std::filesystem::remove(path);
+    if (!file)
+        for (const char* tail : {"", "-wal", "-shm"}) std::filesystem::remove(path.string() + tail);
     if (checksum == 42) std::printf("\n");  // keeps the loop from being optimised away
 
+    const std::string what = "mixed " + std::to_string(kRows) + " x " + std::to_string(kColumns);
+    bench::print_ratio((what + ", Retrieve against the bare read-only sqlite3_step loop"), dw, bare, 1.2);
+    bench::print_ratio((what + ", the first of each on a new connection (fresh memory)"), dw_first,
+                       bare_first, 1.3);
     std::printf(
-        "mixed %d x %d (%ld rows): bare read-only sqlite3_step loop %.3f s wall / %.3f s processor, "
-        "DataWindow Retrieve %.3f s wall / %.3f s processor, ratio %.2f wall / %.2f processor (target <= "
-        "1.2)\n",
-        kRows, kColumns, rows, bare.wall, bare.cpu, dw.wall, dw.cpu, dw.wall / bare.wall, dw.cpu / bare.cpu);
-    std::printf("mixed %d x %d: page faults %ld bare / %ld DataWindow, system time %.3f s / %.3f s\n", kRows,
-                kColumns, bare.faults, dw.faults, bare.system, dw.system);
+        "%s: page faults %ld bare / %ld DataWindow, system time %.3f s / %.3f s; first: %ld / %ld, "
+        "%.3f s / %.3f s\n",
+        what.c_str(), bare.faults, dw.faults, bare.system, dw.system, bare_first.faults, dw_first.faults,
+        bare_first.system, dw_first.system);
     std::printf(
-        "mixed %d x %d: for reference, the bare loop on a connection without SQLite's mutex %.3f s "
-        "wall / %.3f s processor, ratio %.2f wall / %.2f processor\n",
-        kRows, kColumns, bare_unlocked.wall, bare_unlocked.cpu, dw.wall / bare_unlocked.wall,
-        dw.cpu / bare_unlocked.cpu);
-    std::printf(
-        "mixed %d x %d: the process's first Retrieve (fresh memory) %.3f s wall / %.3f s processor, "
-        "ratio %.2f wall / %.2f processor, %ld page faults\n",
-        kRows, kColumns, first.wall, first.cpu, first.wall / bare.wall, first.cpu / bare.cpu, first.faults);
-    std::printf(
-        "mixed %d x %d: resident memory added %.1f MB for %.1f MB of values, ratio %.2f (target <= 2); "
-        "%.1f MB kept once the DataWindow is gone\n",
-        kRows, kColumns, added / 1e6, static_cast<double>(value_bytes) / 1e6,
-        added / static_cast<double>(value_bytes), kept / 1e6);
+        "%s: resident memory added %.1f MB for %.1f MB of values, ratio %.2f (target <= 2); "
+        "%.1f MB kept once the DataWindow is gone, %.1f MB 3 s later (target <= 10)\n",
+        what.c_str(), added / 1e6, static_cast<double>(value_bytes) / 1e6,
+        added / static_cast<double>(value_bytes), kept / 1e6, kept_later / 1e6);
     return true;
 }
 
@@ -313,9 +293,12 @@ int main(int argc, char** argv) {
                         : c % 4 == 1         ? rt::ValueType::Decimal
                                              : rt::ValueType::DateTime);
 
+    bench::checkpoint(path.string());  // both sides read the file itself, not the log
+
     std::size_t bare_rows = 0;
-    const double bare_retrieve = seconds(
-        [&] {
+    bench::Clocks bare_retrieve;
+    for (int i = 0; i < 3; ++i)
+        bare_retrieve.keep_best([&] {
             rt::Statement st = t.prepare(sql);
             st.execute();
             std::vector<std::vector<rt::Value>> rows;
@@ -326,34 +309,15 @@ int main(int argc, char** argv) {
                 rows.push_back(std::move(r));
             }
             bare_rows = rows.size();
-        },
-        3);
+        });
+    bench::require(bare_rows == kRows, "the bare retrieve read " + std::to_string(bare_rows) + " rows");
 
-    // The same SELECT stepped bare on a connection of its own with the program's cache settings:
-    // every value read by its storage class, nothing kept. It takes turns with the DataWindow's
-    // retrieve, so that both sides see the machine in the same state; the best of five counts.
-    sqlite3* raw = nullptr;
-    sqlite3_open(path.c_str(), &raw);
-    sqlite3_exec(raw, "PRAGMA cache_size=-65536", nullptr, nullptr, nullptr);
-    sqlite3_exec(raw, "PRAGMA mmap_size=268435456", nullptr, nullptr, nullptr);
+    // The same SELECT stepped bare on a connection of its own, opened as the program opens its
+    // connections: every value read by its storage class, nothing kept. It takes turns with the
+    // DataWindow's retrieve, so that both sides see the machine in the same state; the best of five
+    // counts.
+    sqlite3* raw = bench::program_connection(path.string());
     long long checksum = 0;
-    const auto step_bare = [&] {
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(raw, sql.c_str(), -1, &st, nullptr);
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            for (int c = 0; c < kColumns; ++c) {
-                switch (sqlite3_column_type(st, c)) {
-                    case SQLITE_INTEGER: checksum += sqlite3_column_int64(st, c); break;
-                    case SQLITE_FLOAT:
-                        checksum += static_cast<long long>(sqlite3_column_double(st, c));
-                        break;
-                    case SQLITE_NULL: break;
-                    default: checksum += *sqlite3_column_text(st, c) + sqlite3_column_bytes(st, c); break;
-                }
-            }
-        }
-        sqlite3_finalize(st);
-    };
 
     auto all = rt::dw::Definition::parse(definition(""));
     if (!all.ok()) {
@@ -364,10 +328,11 @@ int main(int argc, char** argv) {
     dw.SetDefinition(all.definition);
     dw.SetTransObject(t);
     long dw_rows = 0;
-    double bare_step = 1e9, dw_retrieve = 1e9;
+    bench::Clocks bare_step, dw_retrieve;
     for (int i = 0; i < 5; ++i) {
-        bare_step = std::min(bare_step, seconds(step_bare, 1));
-        dw_retrieve = std::min(dw_retrieve, seconds([&] { dw_rows = dw.Retrieve(); }, 1));
+        bare_step.keep_best([&] { checksum += bare_read(raw, sql); });
+        dw_retrieve.keep_best([&] { dw_rows = dw.Retrieve(); });
+        bench::require(dw_rows == kRows, "the retrieve read " + std::to_string(dw_rows) + " rows");
     }
     sqlite3_close(raw);
     if (checksum == 42) std::printf("\n");  // keeps the loop from being optimised away
@@ -457,6 +422,8 @@ int main(int argc, char** argv) {
         },
         kQuickRuns);
     hand.clear();
+    bench::require(dw_kept == static_cast<long>(hand_kept) && dw_kept > 0, "the filter kept different rows");
+    bench::require(dw_found == hand_found && dw_found > 0, "the find did not find the row");
 
     // Update: the first 10,000 rows, three columns changed in each.
     auto some = rt::dw::Definition::parse(definition(" WHERE bench.c1 <= " + std::to_string(kUpdated)));
@@ -473,7 +440,7 @@ int main(int argc, char** argv) {
             upd.SetItem(r, "c7", rt::Value(static_cast<std::int32_t>(r + i)));
         }
         const double t0 = bench::cpu_seconds();
-        if (upd.Update() < 0) std::fprintf(stderr, "update: %s\n", t.SQLErrText.c_str());
+        bench::require(upd.Update() >= 0, "update: " + t.SQLErrText);
         const double t1 = bench::cpu_seconds();
         t.rollback();
         dw_update_only = std::min(dw_update_only, t1 - t0);
@@ -492,15 +459,13 @@ int main(int argc, char** argv) {
         3);
 
     t.disconnect();
-    std::filesystem::remove(path);
+    for (const char* tail : {"", "-wal", "-shm"}) std::filesystem::remove(path.string() + tail);
 
-    std::printf(
-        "retrieve %d x %d: bare %.3f s (%zu rows), DataWindow %.3f s (%ld rows), ratio %.2f (target <= 2)\n",
-        kRows, kColumns, bare_retrieve, bare_rows, dw_retrieve, dw_rows, dw_retrieve / bare_retrieve);
-    std::printf(
-        "retrieve %d x %d: bare read-only sqlite3_step loop %.3f s, DataWindow %.3f s, ratio %.2f (target <= "
-        "1.2)\n",
-        kRows, kColumns, bare_step, dw_retrieve, dw_retrieve / bare_step);
+    const std::string what = "retrieve " + std::to_string(kRows) + " x " + std::to_string(kColumns);
+    bench::print_ratio((what + ", DataWindow against a bare statement loop keeping the values"), dw_retrieve,
+                       bare_retrieve, 2);
+    bench::print_ratio((what + ", DataWindow against the bare read-only sqlite3_step loop"), dw_retrieve,
+                       bare_step, 1.2);
     std::printf(
         "filter %d rows (%ld / %zu kept): hand loop %.4f s, DataWindow %.4f s, ratio %.2f (target <= 3)\n",
         kRows, dw_kept, hand_kept, hand_filter, dw_filter, dw_filter / hand_filter);

@@ -3,15 +3,21 @@
 // joined with their goods, each against a bare sqlite3_step loop over the same SELECT (as the SQL
 // layer translates it) that reads every value and keeps nothing.
 //
-//   refresh / bare:        processor time, best of three; target <= 1.3 for the goods sheet;
+//   refresh / bare:        wall and processor time, best of three; target <= 1.3 for the goods
+//                          sheet; the bare loop's connection is opened as the program opens its
+//                          own (bench/peer.h);
 //   memory added / values: resident memory the goods sheet's first refresh adds, divided by the
 //                          bytes of the values (texts at their UTF-8 length, 8 bytes for a number or
 //                          a date), the connection's caches filled beforehand; target <= 2;
-//   closing the sheet:     resident memory after the sheet closed against before it opened;
+//   closing the sheet:     resident memory after the sheet closed against before it opened, at
+//                          once and after a moment (the rows' memory kept for a next list goes
+//                          back by then), read as the process leaves it (no heap trim of its own);
+//                          then 20 cycles of opening, refreshing and closing the sheet: the
+//                          resident memory after each must stay flat, and fall back afterwards;
 //   (resident memory is the anonymous kind: see bench::anonymous_resident)
 //   receiving sheet:       its refresh with the connection's desktop cache settings and with
-//                          SQLite's defaults (2 MB page cache, no memory map), both against the bare
-//                          loop on a connection with the desktop settings.
+//                          SQLite's defaults (2 MB page cache, no memory map), the first against the
+//                          bare loop, the second for reference.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sqlite3.h>
@@ -20,22 +26,24 @@
 #include <QApplication>
 #include <QPointer>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/measure.h"
+#include "bench/peer.h"
 #include "dataobjects/dataobjects.h"
 #include "framework/framework.h"
 #include "host/host_context.h"
 #include "host/host_schema.h"
 #include "runtime/dw/model/definition.h"
 #include "runtime/sql/dialect.h"
-#include "runtime/sql/sqlite_functions.h"
 #include "runtime/sql/transaction.h"
 #include "runtime/ui/app_context.h"
 #include "runtime/ui/dialogs.h"
@@ -50,6 +58,9 @@ namespace {
 
 constexpr int kGoods = 100000;
 constexpr int kLines = 100000;
+constexpr int kCycles = 20;
+// Long enough for the rows' memory kept for a next list to go back to the system (see RowArena).
+constexpr std::chrono::milliseconds kSettle{3000};
 
 std::string db_path() {
     return (std::filesystem::temp_directory_path() /
@@ -185,19 +196,6 @@ std::size_t bare_step(sqlite3* db, const Select& s, long& rows) {
     return bytes;
 }
 
-sqlite3* bare_connection() {
-    sqlite3* db = nullptr;
-    std::string error;
-    if (sqlite3_open(db_path().c_str(), &db) != SQLITE_OK || !rt::sql::register_server_functions(db, error)) {
-        std::fprintf(stderr, "bare connection: %s\n", error.c_str());
-        std::exit(1);
-    }
-    // The settings the program's connections open with.
-    sqlite3_exec(db, "PRAGMA cache_size=-65536", nullptr, nullptr, nullptr);
-    sqlite3_exec(db, "PRAGMA mmap_size=268435456", nullptr, nullptr, nullptr);
-    return db;
-}
-
 sheets::w_base_browse_quov* open_sheet(rt::AppContext& app, const char* parm) {
     auto* w = new sheets::w_base_browse_quov();
     w->pin_screen_size(QSize(1024, 768));
@@ -209,23 +207,22 @@ sheets::w_base_browse_quov* open_sheet(rt::AppContext& app, const char* parm) {
     return w;
 }
 
-double refresh(sheets::w_base_browse_quov* sheet, long expected) {
-    const double t0 = bench::cpu_seconds();
-    sheet->TriggerEvent("ue_refresh");
-    const double s = bench::cpu_seconds() - t0;
-    if (sheet->dw_grid->RowCount() != expected) {
-        std::fprintf(stderr, "refreshed %ld rows, expected %ld\n", sheet->dw_grid->RowCount(), expected);
-        std::exit(1);
-    }
-    return s;
+// A refresh of the sheet, timed into `clocks`; stops the benchmark unless it shows `expected` rows.
+void refresh(sheets::w_base_browse_quov* sheet, long expected, bench::Clocks& clocks) {
+    clocks.keep_best([&] { sheet->TriggerEvent("ue_refresh"); });
+    bench::require(sheet->dw_grid->RowCount() == expected, "refreshed " +
+                                                               std::to_string(sheet->dw_grid->RowCount()) +
+                                                               " rows, expected " + std::to_string(expected));
 }
 
 struct Results {
-    double goods_bare = 1e9, goods_refresh = 1e9;
+    bench::Clocks goods_bare, goods_refresh;
     std::size_t goods_values = 0, goods_added = 0;
-    double closed_mb = 0;
+    double closed_mb = 0, closed_later_mb = 0;
     bool sheet_deleted = false;
-    double lines_bare = 1e9, lines_desktop = 1e9, lines_defaults = 1e9;
+    std::vector<double> cycles_mb;  // after each open / refresh / close cycle
+    double cycles_later_mb = 0;
+    bench::Clocks lines_bare, lines_desktop, lines_defaults;
 } g;
 
 rt::AppContext* g_app = nullptr;
@@ -233,7 +230,7 @@ rt::Transaction* g_sqlca = nullptr;
 
 void BM_GoodsSheet(benchmark::State& state) {
     const Select s = select_of("dw_item_info_grid");
-    sqlite3* db = bare_connection();
+    sqlite3* db = bench::program_connection(db_path());
     long rows = 0;
     {
         // The sheet's connection fills its page cache and memory map with the table once, so that
@@ -250,11 +247,10 @@ void BM_GoodsSheet(benchmark::State& state) {
     auto* sheet = open_sheet(*g_app, "B");
     for (auto _ : state) {
         for (int i = 0; i < 3; ++i) {
-            const double t0 = bench::cpu_seconds();
-            g.goods_values = bare_step(db, s, rows);
-            g.goods_bare = std::min(g.goods_bare, bench::cpu_seconds() - t0);
+            g.goods_bare.keep_best([&] { g.goods_values = bare_step(db, s, rows); });
+            bench::require(rows == kGoods, "the bare loop read " + std::to_string(rows) + " goods");
             const std::size_t before = bench::anonymous_resident();
-            g.goods_refresh = std::min(g.goods_refresh, refresh(sheet, kGoods));
+            refresh(sheet, kGoods, g.goods_refresh);
             if (i == 0) g.goods_added = bench::anonymous_resident() - before;
         }
     }
@@ -264,36 +260,55 @@ void BM_GoodsSheet(benchmark::State& state) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QApplication::processEvents();
     g.sheet_deleted = alive.isNull();
-    g.closed_mb = (static_cast<double>(bench::anonymous_resident()) - static_cast<double>(before_open)) / 1e6;
+    bench::require(g.sheet_deleted, "the goods sheet was not deleted when it closed");
+    // What the program gives back by itself: the readings after the close leave the heap as it is.
+    const auto held_mb = [&] {
+        return (static_cast<double>(bench::status_bytes("RssAnon:")) - static_cast<double>(before_open)) /
+               1e6;
+    };
+    g.closed_mb = held_mb();
+    std::this_thread::sleep_for(kSettle);
+    g.closed_later_mb = held_mb();
+    // Opened, refreshed and closed again and again, the process must not grow.
+    for (int i = 0; i < kCycles; ++i) {
+        auto* again = open_sheet(*g_app, "B");
+        bench::Clocks ignored;
+        refresh(again, kGoods, ignored);
+        rt::Close(again);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        g.cycles_mb.push_back(held_mb());
+    }
+    std::this_thread::sleep_for(kSettle);
+    g.cycles_later_mb = held_mb();
     sqlite3_close(db);
-    state.counters["bare_s"] = g.goods_bare;
-    state.counters["refresh_s"] = g.goods_refresh;
+    state.counters["bare_s"] = g.goods_bare.wall;
+    state.counters["refresh_s"] = g.goods_refresh.wall;
 }
 BENCHMARK(BM_GoodsSheet)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_ReceivingSheet(benchmark::State& state) {
     const Select s = select_of("dw_in_grid");
-    sqlite3* db = bare_connection();
+    sqlite3* db = bench::program_connection(db_path());
     long rows = 0;
     auto* sheet = open_sheet(*g_app, "I");
     for (auto _ : state) {
         for (int i = 0; i < 3; ++i) {
-            const double t0 = bench::cpu_seconds();
-            bare_step(db, s, rows);
-            g.lines_bare = std::min(g.lines_bare, bench::cpu_seconds() - t0);
-            g.lines_desktop = std::min(g.lines_desktop, refresh(sheet, kLines));
+            g.lines_bare.keep_best([&] { bare_step(db, s, rows); });
+            bench::require(rows == kLines, "the bare loop read " + std::to_string(rows) + " lines");
+            refresh(sheet, kLines, g.lines_desktop);
         }
         // The same refreshes on the sheet's connection set back to SQLite's defaults.
         g_sqlca->execute_immediate("PRAGMA cache_size=-2000");
         g_sqlca->execute_immediate("PRAGMA mmap_size=0");
-        for (int i = 0; i < 3; ++i) g.lines_defaults = std::min(g.lines_defaults, refresh(sheet, kLines));
+        for (int i = 0; i < 3; ++i) refresh(sheet, kLines, g.lines_defaults);
         g_sqlca->execute_immediate("PRAGMA cache_size=-65536");
         g_sqlca->execute_immediate("PRAGMA mmap_size=268435456");
     }
     rt::Close(sheet);
     sqlite3_close(db);
-    state.counters["bare_s"] = g.lines_bare;
-    state.counters["refresh_s"] = g.lines_desktop;
+    state.counters["bare_s"] = g.lines_bare.wall;
+    state.counters["refresh_s"] = g.lines_desktop.wall;
 }
 BENCHMARK(BM_ReceivingSheet)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -311,13 +326,7 @@ int main(int argc, char** argv) {
     rt::Transaction sqlca;
     if (sqlca.connect("sqlite:" + path) != 0) fail(sqlca, "connect");
     build_database(sqlca);
-    {
-        // Both sides read the main file, not a write-ahead log the build left behind.
-        sqlite3* db = nullptr;
-        sqlite3_open(path.c_str(), &db);
-        sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-    }
+    bench::checkpoint(path);  // both sides read the main file, not a log the build left behind
     host::Context host_context(sqlca, app);
     host_context.gvar.operinfo.operid = "1001";
     rt::app().add_library(dataobjects::library());
@@ -331,17 +340,30 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    std::printf("goods sheet, %d goods: refresh %.3f s, bare step loop %.3f s, ratio %.2f (target <= 1.3)\n",
-                kGoods, g.goods_refresh, g.goods_bare, g.goods_refresh / g.goods_bare);
+    bench::print_ratio(
+        ("goods sheet, " + std::to_string(kGoods) + " goods: refresh against the bare step loop"),
+        g.goods_refresh, g.goods_bare, 1.3);
     std::printf("goods sheet: %.1f MB added by the refresh for %.1f MB of values, ratio %.2f (target <= 2)\n",
                 static_cast<double>(g.goods_added) / 1e6, static_cast<double>(g.goods_values) / 1e6,
                 static_cast<double>(g.goods_added) / static_cast<double>(g.goods_values));
-    std::printf("goods sheet closed (%s): %.1f MB of what it added still resident\n",
-                g.sheet_deleted ? "window deleted" : "window still alive", g.closed_mb);
     std::printf(
-        "receiving sheet, %d lines: refresh %.3f s with the desktop cache settings, %.3f s with SQLite's "
-        "defaults; bare step loop %.3f s; refresh / bare %.2f\n",
-        kLines, g.lines_desktop, g.lines_defaults, g.lines_bare, g.lines_desktop / g.lines_bare);
+        "goods sheet closed: %.1f MB of what it added still resident at once, %.1f MB %.0f s later "
+        "(target <= 10)\n",
+        g.closed_mb, g.closed_later_mb, static_cast<double>(kSettle.count()) / 1000);
+    std::printf(
+        "goods sheet opened, refreshed and closed %d times: resident %.1f MB after the first cycle, %.1f "
+        "MB after the last, at most %.1f MB (target: the last <= the first + 10); %.1f MB %.0f s later "
+        "(target <= 10)\n",
+        kCycles, g.cycles_mb.front(), g.cycles_mb.back(),
+        *std::max_element(g.cycles_mb.begin(), g.cycles_mb.end()), g.cycles_later_mb,
+        static_cast<double>(kSettle.count()) / 1000);
+    bench::print_ratio(
+        ("receiving sheet, " + std::to_string(kLines) + " lines: refresh against the bare step loop"),
+        g.lines_desktop, g.lines_bare, 0);
+    std::printf(
+        "receiving sheet: for reference, the refresh with SQLite's default cache settings %.3f s wall / "
+        "%.3f s processor\n",
+        g.lines_defaults.wall, g.lines_defaults.cpu);
     sqlca.disconnect();
     for (const char* tail : {"", "-wal", "-shm"}) std::filesystem::remove(path + tail);
     return 0;

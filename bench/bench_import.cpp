@@ -1,9 +1,11 @@
 // Goods import of 100,000 host rows through the import window's function (progress display
 // offscreen, message box scripted) against bare prepared sqlite3 INSERTs of the same rows into the
-// ledger's goods table in one transaction:
-//   "all": the ledger is replaced (the window also deletes the previous 100,000 ledger rows);
+// ledger's goods table in one transaction, on a connection opened as the program opens its own:
+//   "all": the ledger is replaced (the window also deletes the previous 100,000 ledger rows, after
+//          the person answered 是 to its question);
 //   "new": half of the goods are in the ledger already, the other half is added.
-// Prints both ratios; the target is at most 2.
+// Prints both ratios on wall and processor time; the target is at most 2. A run whose import did
+// not succeed (or left the ledger short) stops with an error instead of printing a ratio.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -16,6 +18,8 @@
 #include <memory>
 #include <string>
 
+#include "bench/measure.h"
+#include "bench/peer.h"
 #include "host/host_context.h"
 #include "host/host_schema.h"
 #include "import/import_classes.h"
@@ -64,36 +68,41 @@ void build_database(rt::Transaction& t) {
 
 // Bare sqlite3: one prepared INSERT per row of the host goods whose index passes `take`, values
 // built in the program, in one transaction.
+// The connection is opened as the program opens its own, before the clock starts.
 template <class Take>
-double bare_insert(Take take) {
-    sqlite3* db = nullptr;
-    sqlite3_open(db_path().c_str(), &db);
-    const auto t0 = std::chrono::steady_clock::now();
-    sqlite3_exec(db, "begin", nullptr, nullptr, nullptr);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db,
-                       "insert into sp_t_item_info (item_no, item_name, item_size, item_class, item_unit, "
-                       "supcust_no, item_product_area, quality_day) values (?, ?, ?, ?, ?, ?, ?, ?)",
-                       -1, &st, nullptr);
-    for (int i = 0; i < kRows; ++i) {
-        if (!take(i)) continue;
-        const std::string no = code('S', i), name = "商品" + std::to_string(i), cls = code('C', i % 50);
-        sqlite3_bind_text(st, 1, no.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 2, name.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 3, "500ml", -1, SQLITE_STATIC);
-        sqlite3_bind_text(st, 4, cls.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 5, "瓶", -1, SQLITE_STATIC);
-        sqlite3_bind_text(st, 6, "S001", -1, SQLITE_STATIC);
-        sqlite3_bind_text(st, 7, "天津", -1, SQLITE_STATIC);
-        sqlite3_bind_int(st, 8, i % 365);
-        if (sqlite3_step(st) != SQLITE_DONE) std::fprintf(stderr, "bare insert: %s\n", sqlite3_errmsg(db));
-        sqlite3_reset(st);
-    }
-    sqlite3_finalize(st);
-    sqlite3_exec(db, "commit", nullptr, nullptr, nullptr);
-    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+bench::Clocks bare_insert(Take take) {
+    sqlite3* db = bench::program_connection(db_path());
+    bench::Clocks clocks;
+    clocks.keep_best([&] {
+        bench::require(sqlite3_exec(db, "begin", nullptr, nullptr, nullptr) == SQLITE_OK,
+                       "bare insert: begin");
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(
+            db,
+            "insert into sp_t_item_info (item_no, item_name, item_size, item_class, item_unit, "
+            "supcust_no, item_product_area, quality_day) values (?, ?, ?, ?, ?, ?, ?, ?)",
+            -1, &st, nullptr);
+        for (int i = 0; i < kRows; ++i) {
+            if (!take(i)) continue;
+            const std::string no = code('S', i), name = "商品" + std::to_string(i), cls = code('C', i % 50);
+            sqlite3_bind_text(st, 1, no.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(st, 2, name.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(st, 3, "500ml", -1, SQLITE_STATIC);
+            sqlite3_bind_text(st, 4, cls.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(st, 5, "瓶", -1, SQLITE_STATIC);
+            sqlite3_bind_text(st, 6, "S001", -1, SQLITE_STATIC);
+            sqlite3_bind_text(st, 7, "天津", -1, SQLITE_STATIC);
+            sqlite3_bind_int(st, 8, i % 365);
+            bench::require(sqlite3_step(st) == SQLITE_DONE,
+                           std::string("bare insert: ") + sqlite3_errmsg(db));
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+        bench::require(sqlite3_exec(db, "commit", nullptr, nullptr, nullptr) == SQLITE_OK,
+                       "bare insert: commit");
+    });
     sqlite3_close(db);
-    return s;
+    return clocks;
 }
 
 struct World {
@@ -106,8 +115,15 @@ struct World {
 World* g_world = nullptr;
 
 void ledger(const char* sql) {
-    g_world->sqlca.execute_immediate(sql);
-    g_world->sqlca.commit();
+    bench::require(g_world->sqlca.execute_immediate(sql) == 0 && g_world->sqlca.commit() == 0,
+                   std::string(sql) + ": " + g_world->sqlca.SQLErrText);
+}
+
+// The goods in the ledger.
+long ledger_goods() {
+    rt::Statement st = g_world->sqlca.prepare("select count(*) from sp_t_item_info");
+    st.execute();
+    return st.next() ? st.get(0).as_long() : -1;
 }
 
 // The first half of the goods (even indexes) in the ledger, as a previous "new" left them.
@@ -116,30 +132,45 @@ void ledger_half() {
     bare_insert([](int i) { return i % 2 == 0; });
 }
 
-double window_import(const char* mode) {
-    const auto t0 = std::chrono::steady_clock::now();
-    g_world->window->wf_import_iteminfo(mode, "bi_t_item_info");
-    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    const auto& calls = g_world->dialogs.calls();
-    if (calls.empty() || calls.back().text.find("成功") == std::string::npos)
-        std::fprintf(stderr, "import %s did not succeed\n", mode);
-    return s;
+// The window's import of `mode`; "all" first asks whether the ledger's goods may be deleted, and the
+// person answers 是. Stops the benchmark unless the import reports success and the ledger then
+// holds every host goods.
+bench::Clocks window_import(const char* mode) {
+    rt::ScriptedDialogs& dialogs = g_world->dialogs;
+    const bool asks = std::string(mode) == "all";
+    if (asks) dialogs.message_answers.push_back(1);  // 是
+    dialogs.clear();
+    bench::Clocks clocks;
+    clocks.keep_best([&] { g_world->window->wf_import_iteminfo(mode, "bi_t_item_info"); });
+    const auto& calls = dialogs.calls();
+    bench::require(dialogs.message_answers.empty(), std::string("import ") + mode + " asked no question");
+    bench::require(!calls.empty() && calls.back().text.find("成功") != std::string::npos,
+                   std::string("import ") + mode + " did not succeed" +
+                       (calls.empty() ? std::string() : ": " + calls.back().text));
+    bench::require(ledger_goods() == kRows, std::string("import ") + mode + " left " +
+                                                std::to_string(ledger_goods()) + " goods in the ledger");
+    return clocks;
 }
 
 // The fastest of the iterations of each side: the machine may be busy with other work.
-double g_all_bare = 1e9, g_all_window = 1e9, g_new_bare = 1e9, g_new_window = 1e9;
+bench::Clocks g_all_bare, g_all_window, g_new_bare, g_new_window;
+
+void keep_best(bench::Clocks& best, const bench::Clocks& one) {
+    best.wall = std::min(best.wall, one.wall);
+    best.cpu = std::min(best.cpu, one.cpu);
+}
 
 void BM_AllBare(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         ledger("delete from sp_t_item_info");
         state.ResumeTiming();
-        g_all_bare = std::min(g_all_bare, bare_insert([](int) { return true; }));
+        keep_best(g_all_bare, bare_insert([](int) { return true; }));
     }
 }
 
 void BM_AllWindow(benchmark::State& state) {
-    for (auto _ : state) g_all_window = std::min(g_all_window, window_import("all"));
+    for (auto _ : state) keep_best(g_all_window, window_import("all"));
 }
 
 void BM_NewBare(benchmark::State& state) {
@@ -147,7 +178,7 @@ void BM_NewBare(benchmark::State& state) {
         state.PauseTiming();
         ledger_half();
         state.ResumeTiming();
-        g_new_bare = std::min(g_new_bare, bare_insert([](int i) { return i % 2 == 1; }));
+        keep_best(g_new_bare, bare_insert([](int i) { return i % 2 == 1; }));
     }
 }
 
@@ -156,7 +187,7 @@ void BM_NewWindow(benchmark::State& state) {
         state.PauseTiming();
         ledger_half();
         state.ResumeTiming();
-        g_new_window = std::min(g_new_window, window_import("new"));
+        keep_best(g_new_window, window_import("new"));
     }
 }
 
@@ -183,14 +214,14 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (g_all_bare < 1e9 && g_all_window < 1e9)
-        std::printf("goods \"all\" of %d rows: window / bare prepared INSERTs = %.2f (target <= 2)\n", kRows,
-                    g_all_window / g_all_bare);
-    if (g_new_bare < 1e9 && g_new_window < 1e9)
-        std::printf(
-            "goods \"new\" of %d rows, half in the ledger: window / bare prepared INSERTs = %.2f (target <= "
-            "2)\n",
-            kRows, g_new_window / g_new_bare);
+    if (g_all_bare.measured() && g_all_window.measured())
+        bench::print_ratio(
+            "goods \"all\" of " + std::to_string(kRows) + " rows, window against bare prepared INSERTs",
+            g_all_window, g_all_bare, 2);
+    if (g_new_bare.measured() && g_new_window.measured())
+        bench::print_ratio("goods \"new\" of " + std::to_string(kRows) +
+                               " rows, half in the ledger, window against bare prepared INSERTs",
+                           g_new_window, g_new_bare, 2);
     rt::Close(world.window);
     world.host.reset();
     world.sqlca.disconnect();

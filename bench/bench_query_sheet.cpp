@@ -2,8 +2,8 @@
 // received-goods query "JH" over 100,000 lines with their goods, and the hygiene-licence alarm
 // over 100,000 suppliers. The baseline steps the same statement (the list's SELECT with its
 // arguments bound, as the SQL layer translates it) with sqlite3 itself and copies every value
-// into vectors; the sheet side is a refresh of the real sheet, offscreen. Prints both ratios; the target is
-// at most 2.
+// into vectors, on a connection opened as the program opens its own; the sheet side is a refresh of
+// the real sheet, offscreen. Prints both ratios on wall and processor time; the target is at most 2.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -17,13 +17,14 @@
 #include <string>
 #include <vector>
 
+#include "bench/measure.h"
+#include "bench/peer.h"
 #include "dataobjects/dataobjects.h"
 #include "host/host_context.h"
 #include "queries/queries.h"
 #include "queries/w_master_query_quov.h"
 #include "runtime/dw/model/definition.h"
 #include "runtime/sql/dialect.h"
-#include "runtime/sql/sqlite_functions.h"
 #include "runtime/sql/transaction.h"
 #include "runtime/ui/app_context.h"
 #include "runtime/ui/dialogs.h"
@@ -120,8 +121,8 @@ struct Run {
     const char* code;
     const char* list;
     std::vector<rt::Value> args;
-    double bare = 1e9, sheet = 1e9;
-    long rows = 0;
+    bench::Clocks bare{}, sheet{};
+    long bare_rows = 0, rows = 0;
 };
 
 std::vector<Run>& runs() {
@@ -142,63 +143,63 @@ std::vector<Run>& runs() {
 rt::Frame* g_frame = nullptr;
 
 // A bare sqlite3 loop over the list's statement as the SQL layer translates it, on a connection
-// of its own with the server functions the translated text calls; each value copied into a
-// vector by its column's type.
+// of its own opened as the program opens its connections (with the server functions the
+// translated text calls); each value copied into a vector by its column's type.
 void BM_Bare(benchmark::State& state) {
     Run& run = runs()[static_cast<std::size_t>(state.range(0))];
     const Bound b = bound(run.list, run.args);
     const rt::sql::Translation t = rt::sql::translate_to_sqlite(b.sql);
-    sqlite3* db = nullptr;
-    std::string error;
-    if (!t.ok || sqlite3_open(db_path().c_str(), &db) != SQLITE_OK ||
-        !rt::sql::register_server_functions(db, error)) {
-        state.SkipWithError("the bare statement cannot run");
-        return;
-    }
-    for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, t.sql.c_str(), -1, &st, nullptr);
-        for (std::size_t i = 0; i < b.values.size(); ++i) {
-            const rt::Value& v = b.values[i];
-            const int n = static_cast<int>(i) + 1;
-            if (v.is_null()) {
-                sqlite3_bind_null(st, n);
-            } else {
-                const std::string text = v.to_string().str();
-                sqlite3_bind_text(st, n, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    bench::require(t.ok, std::string(run.list) + ": " + t.error);
+    sqlite3* db = bench::program_connection(db_path());
+    for (auto _ : state)
+        run.bare.keep_best([&] {
+            sqlite3_stmt* st = nullptr;
+            sqlite3_prepare_v2(db, t.sql.c_str(), -1, &st, nullptr);
+            for (std::size_t i = 0; i < b.values.size(); ++i) {
+                const rt::Value& v = b.values[i];
+                const int n = static_cast<int>(i) + 1;
+                if (v.is_null()) {
+                    sqlite3_bind_null(st, n);
+                } else {
+                    const std::string text = v.to_string().str();
+                    sqlite3_bind_text(st, n, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+                }
             }
-        }
-        std::vector<std::vector<long long>> ints(b.types.size());
-        std::vector<std::vector<double>> reals(b.types.size());
-        std::vector<std::vector<std::string>> texts(b.types.size());
-        for (std::size_t c = 0; c < b.types.size(); ++c) {
-            if (b.types[c] == rt::ValueType::Long)
-                ints[c].reserve(kRows);
-            else if (b.types[c] == rt::ValueType::Decimal)
-                reals[c].reserve(kRows);
-            else
-                texts[c].reserve(kRows);
-        }
-        while (sqlite3_step(st) == SQLITE_ROW) {
+            std::vector<std::vector<long long>> ints(b.types.size());
+            std::vector<std::vector<double>> reals(b.types.size());
+            std::vector<std::vector<std::string>> texts(b.types.size());
             for (std::size_t c = 0; c < b.types.size(); ++c) {
-                const int col = static_cast<int>(c);
-                switch (b.types[c]) {
-                    case rt::ValueType::Long: ints[c].push_back(sqlite3_column_int64(st, col)); break;
-                    case rt::ValueType::Decimal: reals[c].push_back(sqlite3_column_double(st, col)); break;
-                    default: {
-                        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
-                        texts[c].emplace_back(p ? p : "",
-                                              static_cast<std::size_t>(sqlite3_column_bytes(st, col)));
+                if (b.types[c] == rt::ValueType::Long)
+                    ints[c].reserve(kRows);
+                else if (b.types[c] == rt::ValueType::Decimal)
+                    reals[c].reserve(kRows);
+                else
+                    texts[c].reserve(kRows);
+            }
+            long rows = 0;
+            int rc = SQLITE_ROW;
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+                ++rows;
+                for (std::size_t c = 0; c < b.types.size(); ++c) {
+                    const int col = static_cast<int>(c);
+                    switch (b.types[c]) {
+                        case rt::ValueType::Long: ints[c].push_back(sqlite3_column_int64(st, col)); break;
+                        case rt::ValueType::Decimal:
+                            reals[c].push_back(sqlite3_column_double(st, col));
+                            break;
+                        default: {
+                            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+                            texts[c].emplace_back(p ? p : "",
+                                                  static_cast<std::size_t>(sqlite3_column_bytes(st, col)));
+                        }
                     }
                 }
             }
-        }
-        sqlite3_finalize(st);
-        benchmark::DoNotOptimize(texts.data());
-        run.bare =
-            std::min(run.bare, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-    }
+            bench::require(rc == SQLITE_DONE, std::string(run.name) + ", bare loop: " + sqlite3_errmsg(db));
+            sqlite3_finalize(st);
+            benchmark::DoNotOptimize(texts.data());
+            run.bare_rows = rows;
+        });
     sqlite3_close(db);
 }
 
@@ -207,17 +208,14 @@ void BM_Sheet(benchmark::State& state) {
     QPointer<rt::Window> w;
     rt::OpenSheetWithParm(w, rt::Parm(rt::String(run.code)), "w_master_query_quov", g_frame, 0, 2);
     auto* sheet = dynamic_cast<queries::w_master_query_quov*>(w.data());
-    if (!sheet) {
-        state.SkipWithError("the query sheet did not open");
-        return;
-    }
+    bench::require(sheet != nullptr, std::string(run.name) + ": the query sheet did not open");
     for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
-        sheet->TriggerEvent("ue_refresh");
-        run.sheet =
-            std::min(run.sheet, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        run.sheet.keep_best([&] { sheet->TriggerEvent("ue_refresh"); });
+        run.rows = sheet->dw_2->RowCount();
+        bench::require(run.rows == kRows, std::string(run.name) + ": the sheet shows " +
+                                              std::to_string(run.rows) + " rows, not " +
+                                              std::to_string(kRows));
     }
-    run.rows = sheet->dw_2->RowCount();
     rt::Close(sheet);
 }
 
@@ -239,13 +237,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     build_database(sqlca);
-    {
-        // Both sides read the main file, not a write-ahead log the build left behind.
-        sqlite3* db = nullptr;
-        sqlite3_open(path.c_str(), &db);
-        sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-    }
+    bench::checkpoint(path);  // both sides read the main file, not a log the build left behind
     rt::Clock::pin(rt::DateTime{{2009, 12, 1}, {}});
     host::Context host_context(sqlca, context);
     rt::app().add_library(module_library());
@@ -260,10 +252,15 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    for (const Run& r : runs())
-        if (r.bare < 1e9 && r.sheet < 1e9)
-            std::printf("%s, %ld rows: sheet refresh / bare sqlite3 retrieve = %.2f (target <= 2)\n", r.name,
-                        r.rows, r.sheet / r.bare);
+    for (const Run& r : runs()) {
+        bench::require(r.bare_rows == r.rows, std::string(r.name) + ": the bare loop read " +
+                                                  std::to_string(r.bare_rows) + " rows, the sheet shows " +
+                                                  std::to_string(r.rows));
+        if (r.bare.measured() && r.sheet.measured())
+            bench::print_ratio(std::string(r.name) + ", " + std::to_string(r.rows) +
+                                   " rows: sheet refresh against the bare sqlite3 retrieve",
+                               r.sheet, r.bare, 2);
+    }
     rt::Close(frame);
     std::filesystem::remove(path);
     return 0;

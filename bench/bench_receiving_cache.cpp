@@ -14,6 +14,7 @@
 #include <string>
 
 #include "bench/measure.h"
+#include "bench/peer.h"
 #include "dataobjects/dataobjects.h"
 #include "runtime/dw/data/datawindow.h"
 #include "runtime/sql/transaction.h"
@@ -122,11 +123,12 @@ void BM_ReceivingList(benchmark::State& state) {
     if (defaults.connect("sqlite:" + db_path()) != 0) fail(defaults);
     for (const char* pragma : kDefaults)
         if (defaults.execute_immediate(pragma) != 0) fail(defaults);
-    sqlite3 *bare_desktop = nullptr, *bare_defaults = nullptr;
-    sqlite3_open(db_path().c_str(), &bare_desktop);
-    sqlite3_exec(bare_desktop, "PRAGMA cache_size=-65536", nullptr, nullptr, nullptr);
-    sqlite3_exec(bare_desktop, "PRAGMA mmap_size=268435456", nullptr, nullptr, nullptr);
-    sqlite3_open(db_path().c_str(), &bare_defaults);
+    // The bare loops' connections are opened as the program opens its own; one is then set back to
+    // SQLite's defaults, as the DataWindow's is.
+    sqlite3* bare_desktop = bench::program_connection(db_path());
+    sqlite3* bare_defaults = bench::program_connection(db_path());
+    for (const char* pragma : kDefaults)
+        bench::require(sqlite3_exec(bare_defaults, pragma, nullptr, nullptr, nullptr) == SQLITE_OK, pragma);
     for (auto _ : state) {
         for (int i = 0; i < 5; ++i) {
             g_defaults.bare = std::min(g_defaults.bare, bare_once(bare_defaults));

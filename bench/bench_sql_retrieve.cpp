@@ -1,6 +1,7 @@
 // Retrieve of 100,000 rows x 50 columns through the SQL layer's statement (typed values, the
 // path the DataWindow retrieve uses) against a bare sqlite3_step loop that copies the same
-// columns into vectors. Prints the ratio; the target is at most 2.
+// columns into vectors, on a connection opened as the program opens its own. Prints the ratio on
+// wall and processor time; the target is at most 2.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -11,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/measure.h"
+#include "bench/peer.h"
 #include "runtime/sql/transaction.h"
 
 namespace {
@@ -66,57 +69,58 @@ void build_database() {
         }
         st.execute(row);
     }
-    t.commit();
+    bench::require(t.commit() == 0, "filling the table: " + t.SQLErrText);
+    t.disconnect();
+    bench::checkpoint(path);  // both sides read the main file, not a log the filling left behind
 }
 
 // The fastest of the iterations of each side: the machine may be busy with other work.
-double g_bare = 1e9, g_layer = 1e9;
+bench::Clocks g_bare, g_layer;
 
 void BM_BareStep(benchmark::State& state) {
-    sqlite3* db = nullptr;
-    sqlite3_open(db_path().c_str(), &db);
-    for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
-        std::vector<std::vector<long long>> ints(kInts);
-        std::vector<std::vector<double>> reals(kDecimals);
-        std::vector<std::vector<std::string>> texts(kTexts + kDates);
-        for (auto& v : ints) v.reserve(kRows);
-        for (auto& v : reals) v.reserve(kRows);
-        for (auto& v : texts) v.reserve(kRows);
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, kSelect, -1, &st, nullptr);
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            int c = 0;
-            for (int i = 0; i < kInts; ++i, ++c) ints[i].push_back(sqlite3_column_int64(st, c));
-            for (int i = 0; i < kDecimals; ++i, ++c) reals[i].push_back(sqlite3_column_double(st, c));
-            for (int i = 0; i < kTexts + kDates; ++i, ++c)
-                texts[i].emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
-                                      static_cast<std::size_t>(sqlite3_column_bytes(st, c)));
-        }
-        sqlite3_finalize(st);
-        benchmark::DoNotOptimize(texts.data());
-        g_bare =
-            std::min(g_bare, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-    }
+    sqlite3* db = bench::program_connection(db_path());
+    for (auto _ : state)
+        g_bare.keep_best([&] {
+            std::vector<std::vector<long long>> ints(kInts);
+            std::vector<std::vector<double>> reals(kDecimals);
+            std::vector<std::vector<std::string>> texts(kTexts + kDates);
+            for (auto& v : ints) v.reserve(kRows);
+            for (auto& v : reals) v.reserve(kRows);
+            for (auto& v : texts) v.reserve(kRows);
+            sqlite3_stmt* st = nullptr;
+            sqlite3_prepare_v2(db, kSelect, -1, &st, nullptr);
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                int c = 0;
+                for (int i = 0; i < kInts; ++i, ++c) ints[i].push_back(sqlite3_column_int64(st, c));
+                for (int i = 0; i < kDecimals; ++i, ++c) reals[i].push_back(sqlite3_column_double(st, c));
+                for (int i = 0; i < kTexts + kDates; ++i, ++c)
+                    texts[i].emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
+                                          static_cast<std::size_t>(sqlite3_column_bytes(st, c)));
+            }
+            sqlite3_finalize(st);
+            benchmark::DoNotOptimize(texts.data());
+            bench::require(texts[0].size() == kRows,
+                           "the bare loop read " + std::to_string(texts[0].size()) + " rows");
+        });
     sqlite3_close(db);
 }
 
 void BM_LayerStatement(benchmark::State& state) {
     rt::Transaction t;
-    t.connect("sqlite:" + db_path());
-    for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
-        std::vector<std::vector<rt::Value>> cols(kCols);
-        for (auto& v : cols) v.reserve(kRows);
-        rt::Statement st = t.prepare(kSelect);
-        st.execute();
-        while (st.next()) {
-            for (int c = 0; c < kCols; ++c) cols[c].push_back(st.get(c));
-        }
-        benchmark::DoNotOptimize(cols.data());
-        g_layer =
-            std::min(g_layer, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-    }
+    bench::require(t.connect("sqlite:" + db_path()) == 0, "connect: " + t.SQLErrText);
+    for (auto _ : state)
+        g_layer.keep_best([&] {
+            std::vector<std::vector<rt::Value>> cols(kCols);
+            for (auto& v : cols) v.reserve(kRows);
+            rt::Statement st = t.prepare(kSelect);
+            st.execute();
+            while (st.next()) {
+                for (int c = 0; c < kCols; ++c) cols[c].push_back(st.get(c));
+            }
+            benchmark::DoNotOptimize(cols.data());
+            bench::require(cols[0].size() == kRows && t.SQLCode >= 0,
+                           "the statement read " + std::to_string(cols[0].size()) + " rows: " + t.SQLErrText);
+        });
 }
 
 BENCHMARK(BM_BareStep)->Iterations(5)->Unit(benchmark::kMillisecond);
@@ -129,9 +133,10 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (g_bare < 1e9 && g_layer < 1e9)
-        std::printf("retrieve %d rows x %d columns: layer / bare sqlite3_step = %.2f (target <= 2)\n", kRows,
-                    kCols, g_layer / g_bare);
+    if (g_bare.measured() && g_layer.measured())
+        bench::print_ratio("retrieve " + std::to_string(kRows) + " rows x " + std::to_string(kCols) +
+                               " columns, the SQL layer's statement against the bare sqlite3_step loop",
+                           g_layer, g_bare, 2);
     std::filesystem::remove(db_path());
     std::filesystem::remove(db_path() + "-wal");
     std::filesystem::remove(db_path() + "-shm");

@@ -10,6 +10,7 @@
 #include "runtime/sql/backend.h"
 #include "runtime/sql/convert.h"
 #include "runtime/sql/dialect.h"
+#include "runtime/sql/sqlite_connection.h"
 #include "runtime/sql/sqlite_functions.h"
 #include "runtime/value/strings.h"
 
@@ -392,15 +393,14 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Backend> open_sqlite(std::string_view path, DbError& err) {
-    const std::string p(path);
+sqlite3* open_sqlite_connection(const std::string& path, long& code, std::string& why) {
     sqlite3* db = nullptr;
     // A transaction object is used by one thread at a time: the connection needs no mutex of its own.
-    const int rc = sqlite3_open_v2(p.c_str(), &db,
+    const int rc = sqlite3_open_v2(path.c_str(), &db,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    auto fail = [&](std::string why) -> std::unique_ptr<Backend> {
-        err.code = db ? sqlite3_errcode(db) : rc;
-        err.message = "Cannot open the database \"" + p + "\": " + why;
+    auto fail = [&](std::string reason) -> sqlite3* {
+        code = db ? sqlite3_errcode(db) : rc;
+        why = std::move(reason);
         if (db) sqlite3_close_v2(db);
         return nullptr;
     };
@@ -416,8 +416,19 @@ std::unique_ptr<Backend> open_sqlite(std::string_view path, DbError& err) {
         return fail(sqlite3_errmsg(db));
     for (const char* pragma : {kPageCachePragma, kMemoryMapPragma})
         if (sqlite3_exec(db, pragma, nullptr, nullptr, nullptr) != SQLITE_OK) return fail(sqlite3_errmsg(db));
+    std::string error;
+    if (!register_server_functions(db, error)) return fail(error);
+    return db;
+}
+
+std::unique_ptr<Backend> open_sqlite(std::string_view path, DbError& err) {
+    const std::string p(path);
     std::string why;
-    if (!register_server_functions(db, why)) return fail(why);
+    sqlite3* db = open_sqlite_connection(p, err.code, why);
+    if (!db) {
+        err.message = "Cannot open the database \"" + p + "\": " + why;
+        return nullptr;
+    }
     return std::make_unique<SqliteBackend>(db);
 }
 

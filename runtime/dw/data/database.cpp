@@ -220,6 +220,12 @@ long DataWindow::Retrieve(std::span<const Value> args) {
         store_->filter.clear();
         store_->deleted.clear();
         for (DataWindow* dw : store_->members) dw->edit_ = Edit{};
+        // The list of a large list gone, when there is one, takes the rows without growing.
+        if (std::vector<std::unique_ptr<detail::Row>> spare = detail::take_row_list();
+            spare.capacity() > store_->primary.capacity())
+            store_->primary.swap(spare);
+        else
+            detail::leave_row_list(spare);
     }
     const int ncols = def_.column_count();
     const int nres = std::min(st->column_count(), ncols);
@@ -238,8 +244,9 @@ long DataWindow::Retrieve(std::span<const Value> args) {
     std::vector<sql::Item> items(read_types.size());
     while (st->next()) {
         st->read_row(read_types, items);
-        for (std::size_t i = 0; i < items.size(); ++i)
-            if (!cells.set(i, types[i], items[i])) cells.set(i, st->get(static_cast<int>(i), types[i]));
+        for (std::size_t i = cells.set_items(read_types, items); i < items.size();
+             i = cells.set_items(read_types, items, i + 1))
+            cells.set(i, st->get(static_cast<int>(i), types[i]));
         primary.push_back(cells.build_row());
         ++fetched;
     }
@@ -247,6 +254,14 @@ long DataWindow::Retrieve(std::span<const Value> args) {
         touch();
         sync_current();
         return raise_dberror(*txn_, table.retrieve, Buffer::Primary, 0);
+    }
+    // A list much smaller than the room it took leaves that room for a larger one.
+    if (primary.capacity() > 4 * primary.size() && primary.capacity() >= 4096) {
+        RowList fitted;
+        fitted.reserve(primary.size());
+        for (auto& r : primary) fitted.push_back(std::move(r));
+        primary.swap(fitted);
+        detail::leave_row_list(fitted);
     }
     // The rows are announced in their final order: what looks at them then must see that order.
     apply_filter();

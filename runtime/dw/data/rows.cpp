@@ -1,15 +1,30 @@
 #include "runtime/dw/data/rows.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
+
+// The sanitizer cannot see blocks carved from mapped chunks by itself: the arena tells it which
+// bytes are in use, so that a row read after it was freed, or past its block's end, is reported
+// as it would be for the heap. Without the sanitizer these do nothing.
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define QUOVANE_ASAN 1
+#else
+#define ASAN_POISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#define ASAN_UNPOISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#endif
 
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
 #include <optional>
+#include <thread>
 #include <type_traits>
 #include <utility>
 
@@ -180,38 +195,110 @@ namespace {
 constexpr std::size_t kChunk = std::size_t{2} << 20;      // a huge page
 constexpr std::size_t kChunkHead = 64;                    // the chunk's count of live blocks
 constexpr std::size_t kHeapFirst = std::size_t{1} << 20;  // taken from the heap before chunks
+#ifdef QUOVANE_ASAN
+constexpr std::size_t kRedzone = 16;  // poisoned bytes after each block: an overflow is reported
+#else
+constexpr std::size_t kRedzone = 0;
+#endif
 
 std::atomic<std::size_t>& live_blocks(std::uint8_t* chunk) {
     return *reinterpret_cast<std::atomic<std::size_t>*>(chunk);
 }
 
-// Chunks given up, kept for the next retrieve: at most kKeptChunks (enough for a retrieve of about
-// a hundred thousand wide rows). Storage with nothing to destroy, so that rows freed late in the
+// Chunks given up wait here for the next retrieve: at most kKeptChunks (a list of about a hundred
+// thousand wide rows). Those past the first kLastingChunks (8 MiB, kept for as long as the process
+// runs, for the small lists a program opens all the time) go back to the system once no chunk was
+// given up or taken for kKeepFor: a large list closed gives its memory back within moments, while
+// lists shown one after another, or a list refreshed, still find theirs in place. A thread of its
+// own, started with the first chunk kept past the lasting ones, gives them back; it sleeps while
+// there is nothing to give back. Storage with nothing to destroy, so that rows freed late in the
 // process's exit still find it; the chunks are mapped memory, outside what a leak checker tracks.
 constexpr std::size_t kKeptChunks = 48;
+constexpr std::size_t kLastingChunks = 4;
+constexpr std::chrono::milliseconds kKeepFor{2000};
 static_assert(std::is_trivially_destructible_v<std::mutex>);
 constinit std::mutex kept_lock;
 constinit std::uint8_t* kept[kKeptChunks] = {};
 constinit std::size_t kept_count = 0;
+constinit std::chrono::steady_clock::time_point kept_touched{};  // the last chunk given up or taken
+std::condition_variable* trimmer_wake = nullptr;                 // made with the thread, never freed
+// The pointer list of a large list gone, emptied (made on first use, never freed).
+std::vector<std::unique_ptr<Row>>* spare_list = nullptr;
+constexpr std::size_t kSpareListRows = 4096;  // smaller lists are not worth keeping
+
+void unmap(std::uint8_t* chunk) {
+    // The addresses may be mapped again by anyone: the sanitizer must not hold them as poisoned.
+    ASAN_UNPOISON_MEMORY_REGION(chunk, kChunk);
+    ::munmap(chunk, kChunk);
+}
+
+[[noreturn]] void give_back_idle_chunks() {
+    std::unique_lock<std::mutex> lock(kept_lock);
+    for (;;) {
+        if (kept_count <= kLastingChunks) {
+            trimmer_wake->wait(lock);
+            continue;
+        }
+        const auto due = kept_touched + kKeepFor;
+        if (std::chrono::steady_clock::now() < due) {
+            trimmer_wake->wait_until(lock, due);
+            continue;
+        }
+        // The oldest chunks, at the bottom, go; they are unmapped outside the lock.
+        const std::size_t n = kept_count - kLastingChunks;
+        std::uint8_t* going[kKeptChunks];
+        std::copy(kept, kept + n, going);
+        std::copy(kept + n, kept + kept_count, kept);
+        kept_count = kLastingChunks;
+        std::vector<std::unique_ptr<Row>> list;
+        if (spare_list) list.swap(*spare_list);
+        lock.unlock();
+        for (std::size_t i = 0; i < n; ++i) unmap(going[i]);
+        std::vector<std::unique_ptr<Row>>().swap(list);
+        // A large list also leaves free space in the heap (its row list, the first rows, what its
+        // window held): the heap gives back its free pages as well, while the program is idle.
+        ::malloc_trim(0);
+        lock.lock();
+    }
+}
+
+// Under kept_lock. False when the thread cannot be started: then no chunk is kept past the lasting ones.
+bool trimmer_running() {
+    static bool running = false;
+    static bool failed = false;
+    if (running || failed) return running;
+    try {
+        trimmer_wake = new std::condition_variable;
+        std::thread(give_back_idle_chunks).detach();
+        running = true;
+    } catch (...) {
+        failed = true;
+    }
+    return running;
+}
 
 void give_up(std::uint8_t* chunk) {
     {
         std::lock_guard<std::mutex> lock(kept_lock);
-        if (kept_count < kKeptChunks) {
+        if (kept_count < kLastingChunks || (kept_count < kKeptChunks && trimmer_running())) {
 #ifdef MADV_FREE
             // The system may take the pages back when it runs short; until then they stay in place.
             ::madvise(chunk, kChunk, MADV_FREE);
 #endif
             kept[kept_count++] = chunk;
+            kept_touched = std::chrono::steady_clock::now();
+            if (kept_count > kLastingChunks) trimmer_wake->notify_one();
             return;
         }
     }
-    ::munmap(chunk, kChunk);
+    unmap(chunk);
 }
 
 std::uint8_t* take_kept() {
     std::lock_guard<std::mutex> lock(kept_lock);
-    return kept_count > 0 ? kept[--kept_count] : nullptr;
+    if (kept_count == 0) return nullptr;
+    kept_touched = std::chrono::steady_clock::now();
+    return kept[--kept_count];
 }
 
 void unhold(std::uint8_t* chunk) {
@@ -239,8 +326,8 @@ RowArena::~RowArena() {
     if (chunk_) unhold(chunk_);
 }
 
-void* RowArena::allocate(std::size_t bytes) {
-    bytes = align8(bytes);
+void* RowArena::allocate(std::size_t requested) {
+    const std::size_t bytes = align8(requested) + kRedzone;
     if (heap_bytes_ < kHeapFirst || bytes > kChunk - kChunkHead) {
         heap_bytes_ += bytes;
         return nullptr;
@@ -259,17 +346,42 @@ void* RowArena::allocate(std::size_t bytes) {
 #endif
         }
         new (chunk) std::atomic<std::size_t>(1);  // the arena's own hold
+        // Nothing past the head is in use until a block is carved from it.
+        ASAN_POISON_MEMORY_REGION(chunk + kChunkHead, kChunk - kChunkHead);
         if (chunk_) unhold(chunk_);
         chunk_ = chunk;
         used_ = kChunkHead;
     }
     void* block = chunk_ + used_;
     used_ += bytes;
+    ASAN_UNPOISON_MEMORY_REGION(block, requested);
     live_blocks(chunk_).fetch_add(1, std::memory_order_relaxed);
     return block;
 }
 
-void RowArena::release(void* block) {
+void leave_row_list(std::vector<std::unique_ptr<Row>>& list) {
+    list.clear();
+    if (list.capacity() < kSpareListRows) return;
+    std::lock_guard<std::mutex> lock(kept_lock);
+    if (!spare_list) spare_list = new std::vector<std::unique_ptr<Row>>();
+    // The larger buffer stays; `list` keeps the other one.
+    if (list.capacity() > spare_list->capacity()) spare_list->swap(list);
+    kept_touched = std::chrono::steady_clock::now();
+}
+
+Store::~Store() {
+    leave_row_list(primary);
+}
+
+std::vector<std::unique_ptr<Row>> take_row_list() {
+    std::vector<std::unique_ptr<Row>> list;
+    std::lock_guard<std::mutex> lock(kept_lock);
+    if (spare_list) list.swap(*spare_list);
+    return list;
+}
+
+void RowArena::release(void* block, [[maybe_unused]] std::size_t bytes) {
+    ASAN_POISON_MEMORY_REGION(block, bytes);
     const auto at = reinterpret_cast<std::uintptr_t>(block) & ~static_cast<std::uintptr_t>(kChunk - 1);
     unhold(reinterpret_cast<std::uint8_t*>(at));
 }
@@ -278,7 +390,7 @@ void RowArena::release(void* block) {
 
 void Cells::free_block() {
     if (bytes_ & kInArena)
-        RowArena::release(block_);
+        RowArena::release(block_, block_bytes());
     else
         std::free(block_);
 }
@@ -312,6 +424,19 @@ std::uint8_t* Cells::tail() const {
     return slots() + 8 * slot_index(i);
 }
 
+namespace {
+std::size_t present_of(const PackedItem* packed, std::size_t count) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < count; ++i) n += tag_form(packed[i].tag) != Null;
+    return n;
+}
+std::size_t tail_of(const PackedItem* packed, std::size_t count) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < count; ++i) n += packed[i].size;
+    return n;
+}
+}  // namespace
+
 Cells::Cells(std::span<const Value> values) {
     if (values.empty()) return;
     // At most 64 items are packed on the stack; wider rows take the heap for the list.
@@ -327,13 +452,12 @@ Cells::Cells(std::span<const Value> values) {
 }
 
 Cells::Cells(const PackedItem* packed, std::size_t count, RowArena* arena)
+    : Cells(packed, count, arena, present_of(packed, count), tail_of(packed, count)) {}
+
+Cells::Cells(const PackedItem* packed, std::size_t count, RowArena* arena, std::size_t present_items,
+             std::size_t tail_bytes)
     : count_(static_cast<std::uint32_t>(count)) {
     if (count_ == 0) return;
-    std::size_t present_items = 0, tail_bytes = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        present_items += tag_form(packed[i].tag) != Null;
-        tail_bytes += packed[i].size;
-    }
     const std::size_t head = align8(count_) + 8 * words();
     bytes_ = static_cast<std::uint32_t>(head + 8 * present_items + tail_bytes);
     if (arena && (block_ = static_cast<std::uint8_t*>(arena->allocate(bytes_))) != nullptr) {
@@ -368,7 +492,8 @@ CellsBuilder::CellsBuilder(std::size_t count)
     held_.resize(count);
 }
 
-bool CellsBuilder::set(std::size_t i, ValueType t, const sql::Item& item) {
+// Inlined into both callers: a retrieve packs every item of every row through it.
+[[gnu::always_inline]] inline bool CellsBuilder::put(std::size_t i, ValueType t, const sql::Item& item) {
     Packed p;
     switch (item.kind) {
         case sql::Item::Kind::Other: return false;
@@ -399,6 +524,8 @@ bool CellsBuilder::set(std::size_t i, ValueType t, const sql::Item& item) {
     // Stored member by member: the list is read that way, and a copy of the whole would make the
     // processor wait for the parts just written.
     Packed& to = packed_[i];
+    present_ += std::size_t{tag_form(p.tag) != Null} - std::size_t{tag_form(to.tag) != Null};
+    tail_ += p.size - to.size;
     to.tag = p.tag;
     to.slot = p.slot;
     to.bytes = p.bytes;
@@ -406,9 +533,23 @@ bool CellsBuilder::set(std::size_t i, ValueType t, const sql::Item& item) {
     return true;
 }
 
+bool CellsBuilder::set(std::size_t i, ValueType t, const sql::Item& item) {
+    return put(i, t, item);
+}
+
+std::size_t CellsBuilder::set_items(std::span<const ValueType> types, std::span<const sql::Item> items,
+                                    std::size_t from) {
+    for (std::size_t i = from; i < items.size(); ++i)
+        if (!put(i, types[i], items[i])) return i;
+    return items.size();
+}
+
 void CellsBuilder::set(std::size_t i, Value v) {
     held_[i] = std::move(v);
-    packed_[i] = pack(held_[i]);
+    const Packed p = pack(held_[i]);
+    present_ += std::size_t{tag_form(p.tag) != Null} - std::size_t{tag_form(packed_[i].tag) != Null};
+    tail_ += p.size - packed_[i].size;
+    packed_[i] = p;
 }
 
 Cells::Cells(const Cells& o) : count_(o.count_), bytes_(o.block_bytes()) {
@@ -547,7 +688,7 @@ void Row::operator delete(Row* r, std::destroying_delete_t) {
     const bool in_arena = r->in_arena_;
     r->~Row();
     if (in_arena)
-        RowArena::release(r);
+        RowArena::release(r, sizeof(Row));
     else
         ::operator delete(r, sizeof(Row));
 }

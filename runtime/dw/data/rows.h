@@ -35,9 +35,9 @@ struct PackedItem {
 // given to the system as candidates for huge pages and filled in at once, so that a large retrieve
 // costs a few allocations and page faults instead of one per row. A chunk is given up with the last
 // block carved from it; a block given up early (an edit that rebuilds a row) keeps its place until
-// then. Chunks given up wait, a bounded number of them, for the next retrieve of the process,
-// which then finds its memory in place instead of having the system clear fresh pages; past that
-// number, and under the system's memory pressure, they go back to the system.
+// then. Chunks given up wait, at most 8 MiB of them, for the next retrieve of the process, which
+// then finds that memory in place instead of having the system clear fresh pages; every other
+// chunk goes back to the system as it is given up, and the kept ones under memory pressure.
 class RowArena {
 public:
     RowArena() = default;
@@ -46,8 +46,8 @@ public:
     RowArena& operator=(const RowArena&) = delete;
     // A block of `bytes` (8-aligned), or nullptr where the heap is to give it.
     void* allocate(std::size_t bytes);
-    // Frees a block allocate() gave.
-    static void release(void* block);
+    // Frees a block of `bytes` that allocate() gave.
+    static void release(void* block, std::size_t bytes);
 
 private:
     std::uint8_t* chunk_ = nullptr;  // the chunk blocks are carved from, held until it is full
@@ -80,6 +80,9 @@ public:
 private:
     friend class CellsBuilder;
     Cells(const PackedItem* packed, std::size_t count, RowArena* arena = nullptr);
+    // The same, with the count of items that are not null and the bytes of their tails known.
+    Cells(const PackedItem* packed, std::size_t count, RowArena* arena, std::size_t present_items,
+          std::size_t tail_bytes);
     static constexpr std::uint32_t kInArena = std::uint32_t{1} << 31;  // in bytes_: from a RowArena
     void free_block();
     std::size_t words() const { return (count_ + 63) / 64; }
@@ -104,15 +107,23 @@ public:
     // Column i (0-based) of target type t from a statement's item; false when the item is of kind
     // Other (the caller then sets the Value).
     bool set(std::size_t i, ValueType t, const sql::Item& item);
+    // Columns `from` onwards from a row's items, column i of target type types[i] from items[i],
+    // up to the first item of kind Other: its column is returned (the caller sets its Value and
+    // goes on after it), or items.size() once every column is set.
+    std::size_t set_items(std::span<const ValueType> types, std::span<const sql::Item> items,
+                          std::size_t from = 0);
     void set(std::size_t i, Value v);
-    Cells build() { return Cells(packed_.data(), packed_.size(), &arena_); }
+    Cells build() { return Cells(packed_.data(), packed_.size(), &arena_, present_, tail_); }
     // A new row holding build(), carved from the same chunks as its block where they are used.
     std::unique_ptr<Row> build_row();
 
 private:
+    bool put(std::size_t i, ValueType t, const sql::Item& item);
     RowArena arena_;
     std::vector<PackedItem> packed_;
     std::vector<Value> held_;  // the items that keep bytes of their own until build()
+    std::size_t present_ = 0;  // items of packed_ that are not null
+    std::size_t tail_ = 0;     // bytes of their tails
 };
 
 // What an edited row remembers: the values as retrieved (or as last saved), for the WHERE clause
@@ -176,10 +187,22 @@ std::uint64_t fresh_generation();
 
 // One set of rows, shared by every instance of a share group.
 struct Store {
+    Store() = default;
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+    // A large primary list leaves its emptied pointer list for the next retrieve (see take_row_list).
+    ~Store();
     std::vector<std::unique_ptr<Row>> primary, filter, deleted;
     std::vector<DataWindow*> members;  // members[0] is the primary of the share
     std::uint64_t generation = fresh_generation();
 };
+
+// An empty row list with room for as many rows as a large list gone had, when one was left (else
+// an empty one): a large retrieve then fills memory already in place instead of growing its list
+// from fresh pages. Given back to the system with the row chunks kept, after a moment without use.
+std::vector<std::unique_ptr<Row>> take_row_list();
+// Empties `list`, leaving its buffer for take_row_list when it is the largest left.
+void leave_row_list(std::vector<std::unique_ptr<Row>>& list);
 
 // Names of a definition for the expression compiler: its columns and computed fields.
 class DefinitionSchema final : public Schema {
