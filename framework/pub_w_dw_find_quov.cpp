@@ -19,8 +19,6 @@ namespace framework {
 
 namespace {
 
-constexpr int kGb2312 = 134;
-
 std::string upper(const rt::String& s) {
     return rt::fn::Upper(s).opt().value_or("");
 }
@@ -159,7 +157,7 @@ pub_w_dw_find_quov::pub_w_dw_find_quov() {
         auto* t = new rt::StaticText(this, name);
         t->place(x, 28, 425, 64);
         t->Text = rt::String(text);
-        t->set_font(QStringLiteral("宋体"), -9, 400, kGb2312);
+        t->set_font(QStringLiteral("宋体"), -9, 400, rt::kGb2312);
         return t;
     };
     st_1 = caption("st_1", "可供选择的列名:", 27);

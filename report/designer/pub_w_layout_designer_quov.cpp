@@ -24,7 +24,6 @@ namespace designer {
 
 namespace {
 
-constexpr int kGb2312 = 134;
 constexpr std::string_view kBill = "单据";     // documents: header 600, footers, row height
 constexpr std::string_view kReport = "报表";   // reports: header 350, second title
 constexpr std::string_view kArchive = "档案";  // the lower pane's rows carry "1" after the name
@@ -102,7 +101,7 @@ pub_w_layout_designer_quov::pub_w_layout_designer_quov() {
     Height = 1916;
     BackColor = 12632256;  // RGB(192, 192, 192)
 
-    auto font = [](rt::Control& c) { c.set_font(QStringLiteral("宋体"), -9, 400, kGb2312); };
+    auto font = [](rt::Control& c) { c.set_font(QStringLiteral("宋体"), -9, 400, rt::kGb2312); };
 
     dw_1 = new uo_dw_view_ff(this, "dw_1");
     dw_1->place(73, 44, 2706, 44);

@@ -15,9 +15,9 @@
 #include <QTimer>
 #include <utility>
 
+#include "runtime/dw/render/qt_text.h"
 #include "runtime/ui/menu.h"
 #include "runtime/ui/open.h"
-#include "runtime/ui/qt_text.h"
 #include "runtime/ui/window.h"
 
 namespace rt {

@@ -17,6 +17,7 @@
 
 #include "runtime/dw/render/page_painter.h"
 #include "runtime/dw/render/painter.h"
+#include "runtime/dw/render/qt_text.h"
 #include "runtime/ui/app_context.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/dw_control.h"
@@ -50,10 +51,6 @@ std::string& pdf_default() {
 
 std::string unquoted(std::string_view s) {
     return std::string(trim(s, " \"'"));
-}
-
-QString qs(const std::string& s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
 // The printer's default paper for paper code 0 and unknown codes, asked once.

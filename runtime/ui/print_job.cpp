@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 
+#include "runtime/dw/render/qt_text.h"
 #include "runtime/ui/dw_control.h"
 #include "runtime/value/gbk.h"
 
@@ -25,10 +26,6 @@ namespace {
 
 constexpr std::string_view kPdfPrinter = "PDF:";
 constexpr double kMarginMm = 10.0;
-
-QString qs(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
 
 class Job {
 public:
