@@ -31,10 +31,10 @@ struct LaunchOptions {
     // An embedded database file up to this size is checked for damage before it is opened; a
     // larger one in the background once the frame is open (check_database_in_background).
     std::uint64_t check_at_start_bytes = kCheckAtStartDefault;
-    std::string pdf_printer;  // a PDF file that reports print to when no printer is installed
+    std::string pdf_printer{};  // a PDF file that reports print to when no printer is installed
     // Line print jobs: "rendered" (empty too: painted on the default printer), "raw" (plain GBK
     // text to the default CUPS queue, for dot-matrix printers) or "raw:QUEUE".
-    std::string line_print;
+    std::string line_print{};
 };
 
 // What printing needs from the host: the operator's stored paper for reports that ask for it and

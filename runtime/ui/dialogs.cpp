@@ -321,7 +321,7 @@ std::unique_ptr<JobProgress> ScriptedDialogs::begin_job(const std::string& title
         job_drivers.pop_front();
     }
     return std::make_unique<ScriptedJob>(
-        cancel, std::move(driver), [this, at](const std::string& text) { calls_[at].text = text; },
+        cancel, std::move(driver), [this, at](const std::string& shown) { calls_[at].text = shown; },
         [this, at](int done) { calls_[at].answer = done; });
 }
 

@@ -207,15 +207,15 @@ const dw::PrintDocument& DataWindowControl::print_document() const {
 
 std::unique_ptr<dw::PrintDocument> DataWindowControl::lay_out_pages(const Pagination& paginate,
                                                                     bool& postponed) const {
-    using Clock = std::chrono::steady_clock;
+    using SteadyClock = std::chrono::steady_clock;
     postponed = false;
-    const Clock::time_point start = Clock::now();
-    Clock::time_point stepped = start;
+    const SteadyClock::time_point start = SteadyClock::now();
+    SteadyClock::time_point stepped = start;
     long stepped_pages = 0;
     std::unique_ptr<WindowHold> hold;
     std::unique_ptr<JobProgress> job;
     const dw::PageProgress progress = [&](long pages) {
-        const Clock::time_point now = Clock::now();
+        const SteadyClock::time_point now = SteadyClock::now();
         if (!job) {
             if (pages < kQuietPages && now - start < kQuietTime) return true;
             if (painting_) {
