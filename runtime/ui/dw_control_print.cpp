@@ -28,7 +28,6 @@ namespace rt {
 
 namespace {
 
-constexpr std::string_view kPdfPrinter = "PDF:";
 // A layout of more pages than this, or taking longer, shows its progress display; the display is
 // brought up to date (and events run) after so many pages or so much time.
 constexpr long kQuietPages = 2000;
@@ -90,7 +89,8 @@ QPageLayout page_layout(const dw::PrintSetup& s) {
 std::optional<Device> open_device(const std::string& printer, const dw::PrintSetup& s) {
     Device d;
     std::string file = s.filename;
-    if (file.empty() && printer.starts_with(kPdfPrinter)) file = printer.substr(kPdfPrinter.size());
+    if (file.empty() && printer.starts_with(DataWindowControl::kPdfPrinter))
+        file = printer.substr(DataWindowControl::kPdfPrinter.size());
     if (!file.empty()) {
         // The file must be writable before the job starts.
         QFile probe(qs(file));
@@ -252,7 +252,7 @@ std::string DataWindowControl::printer_name() const {
 std::string DataWindowControl::default_printer() {
     const QString system = QPrinterInfo::defaultPrinterName();
     if (!system.isEmpty()) return system.toStdString();
-    if (!pdf_default().empty()) return std::string(kPdfPrinter) + pdf_default();
+    if (!pdf_default().empty()) return std::string(DataWindowControl::kPdfPrinter) + pdf_default();
     return {};
 }
 
