@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr int kGb2312 = 134;
 constexpr long kStripWidth = 3406;
 constexpr long kStripDesignedHeight = 172;
 constexpr long kButtonRowHeight = 164;
@@ -134,7 +133,7 @@ uo_toolbar_quov::uo_toolbar_quov(rt::Container* parent, std::string name, Varian
         const Place& at = variant == Variant::Sheet ? d.sheet : d.report;
         b->place(at.x, 0, kPictureButtonWidth, kButtonRowHeight);
         b->Text = rt::String("");
-        b->set_font(QStringLiteral("宋体"), -9, 400, kGb2312);
+        b->set_font(QStringLiteral("宋体"), -9, 400, rt::kGb2312);
         b->OriginalSize = at.original_size;
         b->PictureName = rt::String(d.picture);
         b->DisabledName = rt::String(d.disabled);

@@ -38,7 +38,7 @@ struct OperGrantHooks {
     // left alone when no lookup runs (administrator, refusal by the host flag).
     rt::String* grant_str = nullptr;
     // Runs once when right 1 (open) is granted through a grant string, not for an administrator.
-    std::function<void()> fleet_display;
+    std::function<void()> fleet_display{};
     // The host flag "transferdb_flag" at "OLD" limits the host's own windows; the module's
     // toolbars ask with false and keep the operator's grants and the administrator's pass.
     bool host_transfer_rule = true;

@@ -19,8 +19,6 @@ namespace framework {
 
 namespace {
 
-constexpr int kGb2312 = 134;
-
 std::string upper(const rt::String& s) {
     return rt::fn::Upper(s).opt().value_or("");
 }
@@ -113,8 +111,8 @@ long find_condition_grid::buttonclicked(long row, long actionreturncode, const r
     return 0;
 }
 
-long find_condition_grid::itemchanged(long row, const rt::DwObject& dwo, const std::string& data) {
-    return w_->wf_grid_itemchanged(row, dwo, data);
+long find_condition_grid::itemchanged(long row, const rt::DwObject& dwo, const std::string& typed) {
+    return w_->wf_grid_itemchanged(row, dwo, typed);
 }
 
 // ---- the window ------------------------------------------------------------------------------------
@@ -159,7 +157,7 @@ pub_w_dw_find_quov::pub_w_dw_find_quov() {
         auto* t = new rt::StaticText(this, name);
         t->place(x, 28, 425, 64);
         t->Text = rt::String(text);
-        t->set_font(QStringLiteral("宋体"), -9, 400, kGb2312);
+        t->set_font(QStringLiteral("宋体"), -9, 400, rt::kGb2312);
         return t;
     };
     st_1 = caption("st_1", "可供选择的列名:", 27);
@@ -349,40 +347,40 @@ void pub_w_dw_find_quov::ue_cancel() {
     TriggerEvent("ue_close");
 }
 
-bool pub_w_dw_find_quov::wf_check_values(const rt::String& data, const rt::String& ctype) {
+bool pub_w_dw_find_quov::wf_check_values(const rt::String& typed, const rt::String& ctype) {
     const std::string t = upper(ctype);
     const auto refuse = [this](const char* text) {
         rt::MessageBox(gvar(*this).appname.str(), text, rt::Icon::Information);
         return false;
     };
     if (contains(t, "NUMBER") || is_integer_type(t)) {
-        if (data.is_null()) return true;
-        if (!rt::fn::IsNumber(data).value_or(false)) return refuse("请输入数字");
+        if (typed.is_null()) return true;
+        if (!rt::fn::IsNumber(typed).value_or(false)) return refuse("请输入数字");
     } else if (contains(t, "DATE")) {
-        if (data.is_null()) return true;
-        if (!rt::fn::IsDate(data).value_or(false))
+        if (typed.is_null()) return true;
+        if (!rt::fn::IsDate(typed).value_or(false))
             return refuse("请输入格式为yyyy-mm-dd(如:1998-10-26)的日期");
     } else if (contains(t, "DEC")) {
-        if (data.is_null()) return true;
-        if (!rt::fn::IsNumber(data).value_or(false)) return refuse("请输入正确的数字");
+        if (typed.is_null()) return true;
+        if (!rt::fn::IsNumber(typed).value_or(false)) return refuse("请输入正确的数字");
     }
     return true;
 }
 
 // ---- value entry -------------------------------------------------------------------------------------
 
-long pub_w_dw_find_quov::wf_grid_itemchanged(long row, const rt::DwObject& dwo, const std::string& data) {
+long pub_w_dw_find_quov::wf_grid_itemchanged(long row, const rt::DwObject& dwo, const std::string& typed) {
     if (dwo.name.empty() || row < 1) return 0;
     il_currow = 1;
     const rt::String ctype = gfunc(*this).pub_f_str2str(dw_2->GetItemString(row, "type"));
     const std::string column = upper(rt::String(dwo.name));
     const std::string title = gvar(*this).apptitle.str();
     if (column == "VALUES") {
-        if (!wf_check_values(rt::String(data), ctype)) {
+        if (!wf_check_values(rt::String(typed), ctype)) {
             dw_2->SetItem(row, "values", rt::Value(""));
             return 1;
         }
-        if (contains(data, "'") || contains(data, "%")) {
+        if (contains(typed, "'") || contains(typed, "%")) {
             rt::MessageBox(title, "系统保留字符,不能输入", rt::Icon::Information);
             dw_2->SetItem(row, "values", rt::Value(""));
             return 1;
@@ -391,7 +389,7 @@ long pub_w_dw_find_quov::wf_grid_itemchanged(long row, const rt::DwObject& dwo, 
         const std::string t = upper(ctype);
         const bool number_or_date =
             contains(t, "NUMBER") || contains(t, "DATE") || contains(t, "DEC") || is_integer_type(t);
-        if (number_or_date && contains(upper(rt::String(data)), "LIKE")) {
+        if (number_or_date && contains(upper(rt::String(typed)), "LIKE")) {
             dw_2->SetItem(row, "operator", rt::Value("="));
             rt::MessageBox(title, "数字或日期型列名不能用模糊查询操作符", rt::Icon::Information);
             return 1;

@@ -46,7 +46,7 @@ public:
     long clicked(long xpos, long ypos, long row, const rt::DwObject& dwo) override;
     long doubleclicked(long xpos, long ypos, long row, const rt::DwObject& dwo) override;
     long buttonclicked(long row, long actionreturncode, const rt::DwObject& dwo) override;
-    long itemchanged(long row, const rt::DwObject& dwo, const std::string& data) override;
+    long itemchanged(long row, const rt::DwObject& dwo, const std::string& typed) override;
 
 private:
     pub_w_dw_find_quov* w_;
@@ -84,8 +84,8 @@ public:
     void wf_col_move(const std::string& as_type, long al_inserted);
     // The row button of grid row `row`: number aid, date picker or chooser (see the .cpp).
     void wf_button(long row);
-    // Whether typed `data` suits the column type `ctype`; false after saying why.
-    bool wf_check_values(const rt::String& data, const rt::String& ctype);
+    // Whether `typed` suits the column type `ctype`; false after saying why.
+    bool wf_check_values(const rt::String& typed, const rt::String& ctype);
 
     // OK: one search, then close. Apply: one search, the dialog stays.
     virtual void ue_ok();
@@ -100,7 +100,7 @@ public:
 
 private:
     friend class find_condition_grid;
-    long wf_grid_itemchanged(long row, const rt::DwObject& dwo, const std::string& data);
+    long wf_grid_itemchanged(long row, const rt::DwObject& dwo, const std::string& typed);
     // The filter the target had when the dialog opened.
     rt::String is_target_filter = "";
 };

@@ -5,9 +5,9 @@
 #include "framework/oper_grant.h"
 #include "host/f_export_excel.h"
 #include "host/host_context.h"
+#include "runtime/dw/render/qt_text.h"
 #include "runtime/ui/control.h"
 #include "runtime/ui/dw_control.h"
-#include "runtime/ui/qt_text.h"
 
 namespace framework {
 

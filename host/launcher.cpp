@@ -19,6 +19,7 @@
 #include "host/pub_u_global.h"
 #include "host/sys_w_login.h"
 #include "runtime/dw/layout/print_setup.h"
+#include "runtime/dw/render/qt_text.h"
 #include "runtime/ini/ini.h"
 #include "runtime/sql/integrity.h"
 #include "runtime/sql/transaction.h"
@@ -26,7 +27,6 @@
 #include "runtime/ui/dw_control.h"
 #include "runtime/ui/open.h"
 #include "runtime/ui/print_job.h"
-#include "runtime/ui/qt_text.h"
 #include "runtime/value/strings.h"
 
 namespace host {

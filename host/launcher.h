@@ -33,13 +33,13 @@ struct LaunchOptions {
     // An embedded database file up to this size is checked for damage before it is opened; a
     // larger one in the background once the frame is open (check_database_in_background).
     std::uint64_t check_at_start_bytes = kCheckAtStartDefault;
-    std::string pdf_printer;  // a PDF file that reports print to when no printer is installed
+    std::string pdf_printer{};  // a PDF file that reports print to when no printer is installed
     // Line print jobs: "rendered" (empty too: painted on the default printer), "raw" (plain GBK
     // text to the default CUPS queue, for dot-matrix printers) or "raw:QUEUE".
-    std::string line_print;
+    std::string line_print{};
     // --set-password: the operator whose password is asked for on the terminal and stored; the
     // program then ends without opening a window.
-    std::string set_password = {};
+    std::string set_password{};
 };
 
 // What printing needs from the host: the operator's stored paper for reports that ask for it and

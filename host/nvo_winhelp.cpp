@@ -6,9 +6,9 @@
 #include <QUrl>
 
 #include "host/host_context.h"
+#include "runtime/dw/render/qt_text.h"
 #include "runtime/ui/app_context.h"
 #include "runtime/ui/dialogs.h"
-#include "runtime/ui/qt_text.h"
 #include "runtime/ui/window.h"
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include "host/text_funcs.h"
 #include "runtime/dw/data/datawindow.h"
+#include "runtime/dw/syntax/text.h"
 #include "runtime/sql/transaction.h"
 
 namespace host {
@@ -15,16 +16,6 @@ bool plain_name(std::string_view s) {
         return false;
     return std::all_of(s.begin(), s.end(),
                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
-}
-
-// A text between double quotes of the definition syntax.
-std::string dw_quoted(std::string_view s) {
-    std::string out = "\"";
-    for (char c : s) {
-        if (c == '"' || c == '~') out.push_back('~');
-        out.push_back(c);
-    }
-    return out + "\"";
 }
 
 const char* const kFont =
@@ -87,9 +78,9 @@ std::string PickList::definition_text() const {
         const long width = std::min(40L * std::min(width_chars, 60) + 40, 2400L);
         const std::string& n = names_[c];
         table += (c == 0 ? "table(" : " ") + std::string("column=(type=") + dwtype +
-                 " updatewhereclause=no name=" + n + " dbname=" + dw_quoted(n) + " )\n";
-        objects += "text(band=header alignment=\"2\" text=" + dw_quoted(columns_[c].name) +
-                   " border=\"6\" color=\"33554432\" x=\"" + std::to_string(x) +
+                 " updatewhereclause=no name=" + n + " dbname=\"" + rt::dw::escape_text(n) + "\" )\n";
+        objects += "text(band=header alignment=\"2\" text=\"" + rt::dw::escape_text(columns_[c].name) +
+                   "\" border=\"6\" color=\"33554432\" x=\"" + std::to_string(x) +
                    "\" y=\"8\" height=\"56\" width=\"" + std::to_string(width) + "\" name=" + n + "_t " +
                    kFont + " background.mode=\"1\" background.color=\"536870912\" )\n";
         objects += "column(band=detail id=" + std::to_string(c + 1) +

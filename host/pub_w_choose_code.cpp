@@ -8,7 +8,7 @@
 #include "runtime/ui/open.h"
 
 namespace {
-QPointer<pub_w_choose_code> g_open;
+QPointer<pub_w_choose_code> g_open_pick;
 
 // The grid: a double-click on a row picks it; the current row is shown selected.
 class ChooseGrid : public rt::DataWindowControl {
@@ -54,11 +54,11 @@ pub_w_choose_code::pub_w_choose_code(ChooseCodeArgs args) : args_(std::move(args
 pub_w_choose_code::~pub_w_choose_code() = default;
 
 pub_w_choose_code* pub_w_choose_code::instance() {
-    return g_open && g_open->is_open() ? g_open.data() : nullptr;
+    return g_open_pick && g_open_pick->is_open() ? g_open_pick.data() : nullptr;
 }
 
 long pub_w_choose_code::open() {
-    g_open = this;
+    g_open_pick = this;
     host::Context& h = host::Context::of(*this);
     host::PickList list;
     if (args_.rows) {

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr int kGb2312 = 134;
 constexpr const char* kLabels[pub_w_layout_designer_option::kFields] = {
     "边框：", "X：", "Y：", "宽度：", "高度：", "字体：", "字号：", "颜色："};
 
@@ -28,16 +27,16 @@ pub_w_layout_designer_option::pub_w_layout_designer_option() {
     Center = true;
     st_object = new rt::StaticText(this, "st_object");
     st_object->place(40, 24, 1180, 64);
-    st_object->set_font(QStringLiteral("宋体"), -9, 700, kGb2312);
+    st_object->set_font(QStringLiteral("宋体"), -9, 700, rt::kGb2312);
     for (int i = 0; i < kFields; ++i) {
         const long y = 104 + i * 100;
         st_labels[i] = new rt::StaticText(this, "st_" + std::to_string(i + 1));
         st_labels[i]->place(40, y + 8, 260, 64);
         st_labels[i]->Text = rt::String(kLabels[i]);
-        st_labels[i]->set_font(QStringLiteral("宋体"), -9, 400, kGb2312);
+        st_labels[i]->set_font(QStringLiteral("宋体"), -9, 400, rt::kGb2312);
         sle_fields[i] = new rt::SingleLineEdit(this, "sle_" + std::to_string(i + 1));
         sle_fields[i]->place(310, y, 900, 80);
-        sle_fields[i]->set_font(QStringLiteral("宋体"), -9, 400, kGb2312);
+        sle_fields[i]->set_font(QStringLiteral("宋体"), -9, 400, rt::kGb2312);
     }
     cb_ok = new uo_cb_ok(this, "cb_ok");
     cb_ok->place(640, 930, 265, 96);

@@ -8,7 +8,7 @@
 #include "runtime/ui/open.h"
 
 namespace {
-QPointer<sys_w_login> g_open;
+QPointer<sys_w_login> g_open_login;
 }
 
 sys_w_login::sys_w_login() {
@@ -41,11 +41,11 @@ sys_w_login::sys_w_login() {
 }
 
 sys_w_login* sys_w_login::instance() {
-    return g_open && g_open->is_open() ? g_open.data() : nullptr;
+    return g_open_login && g_open_login->is_open() ? g_open_login.data() : nullptr;
 }
 
 long sys_w_login::open() {
-    g_open = this;
+    g_open_login = this;
     if (const host::Context* h = host::Context::find(context())) sle_oper->Text = h->gvar.operinfo.operid;
     sle_password->setFocus();
     return 0;

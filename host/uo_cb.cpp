@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr int kGb2312 = 134;
-
 void design(uo_cb& b, const char* text, const char* tag) {
     b.Text = rt::String(text);
     b.Tag = rt::String(tag);
@@ -16,7 +14,7 @@ void design(uo_cb& b, const char* text, const char* tag) {
 
 uo_cb::uo_cb(rt::Container* parent, std::string name) : rt::CommandButton(parent, std::move(name)) {
     Height = 96;
-    set_font(QStringLiteral("宋体"), -9, 400, kGb2312);
+    set_font(QStringLiteral("宋体"), -9, 400, rt::kGb2312);
     set_pointer("bitmap\\ok.ani");
 }
 

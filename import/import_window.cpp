@@ -19,13 +19,12 @@ namespace {
 
 constexpr long kButtonFace = 67108864;
 constexpr long kWindowText = 33554432;
-constexpr int kGb2312 = 134;
 constexpr const char* kNewText = "新资料(只增加在台帐中没有的新信息)";
 constexpr const char* kAllText = "所有资料(将会删除原有资料)";
 constexpr const char* kDateMask = "yyyy-mm-dd";
 
 void designed_font(rt::Control* c) {
-    c->set_font(QStringLiteral("宋体"), -9, 400, kGb2312);
+    c->set_font(QStringLiteral("宋体"), -9, 400, rt::kGb2312);
 }
 
 // Text controls on the pages: the designed font, window text on button face.

@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 
-#include "runtime/ui/qt_text.h"
+#include "runtime/dw/render/qt_text.h"
 #include "runtime/value/gbk.h"
 
 namespace pictures {

@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QPixmap>
 
-#include "runtime/ui/qt_text.h"
+#include "runtime/dw/render/qt_text.h"
 #include "runtime/ui/window.h"
 
 namespace pictures {

@@ -62,7 +62,7 @@ picture_window::picture_window(const PictureWindowDesign& design) {
     gb_1 = new rt::GroupBox(this, "gb_1");
     gb_1->place(design.gb_x, 40, 2491, 480);
     gb_1->Text = rt::String("选项");
-    gb_1->set_font(QStringLiteral("宋体"), -9, 400, 134);
+    gb_1->set_font(QStringLiteral("宋体"), -9, 400, rt::kGb2312);
     gb_1->TabOrder = 10;
     dw_1->TabOrder = 20;
 

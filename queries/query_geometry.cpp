@@ -5,18 +5,15 @@
 namespace queries {
 
 QueryGeometry arrange_query_sheet(const QueryGeometryInput& in) {
-    constexpr long kMargin = 10, kGap = 20, kWidthLoss = 50, kHeightLoss = 400;
     QueryGeometry g;
-    g.toolbar_x = kMargin;
+    g.toolbar_x = sheets::kStripMargin;
     g.toolbar_y = 0;
-    g.form.height = in.fixed_form_height > 0 ? in.fixed_form_height : in.form_height;
-    g.form.y = g.toolbar_y + in.toolbar_height + kGap;
-    g.list.y = g.form.y + g.form.height + kGap;
-    g.form.x = kMargin;
-    g.form.width = in.screen_width - kWidthLoss;
-    g.list.x = g.form.x;
-    g.list.width = g.form.width;
-    g.list.height = std::max(kMinListHeight, in.screen_height - g.form.y - g.form.height - kHeightLoss);
+    const long form_height = in.fixed_form_height > 0 ? in.fixed_form_height : in.form_height;
+    const sheets::FormAndList below = sheets::stack_form_and_list(
+        g.toolbar_y + in.toolbar_height + sheets::kStripGap, form_height, in.screen_width, in.screen_height);
+    g.form = below.form;
+    g.list = below.list;
+    g.list.height = std::max(kMinListHeight, g.list.height);
     return g;
 }
 

@@ -23,8 +23,8 @@ struct QueryGeometry {
 // The list keeps at least its heading and a few rows on a screen too small for it.
 inline constexpr long kMinListHeight = 300;
 
-// A 10-unit left margin, 20 units between the bands, the width of the screen less 50 and the
-// list reaching to 400 units above the bottom of the screen.
+// The toolbar at the sheet's left margin, then the form and the list stacked as on the maintenance
+// sheet (sheets::stack_form_and_list), the form one gap below the toolbar.
 QueryGeometry arrange_query_sheet(const QueryGeometryInput& in);
 
 }  // namespace queries

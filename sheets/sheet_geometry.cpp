@@ -8,23 +8,33 @@
 
 namespace sheets {
 
+FormAndList stack_form_and_list(long top, long form_height, long screen_width, long screen_height) {
+    constexpr long kHeightLoss = 400;
+    FormAndList g;
+    g.form.height = form_height;
+    g.form.y = top;
+    g.list.y = g.form.y + g.form.height + kStripGap;
+    g.form.x = kStripMargin;
+    g.form.width = screen_width - kStripWidthLoss;
+    g.list.x = g.form.x;
+    g.list.width = g.form.width;
+    g.list.height = screen_height - g.form.y - g.form.height - kHeightLoss;
+    return g;
+}
+
 SheetGeometry arrange_sheet(const SheetGeometryInput& in) {
-    constexpr long kMargin = 10, kGap = 20, kWidthLoss = 50, kHeightLoss = 400;
     SheetGeometry g;
-    g.toolbar_x = kMargin;
+    g.toolbar_x = kStripMargin;
     g.toolbar_y = 0;
-    g.condition.x = kMargin;
-    g.condition.y = in.toolbar_height + kGap;
+    g.condition.x = kStripMargin;
+    g.condition.y = in.toolbar_height + kStripGap;
     g.condition.height = in.show_head ? in.condition_height : 0;
-    g.condition.width = in.screen_width - kWidthLoss;
-    g.freeform.height = in.fixed_freeform_height > 0 ? in.fixed_freeform_height : in.freeform_height;
-    g.freeform.y = g.condition.y + g.condition.height + kGap;
-    g.grid.y = g.freeform.y + g.freeform.height + kGap;
-    g.freeform.x = kMargin;
-    g.freeform.width = in.screen_width - kWidthLoss;
-    g.grid.x = g.freeform.x;
-    g.grid.width = g.freeform.width;
-    g.grid.height = in.screen_height - g.freeform.y - g.freeform.height - kHeightLoss;
+    g.condition.width = in.screen_width - kStripWidthLoss;
+    const long form_height = in.fixed_freeform_height > 0 ? in.fixed_freeform_height : in.freeform_height;
+    const FormAndList below = stack_form_and_list(g.condition.y + g.condition.height + kStripGap, form_height,
+                                                  in.screen_width, in.screen_height);
+    g.freeform = below.form;
+    g.grid = below.list;
     return g;
 }
 

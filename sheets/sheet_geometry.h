@@ -32,8 +32,19 @@ struct SheetGeometry {
     Rect condition, freeform, grid;
 };
 
-// A 10-unit left margin, 20 units between the strips, the width of the screen less 50 and the
-// list reaching to 400 units above the bottom of the screen.
+// The strips' left margin, the space between two strips, and how much narrower than the screen
+// a strip is.
+inline constexpr long kStripMargin = 10, kStripGap = 20, kStripWidthLoss = 50;
+
+// A form and the list below it, as the maintenance and query sheets stack them: the form at `top`,
+// both at the left margin and as wide as a strip, the list from one gap below the form to 400
+// units above the bottom of the screen.
+struct FormAndList {
+    Rect form, list;
+};
+FormAndList stack_form_and_list(long top, long form_height, long screen_width, long screen_height);
+
+// The toolbar at the left margin, then the condition area, the form and the list, a gap apart.
 SheetGeometry arrange_sheet(const SheetGeometryInput& in);
 
 // The screen a sheet lays itself out by, in layout units.

@@ -22,7 +22,6 @@ namespace designer {
 
 namespace {
 
-constexpr int kGb2312 = 134;
 constexpr std::string_view kBill = "单据";     // documents: header 600, footers, row height
 constexpr std::string_view kReport = "报表";   // reports: header 350, second title
 constexpr std::string_view kArchive = "档案";  // the lower pane's rows carry "1" after the name
@@ -92,7 +91,7 @@ pub_w_layout_designer_quov::pub_w_layout_designer_quov() {
     Height = 1916;
     BackColor = 12632256;  // RGB(192, 192, 192)
 
-    auto font = [](rt::Control& c) { c.set_font(QStringLiteral("宋体"), -9, 400, kGb2312); };
+    auto font = [](rt::Control& c) { c.set_font(QStringLiteral("宋体"), -9, 400, rt::kGb2312); };
 
     dw_1 = new uo_dw_view_ff(this, "dw_1");
     dw_1->place(73, 44, 2706, 44);
@@ -228,7 +227,7 @@ long pub_w_layout_designer_quov::resize(unsigned long, long, long) {
 // ---- opening ------------------------------------------------------------------------------------
 
 void pub_w_layout_designer_quov::wf_init() {
-    // 1. The parameter, by position.
+    // The parameter, by position.
     const rt::String parm = rt::message().StringParm;
     auto part = [this, &parm](int n) {
         const rt::String p = gfunc(*this).pub_f_xsubs(parm, rt::String("/"), n);
@@ -242,11 +241,11 @@ void pub_w_layout_designer_quov::wf_init() {
     is_old_tempname = is_tempname;
     const std::string type = is_type.str();
 
-    // 2. Nothing is painted until the sample rows are in.
+    // Nothing is painted until the sample rows are in.
     dw_1->SetRedraw(false);
     dw_2->SetRedraw(false);
 
-    // 3. Size and limits. The window stands centred in the frame's client area at its working
+    // Size and limits. The window stands centred in the frame's client area at its working
     // size, as the dialog's own opening places it, not over the frame's title and menu.
     Width = 3400;
     Height = 2320;
@@ -256,15 +255,15 @@ void pub_w_layout_designer_quov::wf_init() {
     il_minw = 2500;
     il_minh = 1500;
 
-    // 4. Height of the title block.
+    // Height of the title block.
     dw_1->Height = type == kBill ? 600 : type == kReport ? 350 : 0;
 
-    // 5. The sheet name as the title until a stored one replaces it.
+    // The sheet name as the title until a stored one replaces it.
     dw_1->Modify("t_title.text = '" + rt::dw::escape_text(is_sheetname.str()) + "' ");
     Title = rt::String("布局设计：") + is_sheetname;
 
     TemplateRepository repository(sqlca(*this));
-    // 6., 7. Titles.
+    // Titles.
     auto apply_title = [&](std::string_view code) {
         MasterLayoutRow row;
         if (repository.read_master_row(is_sheetname, is_tempname, code, row) != 0) return;
@@ -275,7 +274,7 @@ void pub_w_layout_designer_quov::wf_init() {
     };
     apply_title("t_title");
     if (type == kReport) apply_title("t_title2");
-    // 8. Footers of documents.
+    // Footers of documents.
     if (type == kBill) {
         for (const char* code : {"rep_footer1", "rep_footer2", "rep_footer3", "rep_footer4"}) {
             MasterLayoutRow row;
@@ -283,7 +282,7 @@ void pub_w_layout_designer_quov::wf_init() {
             if (!is_blank(row.other_property)) dw_2->ModifyLayout(row.other_property.str());
         }
     }
-    // 9. The logo, in the background layer of the title block.
+    // The logo, in the background layer of the title block.
     MasterLayoutRow logo;
     const int logo_rc = repository.read_master_row(is_sheetname, is_tempname, "t_logo", logo);
     dw_1->Modify("destroy t_logo");
@@ -294,35 +293,35 @@ void pub_w_layout_designer_quov::wf_init() {
             "filename='" +
             rt::dw::escape_text(gvar(*this).customerlogo.str()) + "' invert='0' name=t_logo tag=' ')");
     }
-    // 10. Both object lists name the objects just loaded.
+    // Both object lists name the objects just loaded.
     dw_1->constructor();
     dw_2->uf_getobjects();
-    // 11.
+    // Design mode and the panes' colours, once both object lists are known.
     wf_refresh();
     wf_design_mode();
     wf_dwcolor();
-    // 12. Sample rows, nothing retrieved.
+    // Sample rows, nothing retrieved.
     dw_1->SetTransObject(sqlca(*this));
     dw_2->SetTransObject(sqlca(*this));
     dw_1->InsertRow(0);
     for (int i = 0; i < 3; ++i) dw_2->InsertRow(0);
-    // 13.
+    // Painted again only now that the sample rows are in; neither pane takes typing.
     dw_1->SetRedraw(true);
     dw_2->SetRedraw(true);
     dw_1->Modify("datawindow.readonly=yes");
     dw_2->Modify("datawindow.readonly=yes");
-    // 14. Row height of documents from the report's settings line.
+    // Row height of documents from the report's settings line.
     if (type == kBill) {
         const std::string height = rt::dw::escape_text(settings_row_height(*this, is_sheetname, "68").str());
         dw_2->ModifyLayout("zelmo_no.Height='" + height + "'");
         dw_2->ModifyLayout("datawindow.Detail.Height='" + height + "'");
         dw_2->ModifyLayout("datawindow.Summary.Height='" + height + "'");
     }
-    // 15. Template list.
+    // Template list.
     // Searched from the first item, so the template is selected wherever it sorts.
     wf_ddlb_init(is_sheetname);
     ddplb_tempname->SelectItem(is_tempname, 0);
-    // 16. Splitter.
+    // Splitter.
     if (uo_hpanel->Visible) {
         uo_hpanel->uf_register(this, dw_1, dw_2, 5, 0);
         uo_hpanel->raise();
@@ -563,7 +562,7 @@ std::vector<pub_w_layout_designer_quov::Write> pub_w_layout_designer_quov::layou
         return w;
     };
 
-    // 1. Upper pane.
+    // Upper pane.
     const rt::String upper_dw = dw_1->DataObject();
     for (int i = 1; i <= dw_1->ii_obj_count; ++i) {
         const std::string o = dw_1->is_objects[static_cast<std::size_t>(i)];
@@ -585,7 +584,7 @@ std::vector<pub_w_layout_designer_quov::Write> pub_w_layout_designer_quov::layou
                       h + ".color='" + d(*dw_1, h + ".color") + "' ");
         writes.push_back(std::move(w));
     }
-    // 2. Lower pane.
+    // Lower pane.
     const rt::String lower_dw = lower_dw_name();
     for (int i = 1; i <= dw_2->ii_obj_count; ++i) {
         const std::string o = dw_2->is_objects[static_cast<std::size_t>(i)];
@@ -618,10 +617,10 @@ std::vector<pub_w_layout_designer_quov::Write> pub_w_layout_designer_quov::layou
                                  ".Font.Face='" + d(*dw_1, t + ".Font.Face") + "' ";
         return rt::contains(text, "!") ? std::string() : text;
     };
-    // 3., 4. Titles.
+    // Titles.
     master("t_title", false, title_fragment("t_title"));
     if (is_type.str() == kReport) master("t_title2", false, title_fragment("t_title2"));
-    // 5. Footers of documents.
+    // Footers of documents.
     if (is_type.str() == kBill) {
         const std::string height = rt::dw::escape_text(settings_row_height(*this, is_sheetname, "60").str());
         const std::string objects = dw_2->Describe("datawindow.objects");
@@ -641,13 +640,13 @@ std::vector<pub_w_layout_designer_quov::Write> pub_w_layout_designer_quov::layou
             master(codes[i], false, fragment);
         }
     }
-    // 6. Logo.
+    // Logo.
     std::string logo = "t_logo.X='" + d(*dw_1, "t_logo.X") + "' t_logo.Y='" + d(*dw_1, "t_logo.Y") +
                        "' t_logo.Width='" + d(*dw_1, "t_logo.Width") + "' t_logo.Height='" +
                        d(*dw_1, "t_logo.Height") + "' ";
     if (rt::contains(logo, "!")) logo.clear();
     master("t_logo", false, logo);
-    // 7. Header height.
+    // Header height.
     master("header_height", true, std::to_string(dw_1->Height()));
     return writes;
 }
@@ -692,7 +691,7 @@ bool pub_w_layout_designer_quov::wf_save_curr_temp() {
         }
     }
 
-    // 8. One transaction: all of it, or nothing when a statement was refused or the report has no
+    // One transaction: all of it, or nothing when a statement was refused or the report has no
     // column rows to update.
     const bool no_rows =
         column_written ? matched == 0 : repository.count_rows(is_sheetname, is_tempname) == 0;

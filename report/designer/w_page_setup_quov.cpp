@@ -10,10 +10,8 @@ namespace designer {
 
 namespace {
 
-constexpr int kGb2312Charset = 134;
-
 void dialog_font(rt::Control& c) {
-    c.set_font(QStringLiteral("宋体"), -9, 400, kGb2312Charset);
+    c.set_font(QStringLiteral("宋体"), -9, 400, rt::kGb2312);
 }
 
 std::string joined(const std::vector<std::string>& names) {

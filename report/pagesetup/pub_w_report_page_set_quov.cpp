@@ -19,7 +19,6 @@ namespace {
 using framework::ReportSettingsLine;
 using Item = ReportSettingsLine::Item;
 
-constexpr int kGb2312 = 134;
 constexpr long kBlue = 255L << 16;  // red 0, green 0, blue 255 as a colour number
 
 const std::string& str_of(const rt::String& s) {
@@ -63,7 +62,7 @@ std::string number_text(double v) {
 }
 
 void use_font(rt::Control* c) {
-    c->set_font(QStringLiteral("宋体"), -9, 400, kGb2312);
+    c->set_font(QStringLiteral("宋体"), -9, 400, rt::kGb2312);
 }
 
 template <class C>

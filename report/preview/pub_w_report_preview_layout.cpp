@@ -209,13 +209,13 @@ void pub_w_report_preview_quov::wf_set_title(const rt::String& title) {
 }
 
 void pub_w_report_preview_quov::wf_init_header_footer() {
-    // 1 - 3. Who prints, for which company, and its address.
+    // Who prints, for which company, and its address.
     fill_printer_and_address();
     dw_report->Modify("t_comp_name.text='" + quoted(gvar(*this).customername) + "'");
-    // 4. Only a sheet with a named template, outside browsing, has one to apply.
+    // Only a sheet with a named template, outside browsing, has one to apply.
     if (text(str_report.sheetname).empty() || text(str_report.tempname).empty() || text(is_type) == "浏览")
         return;
-    // 5. Header objects that do not print.
+    // Header objects that do not print.
     for (const char* code : {"t_comp_name", "t_comp_address", "t_print_man", "t_print_date", "t_page_number",
                              "rep_footer", "t_logo"}) {
         if (template_row(sqlca(*this), str_report, code, "title_text").flag == "1") continue;
@@ -226,14 +226,14 @@ void pub_w_report_preview_quov::wf_init_header_footer() {
             dw_report->Modify(std::string(code) + ".Visible='0'");
         }
     }
-    // 6. The title block as tall as the caller's header form.
+    // The title block as tall as the caller's header form.
     if (rt::DataWindowControl* header = str_report.dw_1) {
         const std::string h = std::to_string(header->Height());
         dw_report->Modify("DataWindow.Header.Height='" + h + "'");
         dw_report->Modify("rep.height = '" + h + "'");
         if (dwc1) dwc1->Modify("datawindow.detail.height = '" + h + "'");
     }
-    // 7. The footer lines' report, one more row per call.
+    // The footer lines' report, one more row per call.
     dwc4 = nullptr;
     dw_report->GetChild("rep_footer_1", dwc4);
     if (!dwc4) return;
@@ -242,13 +242,13 @@ void pub_w_report_preview_quov::wf_init_header_footer() {
         return code + ".visible='" + rt::dw::escape_text(row.flag) + "' " + code + ".text='" +
                rt::dw::escape_text(row.text) + "'";
     };
-    // 8. Lines 1 to 5 and 7 to 11.
+    // Lines 1 to 5 and 7 to 11.
     for (int n = 1; n <= 11; ++n) {
         if (n == 6) continue;
         const std::string code = "t_footer_" + std::to_string(n);
         dwc4->Modify(line(code, template_row(sqlca(*this), str_report, code, "title_text")));
     }
-    // 9. The memo line: without one the two rows close up; with one and no first row it moves down.
+    // The memo line: without one the two rows close up; with one and no first row it moves down.
     const TemplateRow memo = template_row(sqlca(*this), str_report, "t_footer_6", "other_property");
     if (memo.flag == "0" || memo.text.empty()) {
         dwc4->Modify(

@@ -114,11 +114,11 @@ long pub_w_report_preview_quov::close_now() {
 
 long pub_w_report_preview_quov::open() {
     w_sheet_qv::open();
-    // 2. The record; without one, or without the list to print, there is nothing to show.
+    // The record; without one, or without the list to print, there is nothing to show.
     auto record = context().message().PowerObjectParm.structure<pub_s_report_quov>();
     if (!record) return close_now();
     str_report = *record;
-    // 3. Printer check.
+    // Printer check.
     const std::string printer = std::string(rt::trim(dw_report->Describe("datawindow.printer"), " "));
     if (printer == "!" || printer == "?" || printer.empty()) {
         const int answer = rt::MessageBox(text(gvar(*this).apptitle),
@@ -127,21 +127,21 @@ long pub_w_report_preview_quov::open() {
                                           rt::Icon::Question, rt::Buttons::YesNo, 1);
         if (answer != 1) return close_now();
     }
-    // 4. Title, tag and kind.
+    // Title, tag and kind.
     Title = str_report.rep_name + rt::String("[打印预览]");
     Tag = rt::String("打印预览");
     is_type = str_report.rep_type;
-    // 5. Page texts. The company line names the store (empty when the host knows none), not the
+    // Page texts. The company line names the store (empty when the host knows none), not the
     // program.
     dw_report->Modify("report_name.text='" + quoted(str_report.rep_name) + "'");
     dw_report->Modify("t_comp_name.text='" + quoted(gvar(*this).customername) + "'");
     dw_report->Modify("sys_name.text='" + quoted(gvar(*this).apptitle) + "'");
     fill_printer_and_address();
-    // 6. The caller's list.
+    // The caller's list.
     if (!str_report.dw_2) return close_now();
     dwc_type = rt::String(str_report.dw_2->Describe("DataWindow.Processing"));
     if (rt::trim(text(dwc_type), " ").empty()) return close_now();
-    // 7. Kind.
+    // Kind.
     const std::string kind = text(is_type);
     const bool document = contains(kind, "单据");
     if (document) {
@@ -161,7 +161,7 @@ long pub_w_report_preview_quov::open() {
     }
     // The copy of a long list was cancelled behind its progress display: no preview.
     if (copy_cancelled_) return close_now();
-    // 8. Documents: the host's print-only switch and the approval stamp.
+    // Documents: the host's print-only switch and the approval stamp.
     if (document) {
         if (text(gfunc(*this).pub_f_get_sysvar(rt::String("sheetprint_printonly"))) == "1")
             str_report.ib_print_only = true;
@@ -173,13 +173,13 @@ long pub_w_report_preview_quov::open() {
                                  rt::String("0"));
         }
     }
-    // 9 – 11. The caller's Modify texts, created objects, drop-downs and masks.
+    // The caller's Modify texts, created objects, drop-downs and masks.
     if (dwc2) dwc2->Modify(text(str_report.others));
     wf_create();
     wf_retrieve_dddw();
     wf_display_mark();
     if (dwc2) dwc2->Modify(text(is_detail_modi_str));
-    // 12. Row numbers for every body but a crosstab or a form, and a body that numbers its rows
+    // Row numbers for every body but a crosstab or a form, and a body that numbers its rows
     // itself, whose column shows as the caller laid it out, made wide enough for the last row.
     if (dwc2) {
         const std::string processing = dwc2->Describe("datawindow.Processing");
@@ -190,24 +190,23 @@ long pub_w_report_preview_quov::open() {
                 fit_row_numbers(own, 0);
         }
     }
-    // 13, 14. Switches and the payment stamp.
+    // Switches and the payment stamp.
     wf_page_save();
     if (text(str_report.is_transno) == "SO" || text(str_report.rep_name) == "销售单") wf_so_paidmark();
-    // 15. Zoom.
+    // Zoom.
     dw_report->Modify("DataWindow.Print.Preview.Zoom=90");
     dw_report->Modify("DataWindow.Print.Preview.Zoom=100");
     // The page set-up the user stored for this report, over the defaults above; the title then
     // stands in the middle of the page as it prints.
     wf_get_existsini();
     centre_report_name();
-    // 16. The menu.
+    // The menu.
     if (pub_m_preview_quov* menu = preview_menu()) {
         menu->mf_setrequestor(*dw_report);
         menu->lw_repwin = this;
     }
-    // 17.
     wf_fleet_dwdisplay(dwc2);
-    // 18. Print-only.
+    // Print-only.
     if (!str_report.ib_print_only) return 0;
     Width = 0;
     Height = 0;

@@ -83,7 +83,7 @@ long pub_w_report_preview_quov::load_document(const std::string& dataobject) {
 void pub_w_report_preview_quov::wf_sheet_print(const rt::String& as_sheettype, bool ab_notinsertrow,
                                                const rt::String& as_filterstr, const rt::String& as_sortstr) {
     if (!str_report.dw_2) return;
-    // 1. The document's data object in the body.
+    // The document's data object in the body.
     const std::string dataobject = text(str_report.dw_2->DataObject());
     dw_report->Modify("rep_detail.DataObject='" + rt::dw::escape_text(dataobject) + "'");
     dwc2 = nullptr;
@@ -91,11 +91,11 @@ void pub_w_report_preview_quov::wf_sheet_print(const rt::String& as_sheettype, b
     if (!dwc2) return;
     dwc2->SetTransObject(sqlca(*this));
 
-    // 2, 3. Its rows; a document without any still prints one empty row.
+    // Its rows; a document without any still prints one empty row.
     const long count = load_document(dataobject);
     if (count < 1) dwc2->InsertRow(0);
 
-    // 4. The customer variant: the store's telephone and address and a marked title.
+    // The customer variant: the store's telephone and address and a marked title.
     bool variant = false;
     for (const auto& [key, code] : kVariantKeys)
         variant = variant || (has(app_env(*this, key), rt::String("sobk")) &&
@@ -111,7 +111,7 @@ void pub_w_report_preview_quov::wf_sheet_print(const rt::String& as_sheettype, b
             set_text(*dwc2, "t_title", rt::String("<Corvelle>" + str_report.rep_name.str()));
     }
 
-    // 5. Only the document's own layout prints.
+    // Only the document's own layout prints.
     for (const char* modify :
          {"report_name.Visible='0'", "DataWindow.Header.Height='0'", "DataWindow.Summary.Height='0'",
           "DataWindow.Footer.Height='0'", "rep.height = '0'", "rep_detail.y = '5'"})
@@ -124,7 +124,7 @@ void pub_w_report_preview_quov::wf_sheet_print(const rt::String& as_sheettype, b
     dwc2->Modify(text(is_detail_modi_str));
     dwc2->Modify(text(is_detail_modi_str1));
 
-    // 6. Filter and sort, over the inserted empty rows as well.
+    // Filter and sort, over the inserted empty rows as well.
     if (!text(as_filterstr).empty()) {
         dwc2->SetFilter(as_filterstr);
         dwc2->Filter();
@@ -134,7 +134,7 @@ void pub_w_report_preview_quov::wf_sheet_print(const rt::String& as_sheettype, b
         dwc2->Sort();
     }
 
-    // 7. Rows per page of the document type; 10 unless one positive value is stored.
+    // Rows per page of the document type; 10 unless one positive value is stored.
     long per_page = 10;
     {
         rt::String line;
@@ -146,7 +146,7 @@ void pub_w_report_preview_quov::wf_sheet_print(const rt::String& as_sheettype, b
         }
     }
 
-    // 8. Empty rows up to the middle or the end of the last page, counted from the loaded rows.
+    // Empty rows up to the middle or the end of the last page, counted from the loaded rows.
     const long rem = count % per_page;
     if (rem != 0 && !ab_notinsertrow) {
         const long full =
@@ -161,11 +161,11 @@ void pub_w_report_preview_quov::wf_sheet_print(const rt::String& as_sheettype, b
             for (long i = 0; i < fill; ++i) dwc2->InsertRow(0);
     }
 
-    // 9. The page grid as the layout's expressions see it.
+    // The page grid as the layout's expressions see it.
     dwc2->Modify("data_rowcnt.Expression='" + std::to_string(dwc2->RowCount()) + "'");
     dwc2->Modify("nub_onerow.Expression='" + std::to_string(per_page) + "'");
 
-    // 10. The logo, in the first group header when the layout has one, else in the detail band.
+    // The logo, in the first group header when the layout has one, else in the detail band.
     dwc2->Modify("destroy t_logo");
     const std::string logo = text(gvar(*this).customerlogo);
     if (!logo.empty() && QFileInfo::exists(QString::fromStdString(logo)) &&
@@ -179,11 +179,11 @@ void pub_w_report_preview_quov::wf_sheet_print(const rt::String& as_sheettype, b
             " filename='" + rt::dw::escape_text(logo) + "' invert='0' name=t_logo tag=' ')");
     }
 
-    // 11. Who printed it and when.
+    // Who printed it and when.
     set_text(*dwc2, "t_printer", gvar(*this).operinfo.operid);
     set_text(*dwc2, "t_printdatetime", rt::String(rt::Clock::now().to_canonical().substr(0, 19)));
 
-    // 12. The footer memo of the layout's template; empty when the template has no title row.
+    // The footer memo of the layout's template; empty when the template has no title row.
     rt::String memo("");
     if (sqlca(*this).select_into(
             "SELECT footermemo FROM sys_t_sheet_master_info WHERE main_name = ? AND "
@@ -193,7 +193,7 @@ void pub_w_report_preview_quov::wf_sheet_print(const rt::String& as_sheettype, b
         memo = rt::String("");
     set_text(*dwc2, "t_footer", memo);
 
-    // 13. The customer company.
+    // The customer company.
     set_text(*dwc2, "t_company", gvar(*this).customername);
     set_text(*dwc2, "t_company_t", gvar(*this).customername);
 }

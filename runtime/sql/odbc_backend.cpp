@@ -280,7 +280,7 @@ public:
 
     Value get(int i, ValueType t) const override {
         // Drivers need not allow SQLGetData out of column order: the row is read whole once.
-        if (row_.empty() && have_row_) read_row();
+        if (row_.empty() && have_row_) read_whole_row();
         if (static_cast<std::size_t>(i) >= row_.size()) return Value::null(t);
         return coerce(row_[static_cast<std::size_t>(i)], t);
     }
@@ -347,7 +347,7 @@ private:
         return rc;
     }
 
-    void read_row() const {
+    void read_whole_row() const {
         row_.reserve(cols_.size());
         for (std::size_t c = 0; c < cols_.size(); ++c) row_.push_back(read_value(c));
     }

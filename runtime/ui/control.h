@@ -21,6 +21,9 @@ namespace rt {
 class Container;
 class Window;
 
+// The character set number of simplified Chinese fonts, the one the windows' fonts ask for.
+inline constexpr int kGb2312 = 134;
+
 class Control : public EventTarget {
 public:
     // `self` is the control's own widget; it becomes a child of `parent`'s client area and the
@@ -44,7 +47,8 @@ public:
     Prop<long> TabOrder;
     bool tab_order_given() const { return tab_order_ >= 0; }
 
-    // Face, height (negative: points), weight, character set; see ui_font().
+    // Face, height (negative: points), weight, character set (kGb2312 for the Chinese faces the
+    // windows use); see ui_font().
     void set_font(const QString& face, int height, int weight = 400, int charset = 0);
     bool wingdings() const { return wingdings_; }
     // Mouse pointer by stock name or cursor file.

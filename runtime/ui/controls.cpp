@@ -9,9 +9,9 @@
 
 #include "runtime/dw/format/edit_mask.h"
 #include "runtime/dw/render/font.h"
+#include "runtime/dw/render/qt_text.h"
 #include "runtime/ui/dw_control.h"
 #include "runtime/ui/mask_input.h"
-#include "runtime/ui/qt_text.h"
 #include "runtime/ui/stock.h"
 #include "runtime/value/units.h"
 

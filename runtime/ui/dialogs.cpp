@@ -15,9 +15,9 @@
 #include <QTimer>
 #include <utility>
 
+#include "runtime/dw/render/qt_text.h"
 #include "runtime/ui/menu.h"
 #include "runtime/ui/open.h"
-#include "runtime/ui/qt_text.h"
 #include "runtime/ui/window.h"
 
 namespace rt {
@@ -347,7 +347,7 @@ std::unique_ptr<JobProgress> ScriptedDialogs::begin_job(const std::string& title
         job_drivers.pop_front();
     }
     return std::make_unique<ScriptedJob>(
-        cancel, std::move(driver), [this, at](const std::string& text) { calls_[at].text = text; },
+        cancel, std::move(driver), [this, at](const std::string& shown) { calls_[at].text = shown; },
         [this, at](int done) { calls_[at].answer = done; });
 }
 

@@ -17,6 +17,7 @@
 
 #include "runtime/dw/render/page_painter.h"
 #include "runtime/dw/render/painter.h"
+#include "runtime/dw/render/qt_text.h"
 #include "runtime/ui/app_context.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/dw_control.h"
@@ -27,7 +28,6 @@ namespace rt {
 
 namespace {
 
-constexpr std::string_view kPdfPrinter = "PDF:";
 // A layout of more pages than this, or taking longer, shows its progress display; the display is
 // brought up to date (and events run) after so many pages or so much time.
 constexpr long kQuietPages = 2000;
@@ -50,10 +50,6 @@ std::string& pdf_default() {
 
 std::string unquoted(std::string_view s) {
     return std::string(trim(s, " \"'"));
-}
-
-QString qs(const std::string& s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
 // The printer's default paper for paper code 0 and unknown codes, asked once.
@@ -93,7 +89,8 @@ QPageLayout page_layout(const dw::PrintSetup& s) {
 std::optional<Device> open_device(const std::string& printer, const dw::PrintSetup& s) {
     Device d;
     std::string file = s.filename;
-    if (file.empty() && printer.starts_with(kPdfPrinter)) file = printer.substr(kPdfPrinter.size());
+    if (file.empty() && printer.starts_with(DataWindowControl::kPdfPrinter))
+        file = printer.substr(DataWindowControl::kPdfPrinter.size());
     if (!file.empty()) {
         // The file must be writable before the job starts.
         QFile probe(qs(file));
@@ -210,15 +207,15 @@ const dw::PrintDocument& DataWindowControl::print_document() const {
 
 std::unique_ptr<dw::PrintDocument> DataWindowControl::lay_out_pages(const Pagination& paginate,
                                                                     bool& postponed) const {
-    using Clock = std::chrono::steady_clock;
+    using SteadyClock = std::chrono::steady_clock;
     postponed = false;
-    const Clock::time_point start = Clock::now();
-    Clock::time_point stepped = start;
+    const SteadyClock::time_point start = SteadyClock::now();
+    SteadyClock::time_point stepped = start;
     long stepped_pages = 0;
     std::unique_ptr<WindowHold> hold;
     std::unique_ptr<JobProgress> job;
     const dw::PageProgress progress = [&](long pages) {
-        const Clock::time_point now = Clock::now();
+        const SteadyClock::time_point now = SteadyClock::now();
         if (!job) {
             if (pages < kQuietPages && now - start < kQuietTime) return true;
             if (painting_) {
@@ -255,7 +252,7 @@ std::string DataWindowControl::printer_name() const {
 std::string DataWindowControl::default_printer() {
     const QString system = QPrinterInfo::defaultPrinterName();
     if (!system.isEmpty()) return system.toStdString();
-    if (!pdf_default().empty()) return std::string(kPdfPrinter) + pdf_default();
+    if (!pdf_default().empty()) return std::string(DataWindowControl::kPdfPrinter) + pdf_default();
     return {};
 }
 

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <memory>
 
+#include "runtime/dw/render/qt_text.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/dw_control.h"
 #include "runtime/ui/open.h"
-#include "runtime/ui/qt_text.h"
 #include "runtime/value/strings.h"
 #include "runtime/value/units.h"
 

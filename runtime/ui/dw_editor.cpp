@@ -14,9 +14,9 @@
 #include "runtime/dw/layout/row_values.h"
 #include "runtime/dw/layout/screen_layout.h"
 #include "runtime/dw/render/painter.h"
+#include "runtime/dw/render/qt_text.h"
 #include "runtime/ui/dw_control.h"
 #include "runtime/ui/mask_input.h"
-#include "runtime/ui/qt_text.h"
 #include "runtime/value/gbk.h"
 
 namespace rt {

@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <map>
 
+#include "runtime/dw/render/qt_text.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/open.h"
-#include "runtime/ui/qt_text.h"
 #include "runtime/ui/stock.h"
 #include "runtime/ui/window.h"
 #include "runtime/value/units.h"

@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 
+#include "runtime/dw/render/qt_text.h"
 #include "runtime/ui/dw_control.h"
 #include "runtime/value/gbk.h"
 
@@ -23,12 +24,7 @@ namespace rt {
 
 namespace {
 
-constexpr std::string_view kPdfPrinter = "PDF:";
 constexpr double kMarginMm = 10.0;
-
-QString qs(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
 
 class Job {
 public:
@@ -78,8 +74,8 @@ public:
         if (printer.empty()) return false;
         const QPageLayout a4(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
                              QPageLayout::Millimeter);
-        if (printer.starts_with(kPdfPrinter)) {
-            const QString file = qs(std::string_view(printer).substr(kPdfPrinter.size()));
+        if (printer.starts_with(DataWindowControl::kPdfPrinter)) {
+            const QString file = qs(std::string_view(printer).substr(DataWindowControl::kPdfPrinter.size()));
             QFile probe(file);
             if (!probe.open(QIODevice::WriteOnly)) return false;
             probe.close();

@@ -18,11 +18,11 @@
 #include <optional>
 #include <utility>
 
+#include "runtime/dw/render/qt_text.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/menu.h"
 #include "runtime/ui/open.h"
-#include "runtime/ui/qt_text.h"
 #include "runtime/ui/stock.h"
 #include "runtime/value/units.h"
 

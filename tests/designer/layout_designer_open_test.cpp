@@ -74,7 +74,9 @@ TEST_F(LayoutDesignerTest, OpeningTextsByReportType) {
             for (long i = 0; i < static_cast<long>(log->size()); ++i) {
                 const PaneCall& call = (*log)[static_cast<std::size_t>(i)];
                 EXPECT_EQ(call.redraw, i >= readonly) << call.text;
-                if (call.text.find("Visible = '") != std::string::npos) EXPECT_EQ(call.kind, "layout");
+                if (call.text.find("Visible = '") != std::string::npos) {
+                    EXPECT_EQ(call.kind, "layout");
+                }
             }
         }
     }
@@ -127,8 +129,9 @@ TEST_F(LayoutDesignerTest, ParameterWithMissingPartsOrUnknownObjects) {
         });
         EXPECT_EQ(height, 0) << "the plain kind";
         EXPECT_EQ(title, std::string("布局设计：") + c.sheet);
-        if (!upper_.empty())
+        if (!upper_.empty()) {
             EXPECT_EQ(upper_.front().text, "t_title.text = '" + rt::dw::escape_text(c.sheet) + "' ");
+        }
     }
 }
 

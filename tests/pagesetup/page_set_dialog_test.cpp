@@ -798,15 +798,9 @@ TEST_F(PageSetTest, TheTitleIsCentredOnThePrintedWidthInEitherOrientation) {
     }
 }
 
-}  // namespace
-
 // ---- keyboard ----------------------------------------------------------------------------------
 
-namespace {
-
 using Names = std::vector<std::string>;
-
-}  // namespace
 
 // Each page is filled from the keyboard alone: Tab walks its controls in the designed order, then
 // 缺省, OK, Cancel and Help, back to the page tabs; the arrow keys on the tabs choose the page.
@@ -837,3 +831,5 @@ TEST_F(PageSetTest, TabWalksEachPageInTheDesignedOrder) {
         rt::Close(&d);
     });
 }
+
+}  // namespace

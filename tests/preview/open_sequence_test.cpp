@@ -39,7 +39,9 @@ TEST_F(PreviewTest, TheKindChoosesHowTheReportIsFilled) {
         EXPECT_EQ(w->dwc2->RowCount(), 3);
         EXPECT_EQ(w->dwc1 != nullptr, c.title_block);
         EXPECT_EQ(w->dwc3 != nullptr, c.title_block);
-        if (w->dwc1) EXPECT_EQ(w->dwc1->Describe("t_title.text"), "商品档案");
+        if (w->dwc1) {
+            EXPECT_EQ(w->dwc1->Describe("t_title.text"), "商品档案");
+        }
         // The menu acts on the report and reaches the window.
         auto* menu = w->preview_menu();
         ASSERT_NE(menu, nullptr);
@@ -277,8 +279,9 @@ TEST_F(PreviewTest, PrintOnlyAsksAboveFiveHundredRowsThenFollowsThePrintOptions)
         r.ib_nomessage = c.nomessage;
         EXPECT_EQ(open_preview(r), nullptr);  // it always closes
         EXPECT_EQ(messages().size(), c.question ? 1u : 0u);
-        if (c.question)
+        if (c.question) {
             EXPECT_THAT(messages()[0], testing::HasSubstr("(501条数据), 打印时可能需要较长的时间"));
+        }
         EXPECT_EQ(options_shown, c.options ? 1 : 0);
         EXPECT_EQ(QFile::exists(QString::fromStdString(pdf_)), c.printed);
     }

@@ -182,9 +182,9 @@ TEST_F(DataObjectTablesTest, RowsWithoutTheirGoodsRecordAreStillRead) {
         ASSERT_EQ(dw.definition().column_number("sp_t_item_info_item_name") > 0, true);
         std::vector<std::string> lines;
         for (long r = 1; r <= dw.RowCount(); ++r) {
-            const rt::String name = dw.GetItemString(r, "sp_t_item_info_item_name");
+            const rt::String item_name = dw.GetItemString(r, "sp_t_item_info_item_name");
             lines.push_back(dw.GetItemString(r, "item_no").str() + "|" +
-                            (name.is_null() ? "NULL" : name.str()));
+                            (item_name.is_null() ? "NULL" : item_name.str()));
         }
         std::sort(lines.begin(), lines.end());
         EXPECT_EQ(lines, (std::vector<std::string>{"G0|纯牛奶", "NOGOODS|NULL"}));

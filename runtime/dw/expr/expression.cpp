@@ -22,22 +22,6 @@ Value EvalContext::lookup_display(int column, long row) const {
     return Value(item(row, column).to_string());
 }
 
-std::string escape_text(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '~': out += "~~"; break;
-            case '\'': out += "~'"; break;
-            case '\r': out += "~r"; break;
-            case '\n': out += "~n"; break;
-            case '\t': out += "~\t"; break;  // a tab of the text, never the one before an expression
-            default: out += c;
-        }
-    }
-    return out;
-}
-
 std::string ExprError::text() const {
     if (position <= 0) return message;
     return message + " at position " + std::to_string(position);

@@ -65,6 +65,7 @@
 #include <string_view>
 #include <variant>
 
+#include "runtime/dw/syntax/text.h"  // escape_text: how outside text goes into a quoted string
 #include "runtime/value/value.h"
 
 namespace rt::dw {
@@ -124,12 +125,6 @@ public:
     // of the same expression; nullopt disables the cache.
     virtual std::optional<std::uint64_t> generation() const { return std::nullopt; }
 };
-
-// `text` ready to stand between single quotes in an expression or a Modify: "~" becomes "~~",
-// "'" becomes "~'", carriage return and line feed ~r and ~n, and a tab "~" and the tab, which
-// reads back as a tab of the text (a bare tab or ~t in a Modify value would part a default value
-// from an expression). Values typed or read from the database are spliced only this way.
-std::string escape_text(std::string_view text);
 
 struct ExprError {
     int position = 0;  // 1-based character position in the text; 0 when there is none

@@ -439,10 +439,10 @@ void write_property(std::string& out, std::string_view name, const Property& p) 
         out += p.value;
     } else {
         out += '"';
-        out += escape(p.value);
+        out += escape_text(p.value);
         if (p.expression) {
             out += "~t";
-            out += escape(*p.expression);
+            out += escape_text(*p.expression);
         }
         out += '"';
     }
@@ -496,7 +496,7 @@ std::string Definition::syntax() const {
             out += "arguments=(";
             for (std::size_t i = 0; i < t.arguments.size(); ++i) {
                 if (i) out += ", ";
-                out += "(\"" + escape(t.arguments[i].name) + "\", " + t.arguments[i].type + ")";
+                out += "(\"" + escape_text(t.arguments[i].name) + "\", " + t.arguments[i].type + ")";
             }
             out += ") ";
         }
@@ -511,7 +511,7 @@ std::string Definition::syntax() const {
             out += "by=(";
             for (std::size_t i = 0; i < g.by.size(); ++i) {
                 if (i) out += ", ";
-                out += "\"" + escape(g.by[i]) + "\"";
+                out += "\"" + escape_text(g.by[i]) + "\"";
             }
             out += ") ";
         }

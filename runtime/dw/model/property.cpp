@@ -21,7 +21,7 @@ Property Property::from_text(std::string_view text, bool expressions_allowed,
 
 std::string Property::describe() const {
     if (!expression) return value;
-    return "\"" + escape(value) + "~t" + escape(*expression) + "\"";
+    return "\"" + escape_text(value) + "~t" + escape_text(*expression) + "\"";
 }
 
 const Property* PropertyMap::find(std::string_view name) const {

@@ -5,14 +5,11 @@
 #include <algorithm>
 
 #include "runtime/dw/render/painter.h"
+#include "runtime/dw/render/qt_text.h"
 
 namespace rt::dw {
 
 namespace {
-
-QString page_qs(const std::string& s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
 
 // A band's colour: the main bands' own, a group band's header.color or trailer.color.
 QColor band_color(const Definition& def, const std::string& band) {
@@ -42,7 +39,7 @@ MeasureText font_measure() {
         const Units base;
         const QFont f = object_font(o, values, row, base);
         const QFontMetricsF fm(f);
-        QString t = page_qs(text);
+        QString t = qs(text);
         t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         if (t.isEmpty()) t = QStringLiteral(" ");
         const double w = std::max(1.0, base.px_x(width) - 2 * kTextInset);

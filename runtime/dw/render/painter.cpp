@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "runtime/dw/model/edit_style.h"
+#include "runtime/dw/render/qt_text.h"
 #include "runtime/value/color.h"
 #include "runtime/value/strings.h"
 
@@ -20,10 +21,6 @@ const QColor kGridLine(192, 192, 192);
 const QColor kShadow(128, 128, 128);
 const QColor kLight(255, 255, 255);
 const QColor kDark(64, 64, 64);
-
-QString qs(const std::string& s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
 
 }  // namespace
 

@@ -427,8 +427,8 @@ std::string write_value(const SyntaxValue& v) {
     }
     if (!v.quoted && is_bare_safe(v.text)) return v.text;
     const std::size_t tab = v.separator ? *v.separator : v.text.find('\t');
-    if (tab >= v.text.size()) return "\"" + escape(v.text) + "\"";
-    return "\"" + escape(v.text.substr(0, tab)) + "~t" + escape(v.text.substr(tab + 1)) + "\"";
+    if (tab >= v.text.size()) return "\"" + escape_text(v.text) + "\"";
+    return "\"" + escape_text(v.text.substr(0, tab)) + "~t" + escape_text(v.text.substr(tab + 1)) + "\"";
 }
 
 std::string write_entry(const SyntaxEntry& e) {

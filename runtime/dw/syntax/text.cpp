@@ -22,7 +22,7 @@ std::size_t INameHash::operator()(std::string_view s) const {
     return h;
 }
 
-std::string escape(std::string_view text) {
+std::string escape_text(std::string_view text) {
     std::string out;
     out.reserve(text.size() + 8);
     for (char c : text) {
@@ -32,15 +32,11 @@ std::string escape(std::string_view text) {
             case '"': out += "~\""; break;
             case '\r': out += "~r"; break;
             case '\n': out += "~n"; break;
-            case '\t': out += "~\t"; break;  // a tab of the text, not the one before an expression
+            case '\t': out += "~\t"; break;  // a tab of the text, never the one before an expression
             default: out += c;
         }
     }
     return out;
-}
-
-std::string quote(std::string_view text) {
-    return "'" + escape(text) + "'";
 }
 
 std::string SyntaxError::text() const {

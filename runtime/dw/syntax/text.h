@@ -27,12 +27,12 @@ struct INameEqual {
 // The escapes of a quoted value: "~~" "~'" "~\"" "~r" "~n" "~t"; a tilde before any other
 // character stands for that character. Backslash is an ordinary character.
 //
-// escape() makes a text safe between either kind of quote: it doubles tildes, escapes both quote
-// characters, writes carriage return and line feed as ~r ~n and a tab as "~" and the tab (a tab
-// of the text; ~t is the one between a default value and its expression). Callers that splice outside
-// text into a Modify value use quote() (single quotes around the escaped text).
-std::string escape(std::string_view text);
-std::string quote(std::string_view text);
+// escape_text() readies outside text (typed, read from the database, a file name) to stand between
+// either kind of quote in a definition, a Modify value or an expression: "~" becomes "~~", both
+// quote characters get a tilde, carriage return and line feed become ~r and ~n, and a tab becomes
+// "~" and the tab, which reads back as a tab of the text (a bare tab or ~t would part a default
+// value from its expression). Every such splice goes through this one function.
+std::string escape_text(std::string_view text);
 
 // A 1-based line and column (columns count characters, not bytes).
 struct SourcePos {

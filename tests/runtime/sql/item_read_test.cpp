@@ -28,7 +28,7 @@ rt::Value as_value(const rt::sql::Item& item, ValueType t) {
     return rt::Value();
 }
 
-struct Case {
+struct ReadCase {
     const char* declared;  // the column's declared type
     const char* stored;    // the literal inserted
     ValueType target;
@@ -36,7 +36,7 @@ struct Case {
 };
 
 TEST(ItemRead, AgreesWithGetForEveryStoredForm) {
-    const Case cases[] = {
+    const ReadCase cases[] = {
         {"int", "12", ValueType::Long, Kind::Whole},
         {"int", "-2147483648", ValueType::Long, Kind::Whole},
         {"int", "2147483648", ValueType::Long, Kind::Null},  // out of a Long's range
@@ -67,7 +67,7 @@ TEST(ItemRead, AgreesWithGetForEveryStoredForm) {
         {"datetime", "'2009-03-18 10:00:00'", ValueType::Date, Kind::Other},
         {"float", "0.5", ValueType::Double, Kind::Other},
     };
-    for (const Case& c : cases) {
+    for (const ReadCase& c : cases) {
         SCOPED_TRACE(std::string(c.declared) + " " + c.stored + " as " +
                      std::string(rt::type_name(c.target)));
         rt::Transaction t;
@@ -82,7 +82,9 @@ TEST(ItemRead, AgreesWithGetForEveryStoredForm) {
         rt::sql::Item item;
         q.read(0, c.target, item);
         EXPECT_EQ(item.kind, c.kind);
-        if (item.kind != Kind::Other) EXPECT_EQ(as_value(item, c.target), q.get(0, c.target));
+        if (item.kind != Kind::Other) {
+            EXPECT_EQ(as_value(item, c.target), q.get(0, c.target));
+        }
     }
 }
 

@@ -38,9 +38,9 @@ constexpr const char* kGoodsTable[] = {
 
 // A sheet with a goods form and a save button whose script accepts the form's edit first, as
 // the module's sheets do.
-class w_goods : public Sheet {
+class w_goods_form : public Sheet {
 public:
-    w_goods() {
+    w_goods_form() {
         Width = 2300;
         Height = 1300;
         dw_1 = new DataWindowControl(this, "dw_1");
@@ -63,7 +63,7 @@ void run_events(int ms) {
 
 // The goods form over its three rows in a sheet of a large frame, the frame activated (the caller
 // skips when the platform activates no window).
-void open_goods_sheet(Transaction& sqlca, QPointer<Frame>& frame, QPointer<w_goods>& sheet) {
+void open_goods_sheet(Transaction& sqlca, QPointer<Frame>& frame, QPointer<w_goods_form>& sheet) {
     add_control_fixtures();
     ASSERT_EQ(sqlca.connect("sqlite::memory:"), 0) << sqlca.SQLErrText;
     for (const char* sql : kGoodsTable) ASSERT_EQ(sqlca.execute_immediate(sql), 0) << sqlca.SQLErrText;
@@ -84,7 +84,7 @@ class DwInputTest : public UiTest {
 protected:
     Transaction sqlca;
     QPointer<Frame> frame;
-    QPointer<w_goods> sheet;
+    QPointer<w_goods_form> sheet;
     DataWindowControl* dw = nullptr;
 
     void SetUp() override { open_goods(); }
@@ -154,7 +154,7 @@ protected:
     AppContext ctx{qt, registry};
     Transaction sqlca;
     QPointer<Frame> frame;
-    QPointer<w_goods> sheet;
+    QPointer<w_goods_form> sheet;
 
     ~DwRefusedValueTest() override { support::close_windows(ctx); }
 };

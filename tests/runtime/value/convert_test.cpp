@@ -18,7 +18,7 @@ Value dec_value(const char* text = "-3.25") {
     return Value(*rt::Decimal::parse(text));
 }
 
-struct Case {
+struct ConvertCase {
     const char* what;
     Value input;
     ValueType type;
@@ -27,7 +27,7 @@ struct Case {
 
 TEST(Convert, EachKindOfValueInEachType) {
     const double inf = std::numeric_limits<double>::infinity();
-    const Case cases[] = {
+    const ConvertCase cases[] = {
         {"any type keeps the value", Value(std::int32_t{5}), ValueType::Any, Value(std::int32_t{5})},
         {"a typed null to Any keeps its type", Value::null(ValueType::Date), ValueType::Any,
          Value::null(ValueType::Date)},
@@ -58,7 +58,7 @@ TEST(Convert, EachKindOfValueInEachType) {
         {"blank text stays text", Value("  "), ValueType::String, Value("  ")},
         {"text to bytes", Value("AB"), ValueType::Blob, Value(rt::Blob{0x41, 0x42})},
     };
-    for (const Case& c : cases) {
+    for (const ConvertCase& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(rt::convert(c.input, c.type), c.expected);
     }

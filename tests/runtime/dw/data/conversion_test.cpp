@@ -45,14 +45,14 @@ Value dec(const char* text) {
     return Value(*rt::Decimal::parse(text));
 }
 
-struct Case {
+struct FitCase {
     const char* what;
     Value input;
     ValueType type;
     std::optional<Value> expected;  // nullopt: does not fit
 };
 
-const Case kCases[] = {
+const FitCase kCases[] = {
     {"a 16-bit integer at its limit", Value(std::int32_t{32767}), ValueType::Integer,
      Value(std::int16_t{32767})},
     {"70000 does not fit a 16-bit integer", Value(std::int32_t{70000}), ValueType::Integer, std::nullopt},
@@ -101,7 +101,7 @@ protected:
 };
 
 TEST_F(Conversion, SqlTargetsAndDataWindowItemsAgree) {
-    for (const Case& c : kCases) {
+    for (const FitCase& c : kCases) {
         SCOPED_TRACE(c.what);
         Value read = Value::null(c.type);
         ASSERT_EQ(sqlca_.select_into("select ?", {c.input}, {read}), 0) << sqlca_.SQLErrText;

@@ -239,10 +239,11 @@ TEST(DesignedWidths, EveryColumnAndTextFitsItsDesignedWidthOnScreenAndOnPaper) {
                 // (six pixels for a digit) may not.
                 const int slack = std::max(1, static_cast<int>(d.units.dpi_x() / Units::kBaseDpi));
                 fits = fits && shown + slack >= full;
-                if (!listed)
+                if (!listed) {
                     EXPECT_GE(shown + slack, full)
                         << id << " on " << d.device << ": \"" << text << "\" shows " << shown << " of "
                         << full << " pixels in a width of " << width;
+                }
             }
             EXPECT_FALSE(listed && fits) << id << " fits its width now: take it off the narrow list";
         }

@@ -190,7 +190,7 @@ TEST(DescribeParser, SplitsPathsAndEvaluateCalls) {
 TEST(Escape, QuotedTextReadsBackUnchanged) {
     for (std::string_view text :
          {"plain", "it's", "say \"hi\"", "a~b", "~'", "line\r\nbreak\ttab", "bitmap\\hand.cur", ""}) {
-        ParsedModify m = parse_modify("t.text=" + quote(text));
+        ParsedModify m = parse_modify("t.text='" + escape_text(text) + "'");
         ASSERT_FALSE(m.error) << text;
         ASSERT_EQ(m.statements.size(), 1u) << text;
         EXPECT_EQ(std::get<Assignment>(m.statements[0]).value, text);

@@ -1,5 +1,5 @@
-// The runtime's text (UTF-8) as Qt's. Every window, control, menu and dialog hands its texts to Qt
-// through here.
+// The runtime's text (UTF-8) as Qt's. Every window, control, menu, dialog and painter hands its
+// texts to Qt through here.
 #pragma once
 
 #include <QString>
