@@ -583,5 +583,50 @@ TEST_F(DwLongLayout, ClosingTheSheetWhileItsPagesAreLaidOutClosesItOnceTheLayout
     EXPECT_TRUE(frame->sheets().empty());
 }
 
+// While the pages are laid out, a script run by an event behind the progress display changes the
+// definition: another data object, a nested report or a text destroyed, or an object destroyed
+// in the nested report through its child. The objects the layout held are gone, so it stops at
+// that step, and the pages are laid out again for the definition as it is now.
+TEST_F(DwLongLayout, ADefinitionChangedWhileThePagesAreLaidOutIsLaidOutAgain) {
+    struct Case {
+        const char* what;
+        std::function<void(Report&)> change;
+        long pages;  // once laid out again
+    };
+    const Case cases[] = {
+        {"another data object", [](Report& r) { r.SetDataObject("ctl_page_per_row"); }, 1},
+        {"the nested report destroyed", [](Report& r) { r.Modify("destroy rep_body"); }, kRows},
+        {"a text destroyed", [](Report& r) { r.Modify("destroy t_title"); }, kRows},
+        {"a text of the nested report destroyed",
+         [](Report& r) {
+             dw::DataWindow* body = nullptr;
+             ASSERT_EQ(r.GetChild("rep_body", body), 1);
+             body->Modify("destroy item_no_t");
+         },
+         kRows},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(report->SetDataObject("ctl_page_per_row_nested"), 1);
+        for (long i = 1; i <= kRows; ++i)
+            report->SetItem(report->InsertRow(0), "no", Value(static_cast<std::int32_t>(i)));
+        flush();
+        dialogs.clear();
+        int steps = 0;
+        dialogs.job_drivers.push_back([&](int) {
+            if (++steps == 1) c.change(*report);
+        });
+        report->Modify("DataWindow.Print.Preview=yes");
+        flush();
+        EXPECT_EQ(steps, 1);  // no step after the change
+        const dw::PrintDocument& again = report->print_document();
+        EXPECT_TRUE(again.complete());
+        EXPECT_EQ(again.page_count(), c.pages);
+        const auto shown = jobs();
+        ASSERT_FALSE(shown.empty());
+        EXPECT_LT(counted(shown.front()), kRows);
+    }
+}
+
 }  // namespace
 }  // namespace rt::test
