@@ -142,7 +142,8 @@ int export_to_excel(host::Context& h, const rt::dw::DataWindow& dw, const std::s
     job.reset();
     if (result.rc == 0) return 0;
     if (result.rc != 1) {
-        h.app.dialogs().MessageBox(h.gvar.apptitle.str(), rt::with_reason("无法写入文件：" + path, result.reason),
+        h.app.dialogs().MessageBox(h.gvar.apptitle.str(),
+                                   rt::with_reason("无法写入文件：" + path, result.reason),
                                    rt::Icon::StopSign, rt::Buttons::OK, 1);
         return -1;
     }

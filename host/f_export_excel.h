@@ -38,7 +38,7 @@ inline constexpr long kExportProgressRows = 5000;
 
 // How an export went.
 struct ExcelExport {
-    int rc = -1;  // 1 written, 0 cancelled (no file left), -1 not written (no file left)
+    int rc = -1;         // 1 written, 0 cancelled (no file left), -1 not written (no file left)
     std::string reason;  // why it was not written ("磁盘已满"), empty when not known
     // The headings of the columns whose texts were cut to what a cell holds.
     std::vector<std::string> cut_columns;

@@ -245,7 +245,8 @@ TEST_F(ExportExcel, TheUserChoosesTheFile) {
     EXPECT_EQ(f_export_excel(dw_), -1);
     ASSERT_EQ(dialogs_.calls().size(), 5u);
     EXPECT_EQ(dialogs_.calls()[4].kind, "messagebox");
-    EXPECT_EQ(dialogs_.calls()[4].text, "无法写入文件：" + path("no/such/folder/x.xlsx") + "：\n文件夹不存在");
+    EXPECT_EQ(dialogs_.calls()[4].text,
+              "无法写入文件：" + path("no/such/folder/x.xlsx") + "：\n文件夹不存在");
 }
 
 // A disk that fills while a long list is exported (a limit on file sizes stands in for it): the

@@ -82,9 +82,9 @@ inline std::vector<TextCase> unfit_texts() {
         {"a\x01"
          "b\x1F",
          "a\uFFFD"
-         "b\uFFFD"},                    // control characters in a plain ASCII text
-        {"油\x0B", "油\uFFFD"},         // and in a text of Chinese characters
-        {"a\tb\nc", "a\tb\nc"},         // tab and line feed stay
+         "b\uFFFD"},                       // control characters in a plain ASCII text
+        {"油\x0B", "油\uFFFD"},            // and in a text of Chinese characters
+        {"a\tb\nc", "a\tb\nc"},            // tab and line feed stay
         {"\uFFFD\uFFFC", "\uFFFD\uFFFC"},  // the characters just below stay
     };
 }

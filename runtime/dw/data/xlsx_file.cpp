@@ -87,7 +87,8 @@ bool sheet_is_whole(const std::string& path, std::string_view member, long long 
     std::string header(30, '\0');
     in.seekg(local);
     if (!in.read(header.data(), 30) || little_endian(header, 0, 4) != 0x04034b50) return false;
-    in.seekg(static_cast<std::streamoff>(local) + 30 + little_endian(header, 26, 2) + little_endian(header, 28, 2));
+    in.seekg(static_cast<std::streamoff>(local) + 30 + little_endian(header, 26, 2) +
+             little_endian(header, 28, 2));
 
     z_stream z{};
     if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return false;
@@ -96,7 +97,8 @@ bool sheet_is_whole(const std::string& path, std::string_view member, long long 
     long long unpacked = 0;
     int rc = Z_OK;
     for (std::uint32_t left = packed; rc == Z_OK && left > 0;) {
-        const std::uint32_t n = std::min<std::uint32_t>(left, static_cast<std::uint32_t>(packed_chunk.size()));
+        const std::uint32_t n =
+            std::min<std::uint32_t>(left, static_cast<std::uint32_t>(packed_chunk.size()));
         if (!in.read(packed_chunk.data(), n)) break;
         left -= n;
         z.next_in = reinterpret_cast<Bytef*>(packed_chunk.data());

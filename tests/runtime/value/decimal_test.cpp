@@ -83,7 +83,8 @@ TEST(Decimal, ParsesOnlyTheTextItIsGiven) {
         const std::size_t n = std::char_traits<char>::length(c.text);
         const auto exact = std::make_unique<char[]>(n == 0 ? 1 : n);
         std::copy(c.text, c.text + n, exact.get());
-        for (const std::string_view view : {std::string_view(buffer.data(), n), std::string_view(exact.get(), n)}) {
+        for (const std::string_view view :
+             {std::string_view(buffer.data(), n), std::string_view(exact.get(), n)}) {
             const auto d = Decimal::parse(view);
             if (!c.expected) {
                 EXPECT_FALSE(d.has_value());
