@@ -587,8 +587,9 @@ TEST_F(DwLongLayout, ClosingTheSheetWhileItsPagesAreLaidOutClosesItOnceTheLayout
 // definition: another data object (whose objects are fewer, and whose nested reports are gone), a
 // nested report or a text destroyed, or an object destroyed in the nested report through its child.
 // Each report row starts a page and its nested report runs over two more, so the progress display
-// (from page 2000 on) first lets events run while the nested report is laid out. The objects the layout held are gone: it stops at
-// that step, and the pages are laid out again for the definition as it is now.
+// (from page 2000 on) first lets events run while the nested report is laid out. The objects the
+// layout held are gone: it stops at that step, and the pages are laid out again for the definition
+// as it is now.
 TEST_F(DwLongLayout, ADefinitionChangedWhileThePagesAreLaidOutIsLaidOutAgain) {
     constexpr long kReportRows = 800, kNestedRows = 140;
     struct Case {
