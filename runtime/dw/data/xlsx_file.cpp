@@ -40,7 +40,8 @@ std::string reason_of(int error, lxw_error library = LXW_NO_ERROR) {
 // looks at the outcome: a full disk would leave rows out of the sheet unseen. The file's error
 // flag tells; errno still holds the cause right after the write that failed.
 int temp_rows_error(lxw_worksheet* ws) {
-    if (!ws->optimize_tmpfile || !std::ferror(ws->optimize_tmpfile)) return 0;
+    // Only this thread writes the file: its flag is read without taking the stream's lock.
+    if (!ws->optimize_tmpfile || !ferror_unlocked(ws->optimize_tmpfile)) return 0;
     return errno != 0 ? errno : EIO;
 }
 
@@ -204,7 +205,7 @@ WorkbookResult write_workbook(const DataWindow& dw, const std::string& path, con
         }
     }
     if (written != LXW_NO_ERROR) return fail(reason_of(0, written));
-    // The last row is still in memory: out to the temporary file, and that file whole on its disk,
+    // The last row is still in memory: out to the temporary file, and the file's buffer flushed,
     // before the workbook is packed from it.
     if (temp_error == 0) {
         lxw_worksheet_write_single_row(ws);
@@ -212,7 +213,7 @@ WorkbookResult write_workbook(const DataWindow& dw, const std::string& path, con
         if (temp_error == 0) temp_error = temp_rows_error(ws);
     }
     if (temp_error != 0) return fail(reason_of(temp_error));
-    const long long rows_size = ftello(ws->optimize_tmpfile);
+    const long long rows_size = ws->optimize_tmpfile ? ftello(ws->optimize_tmpfile) : 0;
 
     errno = 0;
     const lxw_error closed = workbook_close(wb);  // frees the workbook, whatever the outcome
