@@ -1,7 +1,5 @@
 #include "host/f_export_excel.h"
 
-#include <xlsxwriter.h>
-
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <algorithm>
@@ -16,11 +14,13 @@
 #include "host/host_context.h"
 #include "runtime/dw/data/datawindow.h"
 #include "runtime/dw/data/xlsx_cells.h"
+#include "runtime/dw/data/xlsx_file.h"
 #include "runtime/ui/app_context.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/dw_control.h"
 #include "runtime/ui/window.h"
 #include "runtime/value/datetime.h"
+#include "runtime/value/strings.h"
 
 namespace host {
 namespace {
@@ -59,69 +59,21 @@ std::vector<ShownColumn> shown_columns(const rt::dw::DataWindow& dw) {
     return cols;
 }
 
-void remove_file(const std::string& path) {
-    std::error_code ec;
-    std::filesystem::remove(path, ec);
-}
-
 }  // namespace
 
 ExcelExport write_excel(const rt::dw::DataWindow& dw, const std::string& path,
                         const ExportProgress& progress) {
+    rt::dw::WorkbookOptions options;
+    for (const ShownColumn& c : shown_columns(dw)) options.columns.push_back({c.number, c.cell});
+    options.bold_headings = true;
+    options.formatted = true;
+    options.progress_step = kExportStepRows;
+    options.progress = progress;
+    const rt::dw::WorkbookResult written = rt::dw::write_workbook(dw, path, options);
     ExcelExport out;
-    if (path.empty()) return out;
-    // The writer only finds out at the end that the folder is missing; ask first.
-    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-    std::error_code ec;
-    if (!parent.empty() && !std::filesystem::is_directory(parent, ec)) return out;
-    const std::vector<ShownColumn> cols = shown_columns(dw);
-    // Rows go out in order, each written to a temporary file as it is done: memory stays that of a
-    // few rows however long the list. The workbook is made beside the file and takes its name
-    // only when whole, so a cancelled or failed export leaves no part of a file and keeps a file
-    // of that name as it was.
-    const std::string part = path + ".part";
-    lxw_workbook_options options{};
-    options.constant_memory = LXW_TRUE;
-    lxw_workbook* wb = workbook_new_opt(part.c_str(), &options);
-    if (!wb) return out;
-    lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
-    lxw_format* bold = workbook_add_format(wb);
-    format_set_bold(bold);
-    rt::dw::XlsxCells cells(wb);
-    bool ok = ws != nullptr;
-    for (size_t i = 0; ok && i < cols.size(); ++i)
-        ok = cells.write_text(ws, 0, static_cast<lxw_col_t>(i), dw.heading(cols[i].number), bold) ==
-             LXW_NO_ERROR;
-    const long rows = dw.RowCount();
-    for (long r = 1; ok && r <= rows; ++r) {
-        if (progress && r % kExportStepRows == 1 && r > 1 && !progress(r - 1, rows)) {
-            lxw_workbook_free(wb);  // nothing of it is written out
-            remove_file(part);
-            out.rc = 0;
-            return out;
-        }
-        for (size_t i = 0; ok && i < cols.size(); ++i) {
-            const auto row = static_cast<lxw_row_t>(r);
-            const auto col = static_cast<lxw_col_t>(i);
-            if (cols[i].cell.kind == rt::dw::SheetColumn::Kind::Text)
-                ok = cells.write_text(ws, row, col, dw.cell_text(r, cols[i].number, true)) == LXW_NO_ERROR;
-            else
-                ok = cells.write(ws, row, col, dw.GetItem(r, cols[i].number), cols[i].cell) == LXW_NO_ERROR;
-        }
-    }
-    const lxw_error closed = workbook_close(wb);
-    if (!ok || closed != LXW_NO_ERROR) {
-        remove_file(part);
-        return out;
-    }
-    std::filesystem::rename(part, path, ec);
-    if (ec) {
-        remove_file(part);
-        return out;
-    }
-    for (lxw_col_t col : cells.cut_columns())
-        if (col < cols.size()) out.cut_columns.push_back(dw.heading(cols[col].number));
-    out.rc = 1;
+    out.rc = written.rc;
+    out.reason = written.reason;
+    for (int c : written.cut_columns) out.cut_columns.push_back(dw.heading(c));
     return out;
 }
 
@@ -190,8 +142,9 @@ int export_to_excel(host::Context& h, const rt::dw::DataWindow& dw, const std::s
     job.reset();
     if (result.rc == 0) return 0;
     if (result.rc != 1) {
-        h.app.dialogs().MessageBox(h.gvar.apptitle.str(), "无法写入文件：" + path, rt::Icon::StopSign,
-                                   rt::Buttons::OK, 1);
+        h.app.dialogs().MessageBox(h.gvar.apptitle.str(),
+                                   rt::with_reason("无法写入文件：" + path, result.reason),
+                                   rt::Icon::StopSign, rt::Buttons::OK, 1);
         return -1;
     }
     h.last_export_folder = std::filesystem::path(path).parent_path().string();

@@ -12,6 +12,7 @@
 #include "runtime/sql/transaction.h"
 #include "runtime/ui/app_context.h"
 #include "runtime/ui/dialogs.h"
+#include "runtime/value/strings.h"
 
 namespace import_quov {
 
@@ -348,7 +349,7 @@ void import_window::run(const Run& r) {
     f.pub_f_process_stop();
     Enabled = true;
     dialogs.set_busy(false);
-    rt::MessageBox(title, done ? r.success : why.empty() ? r.failure : r.failure + "：\n" + why);
+    rt::MessageBox(title, done ? r.success : rt::with_reason(r.failure, why));
 }
 
 }  // namespace import_quov

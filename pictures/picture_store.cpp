@@ -30,7 +30,7 @@ SaveOutcome fail(rt::Transaction& sqlca, std::string message) {
 // A statement of the save the database refused: "保存失败" followed by the database's own reason.
 SaveOutcome refused(rt::Transaction& sqlca) {
     const std::string why = sqlca.SQLErrText;
-    return fail(sqlca, why.empty() ? std::string(kFailed) : std::string(kFailed) + "：\n" + why);
+    return fail(sqlca, rt::with_reason(kFailed, why));
 }
 
 // Texts as the database compares them: trailing blanks do not count.

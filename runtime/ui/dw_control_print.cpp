@@ -214,6 +214,10 @@ std::unique_ptr<dw::PrintDocument> DataWindowControl::lay_out_pages(const Pagina
     long stepped_pages = 0;
     std::unique_ptr<WindowHold> hold;
     std::unique_ptr<JobProgress> job;
+    // Events run behind the progress display; a script among them may give the report another
+    // definition or destroy objects the layout holds. Then the layout is abandoned at once and
+    // done again afterwards (the display goes first, as after a close).
+    const std::uint64_t definition = definition_stamp();
     const dw::PageProgress progress = [&](long pages) {
         const SteadyClock::time_point now = SteadyClock::now();
         if (!job) {
@@ -231,6 +235,10 @@ std::unique_ptr<dw::PrintDocument> DataWindowControl::lay_out_pages(const Pagina
         stepped_pages = pages;
         job->set_text("正在分页… 已排 " + std::to_string(pages) + " 页");
         const bool go_on = job->step(static_cast<int>(std::min<long>(pages, INT_MAX)), 0);
+        if (definition_stamp() != definition) {
+            postponed = true;
+            throw dw::LayoutAbandoned{};
+        }
         return go_on && !hold->close_asked();
     };
     std::unique_ptr<dw::PrintDocument> doc;

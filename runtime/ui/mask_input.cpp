@@ -2,7 +2,7 @@
 
 #include <QLineEdit>
 
-#include "runtime/ui/qt_text.h"
+#include "runtime/dw/render/qt_text.h"
 
 namespace rt {
 

@@ -1,7 +1,9 @@
 #include "runtime/value/strings.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace rt {
@@ -78,6 +80,29 @@ std::optional<bool> yes_no(std::string_view text) {
 
 bool is_yes(std::string_view text, bool fallback) {
     return yes_no(text).value_or(fallback);
+}
+
+std::string with_reason(const std::string& message, const std::string& reason) {
+    return reason.empty() ? message : message + "：\n" + reason;
+}
+
+std::string file_error_reason(int error) {
+    switch (error) {
+        case 0: return {};
+        case ENOSPC: return "磁盘已满";
+        case EDQUOT: return "超出了磁盘配额";
+        case EROFS: return "磁盘是只读的";
+        case EACCES:
+        case EPERM: return "没有写入的权限";
+        case ENOENT: return "文件夹不存在";
+        case EFBIG: return "文件超出了允许的大小";
+        case EIO: return "读写磁盘时出错";
+        default: {
+            char buffer[256];
+            // The GNU strerror_r: the text may be a static one rather than the buffer.
+            return ::strerror_r(error, buffer, sizeof buffer);
+        }
+    }
 }
 
 namespace fn {

@@ -47,6 +47,14 @@ std::optional<bool> yes_no(std::string_view text);
 // yes_no with `fallback` for a text that is neither.
 bool is_yes(std::string_view text, bool fallback = false);
 
+// A failure the user is told of, followed by its cause when one is known: "保存失败：\n<cause>".
+// One wording for every message that names what went wrong underneath (the database's or the
+// system's own reason).
+std::string with_reason(const std::string& message, const std::string& reason);
+// The system's reason for a failed file operation (an errno value) in the user's words: a full
+// disk, a read-only disk and a refused permission by name, anything else in the system's text.
+std::string file_error_reason(int error);
+
 namespace fn {
 
 // Characters from `start` (1-based) to the end, or `length` characters. A start below 1 or past

@@ -88,9 +88,10 @@ TEST_F(ExportExcel, DatesAreDateCellsAndDecimalsExactNumbers) {
     sheet_cells::expect_cells(path("cells.xlsx"));
 }
 
-// A text whose bytes are not UTF-8 is written so that a spreadsheet's reader opens the file.
-TEST_F(ExportExcel, BytesThatAreNotUtf8AreReplaced) {
-    const auto cases = sheet_cells::not_utf8_texts();
+// A text with bytes that are not UTF-8 or characters XML does not allow is written so that a
+// spreadsheet's reader opens the file.
+TEST_F(ExportExcel, CharactersASheetCannotHoldAreReplaced) {
+    const auto cases = sheet_cells::unfit_texts();
     for (const auto& c : cases)
         add("K", c.given.c_str(), "1", rt::DateTime{rt::Date{2024, 1, 1}, rt::Time{}}, "1", "");
     ASSERT_EQ(host::export_excel(dw_, path("bytes.xlsx")), 1);
@@ -244,7 +245,35 @@ TEST_F(ExportExcel, TheUserChoosesTheFile) {
     EXPECT_EQ(f_export_excel(dw_), -1);
     ASSERT_EQ(dialogs_.calls().size(), 5u);
     EXPECT_EQ(dialogs_.calls()[4].kind, "messagebox");
-    EXPECT_EQ(dialogs_.calls()[4].text, "无法写入文件：" + path("no/such/folder/x.xlsx"));
+    EXPECT_EQ(dialogs_.calls()[4].text,
+              "无法写入文件：" + path("no/such/folder/x.xlsx") + "：\n文件夹不存在");
+}
+
+// A disk that fills while a long list is exported (a limit on file sizes stands in for it): the
+// export says it could not write the file and why, keeps the file of that name as it was and
+// leaves nothing beside it, not even the ".part" an export killed earlier left.
+TEST_F(ExportExcel, AnExportThatCannotBeWrittenWholeSaysWhyAndLeavesNothing) {
+    sheet_cells::fill_many(dw_);
+    const std::string file = path("long.xlsx");
+    for (const std::string& name : {file, file + ".part"}) {
+        QFile old(QString::fromStdString(name));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    dialogs_.file_answers.push_back(rt::FileChoice{file, "long.xlsx"});
+    int rc = 0;
+    {
+        sheet_cells::FileSizeLimit limit(sheet_cells::kPackedLimit);
+        rc = f_export_excel(dw_);
+    }
+    EXPECT_EQ(rc, -1);
+    ASSERT_FALSE(dialogs_.calls().empty());
+    EXPECT_EQ(dialogs_.calls().back().kind, "messagebox");
+    EXPECT_EQ(dialogs_.calls().back().text, "无法写入文件：" + file + "：\n文件超出了允许的大小");
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList{QStringLiteral("long.xlsx")});
+    QFile kept(QString::fromStdString(file));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("old"));
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -58,13 +60,14 @@ inline xlsx_cells::Sheet expected() {
 // The most characters a spreadsheet cell holds.
 inline constexpr int kCellLimit = 32767;
 
-// Texts whose bytes are not UTF-8, as a value read from an old file or another encoding may hold
-// them, and the text a spreadsheet's reader must find instead: every stray byte is one
-// replacement character, the well-formed characters around it stay.
+// Texts a sheet cannot hold as they are, as a value read from an old file, another encoding or a
+// pasted text may hold them: bytes that are not UTF-8, and characters that are UTF-8 but that XML
+// does not allow. A spreadsheet's reader must find one replacement character for each stray byte
+// or character, and the well-formed characters around it as they were.
 struct TextCase {
     std::string given, read;
 };
-inline std::vector<TextCase> not_utf8_texts() {
+inline std::vector<TextCase> unfit_texts() {
     return {
         {"a\xFF"
          "b",
@@ -74,7 +77,50 @@ inline std::vector<TextCase> not_utf8_texts() {
         {"酱\xE6\xB2", "酱\uFFFD\uFFFD"},                  // a character cut short at the end
         {"\xC0\xAF/", "\uFFFD\uFFFD/"},                    // an overlong form
         {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},            // a surrogate half
+        {"x\uFFFEy", "x\uFFFDy"},                          // UTF-8, but not a character XML allows
+        {"\uFFFF", "\uFFFD"},
+        {"a\x01"
+         "b\x1F",
+         "a\uFFFD"
+         "b\uFFFD"},                       // control characters in a plain ASCII text
+        {"油\x0B", "油\uFFFD"},            // and in a text of Chinese characters
+        {"a\tb\nc", "a\tb\nc"},            // tab and line feed stay
+        {"\uFFFD\uFFFC", "\uFFFD\uFFFC"},  // the characters just below stay
     };
+}
+
+// Limits the size of every file this process writes while it lives, as a full disk would stop
+// the writes: a write past the limit fails (EFBIG) instead of ending the process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        old_signal_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = old_;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, old_signal_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit old_{};
+    void (*old_signal_)(int) = SIG_DFL;
+};
+
+// Rows enough that their sheet is far larger than kPackedLimit while the packed workbook stays
+// below it: a writer that lost rows unseen would still end with a file that passes for written.
+inline constexpr rlim_t kPackedLimit = 256 * 1024;
+inline void fill_many(rt::dw::DataWindow& dw) {
+    for (int i = 0; i < 20000; ++i) {
+        const long r = dw.InsertRow(0);
+        dw.SetItem(r, "code", rt::Value("R" + std::to_string(i)));
+        dw.SetItem(r, "name", rt::Value(std::string("酱油 特级 500ml")));
+    }
 }
 
 // Every expected cell is in `file` and nothing else is.

@@ -61,6 +61,7 @@ void DataWindow::SetDefinition(Definition definition) {
     edit_ = Edit{};
     current_ = 0;
     current_column_ = 0;
+    definition_touched();
     view_touched();
 }
 

@@ -296,6 +296,10 @@ public:
     std::uint64_t generation() const;
     // Changes with the rows of this instance or of any of its children (nested reports).
     std::uint64_t deep_generation() const;
+    // Changes whenever the definition of this instance or of a nested report inside it may have
+    // changed (another data object, a Modify): objects and nested reports read from it before
+    // may be gone.
+    std::uint64_t definition_stamp() const { return definition_stamp_; }
 
     // ---- for the layout and the renderer ---------------------------------------------------------
     // The item unpacked into a small per-thread cache; a typeless null outside the primary
@@ -362,6 +366,9 @@ private:
     DataWindow* parent_ = nullptr;
     std::string parent_key_;
     void definition_changed();
+    // A new definition_stamp() for this instance and the reports it is nested in.
+    void definition_touched();
+    std::uint64_t definition_stamp_ = 0;
     long retrieve_nested();
     void sync_children_from_definition();
     std::map<std::string, bool, std::less<>> child_auto_retrieved_;

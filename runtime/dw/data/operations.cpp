@@ -344,7 +344,12 @@ std::string DataWindow::ModifyLayout(std::string_view text) {
     return answer;
 }
 
+void DataWindow::definition_touched() {
+    for (DataWindow* d = this; d; d = d->parent_) d->definition_stamp_ = detail::fresh_generation();
+}
+
 void DataWindow::definition_changed() {
+    definition_touched();
     // A nested report's child and the composite's nested definition are one: write it back.
     if (parent_) {
         Definition* nested = parent_->def_.report(parent_key_);
@@ -362,6 +367,7 @@ void DataWindow::sync_children_from_definition() {
         const Definition* nested = def_.report(key);
         if (!nested || nested->serial() != c->def_.serial() || *nested == c->def_) continue;
         c->def_ = *nested;
+        c->definition_touched();
         c->groups_.reset();
         c->sync_children_from_definition();
         c->view_touched();

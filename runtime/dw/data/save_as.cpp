@@ -3,12 +3,10 @@
 //   CSV    comma-separated, fields with a comma, quote or line break quoted ("" inside); a text
 //          starting with "=", "+", "-" or "@" written after an apostrophe (never run as a formula)
 //   HTML   one <table>, headings in <th>, texts escaped
-//   XLSX   one worksheet; numbers, decimals and dates as typed cells (xlsx_cells.h), texts as text
-//          (a text longer than a cell holds is cut, and the user told once through show_error)
+//   XLSX   one worksheet through the workbook writer (xlsx_file.h): numbers, decimals and dates as
+//          typed cells, texts as text (a text longer than a cell holds is cut, and the user told
+//          once through show_error)
 // Headings are the texts of the "<column>_t" objects (the column name where there is none).
-#include <xlsxwriter.h>
-
-#include <filesystem>
 #include <fstream>
 #include <string_view>
 #include <vector>
@@ -16,6 +14,7 @@
 #include "runtime/dw/data/datawindow.h"
 #include "runtime/dw/data/rows.h"
 #include "runtime/dw/data/xlsx_cells.h"
+#include "runtime/dw/data/xlsx_file.h"
 #include "runtime/dw/format/format.h"
 
 namespace rt::dw {
@@ -97,52 +96,26 @@ int DataWindow::SaveAs(const std::string& path, SaveAsType type, SaveAsOptions o
     const long nrows = RowCount();
 
     if (type == SaveAsType::XLSX) {
-        // The writer only finds out at the end that the folder is missing; ask first.
-        const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-        std::error_code ec;
-        if (!parent.empty() && !std::filesystem::is_directory(parent, ec)) return -1;
-        lxw_workbook_options wo{};
-        wo.constant_memory = LXW_TRUE;
-        lxw_workbook* wb = workbook_new_opt(path.c_str(), &wo);
-        if (!wb) return -1;
-        lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
-        XlsxCells cells(wb);
         // Columns shown through a code table or drop-down keep their display text when formatted;
         // every other column is written as a typed cell.
-        std::vector<SheetColumn> kinds;
+        WorkbookOptions wo;
+        wo.headings = options.headings;
+        wo.formatted = options.formatted;
         for (int c = 1; c <= ncols; ++c) {
             const Object* o = column_object_of(def_, c);
             const std::string_view picture = o ? o->props.value("format") : std::string_view();
             const bool coded =
                 o && (!o->props.value("dddw.name").empty() || !o->props.value("values").empty());
-            kinds.push_back(options.formatted && coded
-                                ? SheetColumn{}
-                                : sheet_column(def_.column(c), picture, options.formatted));
+            wo.columns.push_back({c, options.formatted && coded
+                                         ? SheetColumn{}
+                                         : sheet_column(def_.column(c), picture, options.formatted)});
         }
-        lxw_row_t out_row = 0;
-        bool ok = ws != nullptr;
-        if (ok && options.headings) {
-            for (int c = 1; ok && c <= ncols; ++c)
-                ok = cells.write_text(ws, out_row, static_cast<lxw_col_t>(c - 1), heading(c)) == LXW_NO_ERROR;
-            ++out_row;
-        }
-        for (long r = 1; ok && r <= nrows; ++r, ++out_row) {
-            for (int c = 1; ok && c <= ncols; ++c) {
-                const auto col = static_cast<lxw_col_t>(c - 1);
-                const SheetColumn& kind = kinds[static_cast<std::size_t>(c - 1)];
-                if (kind.kind == SheetColumn::Kind::Text)
-                    ok = cells.write_text(ws, out_row, col, cell_text(r, c, options.formatted)) ==
-                         LXW_NO_ERROR;
-                else
-                    ok = cells.write(ws, out_row, col, GetItem(r, c), kind) == LXW_NO_ERROR;
-            }
-        }
-        const lxw_error e = workbook_close(wb);
-        if (!ok || e != LXW_NO_ERROR) return -1;
+        const WorkbookResult written = write_workbook(*this, path, wo);
+        if (written.rc != 1) return -1;
         // A text cut to what a cell holds is said once, naming its columns.
-        if (!cells.cut_columns().empty() && events_.show_error) {
+        if (!written.cut_columns.empty() && events_.show_error) {
             std::vector<std::string> headings;
-            for (lxw_col_t col : cells.cut_columns()) headings.push_back(heading(static_cast<int>(col) + 1));
+            for (int c : written.cut_columns) headings.push_back(heading(c));
             events_.show_error("另存为", cut_texts_note(headings));
         }
         return 1;

@@ -69,6 +69,17 @@ lxw_datetime sheet_datetime(const Date& d, const Time& t) {
     return out;
 }
 
+// Whether a one-byte character may stand in XML: not a stray byte of a broken sequence, and no
+// control character other than tab, line feed and carriage return.
+bool xml_byte(unsigned char c) {
+    return c < 0x80 && (c >= 0x20 || c == '\t' || c == '\n' || c == '\r');
+}
+
+// U+FFFE and U+FFFF: well-formed UTF-8 that XML does not allow.
+bool noncharacter(std::string_view c) {
+    return c == "\xEF\xBF\xBE" || c == "\xEF\xBF\xBF";
+}
+
 }  // namespace
 
 bool spreadsheet_number_picture(std::string_view picture) {
@@ -120,7 +131,8 @@ std::string sheet_text(std::string_view text, std::size_t limit, bool& cut) {
     std::size_t units = 0;
     for (std::size_t i = 0; i < text.size();) {
         std::size_t n = utf8_char_size(text, i);
-        const bool stray = n == 1 && static_cast<unsigned char>(text[i]) >= 0x80;
+        const bool stray = n == 1 ? !xml_byte(static_cast<unsigned char>(text[i]))
+                                  : n == 3 && noncharacter(text.substr(i, 3));
         const std::size_t need = n == 4 ? 2 : 1;  // outside the basic plane: a surrogate pair
         if (units + need > limit) {
             cut = true;
@@ -151,7 +163,7 @@ lxw_error XlsxCells::write_text(lxw_worksheet* ws, lxw_row_t row, lxw_col_t col,
     if (text.empty()) return LXW_NO_ERROR;
     // Most cells are short and plain: written as they are.
     if (text.size() <= kCellTextLimit &&
-        std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        std::all_of(text.begin(), text.end(), [](char c) { return xml_byte(static_cast<unsigned char>(c)); }))
         return worksheet_write_string(ws, row, col, text.c_str(), format);
     bool cut = false;
     const std::string fit = sheet_text(text, kCellTextLimit, cut);

@@ -36,9 +36,11 @@ bool spreadsheet_number_picture(std::string_view picture);
 inline constexpr std::size_t kCellTextLimit = 32767;
 
 // Writes cells into the worksheets of one workbook, creating each number format once. Texts are
-// made fit for a cell: bytes that are not UTF-8 become U+FFFD (a sheet holding them would not be
-// well-formed XML, and no spreadsheet would open it), and a text longer than a cell holds is cut
-// at the limit; the columns where that happened are kept for the writer to tell the user.
+// made fit for a cell: bytes that are not UTF-8 and characters XML does not allow (control
+// characters other than tab and line breaks, U+FFFE, U+FFFF) become U+FFFD (a sheet holding them
+// would not be well-formed XML, and no spreadsheet would open it), and a text longer than a cell
+// holds is cut at the limit; the columns where that happened are kept for the writer to tell the
+// user.
 class XlsxCells {
 public:
     explicit XlsxCells(lxw_workbook* workbook) : workbook_(workbook) {}
@@ -62,8 +64,9 @@ private:
     std::set<lxw_col_t> cut_;
 };
 
-// `text` as a cell can hold it: stray bytes replaced by U+FFFD, then cut after `limit` UTF-16
-// code units without splitting a character. `cut` is set when something was cut off.
+// `text` as a cell can hold it: stray bytes and characters XML does not allow replaced by U+FFFD,
+// then cut after `limit` UTF-16 code units without splitting a character. `cut` is set when
+// something was cut off.
 std::string sheet_text(std::string_view text, std::size_t limit, bool& cut);
 
 // What the writers tell the user once the file is written when texts of the columns headed

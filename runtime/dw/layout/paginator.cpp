@@ -609,8 +609,16 @@ std::unique_ptr<PrintDocument> Paginator::paginate(const PrintSetup& setup) {
     Flow flow(doc->band_names_, s, header_h, footer_h, column_width, progress_);
     const bool room = s.body_width() > 0 && s.body_height() > 0 && flow.capacity() > 0;
     if (room) {
-        flow.open_page(true);
-        Emitter(*doc, flow, width).report(dw_, 0, -1, 0, true);
+        try {
+            flow.open_page(true);
+            Emitter(*doc, flow, width).report(dw_, 0, -1, 0, true);
+        } catch (const LayoutAbandoned&) {
+            // What was laid out refers to objects that may be gone: none of it is kept.
+            auto abandoned = std::make_unique<PrintDocument>();
+            abandoned->setup_ = setup;
+            abandoned->complete_ = false;
+            return abandoned;
+        }
     }
     if (!room || flow.failed()) {
         doc->fits_ = false;

@@ -46,6 +46,12 @@ int estimate_text_height(const Object& o, const RowValues& values, long row, con
 // layout there.
 using PageProgress = std::function<bool(long pages)>;
 
+// Thrown by a PageProgress hook whose events changed what is being laid out (another definition,
+// an object or nested report destroyed): the objects the layout holds may be gone, so it is left
+// at once, reading nothing of the DataWindow again, and paginate answers an incomplete document
+// without pages.
+struct LayoutAbandoned {};
+
 // A band's name as a page holds it: a pointer to one copy of the name that outlives the page (a
 // document keeps each name once, however many pages show the band), so that a page costs a few
 // words per band instance.
@@ -115,7 +121,8 @@ public:
     // False when the margins leave no room for anything: one empty page.
     bool fits() const { return fits_; }
     // False when the layout was stopped (through its progress hook) before the end of the
-    // report: the pages laid out until then, numbered and counted among themselves only.
+    // report: the pages laid out until then, numbered and counted among themselves only (none
+    // when it was abandoned).
     bool complete() const { return complete_; }
     // The page (0-based index) a row of the report's own rows starts on; rows before the first
     // give the first page, rows after the last the last page.
@@ -159,7 +166,7 @@ private:
 class Paginator {
 public:
     // `values` of `dw` are used for its own rows (nested reports get their own). `progress`, when
-    // given, hears of each page begun and may stop the layout.
+    // given, hears of each page begun and may stop the layout, or abandon it (LayoutAbandoned).
     Paginator(DataWindow& dw, const RowValues& values, MeasureText measure = {}, PageProgress progress = {});
     // Pages with the definition's print properties.
     std::unique_ptr<PrintDocument> paginate();

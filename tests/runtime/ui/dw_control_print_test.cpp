@@ -583,5 +583,60 @@ TEST_F(DwLongLayout, ClosingTheSheetWhileItsPagesAreLaidOutClosesItOnceTheLayout
     EXPECT_TRUE(frame->sheets().empty());
 }
 
+// While the pages are laid out, a script run by an event behind the progress display changes the
+// definition: another data object (whose objects are fewer, and whose nested reports are gone), a
+// nested report or a text destroyed, or an object destroyed in the nested report through its child.
+// Each report row starts a page and its nested report runs over two more, so the progress display
+// (from page 2000 on) first lets events run while the nested report is laid out. The objects the
+// layout held are gone: it stops at that step, and the pages are laid out again for the definition
+// as it is now.
+TEST_F(DwLongLayout, ADefinitionChangedWhileThePagesAreLaidOutIsLaidOutAgain) {
+    constexpr long kReportRows = 800, kNestedRows = 140;
+    struct Case {
+        const char* what;
+        std::function<void(Report&)> change;
+        long pages;  // once laid out again; 0: as many as before the change
+    };
+    const Case cases[] = {
+        {"another data object", [](Report& r) { r.SetDataObject("ctl_page_per_row"); }, 1},
+        {"the nested report destroyed", [](Report& r) { r.Modify("destroy rep_body"); }, kReportRows},
+        {"a text destroyed", [](Report& r) { r.Modify("destroy t_title"); }, 0},
+        {"a text of the nested report destroyed",
+         [](Report& r) {
+             dw::DataWindow* body = nullptr;
+             ASSERT_EQ(r.GetChild("rep_body", body), 1);
+             body->Modify("destroy item_no_t");
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(report->SetDataObject("ctl_page_per_row_nested"), 1);
+        for (long i = 1; i <= kReportRows; ++i)
+            report->SetItem(report->InsertRow(0), "no", Value(static_cast<std::int32_t>(i)));
+        dw::DataWindow* body = nullptr;
+        ASSERT_EQ(report->GetChild("rep_body", body), 1);
+        for (long i = 1; i <= kNestedRows; ++i)
+            body->SetItem(body->InsertRow(0), "item_no", Value("n" + std::to_string(i)));
+        const long whole = report->print_document().page_count();
+        ASSERT_EQ(whole, 3 * kReportRows);
+        flush();
+        dialogs.clear();
+        int steps = 0;
+        dialogs.job_drivers.push_back([&](int) {
+            if (++steps == 1) c.change(*report);
+        });
+        report->Modify("DataWindow.Print.Preview=yes");
+        flush();
+        EXPECT_EQ(steps, 1);  // no step after the change
+        const dw::PrintDocument& again = report->print_document();
+        EXPECT_TRUE(again.complete());
+        EXPECT_EQ(again.page_count(), c.pages ? c.pages : whole);
+        const auto shown = jobs();
+        ASSERT_FALSE(shown.empty());
+        EXPECT_LT(counted(shown.front()), whole);
+    }
+}
+
 }  // namespace
 }  // namespace rt::test

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "runtime/value/value.h"
 
@@ -51,6 +54,45 @@ TEST(Decimal, ParsesTextForms) {
         }
         ASSERT_TRUE(d.has_value());
         EXPECT_EQ(d->to_string(), c.expected);
+    }
+}
+
+// A text handed over as a view into a longer buffer (a token of an expression, a part of an edit
+// mask's range): what follows the view is never read. Each case ends where a reader going one
+// past would see a character that changes the answer; the same text is also parsed from a buffer
+// of exactly its size, where the sanitizer build sees any read past the end.
+TEST(Decimal, ParsesOnlyTheTextItIsGiven) {
+    struct Ending {
+        const char* text;
+        char next;             // the character after the view
+        const char* expected;  // nullptr: not a number
+    } cases[] = {
+        {"12", '3', "12"},      // digits
+        {"1", 'e', "1"},        // an exponent mark
+        {"1e", '5', nullptr},   // exponent digits
+        {"1e+", '5', nullptr},  // after the exponent's sign
+        {"1.", '5', "1"},       // fraction digits
+        {"-", '5', nullptr},    // after the sign
+        {"", '5', nullptr},     // nothing at all
+        {" 7", ' ', "7"},       // trailing blanks
+        {"7 ", '8', "7"},       // after a trailing blank
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + "|" + c.next);
+        const std::string buffer = std::string(c.text) + c.next + "0";
+        const std::size_t n = std::char_traits<char>::length(c.text);
+        const auto exact = std::make_unique<char[]>(n == 0 ? 1 : n);
+        std::copy(c.text, c.text + n, exact.get());
+        for (const std::string_view view :
+             {std::string_view(buffer.data(), n), std::string_view(exact.get(), n)}) {
+            const auto d = Decimal::parse(view);
+            if (!c.expected) {
+                EXPECT_FALSE(d.has_value());
+                continue;
+            }
+            ASSERT_TRUE(d.has_value());
+            EXPECT_EQ(d->to_string(), c.expected);
+        }
     }
 }
 

@@ -3,8 +3,10 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <string>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "runtime/dw/data/datawindow.h"
+#include "runtime/dw/data/xlsx_file.h"
 #include "support.h"
 #include "support/sheet_cells_fixture.h"
 
@@ -315,12 +318,13 @@ TEST(SaveAsCells, DatesAreDateCellsAndDecimalsExactNumbers) {
     std::filesystem::remove(file);
 }
 
-// A text whose bytes are not UTF-8 would make the sheet unreadable: a spreadsheet's reader finds
-// replacement characters in its place, and the rest of the row as it was.
-TEST(SaveAsCells, BytesThatAreNotUtf8AreReplaced) {
+// A text with bytes that are not UTF-8 or characters XML does not allow would make the sheet
+// unreadable: a spreadsheet's reader finds replacement characters in their place, and the rest of
+// the row as it was.
+TEST(SaveAsCells, CharactersASheetCannotHoldAreReplaced) {
     DataWindow dw{dwdata::library()};
     dwdata::open(dw, "d_sheet_cells");
-    const auto cases = sheet_cells::not_utf8_texts();
+    const auto cases = sheet_cells::unfit_texts();
     for (const auto& c : cases) {
         const long r = dw.InsertRow(0);
         dw.SetItem(r, "code", Value("k"));
@@ -382,6 +386,79 @@ TEST(SaveAsCells, ATextLongerThanACellHoldsIsCut) {
     EXPECT_TRUE(told.empty());
     std::filesystem::remove(file);
     std::filesystem::remove(file + ".csv");
+}
+
+// A workbook that cannot be written whole is not written: a disk that fills while the rows wait
+// to be packed, or while packing copies them once more (a limit on file sizes stands in for it),
+// answers why, leaves a file of that name as it was and nothing beside it, not even the ".part"
+// that a write killed earlier left.
+TEST(SaveAsCells, AWorkbookThatCannotBeWrittenWholeIsNotWritten) {
+    namespace fs = std::filesystem;
+    DataWindow dw{dwdata::library()};
+    dwdata::open(dw, "d_sheet_cells");
+    sheet_cells::fill_many(dw);
+    const fs::path dir = fs::temp_directory_path() / ("quovane_unwritten_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string file = (dir / "goods.xlsx").string();
+    const auto put = [](const std::string& path, const std::string& text) {
+        std::ofstream(path, std::ios::binary) << text;
+    };
+    const auto names = [&dir] {
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    rt::dw::WorkbookOptions options;
+    for (int c = 1; c <= 2; ++c) options.columns.push_back({c, {}});
+    // The sheet's size when whole: its rows wait in a temporary file a few hundred bytes smaller,
+    // and packing copies them once more.
+    ASSERT_EQ(rt::dw::write_workbook(dw, file, options).rc, 1);
+    const std::size_t sheet_size = unzip(*dwdata::read_file(file), "xl/worksheets/sheet1.xml").size();
+    ASSERT_GT(sheet_size, sheet_cells::kPackedLimit);
+
+    struct Case {
+        const char* what;
+        rlim_t size_limit;
+        const char* reason;  // nullptr: any
+    };
+    const Case cases[] = {
+        {"the disk fills", sheet_cells::kPackedLimit, "文件超出了允许的大小"},
+        {"room for the rows once, not twice", sheet_size - 50, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        put(file, "old");
+        put(file + ".part", "killed");
+        rt::dw::WorkbookResult result;
+        {
+            sheet_cells::FileSizeLimit limit(c.size_limit);
+            result = rt::dw::write_workbook(dw, file, options);
+        }
+        EXPECT_EQ(result.rc, -1);
+        if (c.reason) {
+            EXPECT_EQ(result.reason, c.reason);
+        } else {
+            EXPECT_FALSE(result.reason.empty());
+        }
+        EXPECT_EQ(names(), std::vector<std::string>{"goods.xlsx"});
+        EXPECT_TRUE(dwdata::read_file(file) == "old");
+    }
+
+    // Save As goes the same way: refused under the limit, and once written it leaves no ".part".
+    put(file + ".part", "killed");
+    {
+        sheet_cells::FileSizeLimit limit(sheet_cells::kPackedLimit);
+        EXPECT_EQ(dw.SaveAs(file, SaveAsType::XLSX), -1);
+    }
+    EXPECT_TRUE(dwdata::read_file(file) == "old");
+    put(file + ".part", "killed");
+    ASSERT_EQ(dw.SaveAs(file, SaveAsType::XLSX), 1);
+    EXPECT_EQ(names(), std::vector<std::string>{"goods.xlsx"});
+    const auto sheet = xlsx_cells::read(file);
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->at({20000, 0}).value, "R19999");
+    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -373,6 +373,25 @@ TEST(Paginator, NewspaperColumnsFillTheNextColumnBeforeTheNextPage) {
     }
 }
 
+// A column width stored for newspaper columns means nothing with one column: the bands keep the
+// body's whole width and the rows go on on the next page, not in a column beside.
+TEST(Paginator, OneColumnKeepsTheBodyWidthWhateverColumnWidthIsStored) {
+    Fixture f("d_list");
+    f.plain_rows(20);
+    PrintSetup s = sheet();
+    s.columns = 1;
+    s.column_width = 300;
+    const auto doc = f.pages(s);
+    ASSERT_EQ(doc->page_count(), 3);
+    EXPECT_EQ(doc->pages()[0].last_row, 8);
+    EXPECT_EQ(doc->pages()[1].first_row, 9);
+    for (const Page& p : doc->pages())
+        for (const PageBand& b : p.bands) {
+            EXPECT_EQ(b.x, 0) << b.band.str() << " " << b.row;
+            EXPECT_EQ(b.width, s.body_width()) << b.band.str() << " " << b.row;
+        }
+}
+
 TEST(Paginator, ANestedReportFlowsOverPagesWithItsHeadingRepeated) {
     Fixture f("d_composite");
     DataWindow* body = f.dw.child("rep_detail");
