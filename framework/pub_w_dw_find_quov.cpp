@@ -23,17 +23,13 @@ std::string upper(const rt::String& s) {
     return rt::fn::Upper(s).opt().value_or("");
 }
 
-bool contains(std::string_view text, std::string_view part) {
-    return text.find(part) != std::string_view::npos;
-}
-
 // Integer and real column types: compared as numbers like decimals.
 bool is_integer_type(const std::string& t) {
     return t == "LONG" || t == "ULONG" || t == "INT" || t == "REAL";
 }
 
 bool is_number_type(const std::string& t) {
-    return contains(t, "DEC") || contains(t, "NUMBER") || is_integer_type(t);
+    return rt::contains(t, "DEC") || rt::contains(t, "NUMBER") || is_integer_type(t);
 }
 
 // The operator codes of the grid's operator list.
@@ -282,9 +278,9 @@ std::string pub_w_dw_find_quov::wf_expression() {
             // text as part of the expression.
             const bool number = rt::fn::IsNumber(rt::String(value)).value_or(false);
             term = left + code + " " + op + " " + (number ? value : quoted) + right;
-        } else if (contains(type, "DATETIME")) {
+        } else if (rt::contains(type, "DATETIME")) {
             term = left + "STRING(DATE(" + code + ")) " + op + " STRING(DATE(" + quoted + "))" + right;
-        } else if (contains(type, "DATE")) {
+        } else if (rt::contains(type, "DATE")) {
             term = left + "STRING(" + code + ") " + op + " STRING(DATE(" + quoted + "))" + right;
         } else if (!dict.empty()) {
             term = left + "pos('" + rt::dw::escape_text(dict) + "', " + code + ")>0" + right;
@@ -353,14 +349,14 @@ bool pub_w_dw_find_quov::wf_check_values(const rt::String& typed, const rt::Stri
         rt::MessageBox(gvar(*this).appname.str(), text, rt::Icon::Information);
         return false;
     };
-    if (contains(t, "NUMBER") || is_integer_type(t)) {
+    if (rt::contains(t, "NUMBER") || is_integer_type(t)) {
         if (typed.is_null()) return true;
         if (!rt::fn::IsNumber(typed).value_or(false)) return refuse("请输入数字");
-    } else if (contains(t, "DATE")) {
+    } else if (rt::contains(t, "DATE")) {
         if (typed.is_null()) return true;
         if (!rt::fn::IsDate(typed).value_or(false))
             return refuse("请输入格式为yyyy-mm-dd(如:1998-10-26)的日期");
-    } else if (contains(t, "DEC")) {
+    } else if (rt::contains(t, "DEC")) {
         if (typed.is_null()) return true;
         if (!rt::fn::IsNumber(typed).value_or(false)) return refuse("请输入正确的数字");
     }
@@ -380,16 +376,16 @@ long pub_w_dw_find_quov::wf_grid_itemchanged(long row, const rt::DwObject& dwo, 
             dw_2->SetItem(row, "values", rt::Value(""));
             return 1;
         }
-        if (contains(typed, "'") || contains(typed, "%")) {
+        if (rt::contains(typed, "'") || rt::contains(typed, "%")) {
             rt::MessageBox(title, "系统保留字符,不能输入", rt::Icon::Information);
             dw_2->SetItem(row, "values", rt::Value(""));
             return 1;
         }
     } else if (column == "OPERATOR") {
         const std::string t = upper(ctype);
-        const bool number_or_date =
-            contains(t, "NUMBER") || contains(t, "DATE") || contains(t, "DEC") || is_integer_type(t);
-        if (number_or_date && contains(upper(rt::String(typed)), "LIKE")) {
+        const bool number_or_date = rt::contains(t, "NUMBER") || rt::contains(t, "DATE") ||
+                                    rt::contains(t, "DEC") || is_integer_type(t);
+        if (number_or_date && rt::contains(upper(rt::String(typed)), "LIKE")) {
             dw_2->SetItem(row, "operator", rt::Value("="));
             rt::MessageBox(title, "数字或日期型列名不能用模糊查询操作符", rt::Icon::Information);
             return 1;
@@ -405,11 +401,11 @@ void pub_w_dw_find_quov::wf_button(long row) {
     const std::string type = upper(gfunc(*this).pub_f_str2str(dw_2->GetItemString(row, "type")));
     const std::string title = gvar(*this).apptitle.str();
 
-    if (contains(type, "DEC") || contains(type, "NUMBER")) {
+    if (rt::contains(type, "DEC") || rt::contains(type, "NUMBER")) {
         if (dw_2->uf_cal_reponse("values") == 1) il_currow = 1;
         return;
     }
-    if (contains(type, "DATE") || contains(upper(rt::String(code)), "DATE")) {
+    if (rt::contains(type, "DATE") || rt::contains(upper(rt::String(code)), "DATE")) {
         const std::optional<rt::Date> picked = gfunc(*this).pub_f_getdate(rt::Clock::today());
         if (!picked) return;
         dw_2->SetItem(row, "values", rt::Value(date_text(*picked)));
@@ -419,7 +415,7 @@ void pub_w_dw_find_quov::wf_button(long row) {
 
     std::string key, table;
     for (const auto& [k, t] : kChooserKeys) {
-        if (contains(code, k)) {
+        if (rt::contains(code, k)) {
             key = k;
             table = t;
             break;
@@ -441,7 +437,7 @@ void pub_w_dw_find_quov::wf_button(long row) {
         select = "select * from " + table + " where oper_type <> '角色'";
         code_column = key + "_id";
         name_column = key + "_name";
-    } else if (contains(code, "cls")) {
+    } else if (rt::contains(code, "cls")) {
         select = kGoodsClassSelect;
         code_column = key + "_clsno";
         name_column = key + "_clsname";
@@ -450,19 +446,19 @@ void pub_w_dw_find_quov::wf_button(long row) {
     } else if (key == "cash") {
         code_column = key + "ier_id";
         name_column = key + "ier_name";
-    } else if (contains(code, "subno")) {
+    } else if (rt::contains(code, "subno")) {
         code_column = key + "_subno";
         name_column = key + "_name";
-    } else if (contains(code, "trans_no")) {
+    } else if (rt::contains(code, "trans_no")) {
         code_column = key + "_name";
         name_column = key + "name";
-    } else if (contains(code, "unit_no")) {
+    } else if (rt::contains(code, "unit_no")) {
         code_column = "unit_name";
-    } else if (contains(code, "item_size")) {
+    } else if (rt::contains(code, "item_size")) {
         code_column = "item_size";
-    } else if (contains(code, "product_area")) {
+    } else if (rt::contains(code, "product_area")) {
         code_column = "product_area";
-    } else if (contains(code, "item_subname")) {
+    } else if (rt::contains(code, "item_subname")) {
         code_column = "item_subname";
         name_column = "item_subname";
     } else {
@@ -477,8 +473,8 @@ void pub_w_dw_find_quov::wf_button(long row) {
     if (rc != 1) return;
     const std::string answer = rt::message().StringParm.opt().value_or("");
     std::string value = answer;
-    if (contains(answer, "^")) {
-        const int piece = contains(code, "name") ? 2 : 1;
+    if (rt::contains(answer, "^")) {
+        const int piece = rt::contains(code, "name") ? 2 : 1;
         value = gfunc(*this).pub_f_xsubs(rt::String(answer), rt::String("^"), piece).opt().value_or("");
     }
     dw_2->SetItem(row, "values", rt::Value(value));

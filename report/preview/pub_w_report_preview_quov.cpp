@@ -29,10 +29,6 @@ namespace {
 using detail::quoted;
 using detail::text;
 
-bool contains(const std::string& s, std::string_view what) {
-    return s.find(what) != std::string::npos;
-}
-
 // The question before a long print job; the same text in print-only mode and in the menu.
 std::string many_rows_question(long rows) {
     return "当前需要打印的数据数量过多(" + std::to_string(rows) + "条数据), 打印" +
@@ -143,13 +139,13 @@ long pub_w_report_preview_quov::open() {
     if (rt::trim(text(dwc_type), " ").empty()) return close_now();
     // Kind.
     const std::string kind = text(is_type);
-    const bool document = contains(kind, "单据");
+    const bool document = rt::contains(kind, "单据");
     if (document) {
         wf_data_move("S");
         is_detail_modi_str = str_report.is_detail_modi_str;
         is_detail_modi_str1 = str_report.is_detail_modi_str1;
         is_master_modi_str = str_report.is_master_modi_str;
-    } else if (contains(kind, "报表")) {
+    } else if (rt::contains(kind, "报表")) {
         wf_data_move("R");
         is_detail_modi_str = str_report.is_detail_modi_str;
         is_master_modi_str = str_report.is_master_modi_str;
@@ -166,7 +162,7 @@ long pub_w_report_preview_quov::open() {
         if (text(gfunc(*this).pub_f_get_sysvar(rt::String("sheetprint_printonly"))) == "1")
             str_report.ib_print_only = true;
         if (dwc1 &&
-            contains("YES,NO", text(rt::fn::Upper(rt::String(dwc1->Describe("approve_flag.Update"))))) &&
+            rt::contains("YES,NO", text(rt::fn::Upper(rt::String(dwc1->Describe("approve_flag.Update"))))) &&
             dwc1->RowCount() >= 1) {
             const rt::String flag = dwc1->GetItemString(1, "approve_flag");
             wf_mark_sheetapprove(true, rt::String(text(flag) == "1" && !flag.is_null() ? "已审核" : "未审核"),
@@ -290,7 +286,7 @@ bool pub_w_report_preview_quov::wf_data_move(const std::string& as_type) {
         const std::string syntax = dwc2->Describe("DataWindow.syntax");
         processing = dwc2->Describe("DataWindow.Processing");
         if (processing == "4") {
-            if (contains(syntax, "arguments="))
+            if (rt::contains(syntax, "arguments="))
                 dwc2->Retrieve({rt::Value(from), rt::Value(to)});
             else
                 dwc2->Retrieve({rt::Value("")});
@@ -403,12 +399,13 @@ void pub_w_report_preview_quov::wf_display_mark() {
              object_names(dw_report->Describe(std::string(pass.report) + ".Object.DataWindow.Objects"))) {
             const std::string type = text(rt::fn::Upper(rt::String(dw.Describe(name + ".ColType"))));
             const std::string tag = text(rt::fn::Upper(rt::String(dw.Describe(name + ".tag"))));
-            if (contains(type, "DEC") || contains(type, "NUMBER")) {
-                if (contains(tag, "INT") || contains(tag, "PERCENT") || contains(tag, "4N")) continue;
+            if (rt::contains(type, "DEC") || rt::contains(type, "NUMBER")) {
+                if (rt::contains(tag, "INT") || rt::contains(tag, "PERCENT") || rt::contains(tag, "4N"))
+                    continue;
                 if (pass.title || !document) dw.Modify(name + ".Alignment='1'");
-                dw.Modify(name + ".Format='" + (contains(tag, "MONEY") ? money : number) + "'");
-            } else if (contains(type, "DATE")) {
-                if (contains(tag, "INT")) continue;
+                dw.Modify(name + ".Format='" + (rt::contains(tag, "MONEY") ? money : number) + "'");
+            } else if (rt::contains(type, "DATE")) {
+                if (rt::contains(tag, "INT")) continue;
                 if (pass.title)
                     dw.Modify(name + ".Alignment='0'");
                 else if (!document)
