@@ -254,10 +254,14 @@ public:
     void read(int i, ValueType t, Item& out) const override { read_item(i, t, out); }
 
 private:
-    // The common cases of get() without a Value: the same rules, item by item.
+    // The common cases of get() without a Value: the same rules, item by item. The item is read
+    // through the column's value handle, taken once: the connection has no mutex of its own (see
+    // open_sqlite_connection), so reading the handle is what each column call would do, without
+    // the entry and exit checks every such call makes again (a retrieve reads millions of items).
     [[gnu::always_inline]] inline void read_item(int i, ValueType t, Item& out) const {
         const ColumnInfo& col = cols_[static_cast<std::size_t>(i)];
-        const int st = sqlite3_column_type(st_, i);
+        sqlite3_value* v = sqlite3_column_value(st_, i);
+        const int st = sqlite3_value_type(v);
         const ValueType want = t == ValueType::Any ? col.type : t;
         out.kind = Item::Kind::Other;
         if (want == ValueType::Any) return;
@@ -268,7 +272,7 @@ private:
         switch (want) {
             case ValueType::String: {
                 if (st == SQLITE_FLOAT) return;
-                std::string_view s = text(i);
+                std::string_view s = text_of(v);
                 if (col.fixed_char)
                     while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
                 out.text = s;
@@ -278,7 +282,7 @@ private:
             case ValueType::Long:
             case ValueType::Integer: {
                 if (st != SQLITE_INTEGER) return;
-                const std::int64_t n = sqlite3_column_int64(st_, i);
+                const std::int64_t n = sqlite3_value_int64(v);
                 const bool fits = want == ValueType::Integer ? n >= INT16_MIN && n <= INT16_MAX
                                                              : n >= INT32_MIN && n <= INT32_MAX;
                 out.whole = n;
@@ -287,9 +291,9 @@ private:
             }
             case ValueType::Decimal:
                 if (st == SQLITE_INTEGER) {
-                    out.decimal = Decimal(sqlite3_column_int64(st_, i));
+                    out.decimal = Decimal(sqlite3_value_int64(v));
                 } else if (st == SQLITE_FLOAT) {
-                    out.decimal = decimal_of(sqlite3_column_double(st_, i));
+                    out.decimal = decimal_of(sqlite3_value_double(v));
                 } else {
                     return;
                 }
@@ -297,7 +301,7 @@ private:
                 return;
             case ValueType::DateTime:
                 if (st == SQLITE_TEXT) {
-                    if (auto d = canonical_datetime(text(i))) {
+                    if (auto d = canonical_datetime(text_of(v))) {
                         out.datetime = *d;
                         out.kind = Item::Kind::DateTime;
                     } else {
@@ -307,6 +311,12 @@ private:
                 return;
             default: return;
         }
+    }
+
+    static std::string_view text_of(sqlite3_value* v) {
+        const unsigned char* p = sqlite3_value_text(v);
+        if (!p) return {};
+        return std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(sqlite3_value_bytes(v)));
     }
 
     // An integer column read into a Long or an Integer: the same rule as the general conversion
