@@ -2,8 +2,10 @@
 // functions registered (sqlite_functions.h).
 #include <sqlite3.h>
 
+#include <bit>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -46,13 +48,21 @@ Decimal decimal_of(double d) {
         // library call): adding 1.5 * 2^52 leaves no fraction bits, taking it away again is exact.
         const double r = (d * 1e6 + 0x1.8p52) - 0x1.8p52;
         if (r / 1e6 != d) return Decimal::from_double(d);
-        auto m = static_cast<long long>(r);
+        const auto m = static_cast<long long>(r);
+        std::uint64_t magnitude = m < 0 ? 0 - static_cast<std::uint64_t>(m) : static_cast<std::uint64_t>(m);
         int scale = 6;
-        while (scale > 0 && m % 10 == 0) {
-            m /= 10;
+        // A trailing zero taken off by one multiplication: times the inverse of 5 modulo 2^64 and
+        // rotated right by one bit, a multiple of 10 gives its tenth, which is at most 2^64 / 10;
+        // any other number gives more (a division per digit cost more than the rest of the read).
+        constexpr std::uint64_t kInverseOf5 = 0xcccccccccccccccdull;
+        while (scale > 0) {
+            const std::uint64_t tenth = std::rotr(magnitude * kInverseOf5, 1);
+            if (tenth > UINT64_MAX / 10) break;
+            magnitude = tenth;
             --scale;
         }
-        return Decimal::from_parts(static_cast<Int128>(m), scale);
+        const auto whole = static_cast<long long>(magnitude);
+        return Decimal::from_parts(static_cast<Int128>(m < 0 ? -whole : whole), scale);
     }
     double power = 1;
     for (int scale = 0; scale <= 6; ++scale, power *= 10) {
@@ -316,7 +326,8 @@ private:
     static std::string_view text_of(sqlite3_value* v) {
         const unsigned char* p = sqlite3_value_text(v);
         if (!p) return {};
-        return std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(sqlite3_value_bytes(v)));
+        return std::string_view(reinterpret_cast<const char*>(p),
+                                static_cast<std::size_t>(sqlite3_value_bytes(v)));
     }
 
     // An integer column read into a Long or an Integer: the same rule as the general conversion
