@@ -73,9 +73,12 @@ Decimal decimal_of(double d) {
     return Decimal::from_double(d);
 }
 
-// The canonical storage text "YYYY-MM-DD HH:MM:SS[.mmm]" read by position; anything else, or a
-// canonical text of no real date and time, goes through the general parser.
-std::optional<DateTime> canonical_datetime(std::string_view s) {
+// The canonical storage text "YYYY-MM-DD HH:MM:SS[.mmm]" read by position into `out`; anything
+// else, or a canonical text of no real date and time, goes through the general parser. False when
+// the text is no date and time (`out` then holds nothing of use). The fields are written where the
+// caller keeps them: handed back whole, the parts just written were read again as one piece, which
+// made the processor wait for every one of them.
+[[gnu::always_inline]] inline bool read_datetime(std::string_view s, DateTime& out) {
     const auto* p = reinterpret_cast<const unsigned char*>(s.data());
     if ((s.size() == 19 || s.size() == 23) && p[4] == '-' && p[7] == '-' && p[10] == ' ' && p[13] == ':' &&
         p[16] == ':') {
@@ -90,24 +93,37 @@ std::optional<DateTime> canonical_datetime(std::string_view s) {
             }
             return v;
         };
-        DateTime d;
-        d.date.year = number(0, 4);
-        d.date.month = number(5, 2);
-        d.date.day = number(8, 2);
-        d.time.hour = number(11, 2);
-        d.time.minute = number(14, 2);
-        d.time.second = number(17, 2);
+        const int year = number(0, 4), month = number(5, 2), day = number(8, 2);
+        const int hour = number(11, 2), minute = number(14, 2), second = number(17, 2);
+        int microsecond = 0;
         if (s.size() == 23) {
             bad |= p[19] != '.';
-            d.time.microsecond = number(20, 3) * 1000;
+            microsecond = number(20, 3) * 1000;
         }
         // Every month has a 28th: only later days need the calendar.
-        if (!bad && d.date.year >= 1 && d.date.month >= 1 && d.date.month <= 12 && d.date.day >= 1 &&
-            (d.date.day <= 28 || Date::valid(d.date.year, d.date.month, d.date.day)) && d.time.hour <= 23 &&
-            d.time.minute <= 59 && d.time.second <= 59)
-            return d;
+        if (!bad && year >= 1 && month >= 1 && month <= 12 && day >= 1 &&
+            (day <= 28 || Date::valid(year, month, day)) && hour <= 23 && minute <= 59 && second <= 59) {
+            out.date.year = year;
+            out.date.month = month;
+            out.date.day = day;
+            out.time.hour = hour;
+            out.time.minute = minute;
+            out.time.second = second;
+            out.time.microsecond = microsecond;
+            return true;
+        }
     }
-    return DateTime::parse(s);
+    if (auto d = DateTime::parse(s)) {
+        out = *d;
+        return true;
+    }
+    return false;
+}
+
+std::optional<DateTime> canonical_datetime(std::string_view s) {
+    DateTime d;
+    if (read_datetime(s, d)) return d;
+    return std::nullopt;
 }
 
 class SqliteStatement final : public BackendStatement {
@@ -311,12 +327,8 @@ private:
                 return;
             case ValueType::DateTime:
                 if (st == SQLITE_TEXT) {
-                    if (auto d = canonical_datetime(text_of(v))) {
-                        out.datetime = *d;
-                        out.kind = Item::Kind::DateTime;
-                    } else {
-                        out.kind = Item::Kind::Null;
-                    }
+                    out.kind =
+                        read_datetime(text_of(v), out.datetime) ? Item::Kind::DateTime : Item::Kind::Null;
                 }
                 return;
             default: return;
