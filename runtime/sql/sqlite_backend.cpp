@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -319,7 +320,9 @@ private:
                 if (st == SQLITE_INTEGER) {
                     out.decimal = Decimal(sqlite3_value_int64(v));
                 } else if (st == SQLITE_FLOAT) {
-                    out.decimal = decimal_of(sqlite3_value_double(v));
+                    // Made in place: assigned from a returned copy, the decimal was read back as one
+                    // piece just after being written in two, and the processor waited for both.
+                    ::new (&out.decimal) Decimal(decimal_of(sqlite3_value_double(v)));
                 } else {
                     return;
                 }
