@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
@@ -81,25 +82,71 @@ Decimal decimal_of(double d) {
 // made the processor wait for every one of them.
 [[gnu::always_inline]] inline bool read_datetime(std::string_view s, DateTime& out) {
     const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-    if ((s.size() == 19 || s.size() == 23) && p[4] == '-' && p[7] == '-' && p[10] == ' ' && p[13] == ':' &&
-        p[16] == ':') {
-        // Digits read without a branch each; `bad` collects any other character.
+    if (s.size() == 19 || s.size() == 23) {
         bool bad = false;
-        auto number = [&](std::size_t at, std::size_t n) {
-            int v = 0;
-            for (std::size_t i = at; i < at + n; ++i) {
-                const unsigned digit = p[i] - unsigned{'0'};
-                bad |= digit > 9;
-                v = v * 10 + static_cast<int>(digit);
-            }
-            return v;
-        };
-        const int year = number(0, 4), month = number(5, 2), day = number(8, 2);
-        const int hour = number(11, 2), minute = number(14, 2), second = number(17, 2);
+        int year, month, day, hour, minute, second;
+        if constexpr (std::endian::native == std::endian::little) {
+            // Eight characters at a time: bytes 0-7, 8-15 and 11-18. Each is XORed with its
+            // expected form, which leaves a digit's value in a digit's byte and zero in a
+            // separator's; then one addition per word finds any byte past 9 (a character that is
+            // no digit) or, in a separator's place, past 0.
+            auto word = [&](std::size_t at) {
+                std::uint64_t w;
+                std::memcpy(&w, p + at, 8);
+                return w;
+            };
+            constexpr auto form = [](const char(&text)[9]) {
+                std::uint64_t w = 0;
+                for (int i = 7; i >= 0; --i) w = (w << 8) | static_cast<unsigned char>(text[i]);
+                return w;
+            };
+            // Added to each byte: a digit's byte reaches the top bit above 9, a separator's above 0.
+            constexpr auto limits = [](const char(&text)[9]) {
+                std::uint64_t w = 0;
+                for (int i = 7; i >= 0; --i) w = (w << 8) | (text[i] == '0' ? 0x76u : 0x7fu);
+                return w;
+            };
+            static constexpr char kDate[9] = "0000-00-", kMiddle[9] = "00 00:00", kTime[9] = "00:00:00";
+            constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+            constexpr std::uint64_t kDateForm = form(kDate), kMiddleForm = form(kMiddle),
+                                    kTimeForm = form(kTime);
+            constexpr std::uint64_t kDateLimits = limits(kDate), kMiddleLimits = limits(kMiddle),
+                                    kTimeLimits = limits(kTime);
+            const std::uint64_t a = word(0) ^ kDateForm, b = word(8) ^ kMiddleForm, c = word(11) ^ kTimeForm;
+            bad = (((a + kDateLimits) | a | (b + kMiddleLimits) | b | (c + kTimeLimits) | c) & kHigh) != 0;
+            // Each byte times 10 plus the byte after it: two digits' value in the first one's byte
+            // (at most 99, so nothing carries into the next byte).
+            const std::uint64_t a2 = a * 10 + (a >> 8), b2 = b * 10 + (b >> 8), c2 = c * 10 + (c >> 8);
+            year = static_cast<int>((a2 & 0xff) * 100 + ((a2 >> 16) & 0xff));
+            month = static_cast<int>((a2 >> 40) & 0xff);
+            day = static_cast<int>(b2 & 0xff);
+            hour = static_cast<int>((b2 >> 24) & 0xff);
+            minute = static_cast<int>((b2 >> 48) & 0xff);
+            second = static_cast<int>((c2 >> 48) & 0xff);
+        } else {
+            bad = p[4] != '-' || p[7] != '-' || p[10] != ' ' || p[13] != ':' || p[16] != ':';
+            auto number = [&](std::size_t at, std::size_t n) {
+                int v = 0;
+                for (std::size_t i = at; i < at + n; ++i) {
+                    const unsigned digit = p[i] - unsigned{'0'};
+                    bad |= digit > 9;
+                    v = v * 10 + static_cast<int>(digit);
+                }
+                return v;
+            };
+            year = number(0, 4), month = number(5, 2), day = number(8, 2);
+            hour = number(11, 2), minute = number(14, 2), second = number(17, 2);
+        }
         int microsecond = 0;
         if (s.size() == 23) {
+            unsigned ms = 0;
+            for (std::size_t i = 20; i < 23; ++i) {
+                const unsigned digit = p[i] - unsigned{'0'};
+                bad |= digit > 9;
+                ms = ms * 10 + digit;
+            }
             bad |= p[19] != '.';
-            microsecond = number(20, 3) * 1000;
+            microsecond = static_cast<int>(ms) * 1000;
         }
         // Every month has a 28th: only later days need the calendar.
         if (!bad && year >= 1 && month >= 1 && month <= 12 && day >= 1 &&

@@ -105,6 +105,13 @@ TEST(ItemRead, StoredDateTimeTextsReadAsTheirCalendarDateOrNull) {
         {"2009-13-01 00:00:00", std::nullopt},
         {"2009-00-10 00:00:00", std::nullopt},
         {"2009-03-00 00:00:00", std::nullopt},
+        {"9999-12-31 23:59:59", rt::DateTime{{9999, 12, 31}, {23, 59, 59, 0}}},  // every digit a 9
+        {"2009-03-18 10:00:/0", std::nullopt},  // the characters just below and above the digits
+        {"2009-03-18 10:00:0:", std::nullopt},
+        {"2009-0:-18 10:00:00", std::nullopt},
+        {"2009-03-18 10:00:00.1/5", std::nullopt},
+        {"2009-03-18 1x:00:00", std::nullopt},
+        {"2009-03-18T10:20:30", rt::DateTime{{2009, 3, 18}, {10, 20, 30, 0}}},  // the general parser
     };
     rt::Transaction t;
     sqltest::connect_memory(t);
