@@ -9,7 +9,8 @@
 //             one transaction that is rolled back afterwards (target: at most 2x).
 //   mixed:    the same 100,000 x 50 layout with every value filled, texts of 10 to 30 characters,
 //             in a file of its own: Retrieve into a DataWindow made and destroyed outside the clock
-//             vs. the bare read-only sqlite3_step loop (target: at most 1.2x on both clocks). The
+//             vs. the bare read-only sqlite3_step loop (target: at most 1.2x on both clocks), and,
+//             for information, vs. the same loop reading each item through its value handle. The
 //             timed retrieves each follow an earlier one in the process, so they reuse the memory
 //             the rows before them gave up. The first read of each side on a connection just
 //             opened, the DataWindow's on memory the process never had, is compared too (target:
@@ -126,6 +127,28 @@ bool check(int code, const rt::Transaction& t, const char* what) {
     return checksum;
 }
 
+// The same loop reading each item through its column's value handle, taken once, as the program's
+// own statements read (one column call per item instead of two or three): the leanest bare read,
+// printed beside the other to show what the program's side costs beyond the reads themselves.
+[[gnu::noinline]] long long bare_read_handles(sqlite3* db, const std::string& sql) {
+    long long checksum = 0;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        for (int c = 0; c < kColumns; ++c) {
+            sqlite3_value* v = sqlite3_column_value(st, c);
+            switch (sqlite3_value_type(v)) {
+                case SQLITE_INTEGER: checksum += sqlite3_value_int64(v); break;
+                case SQLITE_FLOAT: checksum += static_cast<long long>(sqlite3_value_double(v)); break;
+                case SQLITE_NULL: break;
+                default: checksum += *sqlite3_value_text(v) + sqlite3_value_bytes(v); break;
+            }
+        }
+    }
+    sqlite3_finalize(st);
+    return checksum;
+}
+
 // Creates `table` with the benchmark's columns and fills its rows: the key is the row number, every
 // other item `value(row, column)`. False (said on stderr) on a failure.
 bool create_and_fill(rt::Transaction& t, const std::string& table,
@@ -223,10 +246,11 @@ bool mixed_table(int runs, const char* file = nullptr) {
     // another: it finds the memory the rows of the one before gave up. The heap is left as the
     // program leaves it (the readings here do not trim it), so that memory it keeps for reuse counts
     // as memory held, and is found again by the next retrieve as in the program.
-    bench::Clocks bare, dw;
+    bench::Clocks bare, bare_handles, dw;
     double added = 0, kept = 0;
     for (int i = 0; i < runs; ++i) {
         bare.keep_best([&] { checksum += bare_read(raw, sql); });
+        bare_handles.keep_best([&] { checksum += bare_read_handles(raw, sql); });
         auto w = std::make_unique<rt::dw::DataWindow>();
         w->SetDefinition(def.definition);
         w->SetTransObject(t);
@@ -247,6 +271,8 @@ bool mixed_table(int runs, const char* file = nullptr) {
 
     const std::string what = "mixed " + std::to_string(kRows) + " x " + std::to_string(kColumns);
     bench::print_ratio((what + ", Retrieve against the bare read-only sqlite3_step loop"), dw, bare, 1.2);
+    bench::print_ratio((what + ", the same against the bare loop reading through value handles"), dw,
+                       bare_handles, 0);
     bench::print_ratio((what + ", the first of each on a new connection (fresh memory)"), dw_first,
                        bare_first, 1.3);
     std::printf(

@@ -2,8 +2,12 @@
 // functions registered (sqlite_functions.h).
 #include <sqlite3.h>
 
+#include <bit>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -46,13 +50,21 @@ Decimal decimal_of(double d) {
         // library call): adding 1.5 * 2^52 leaves no fraction bits, taking it away again is exact.
         const double r = (d * 1e6 + 0x1.8p52) - 0x1.8p52;
         if (r / 1e6 != d) return Decimal::from_double(d);
-        auto m = static_cast<long long>(r);
+        const auto m = static_cast<long long>(r);
+        std::uint64_t magnitude = m < 0 ? 0 - static_cast<std::uint64_t>(m) : static_cast<std::uint64_t>(m);
         int scale = 6;
-        while (scale > 0 && m % 10 == 0) {
-            m /= 10;
+        // A trailing zero taken off by one multiplication: times the inverse of 5 modulo 2^64 and
+        // rotated right by one bit, a multiple of 10 gives its tenth, which is at most 2^64 / 10;
+        // any other number gives more (a division per digit cost more than the rest of the read).
+        constexpr std::uint64_t kInverseOf5 = 0xcccccccccccccccdull;
+        while (scale > 0) {
+            const std::uint64_t tenth = std::rotr(magnitude * kInverseOf5, 1);
+            if (tenth > UINT64_MAX / 10) break;
+            magnitude = tenth;
             --scale;
         }
-        return Decimal::from_parts(static_cast<Int128>(m), scale);
+        const auto whole = static_cast<long long>(magnitude);
+        return Decimal::from_parts(static_cast<Int128>(m < 0 ? -whole : whole), scale);
     }
     double power = 1;
     for (int scale = 0; scale <= 6; ++scale, power *= 10) {
@@ -63,41 +75,103 @@ Decimal decimal_of(double d) {
     return Decimal::from_double(d);
 }
 
-// The canonical storage text "YYYY-MM-DD HH:MM:SS[.mmm]" read by position; anything else, or a
-// canonical text of no real date and time, goes through the general parser.
-std::optional<DateTime> canonical_datetime(std::string_view s) {
+// The canonical storage text "YYYY-MM-DD HH:MM:SS[.mmm]" read by position into `out`; anything
+// else, or a canonical text of no real date and time, goes through the general parser. False when
+// the text is no date and time (`out` then holds nothing of use). The fields are written where the
+// caller keeps them: handed back whole, the parts just written were read again as one piece, which
+// made the processor wait for every one of them.
+[[gnu::always_inline]] inline bool read_datetime(std::string_view s, DateTime& out) {
     const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-    if ((s.size() == 19 || s.size() == 23) && p[4] == '-' && p[7] == '-' && p[10] == ' ' && p[13] == ':' &&
-        p[16] == ':') {
-        // Digits read without a branch each; `bad` collects any other character.
+    if (s.size() == 19 || s.size() == 23) {
         bool bad = false;
-        auto number = [&](std::size_t at, std::size_t n) {
-            int v = 0;
-            for (std::size_t i = at; i < at + n; ++i) {
+        int year, month, day, hour, minute, second;
+        if constexpr (std::endian::native == std::endian::little) {
+            // Eight characters at a time: bytes 0-7, 8-15 and 11-18. Each is XORed with its
+            // expected form, which leaves a digit's value in a digit's byte and zero in a
+            // separator's; then one addition per word finds any byte past 9 (a character that is
+            // no digit) or, in a separator's place, past 0.
+            auto word = [&](std::size_t at) {
+                std::uint64_t w;
+                std::memcpy(&w, p + at, 8);
+                return w;
+            };
+            constexpr auto form = [](const char(&text)[9]) {
+                std::uint64_t w = 0;
+                for (int i = 7; i >= 0; --i) w = (w << 8) | static_cast<unsigned char>(text[i]);
+                return w;
+            };
+            // Added to each byte: a digit's byte reaches the top bit above 9, a separator's above 0.
+            constexpr auto limits = [](const char(&text)[9]) {
+                std::uint64_t w = 0;
+                for (int i = 7; i >= 0; --i) w = (w << 8) | (text[i] == '0' ? 0x76u : 0x7fu);
+                return w;
+            };
+            static constexpr char kDate[9] = "0000-00-", kMiddle[9] = "00 00:00", kTime[9] = "00:00:00";
+            constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+            constexpr std::uint64_t kDateForm = form(kDate), kMiddleForm = form(kMiddle),
+                                    kTimeForm = form(kTime);
+            constexpr std::uint64_t kDateLimits = limits(kDate), kMiddleLimits = limits(kMiddle),
+                                    kTimeLimits = limits(kTime);
+            const std::uint64_t a = word(0) ^ kDateForm, b = word(8) ^ kMiddleForm, c = word(11) ^ kTimeForm;
+            bad = (((a + kDateLimits) | a | (b + kMiddleLimits) | b | (c + kTimeLimits) | c) & kHigh) != 0;
+            // Each byte times 10 plus the byte after it: two digits' value in the first one's byte
+            // (at most 99, so nothing carries into the next byte).
+            const std::uint64_t a2 = a * 10 + (a >> 8), b2 = b * 10 + (b >> 8), c2 = c * 10 + (c >> 8);
+            year = static_cast<int>((a2 & 0xff) * 100 + ((a2 >> 16) & 0xff));
+            month = static_cast<int>((a2 >> 40) & 0xff);
+            day = static_cast<int>(b2 & 0xff);
+            hour = static_cast<int>((b2 >> 24) & 0xff);
+            minute = static_cast<int>((b2 >> 48) & 0xff);
+            second = static_cast<int>((c2 >> 48) & 0xff);
+        } else {
+            bad = p[4] != '-' || p[7] != '-' || p[10] != ' ' || p[13] != ':' || p[16] != ':';
+            auto number = [&](std::size_t at, std::size_t n) {
+                int v = 0;
+                for (std::size_t i = at; i < at + n; ++i) {
+                    const unsigned digit = p[i] - unsigned{'0'};
+                    bad |= digit > 9;
+                    v = v * 10 + static_cast<int>(digit);
+                }
+                return v;
+            };
+            year = number(0, 4), month = number(5, 2), day = number(8, 2);
+            hour = number(11, 2), minute = number(14, 2), second = number(17, 2);
+        }
+        int microsecond = 0;
+        if (s.size() == 23) {
+            unsigned ms = 0;
+            for (std::size_t i = 20; i < 23; ++i) {
                 const unsigned digit = p[i] - unsigned{'0'};
                 bad |= digit > 9;
-                v = v * 10 + static_cast<int>(digit);
+                ms = ms * 10 + digit;
             }
-            return v;
-        };
-        DateTime d;
-        d.date.year = number(0, 4);
-        d.date.month = number(5, 2);
-        d.date.day = number(8, 2);
-        d.time.hour = number(11, 2);
-        d.time.minute = number(14, 2);
-        d.time.second = number(17, 2);
-        if (s.size() == 23) {
             bad |= p[19] != '.';
-            d.time.microsecond = number(20, 3) * 1000;
+            microsecond = static_cast<int>(ms) * 1000;
         }
         // Every month has a 28th: only later days need the calendar.
-        if (!bad && d.date.year >= 1 && d.date.month >= 1 && d.date.month <= 12 && d.date.day >= 1 &&
-            (d.date.day <= 28 || Date::valid(d.date.year, d.date.month, d.date.day)) && d.time.hour <= 23 &&
-            d.time.minute <= 59 && d.time.second <= 59)
-            return d;
+        if (!bad && year >= 1 && month >= 1 && month <= 12 && day >= 1 &&
+            (day <= 28 || Date::valid(year, month, day)) && hour <= 23 && minute <= 59 && second <= 59) {
+            out.date.year = year;
+            out.date.month = month;
+            out.date.day = day;
+            out.time.hour = hour;
+            out.time.minute = minute;
+            out.time.second = second;
+            out.time.microsecond = microsecond;
+            return true;
+        }
     }
-    return DateTime::parse(s);
+    if (auto d = DateTime::parse(s)) {
+        out = *d;
+        return true;
+    }
+    return false;
+}
+
+std::optional<DateTime> canonical_datetime(std::string_view s) {
+    DateTime d;
+    if (read_datetime(s, d)) return d;
+    return std::nullopt;
 }
 
 class SqliteStatement final : public BackendStatement {
@@ -254,10 +328,14 @@ public:
     void read(int i, ValueType t, Item& out) const override { read_item(i, t, out); }
 
 private:
-    // The common cases of get() without a Value: the same rules, item by item.
+    // The common cases of get() without a Value: the same rules, item by item. The item is read
+    // through the column's value handle, taken once: the connection has no mutex of its own (see
+    // open_sqlite_connection), so reading the handle is what each column call would do, without
+    // the entry and exit checks every such call makes again (a retrieve reads millions of items).
     [[gnu::always_inline]] inline void read_item(int i, ValueType t, Item& out) const {
         const ColumnInfo& col = cols_[static_cast<std::size_t>(i)];
-        const int st = sqlite3_column_type(st_, i);
+        sqlite3_value* v = sqlite3_column_value(st_, i);
+        const int st = sqlite3_value_type(v);
         const ValueType want = t == ValueType::Any ? col.type : t;
         out.kind = Item::Kind::Other;
         if (want == ValueType::Any) return;
@@ -268,7 +346,7 @@ private:
         switch (want) {
             case ValueType::String: {
                 if (st == SQLITE_FLOAT) return;
-                std::string_view s = text(i);
+                std::string_view s = text_of(v);
                 if (col.fixed_char)
                     while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
                 out.text = s;
@@ -278,7 +356,7 @@ private:
             case ValueType::Long:
             case ValueType::Integer: {
                 if (st != SQLITE_INTEGER) return;
-                const std::int64_t n = sqlite3_column_int64(st_, i);
+                const std::int64_t n = sqlite3_value_int64(v);
                 const bool fits = want == ValueType::Integer ? n >= INT16_MIN && n <= INT16_MAX
                                                              : n >= INT32_MIN && n <= INT32_MAX;
                 out.whole = n;
@@ -287,9 +365,11 @@ private:
             }
             case ValueType::Decimal:
                 if (st == SQLITE_INTEGER) {
-                    out.decimal = Decimal(sqlite3_column_int64(st_, i));
+                    out.decimal = Decimal(sqlite3_value_int64(v));
                 } else if (st == SQLITE_FLOAT) {
-                    out.decimal = decimal_of(sqlite3_column_double(st_, i));
+                    // Made in place: assigned from a returned copy, the decimal was read back as one
+                    // piece just after being written in two, and the processor waited for both.
+                    ::new (&out.decimal) Decimal(decimal_of(sqlite3_value_double(v)));
                 } else {
                     return;
                 }
@@ -297,16 +377,19 @@ private:
                 return;
             case ValueType::DateTime:
                 if (st == SQLITE_TEXT) {
-                    if (auto d = canonical_datetime(text(i))) {
-                        out.datetime = *d;
-                        out.kind = Item::Kind::DateTime;
-                    } else {
-                        out.kind = Item::Kind::Null;
-                    }
+                    out.kind =
+                        read_datetime(text_of(v), out.datetime) ? Item::Kind::DateTime : Item::Kind::Null;
                 }
                 return;
             default: return;
         }
+    }
+
+    static std::string_view text_of(sqlite3_value* v) {
+        const unsigned char* p = sqlite3_value_text(v);
+        if (!p) return {};
+        return std::string_view(reinterpret_cast<const char*>(p),
+                                static_cast<std::size_t>(sqlite3_value_bytes(v)));
     }
 
     // An integer column read into a Long or an Integer: the same rule as the general conversion

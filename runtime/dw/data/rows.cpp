@@ -471,11 +471,18 @@ Cells::Cells(const PackedItem* packed, std::size_t count, RowArena* arena, std::
     std::uint8_t* slot = block_ + head;
     std::uint8_t* tail = slot + 8 * present_items;
     std::uint32_t used = 0;
+    // The bits of a word gather in a register and are stored once the word is done: set in
+    // memory one by one, each item waited for the store of the one before.
+    std::uint64_t word = 0;
     for (std::size_t i = 0; i < count; ++i) {
+        if (i % 64 == 0 && i != 0) {
+            bits[i / 64 - 1] = word;
+            word = 0;
+        }
         const Packed& p = packed[i];
         block_[i] = p.tag;
         if (tag_form(p.tag) == Null) continue;
-        bits[i / 64] |= std::uint64_t{1} << (i % 64);
+        word |= std::uint64_t{1} << (i % 64);
         std::uint64_t s = p.slot;
         if (tag_form(p.tag) == InTail) {
             std::memcpy(tail + used, p.bytes, p.size);
@@ -485,6 +492,7 @@ Cells::Cells(const PackedItem* packed, std::size_t count, RowArena* arena, std::
         std::memcpy(slot, &s, 8);
         slot += 8;
     }
+    bits[(count - 1) / 64] = word;
 }
 
 CellsBuilder::CellsBuilder(std::size_t count)
@@ -492,8 +500,16 @@ CellsBuilder::CellsBuilder(std::size_t count)
     held_.resize(count);
 }
 
-// Inlined into both callers: a retrieve packs every item of every row through it.
-[[gnu::always_inline]] inline bool CellsBuilder::put(std::size_t i, ValueType t, const sql::Item& item) {
+PackedItem CellsBuilder::hold(std::size_t i, Value v) {
+    held_[i] = std::move(v);
+    return pack(held_[i]);
+}
+
+// Inlined into both callers: a retrieve packs every item of every row through it. The counts of
+// items present and of tail bytes are kept by the caller, so that a row's run of items keeps
+// them in registers rather than writing them back to the builder after every item.
+[[gnu::always_inline]] inline bool CellsBuilder::put(std::size_t i, ValueType t, const sql::Item& item,
+                                                     std::size_t& present, std::size_t& tail) {
     Packed p;
     switch (item.kind) {
         case sql::Item::Kind::Other: return false;
@@ -503,8 +519,8 @@ CellsBuilder::CellsBuilder(std::size_t count)
         case sql::Item::Kind::Decimal: {
             const Int128 m = item.decimal.mantissa();
             if (m <= -kSlotMantissa || m >= kSlotMantissa) {
-                set(i, Value(item.decimal));
-                return true;
+                p = hold(i, Value(item.decimal));
+                break;
             }
             p = in_slot(t, (static_cast<std::uint64_t>(static_cast<std::int64_t>(m)) << 8) |
                                static_cast<std::uint64_t>(item.decimal.scale()));
@@ -512,11 +528,7 @@ CellsBuilder::CellsBuilder(std::size_t count)
         }
         case sql::Item::Kind::DateTime: {
             const auto s = pack_datetime(item.datetime);
-            if (!s) {
-                set(i, Value(item.datetime));
-                return true;
-            }
-            p = in_slot(t, *s);
+            p = s ? in_slot(t, *s) : hold(i, Value(item.datetime));
             break;
         }
         default: return false;
@@ -524,8 +536,8 @@ CellsBuilder::CellsBuilder(std::size_t count)
     // Stored member by member: the list is read that way, and a copy of the whole would make the
     // processor wait for the parts just written.
     Packed& to = packed_[i];
-    present_ += std::size_t{tag_form(p.tag) != Null} - std::size_t{tag_form(to.tag) != Null};
-    tail_ += p.size - to.size;
+    present += std::size_t{tag_form(p.tag) != Null} - std::size_t{tag_form(to.tag) != Null};
+    tail += p.size - to.size;
     to.tag = p.tag;
     to.slot = p.slot;
     to.bytes = p.bytes;
@@ -534,19 +546,21 @@ CellsBuilder::CellsBuilder(std::size_t count)
 }
 
 bool CellsBuilder::set(std::size_t i, ValueType t, const sql::Item& item) {
-    return put(i, t, item);
+    return put(i, t, item, present_, tail_);
 }
 
 std::size_t CellsBuilder::set_items(std::span<const ValueType> types, std::span<const sql::Item> items,
                                     std::size_t from) {
-    for (std::size_t i = from; i < items.size(); ++i)
-        if (!put(i, types[i], items[i])) return i;
-    return items.size();
+    std::size_t present = present_, tail = tail_;
+    std::size_t i = from;
+    while (i < items.size() && put(i, types[i], items[i], present, tail)) ++i;
+    present_ = present;
+    tail_ = tail;
+    return i;
 }
 
 void CellsBuilder::set(std::size_t i, Value v) {
-    held_[i] = std::move(v);
-    const Packed p = pack(held_[i]);
+    const Packed p = hold(i, std::move(v));
     present_ += std::size_t{tag_form(p.tag) != Null} - std::size_t{tag_form(packed_[i].tag) != Null};
     tail_ += p.size - packed_[i].size;
     packed_[i] = p;

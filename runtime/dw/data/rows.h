@@ -118,7 +118,9 @@ public:
     std::unique_ptr<Row> build_row();
 
 private:
-    bool put(std::size_t i, ValueType t, const sql::Item& item);
+    bool put(std::size_t i, ValueType t, const sql::Item& item, std::size_t& present, std::size_t& tail);
+    // Keeps `v` as column i's item until build(), and says how it is packed.
+    PackedItem hold(std::size_t i, Value v);
     RowArena arena_;
     std::vector<PackedItem> packed_;
     std::vector<Value> held_;  // the items that keep bytes of their own until build()

@@ -107,6 +107,13 @@ TEST(ItemRead, StoredDateTimeTextsReadAsTheirCalendarDateOrNull) {
         {"2009-13-01 00:00:00", std::nullopt},
         {"2009-00-10 00:00:00", std::nullopt},
         {"2009-03-00 00:00:00", std::nullopt},
+        {"9999-12-31 23:59:59", rt::DateTime{{9999, 12, 31}, {23, 59, 59, 0}}},  // every digit a 9
+        {"2009-03-18 10:00:/0", std::nullopt},  // the characters just below and above the digits
+        {"2009-03-18 10:00:0:", std::nullopt},
+        {"2009-0:-18 10:00:00", std::nullopt},
+        {"2009-03-18 10:00:00.1/5", std::nullopt},
+        {"2009-03-18 1x:00:00", std::nullopt},
+        {"2009-03-18T10:20:30", rt::DateTime{{2009, 3, 18}, {10, 20, 30, 0}}},  // the general parser
     };
     rt::Transaction t;
     sqltest::connect_memory(t);
@@ -125,6 +132,50 @@ TEST(ItemRead, StoredDateTimeTextsReadAsTheirCalendarDateOrNull) {
         EXPECT_EQ(item.kind, c.expected ? Kind::DateTime : Kind::Null);
         EXPECT_EQ(as_value(item, ValueType::DateTime), expected);
         EXPECT_EQ(q.get(0, ValueType::DateTime), expected);
+    }
+}
+
+TEST(ItemRead, StoredRealsReadAsDecimalsOfTheFewestDigits) {
+    // A REAL read as a decimal is the decimal that was stored, with no trailing zero digits: the
+    // mantissa and scale themselves, not only the number, as both read paths give them.
+    struct RealCase {
+        const char* stored;
+        long long mantissa;
+        int scale;
+    };
+    const RealCase cases[] = {
+        {"1234.5678", 12345678, 4},
+        {"-0.0001", -1, 4},
+        {"100.0", 100, 0},
+        {"0.0", 0, 0},
+        {"-2.5", -25, 1},
+        {"0.000001", 1, 6},
+        {"0.1", 1, 1},
+        {"-1000000.25", -100000025, 2},
+        {"123456.0001", 1234560001, 4},
+        {"999999999.999999", 999999999999999, 6},
+        {"5000000000.0", 5000000000, 0},
+        {"-70.05", -7005, 2},
+    };
+    rt::Transaction t;
+    sqltest::connect_memory(t);
+    ASSERT_EQ(t.execute_immediate("create table t (x real null)"), 0) << t.SQLErrText;
+    for (const RealCase& c : cases) {
+        SCOPED_TRACE(c.stored);
+        ASSERT_EQ(t.execute_immediate("delete from t"), 0) << t.SQLErrText;
+        ASSERT_EQ(t.execute_immediate(std::string("insert into t values (") + c.stored + ")"), 0)
+            << t.SQLErrText;
+        rt::Statement q = t.prepare("select x from t");
+        ASSERT_EQ(q.execute(), 0) << t.SQLErrText;
+        ASSERT_TRUE(q.next());
+        rt::sql::Item item;
+        q.read(0, ValueType::Decimal, item);
+        ASSERT_EQ(item.kind, Kind::Decimal);
+        EXPECT_EQ(static_cast<long long>(item.decimal.mantissa()), c.mantissa);
+        EXPECT_EQ(item.decimal.scale(), c.scale);
+        const rt::Value got = q.get(0, ValueType::Decimal);
+        EXPECT_EQ(static_cast<long long>(got.as_decimal().mantissa()), c.mantissa);
+        EXPECT_EQ(got.as_decimal().scale(), c.scale);
     }
 }
 

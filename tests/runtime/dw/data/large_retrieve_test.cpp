@@ -133,4 +133,71 @@ TEST_F(LargeRetrieve, ChunksAreReusedOnlyWhenNoRowIsLeftInThem) {
     expect_row(other, kRows - 10, kRows - 10);
 }
 
+TEST(RetrievePacking, RowsMixingEveryFormOfItemReadBackAsStored) {
+    // Rows packed one after another by the same builder, each item changing form from row to row:
+    // null, a text in the item's slot or past it, a decimal too large for a slot (kept as a
+    // Value), a number read as a text (read through the statement's Value). Every row reads back
+    // as stored, whatever the row before held.
+    rt::Transaction t;
+    ASSERT_EQ(t.connect("sqlite::memory:"), 0);
+    ASSERT_EQ(t.execute_immediate("CREATE TABLE m (k int NOT NULL PRIMARY KEY, a varchar(40) NULL, "
+                                  "d numeric(20,0) NULL, b varchar(40) NULL, f real NULL)"),
+              0);
+    struct Stored {
+        const char* a;  // nullptr: null
+        const char* d;  // an SQL literal
+        const char* b;
+        const char* f;
+    };
+    const Stored rows[] = {
+        {"short", "NULL", "a text past the slot", "2.5"},
+        {nullptr, "40000000000000000", "tiny", "NULL"},
+        {"a text well past its slot, longer", "7", nullptr, "-0.125"},
+        {"", "-40000000000000001", "also a longer text", "3"},
+        {"x", "NULL", "", "NULL"},
+        {"the last text of the lot", "123456789012", "1234567", "0.1"},
+    };
+    rt::Statement ins = t.prepare("INSERT INTO m (k, a, d, b, f) VALUES (?, ?, ?, ?, ?)");
+    for (std::size_t r = 0; r < std::size(rows); ++r) {
+        const Stored& s = rows[r];
+        auto text = [](const char* v) {
+            return v ? Value(std::string(v)) : Value::null(rt::ValueType::String);
+        };
+        auto literal = [&](const char* v) {
+            return std::string(v) == "NULL" ? Value::null(rt::ValueType::Decimal)
+                                            : Value(*rt::Decimal::parse(v));
+        };
+        ASSERT_EQ(ins.execute({Value(static_cast<std::int32_t>(r + 1)), text(s.a), literal(s.d), text(s.b),
+                               literal(s.f)}),
+                  0)
+            << t.SQLErrText;
+    }
+    ASSERT_EQ(t.commit(), 0);
+    auto def = rt::dw::Definition::parse(
+        "release 10;\ndatawindow(units=0 processing=1 )\ndetail(height=72 )\ntable("
+        "column=(type=long key=yes name=k dbname=\"m.k\" )\n"
+        "column=(type=char(40) name=a dbname=\"m.a\" )\n"
+        "column=(type=decimal(0) name=d dbname=\"m.d\" )\n"
+        "column=(type=char(40) name=b dbname=\"m.b\" )\n"
+        "column=(type=char(40) name=f dbname=\"m.f\" )\n"
+        " retrieve=\"SELECT m.k, m.a, m.d, m.b, m.f FROM m ORDER BY m.k\" )\n");
+    ASSERT_TRUE(def.ok());
+    DataWindow dw;
+    dw.SetDefinition(def.definition);
+    dw.SetTransObject(t);
+    ASSERT_EQ(dw.Retrieve(), static_cast<long>(std::size(rows)));
+    // What each item reads as, by the statement's own reading of the same row.
+    rt::Statement q = t.prepare("SELECT k, a, d, b, f FROM m ORDER BY k");
+    ASSERT_EQ(q.execute(), 0) << t.SQLErrText;
+    const rt::ValueType types[] = {rt::ValueType::Long, rt::ValueType::String, rt::ValueType::Decimal,
+                                   rt::ValueType::String, rt::ValueType::String};
+    for (long r = 1; q.next(); ++r) {
+        SCOPED_TRACE("row " + std::to_string(r));
+        for (int c = 0; c < 5; ++c) EXPECT_EQ(dw.GetItem(r, c + 1), q.get(c, types[c])) << "column " << c + 1;
+    }
+    EXPECT_EQ(dw.GetItem(2, "d"), Value(*rt::Decimal::parse("40000000000000000")));
+    EXPECT_TRUE(dw.GetItem(2, "a").is_null());
+    EXPECT_EQ(dw.GetItem(6, "f"), Value("0.1"));
+}
+
 }  // namespace
