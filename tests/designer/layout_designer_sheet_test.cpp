@@ -23,6 +23,10 @@ protected:
         queries::register_classes(registry_);
         designer::register_classes(registry_);  // the real dialogs in place of the stand-ins
     }
+
+    // Opens 商品证件查询 and, in its column set-up as a store would, hides `hidden` and heads the
+    // goods name `heading`.
+    queries::w_master_query_quov* open_goods_query_set_up(const char* hidden, const std::string& heading);
 };
 
 TEST_F(LayoutDesignerSheetTest, ColumnWidenedInTheDesignerShowsInTheSheetAfterOk) {
@@ -111,28 +115,35 @@ long row_of_column(rt::DataWindowControl* dw, const char* column) {
     return 0;
 }
 
-// A heading renamed and a column hidden in the column set-up are what the designer shows, and
-// its save leaves them (and every row it did not change) as stored.
-TEST_F(LayoutDesignerSheetTest, TheDesignerStartsFromTheColumnSetUpAndWritesOnlyWhatItChanged) {
+queries::w_master_query_quov* LayoutDesignerSheetTest::open_goods_query_set_up(const char* hidden,
+                                                                               const std::string& heading) {
     w_main_quov* frame = shell::open_frame();
-    ASSERT_NE(frame, nullptr);
+    if (!frame) return nullptr;
     QPointer<rt::Window> w;
-    ASSERT_EQ(rt::OpenSheetWithParm(w, rt::Parm(rt::String("SPZJ")), "w_master_query_quov", frame, 0, 2), 1);
+    if (rt::OpenSheetWithParm(w, rt::Parm(rt::String("SPZJ")), "w_master_query_quov", frame, 0, 2) != 1)
+        return nullptr;
     auto* sheet = dynamic_cast<queries::w_master_query_quov*>(w.data());
-    ASSERT_NE(sheet, nullptr);
-    // The column set-up: the goods name gets a heading of the store's own, the size is hidden.
-    dialogs_.response_drivers.push_back([](rt::Window& d) {
+    if (!sheet) return nullptr;
+    dialogs_.response_drivers.push_back([=](rt::Window& d) {
         auto* setup = dynamic_cast<designer::w_page_setup_quov*>(&d);
         ASSERT_NE(setup, nullptr);
-        const long size_row = row_of_column(setup->dw_1, "item_size");
-        ASSERT_GT(size_row, 0);
-        setup->dw_1->SetItem(size_row, "display_flag", rt::Value("0"));
+        const long hidden_row = row_of_column(setup->dw_1, hidden);
+        ASSERT_GT(hidden_row, 0);
+        setup->dw_1->SetItem(hidden_row, "display_flag", rt::Value("0"));
         const long name_row = row_of_column(setup->dw_1, "item_name");
         ASSERT_GT(name_row, 0);
-        type_cell(setup->dw_1, name_row, "head_name", "本店品名");
+        type_cell(setup->dw_1, name_row, "head_name", heading);
         setup->cb_3->click();
     });
     sheet->TriggerEvent("ue_option");
+    return sheet;
+}
+
+// A heading renamed and a column hidden in the column set-up are what the designer shows, and
+// its save leaves them (and every row it did not change) as stored.
+TEST_F(LayoutDesignerSheetTest, TheDesignerStartsFromTheColumnSetUpAndWritesOnlyWhatItChanged) {
+    queries::w_master_query_quov* sheet = open_goods_query_set_up("item_size", "本店品名");
+    ASSERT_NE(sheet, nullptr);
     ASSERT_EQ(sheet->dw_2->Describe("item_name_t.text item_size.visible"), "本店品名\n0");
     const char* const stored_rows =
         "SELECT column_code, head_name, display_flag, x, width FROM sp_t_sys_sheet_detail_info WHERE "
@@ -165,24 +176,8 @@ TEST_F(LayoutDesignerSheetTest, TheDesignerStartsFromTheColumnSetUpAndWritesOnly
 // right of it move along, the one hidden in the column set-up too, so that the sheet's list
 // shows every column clear of its neighbours and the hidden one, shown again, in its place.
 TEST_F(LayoutDesignerSheetTest, AColumnWidenedInTheDesignerTakesTheHiddenColumnsRightOfItAlong) {
-    w_main_quov* frame = shell::open_frame();
-    ASSERT_NE(frame, nullptr);
-    QPointer<rt::Window> w;
-    ASSERT_EQ(rt::OpenSheetWithParm(w, rt::Parm(rt::String("SPZJ")), "w_master_query_quov", frame, 0, 2), 1);
-    auto* sheet = dynamic_cast<queries::w_master_query_quov*>(w.data());
+    queries::w_master_query_quov* sheet = open_goods_query_set_up("item_brand_name", "品名");
     ASSERT_NE(sheet, nullptr);
-    dialogs_.response_drivers.push_back([](rt::Window& d) {
-        auto* setup = dynamic_cast<designer::w_page_setup_quov*>(&d);
-        ASSERT_NE(setup, nullptr);
-        const long brand_row = row_of_column(setup->dw_1, "item_brand_name");
-        ASSERT_GT(brand_row, 0);
-        setup->dw_1->SetItem(brand_row, "display_flag", rt::Value("0"));
-        const long name_row = row_of_column(setup->dw_1, "item_name");
-        ASSERT_GT(name_row, 0);
-        type_cell(setup->dw_1, name_row, "head_name", "品名");
-        setup->cb_3->click();
-    });
-    sheet->TriggerEvent("ue_option");
     ASSERT_EQ(sheet->dw_2->Describe("item_name_t.text item_brand_name.visible item_brand_name.x"),
               "品名\n0\n2254");
 

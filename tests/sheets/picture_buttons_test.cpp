@@ -305,15 +305,31 @@ TEST_F(PictureWindowInFront, TheQuestionAboutAPendingPictureLeavesThePictureWind
         field->setFocus();
         settle();
         ASSERT_EQ(QApplication::activeWindow(), frame->window());
+        // The box is answered as soon as it stands; one that is not the question is closed after
+        // a few seconds, so that the test fails instead of waiting for a person.
         QWidget* box_over = nullptr;
-        QTimer::singleShot(0, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            ASSERT_NE(box, nullptr);
-            box_over = box->parentWidget() ? box->parentWidget()->window() : nullptr;
-            support::mouse_click(box->button(c.answer));
+        bool asked = false;
+        QElapsedTimer waited;
+        waited.start();
+        QTimer answer;
+        answer.setInterval(10);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                answer.stop();
+                asked = true;
+                box_over = box->parentWidget() ? box->parentWidget()->window() : nullptr;
+                support::mouse_click(box->button(c.answer));
+            } else if (modal && waited.elapsed() > 5000) {
+                answer.stop();
+                modal->close();
+            }
         });
+        answer.start();
         sheets::open_shared_window("w_pic_quov", rt::String("B-2,item_jyzm"), sheet);
+        answer.stop();
         settle();
+        ASSERT_TRUE(asked) << "the pending picture was asked about";
         EXPECT_EQ(box_over, pic->window());
         EXPECT_EQ(QApplication::activeWindow(), pic->window());
         EXPECT_TRUE(QApplication::focusWidget() && pic->isAncestorOf(QApplication::focusWidget()));
