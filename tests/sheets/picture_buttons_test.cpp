@@ -246,22 +246,14 @@ TEST_F(ApprovalLockTest, OtherFormsNeverTouchTheButtons) {
 
 // The picture window and a sheet in the frame with the real message boxes, as on the desktop: the
 // person answers the questions with the mouse.
-class PictureWindowInFront : public testing::Test {
+class PictureWindowInFront : public ModuleDbTestOver<rt::QtDialogs> {
 protected:
-    rt::QtDialogs dialogs_;
-    rt::ClassRegistry registry_;
-    rt::AppContext app_{dialogs_, registry_};
-    rt::Transaction sqlca_;
-    std::unique_ptr<host::Context> host_;
-
     void SetUp() override {
-        app_.make_current();
-        ASSERT_NO_FATAL_FAILURE(support::open_module_database(sqlca_));
-        host_ = std::make_unique<host::Context>(sqlca_, app_);
+        ModuleDbTestOver::SetUp();
+        if (HasFatalFailure()) return;
         pictures::register_classes(registry_);
         add_module_library_to_controls();
     }
-    void TearDown() override { support::close_windows(app_); }
 
     // Lets the window system's activations arrive, as it does some time after a box closes.
     static void settle() {

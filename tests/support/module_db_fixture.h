@@ -33,9 +33,12 @@ inline void add_module_library_to_controls() {
     rt::app().add_library(module_library());
 }
 
-class ModuleDbTest : public testing::Test {
+// Over scripted dialogs for nearly every test; over the real boxes where a test is about what the
+// window system does around them.
+template <class DialogService>
+class ModuleDbTestOver : public testing::Test {
 protected:
-    rt::ScriptedDialogs dialogs_;
+    DialogService dialogs_;
     rt::ClassRegistry registry_;
     rt::AppContext app_{dialogs_, registry_};
     rt::Transaction sqlca_;
@@ -62,3 +65,5 @@ protected:
         return out;
     }
 };
+
+using ModuleDbTest = ModuleDbTestOver<rt::ScriptedDialogs>;

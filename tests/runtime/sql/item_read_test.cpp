@@ -28,6 +28,15 @@ rt::Value as_value(const rt::sql::Item& item, ValueType t) {
     return rt::Value();
 }
 
+// Makes `literal` the only row of table t (column x) and leaves `q` standing on it.
+void stand_on_only_row(rt::Transaction& t, const std::string& literal, rt::Statement& q) {
+    ASSERT_EQ(t.execute_immediate("delete from t"), 0) << t.SQLErrText;
+    ASSERT_EQ(t.execute_immediate("insert into t values (" + literal + ")"), 0) << t.SQLErrText;
+    q = t.prepare("select x from t");
+    ASSERT_EQ(q.execute(), 0) << t.SQLErrText;
+    ASSERT_TRUE(q.next());
+}
+
 struct ReadCase {
     const char* declared;  // the column's declared type
     const char* stored;    // the literal inserted
@@ -120,12 +129,8 @@ TEST(ItemRead, StoredDateTimeTextsReadAsTheirCalendarDateOrNull) {
     ASSERT_EQ(t.execute_immediate("create table t (x datetime null)"), 0) << t.SQLErrText;
     for (const DateTimeCase& c : cases) {
         SCOPED_TRACE(c.stored);
-        ASSERT_EQ(t.execute_immediate("delete from t"), 0) << t.SQLErrText;
-        ASSERT_EQ(t.execute_immediate(std::string("insert into t values ('") + c.stored + "')"), 0)
-            << t.SQLErrText;
-        rt::Statement q = t.prepare("select x from t");
-        ASSERT_EQ(q.execute(), 0) << t.SQLErrText;
-        ASSERT_TRUE(q.next());
+        rt::Statement q;
+        ASSERT_NO_FATAL_FAILURE(stand_on_only_row(t, std::string("'") + c.stored + "'", q));
         rt::sql::Item item;
         q.read(0, ValueType::DateTime, item);
         const rt::Value expected = c.expected ? rt::Value(*c.expected) : rt::Value::null(ValueType::DateTime);
@@ -162,12 +167,8 @@ TEST(ItemRead, StoredRealsReadAsDecimalsOfTheFewestDigits) {
     ASSERT_EQ(t.execute_immediate("create table t (x real null)"), 0) << t.SQLErrText;
     for (const RealCase& c : cases) {
         SCOPED_TRACE(c.stored);
-        ASSERT_EQ(t.execute_immediate("delete from t"), 0) << t.SQLErrText;
-        ASSERT_EQ(t.execute_immediate(std::string("insert into t values (") + c.stored + ")"), 0)
-            << t.SQLErrText;
-        rt::Statement q = t.prepare("select x from t");
-        ASSERT_EQ(q.execute(), 0) << t.SQLErrText;
-        ASSERT_TRUE(q.next());
+        rt::Statement q;
+        ASSERT_NO_FATAL_FAILURE(stand_on_only_row(t, c.stored, q));
         rt::sql::Item item;
         q.read(0, ValueType::Decimal, item);
         ASSERT_EQ(item.kind, Kind::Decimal);
