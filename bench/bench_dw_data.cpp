@@ -17,7 +17,7 @@
 //             at most 1.3x on both clocks). Memory: what the process holds after a retrieve more
 //             than before its first one (rows and memory kept for reuse alike) against the bytes
 //             of the values (texts at their length, 8 bytes for a number or a date; target: at
-//             most 2x), and what stays once the DataWindow is gone, at once and 3 s later (the
+//             most 1.2x), and what stays once the DataWindow is gone, at once and 3 s later (the
 //             memory kept for a next list goes back to the system after a moment without one).
 // Every bare loop reads through a connection opened by the program's own function (bench/peer.h),
 // so that both sides lock and cache alike. Both clocks are printed: wall time and the thread's
@@ -281,7 +281,7 @@ bool mixed_table(int runs, const char* file = nullptr) {
         what.c_str(), bare.faults, dw.faults, bare.system, dw.system, bare_first.faults, dw_first.faults,
         bare_first.system, dw_first.system);
     std::printf(
-        "%s: resident memory added %.1f MB for %.1f MB of values, ratio %.2f (target <= 2); "
+        "%s: resident memory added %.1f MB for %.1f MB of values, ratio %.2f (target <= 1.2); "
         "%.1f MB kept once the DataWindow is gone, %.1f MB 3 s later (target <= 10)\n",
         what.c_str(), added / 1e6, static_cast<double>(value_bytes) / 1e6,
         added / static_cast<double>(value_bytes), kept / 1e6, kept_later / 1e6);

@@ -21,11 +21,15 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <new>
 #include <optional>
+#include <stdexcept>
+#include <string_view>
 #include <thread>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 
 #include "runtime/value/strings.h"
@@ -46,7 +50,7 @@ std::uint64_t fresh_generation() {
 namespace {
 
 // A tag byte: the value's type in the low four bits, its form in the next two.
-enum Form : std::uint8_t { Null = 0, InSlot = 1, InTail = 2, Short = 3 };
+enum Form : std::uint8_t { Null = 0, InSlot = 1, InTail = 2 };
 
 std::uint8_t tag(ValueType t, Form f) {
     return static_cast<std::uint8_t>(static_cast<std::uint8_t>(t) | (f << 4));
@@ -58,7 +62,24 @@ Form tag_form(std::uint8_t t) {
     return static_cast<Form>((t >> 4) & 0x03);
 }
 
-constexpr std::size_t kShortText = 7;  // bytes of text held in the slot itself; the 8th is the length
+// Bytes of a slot, by type: as many as the packed form of the type's values takes.
+constexpr std::uint8_t kSlotWidth[16] = {
+    8,  // String (never in a slot)
+    4,  // Long
+    2,  // Integer
+    8,  // Decimal: a 56-bit mantissa and the scale
+    8,  // Double
+    1,  // Boolean
+    4,  // Date
+    8,  // Time
+    8,  // DateTime
+    8,  // Blob (never in a slot)
+    8, 8, 8, 8, 8, 8,
+};
+std::size_t slot_width(ValueType t) {
+    return kSlotWidth[static_cast<std::uint8_t>(t) & 0x0f];
+}
+
 constexpr std::int64_t kSlotMantissa = std::int64_t{1} << 55;
 
 static_assert(std::is_trivially_copyable_v<Decimal> && std::is_trivially_copyable_v<Date> &&
@@ -122,13 +143,8 @@ Packed raw(ValueType t, const T& v) {
     return Packed{tag(t, InTail), 0, &v, sizeof(T)};
 }
 
+// Texts, short or long, are kept in the tail: a text's length then never changes the row's shape.
 Packed text(ValueType t, const void* data, std::size_t size) {
-    if (size <= kShortText) {
-        Packed p{tag(t, Short), 0, nullptr, 0};
-        if (size != 0) std::memcpy(&p.slot, data, size);  // an empty text may come without bytes
-        p.slot |= static_cast<std::uint64_t>(size) << 56;
-        return p;
-    }
     return Packed{tag(t, InTail), 0, data, size};
 }
 
@@ -173,17 +189,133 @@ T load(const std::uint8_t* p) {
     return v;
 }
 
-// Set bits of a word. Written out because the standard bit count compiles to a library call on a
-// baseline x86-64 build, and slot lookups run it for every item read.
-inline std::size_t bits_set(std::uint64_t x) {
-    x = x - ((x >> 1) & 0x5555555555555555u);
-    x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
-    x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0fu;
-    return static_cast<std::size_t>((x * 0x0101010101010101u) >> 56);
+// A slot of `width` bytes, written and read as the low bytes of a 64-bit word.
+[[gnu::always_inline]] inline void store_slot(std::uint8_t* at, std::uint64_t s, std::size_t width) {
+    switch (width) {
+        case 1: *at = static_cast<std::uint8_t>(s); break;
+        case 2: {
+            const auto v = static_cast<std::uint16_t>(s);
+            std::memcpy(at, &v, 2);
+            break;
+        }
+        case 4: {
+            const auto v = static_cast<std::uint32_t>(s);
+            std::memcpy(at, &v, 4);
+            break;
+        }
+        default: std::memcpy(at, &s, 8); break;
+    }
+}
+[[gnu::always_inline]] inline std::uint64_t load_slot(const std::uint8_t* at, std::size_t width) {
+    switch (width) {
+        case 1: return *at;
+        case 2: return load<std::uint16_t>(at);
+        case 4: return load<std::uint32_t>(at);
+        default: return load<std::uint64_t>(at);
+    }
 }
 
 std::size_t align8(std::size_t n) {
     return (n + 7) & ~std::size_t{7};
+}
+
+}  // namespace
+
+// ---- shapes -----------------------------------------------------------------------------------
+
+// A row shape: the tag of every item and where the item is kept, made once for every row that has
+// it. The tags (type and form, null included) decide everything else: a slot item's place is the
+// byte where its slot begins, a tail item's the index of its end among the row's tail ends.
+struct Shape {
+    std::atomic<std::uint32_t> refs;
+    std::uint32_t count;
+    std::uint32_t fixed;  // bytes of the slots
+    std::uint32_t tails;  // items kept in the tail
+    std::size_t hash;
+    // Followed by places[count] (32 bits each), then tags[count].
+    const std::uint32_t* places() const { return reinterpret_cast<const std::uint32_t*>(this + 1); }
+    std::uint32_t* places() { return reinterpret_cast<std::uint32_t*>(this + 1); }
+    const std::uint8_t* tags() const { return reinterpret_cast<const std::uint8_t*>(places() + count); }
+    std::uint8_t* tags() { return reinterpret_cast<std::uint8_t*>(places() + count); }
+};
+static_assert(sizeof(Shape) % alignof(std::uint32_t) == 0);
+
+namespace {
+
+// Shapes in use, by the hash of their tags. Rows of one retrieve mostly share one shape, or a few
+// where some columns are sometimes null; a shape goes with the last row that has it. Storage with
+// nothing to destroy, so that rows freed late in the process's exit still find it.
+struct ShapeTable {
+    std::mutex lock;
+    std::unordered_multimap<std::size_t, Shape*> shapes;
+};
+ShapeTable& shape_table() {
+    static ShapeTable* table = new ShapeTable;
+    return *table;
+}
+
+std::size_t hash_tags(const std::uint8_t* tags, std::size_t count) {
+    return std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(tags), count));
+}
+
+void retain_shape(const Shape* s) {
+    if (s) const_cast<Shape*>(s)->refs.fetch_add(1, std::memory_order_relaxed);
+}
+
+void release_shape(const Shape* s) {
+    if (!s) return;
+    auto* shape = const_cast<Shape*>(s);
+    if (shape->refs.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+    // Nobody holds it, and intern() never takes a shape back from nobody: it can go.
+    ShapeTable& table = shape_table();
+    {
+        std::lock_guard<std::mutex> lock(table.lock);
+        auto [from, to] = table.shapes.equal_range(shape->hash);
+        for (auto it = from; it != to; ++it)
+            if (it->second == shape) {
+                table.shapes.erase(it);
+                break;
+            }
+    }
+    shape->~Shape();
+    std::free(shape);
+}
+
+// The shape of the items tagged `tags`, held once more for the caller.
+const Shape* intern(const std::uint8_t* tags, std::size_t count) {
+    const std::size_t hash = hash_tags(tags, count);
+    ShapeTable& table = shape_table();
+    std::lock_guard<std::mutex> lock(table.lock);
+    auto [from, to] = table.shapes.equal_range(hash);
+    for (auto it = from; it != to; ++it) {
+        Shape* s = it->second;
+        if (s->count != count || std::memcmp(s->tags(), tags, count) != 0) continue;
+        // A shape whose last holder is letting it go is not taken back; a new one is made.
+        std::uint32_t refs = s->refs.load(std::memory_order_relaxed);
+        while (refs != 0)
+            if (s->refs.compare_exchange_weak(refs, refs + 1, std::memory_order_relaxed)) return s;
+    }
+    void* at = std::malloc(sizeof(Shape) + count * (sizeof(std::uint32_t) + 1));
+    if (!at) throw std::bad_alloc();
+    auto* s = ::new (at) Shape{{1}, static_cast<std::uint32_t>(count), 0, 0, hash};
+    std::memcpy(s->tags(), tags, count);
+    for (std::size_t i = 0; i < count; ++i) {
+        switch (tag_form(tags[i])) {
+            case InSlot:
+                s->places()[i] = s->fixed;
+                s->fixed += static_cast<std::uint32_t>(slot_width(tag_type(tags[i])));
+                break;
+            case InTail: s->places()[i] = s->tails++; break;
+            default: s->places()[i] = 0; break;
+        }
+    }
+    try {
+        table.shapes.emplace(hash, s);
+    } catch (...) {
+        std::free(s);
+        throw;
+    }
+    return s;
 }
 
 }  // namespace
@@ -393,111 +525,109 @@ void Cells::free_block() {
         RowArena::release(block_, block_bytes());
     else
         std::free(block_);
+    release_shape(shape_);
 }
 
 std::size_t Cells::block_bytes() const {
-    return bytes_ & ~kInArena;
+    return bytes_ & ~(kInArena | kWideEnds);
 }
-const std::uint64_t* Cells::present() const {
-    return reinterpret_cast<const std::uint64_t*>(block_ + align8(count_));
+std::size_t Cells::end_width() const {
+    return (bytes_ & kWideEnds) ? 4 : 2;
 }
-std::uint8_t* Cells::slots() const {
-    return block_ + align8(count_) + 8 * words();
-}
-std::size_t Cells::present_count() const {
-    std::size_t n = 0;
-    for (std::size_t w = 0; w < words(); ++w) n += bits_set(present()[w]);
-    return n;
+std::uint8_t* Cells::ends() const {
+    return block_ + shape_->fixed;
 }
 std::uint8_t* Cells::tail() const {
-    return slots() + 8 * present_count();
+    return ends() + end_width() * shape_->tails;
 }
-// Inlined: every read of an item goes through it.
-[[gnu::always_inline]] inline std::size_t Cells::slot_index(std::size_t i) const {
-    const std::uint64_t* bits = present();
-    std::size_t n = 0;
-    for (std::size_t w = 0; w < i / 64; ++w) n += bits_set(bits[w]);
-    const std::uint64_t below = (std::uint64_t{1} << (i % 64)) - 1;
-    return n + bits_set(bits[i / 64] & below);
+// Where the tail item whose end is `k`th begins and ends.
+std::pair<std::size_t, std::size_t> Cells::tail_span(std::size_t k) const {
+    const std::uint8_t* e = ends();
+    if (bytes_ & kWideEnds)
+        return {k ? load<std::uint32_t>(e + 4 * (k - 1)) : 0, load<std::uint32_t>(e + 4 * k)};
+    return {k ? load<std::uint16_t>(e + 2 * (k - 1)) : 0, load<std::uint16_t>(e + 2 * k)};
 }
-[[gnu::always_inline]] inline std::uint8_t* Cells::slot(std::size_t i) const {
-    return slots() + 8 * slot_index(i);
-}
-
-namespace {
-std::size_t present_of(const PackedItem* packed, std::size_t count) {
-    std::size_t n = 0;
-    for (std::size_t i = 0; i < count; ++i) n += tag_form(packed[i].tag) != Null;
-    return n;
-}
-std::size_t tail_of(const PackedItem* packed, std::size_t count) {
-    std::size_t n = 0;
-    for (std::size_t i = 0; i < count; ++i) n += packed[i].size;
-    return n;
-}
-}  // namespace
 
 Cells::Cells(std::span<const Value> values) {
     if (values.empty()) return;
-    // At most 64 items are packed on the stack; wider rows take the heap for the list.
+    // At most 64 items are packed on the stack; wider rows take the heap for the lists.
     Packed small[64];
+    std::uint8_t small_tags[64];
     std::vector<Packed> large;
+    std::vector<std::uint8_t> large_tags;
     Packed* packed = small;
+    std::uint8_t* tags = small_tags;
     if (values.size() > 64) {
         large.resize(values.size());
+        large_tags.resize(values.size());
         packed = large.data();
+        tags = large_tags.data();
     }
-    for (std::size_t i = 0; i < values.size(); ++i) packed[i] = pack(values[i]);
-    *this = Cells(packed, values.size());
+    std::size_t tail_bytes = 0;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        packed[i] = pack(values[i]);
+        tags[i] = packed[i].tag;
+        tail_bytes += packed[i].size;
+    }
+    const Shape* shape = intern(tags, values.size());
+    try {
+        *this = Cells(packed, shape, nullptr, tail_bytes);
+    } catch (...) {
+        release_shape(shape);
+        throw;
+    }
+    release_shape(shape);
 }
 
-Cells::Cells(const PackedItem* packed, std::size_t count, RowArena* arena)
-    : Cells(packed, count, arena, present_of(packed, count), tail_of(packed, count)) {}
-
-Cells::Cells(const PackedItem* packed, std::size_t count, RowArena* arena, std::size_t present_items,
-             std::size_t tail_bytes)
-    : count_(static_cast<std::uint32_t>(count)) {
-    if (count_ == 0) return;
-    const std::size_t head = align8(count_) + 8 * words();
-    bytes_ = static_cast<std::uint32_t>(head + 8 * present_items + tail_bytes);
-    if (arena && (block_ = static_cast<std::uint8_t*>(arena->allocate(bytes_))) != nullptr) {
-        bytes_ |= kInArena;
-    } else {
-        block_ = static_cast<std::uint8_t*>(std::malloc(bytes_));
-        if (!block_) throw std::bad_alloc();
+Cells::Cells(const PackedItem* packed, const Shape* shape, RowArena* arena, std::size_t tail_bytes)
+    : count_(shape->count) {
+    const bool wide = tail_bytes > 0xffff;
+    const std::size_t end_width = wide ? 4 : 2;
+    const std::size_t bytes = shape->fixed + end_width * shape->tails + tail_bytes;
+    if (bytes > (kWideEnds - 1)) throw std::length_error("a row too large to keep");
+    bytes_ = static_cast<std::uint32_t>(bytes) | (wide ? kWideEnds : 0);
+    if (bytes != 0) {
+        if (arena && (block_ = static_cast<std::uint8_t*>(arena->allocate(bytes))) != nullptr) {
+            bytes_ |= kInArena;
+        } else {
+            block_ = static_cast<std::uint8_t*>(std::malloc(bytes));
+            if (!block_) throw std::bad_alloc();
+        }
     }
-    std::memset(block_, 0, head);
-    auto* bits = reinterpret_cast<std::uint64_t*>(block_ + align8(count_));
-    std::uint8_t* slot = block_ + head;
-    std::uint8_t* tail = slot + 8 * present_items;
+    retain_shape(shape);
+    shape_ = shape;
+    std::uint8_t* slot = block_;
+    std::uint8_t* end = block_ + shape->fixed;
+    std::uint8_t* tail = end + end_width * shape->tails;
     std::uint32_t used = 0;
-    // The bits of a word gather in a register and are stored once the word is done: set in
-    // memory one by one, each item waited for the store of the one before.
-    std::uint64_t word = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i % 64 == 0 && i != 0) {
-            bits[i / 64 - 1] = word;
-            word = 0;
-        }
+    for (std::size_t i = 0; i < count_; ++i) {
         const Packed& p = packed[i];
-        block_[i] = p.tag;
-        if (tag_form(p.tag) == Null) continue;
-        word |= std::uint64_t{1} << (i % 64);
-        std::uint64_t s = p.slot;
-        if (tag_form(p.tag) == InTail) {
-            std::memcpy(tail + used, p.bytes, p.size);
-            s = static_cast<std::uint64_t>(used) | (static_cast<std::uint64_t>(p.size) << 32);
-            used += static_cast<std::uint32_t>(p.size);
+        switch (tag_form(p.tag)) {
+            case InSlot: {
+                const std::size_t width = slot_width(tag_type(p.tag));
+                store_slot(slot, p.slot, width);
+                slot += width;
+                break;
+            }
+            case InTail: {
+                if (p.size != 0) std::memcpy(tail + used, p.bytes, p.size);
+                used += static_cast<std::uint32_t>(p.size);
+                store_slot(end, used, end_width);
+                end += end_width;
+                break;
+            }
+            default: break;
         }
-        std::memcpy(slot, &s, 8);
-        slot += 8;
     }
-    bits[(count - 1) / 64] = word;
 }
 
 CellsBuilder::CellsBuilder(std::size_t count)
-    : packed_(count, Packed{tag(ValueType::Any, Null), 0, nullptr, 0}) {
+    : packed_(count, Packed{tag(ValueType::Any, Null), 0, nullptr, 0}), tags_(count) {
     held_.resize(count);
+}
+
+CellsBuilder::~CellsBuilder() {
+    release_shape(shape_);
 }
 
 PackedItem CellsBuilder::hold(std::size_t i, Value v) {
@@ -505,11 +635,11 @@ PackedItem CellsBuilder::hold(std::size_t i, Value v) {
     return pack(held_[i]);
 }
 
-// Inlined into both callers: a retrieve packs every item of every row through it. The counts of
-// items present and of tail bytes are kept by the caller, so that a row's run of items keeps
-// them in registers rather than writing them back to the builder after every item.
+// Inlined into both callers: a retrieve packs every item of every row through it. The tail bytes
+// and whether a tag changed are kept by the caller, so that a row's run of items keeps them in
+// registers rather than writing them back to the builder after every item.
 [[gnu::always_inline]] inline bool CellsBuilder::put(std::size_t i, ValueType t, const sql::Item& item,
-                                                     std::size_t& present, std::size_t& tail) {
+                                                     bool& reshaped, std::size_t& tail) {
     Packed p;
     switch (item.kind) {
         case sql::Item::Kind::Other: return false;
@@ -536,7 +666,7 @@ PackedItem CellsBuilder::hold(std::size_t i, Value v) {
     // Stored member by member: the list is read that way, and a copy of the whole would make the
     // processor wait for the parts just written.
     Packed& to = packed_[i];
-    present += std::size_t{tag_form(p.tag) != Null} - std::size_t{tag_form(to.tag) != Null};
+    reshaped |= to.tag != p.tag;
     tail += p.size - to.size;
     to.tag = p.tag;
     to.slot = p.slot;
@@ -546,35 +676,54 @@ PackedItem CellsBuilder::hold(std::size_t i, Value v) {
 }
 
 bool CellsBuilder::set(std::size_t i, ValueType t, const sql::Item& item) {
-    return put(i, t, item, present_, tail_);
+    return put(i, t, item, reshaped_, tail_);
 }
 
 std::size_t CellsBuilder::set_items(std::span<const ValueType> types, std::span<const sql::Item> items,
                                     std::size_t from) {
-    std::size_t present = present_, tail = tail_;
+    bool reshaped = reshaped_;
+    std::size_t tail = tail_;
     std::size_t i = from;
-    while (i < items.size() && put(i, types[i], items[i], present, tail)) ++i;
-    present_ = present;
+    while (i < items.size() && put(i, types[i], items[i], reshaped, tail)) ++i;
+    reshaped_ = reshaped;
     tail_ = tail;
     return i;
 }
 
 void CellsBuilder::set(std::size_t i, Value v) {
     const Packed p = hold(i, std::move(v));
-    present_ += std::size_t{tag_form(p.tag) != Null} - std::size_t{tag_form(packed_[i].tag) != Null};
+    reshaped_ |= packed_[i].tag != p.tag;
     tail_ += p.size - packed_[i].size;
     packed_[i] = p;
 }
 
-Cells::Cells(const Cells& o) : count_(o.count_), bytes_(o.block_bytes()) {
+Cells CellsBuilder::build() {
+    if (packed_.empty()) return Cells();
+    if (reshaped_ || !shape_) {
+        for (std::size_t i = 0; i < packed_.size(); ++i) tags_[i] = packed_[i].tag;
+        const Shape* shape = intern(tags_.data(), tags_.size());
+        release_shape(shape_);
+        shape_ = shape;
+        reshaped_ = false;
+    }
+    return Cells(packed_.data(), shape_, &arena_, tail_);
+}
+
+Cells::Cells(const Cells& o)
+    : block_(nullptr), shape_(o.shape_), count_(o.count_), bytes_(o.bytes_ & ~kInArena) {
+    retain_shape(shape_);
     if (!o.block_) return;
-    block_ = static_cast<std::uint8_t*>(std::malloc(bytes_));
-    if (!block_) throw std::bad_alloc();
-    std::memcpy(block_, o.block_, bytes_);
+    block_ = static_cast<std::uint8_t*>(std::malloc(block_bytes()));
+    if (!block_) {
+        release_shape(shape_);
+        throw std::bad_alloc();
+    }
+    std::memcpy(block_, o.block_, block_bytes());
 }
 
 Cells::Cells(Cells&& o) noexcept
     : block_(std::exchange(o.block_, nullptr)),
+      shape_(std::exchange(o.shape_, nullptr)),
       count_(std::exchange(o.count_, 0)),
       bytes_(std::exchange(o.bytes_, 0)) {}
 
@@ -587,6 +736,7 @@ Cells& Cells::operator=(Cells&& o) noexcept {
     if (this != &o) {
         free_block();
         block_ = std::exchange(o.block_, nullptr);
+        shape_ = std::exchange(o.shape_, nullptr);
         count_ = std::exchange(o.count_, 0);
         bytes_ = std::exchange(o.bytes_, 0);
     }
@@ -598,27 +748,23 @@ Cells::~Cells() {
 }
 
 bool Cells::is_null(std::size_t i) const {
-    return i >= count_ || tag_form(block_[i]) == Null;
+    return i >= count_ || tag_form(shape_->tags()[i]) == Null;
 }
 
 Value Cells::get(std::size_t i) const {
     if (i >= count_) return Value();
-    const std::uint8_t tg = block_[i];
+    const std::uint8_t tg = shape_->tags()[i];
     const ValueType t = tag_type(tg);
     const Form f = tag_form(tg);
     if (f == Null) return Value::null(t);
-    const std::uint8_t* at = slot(i);
-    const std::uint64_t s = load<std::uint64_t>(at);
-    if (f == Short || (f == InTail && (t == ValueType::String || t == ValueType::Blob))) {
-        const std::uint8_t* p = f == Short ? at : tail() + (s & 0xffffffffu);
-        const std::size_t n =
-            f == Short ? static_cast<std::size_t>(s >> 56) : static_cast<std::size_t>(s >> 32);
-        if (t == ValueType::Blob) return Value(Blob(p, p + n));
-        return Value(std::string(reinterpret_cast<const char*>(p), n));
-    }
+    const std::uint32_t place = shape_->places()[i];
     if (f == InTail) {
-        const std::uint8_t* p = tail() + (s & 0xffffffffu);
+        const auto [from, to] = tail_span(place);
+        const std::uint8_t* p = tail() + from;
+        const std::size_t n = to - from;
         switch (t) {
+            case ValueType::String: return Value(std::string(reinterpret_cast<const char*>(p), n));
+            case ValueType::Blob: return Value(Blob(p, p + n));
             case ValueType::Decimal: return Value(load<Decimal>(p));
             case ValueType::Date: return Value(load<Date>(p));
             case ValueType::Time: return Value(load<Time>(p));
@@ -626,9 +772,10 @@ Value Cells::get(std::size_t i) const {
             default: return Value::null(t);
         }
     }
+    const std::uint64_t s = load_slot(block_ + place, slot_width(t));
     switch (t) {
-        case ValueType::Long: return Value(static_cast<std::int32_t>(static_cast<std::int64_t>(s)));
-        case ValueType::Integer: return Value(static_cast<std::int16_t>(static_cast<std::int64_t>(s)));
+        case ValueType::Long: return Value(static_cast<std::int32_t>(static_cast<std::uint32_t>(s)));
+        case ValueType::Integer: return Value(static_cast<std::int16_t>(static_cast<std::uint16_t>(s)));
         case ValueType::Boolean: return Value(s != 0);
         case ValueType::Double: return Value(std::bit_cast<double>(s));
         case ValueType::Decimal:
@@ -649,32 +796,23 @@ std::vector<Value> Cells::values() const {
 
 void Cells::set(std::size_t i, const Value& v) {
     if (i >= count_) return;
-    Packed p = pack(v);
-    const std::uint8_t old_tag = block_[i];
-    const Form old_form = tag_form(old_tag), form = tag_form(p.tag);
-    if (form == Null && old_form == Null) {
-        block_[i] = p.tag;
-        return;
-    }
-    if (form != Null && old_form != Null) {
-        std::uint8_t* at = slot(i);
-        const std::uint64_t old = load<std::uint64_t>(at);
-        const std::size_t old_size = old_form == InTail ? static_cast<std::size_t>(old >> 32) : 0;
-        if (form != InTail) {
-            // The old tail bytes, if any, stay unused until the block is built again.
-            block_[i] = p.tag;
-            std::memcpy(at, &p.slot, 8);
-            return;
-        }
-        if (p.size <= old_size) {
-            std::memmove(tail() + (old & 0xffffffffu), p.bytes, p.size);
-            p.slot = (old & 0xffffffffu) | (static_cast<std::uint64_t>(p.size) << 32);
-            block_[i] = p.tag;
-            std::memcpy(at, &p.slot, 8);
-            return;
+    const Packed p = pack(v);
+    const std::uint8_t old_tag = shape_->tags()[i];
+    if (p.tag == old_tag) {
+        // The same shape: written in place, unless a tail item changes its length.
+        const std::uint32_t place = shape_->places()[i];
+        switch (tag_form(p.tag)) {
+            case Null: return;
+            case InSlot: store_slot(block_ + place, p.slot, slot_width(tag_type(p.tag))); return;
+            default: {
+                const auto [from, to] = tail_span(place);
+                if (to - from != p.size) break;
+                if (p.size != 0) std::memmove(tail() + from, p.bytes, p.size);
+                return;
+            }
         }
     }
-    // The shape changes: the block is built again from the values.
+    // The shape or a length changes: the block is built again from the values.
     std::vector<Value> all = values();
     all[i] = v;
     *this = Cells(all);

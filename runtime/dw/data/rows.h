@@ -6,6 +6,7 @@
 #include <new>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runtime/dw/data/datawindow.h"
@@ -14,13 +15,15 @@
 
 namespace rt::dw::detail {
 
-// The items of one row, packed by type into one block: a tag byte per item (its type and how it is
-// kept), a bit per item telling whether it holds a value, an 8-byte slot per item that is not null,
-// then the bytes that do not fit a slot. Integers, booleans, doubles, dates, times and datetimes
-// live in the slot; decimals too while the mantissa takes 56 bits or less, otherwise their 128-bit
-// form goes to the tail; texts of up to 7 bytes live in the slot, longer ones (and blobs) in the
-// tail. A write that keeps the block's shape (a null stays null, a text does not grow) is made in
-// place; any other write builds the block again at its exact size. Reading an item builds a Value.
+// The items of one row, packed into one block. What each item is (its type, and whether it is
+// null, in a slot or in the tail) makes the row's shape, which rows alike share (see Shape in the
+// source): the block holds only the items' bytes. First a slot per item kept in one, as wide as
+// its type needs (a Long 4 bytes, a Boolean 1, a decimal with a mantissa of up to 56 bits, a date,
+// a time or a date-time 8 at most); then, for the items kept in the tail (texts, blobs, and the
+// rare decimal or date too large for a slot), where each one ends, in 16 bits (32 when the tail
+// is larger); then their bytes. A null takes nothing. A write that keeps the shape and a tail
+// item's length is made in place; any other write builds the block again at its exact size.
+// Reading an item builds a Value.
 // How one item is kept: its tag, its slot, and the bytes it needs in the tail (copied from
 // `bytes` when the block is built).
 struct PackedItem {
@@ -56,6 +59,7 @@ private:
 };
 
 struct Row;
+struct Shape;
 
 class Cells {
 public:
@@ -79,23 +83,21 @@ public:
 
 private:
     friend class CellsBuilder;
-    Cells(const PackedItem* packed, std::size_t count, RowArena* arena = nullptr);
-    // The same, with the count of items that are not null and the bytes of their tails known.
-    Cells(const PackedItem* packed, std::size_t count, RowArena* arena, std::size_t present_items,
-          std::size_t tail_bytes);
-    static constexpr std::uint32_t kInArena = std::uint32_t{1} << 31;  // in bytes_: from a RowArena
+    // A block of `shape`, from `arena` where it gives one, its items from `packed` and their tails
+    // `tail_bytes` long.
+    Cells(const PackedItem* packed, const Shape* shape, RowArena* arena, std::size_t tail_bytes);
+    static constexpr std::uint32_t kInArena = std::uint32_t{1} << 31;   // in bytes_: from a RowArena
+    static constexpr std::uint32_t kWideEnds = std::uint32_t{1} << 30;  // in bytes_: 32-bit tail ends
     void free_block();
-    std::size_t words() const { return (count_ + 63) / 64; }
-    const std::uint64_t* present() const;
-    std::size_t slot_index(std::size_t i) const;  // of a present item
-    std::uint8_t* slot(std::size_t i) const;
-    std::uint8_t* slots() const;
+    std::size_t end_width() const;
+    std::uint8_t* ends() const;
     std::uint8_t* tail() const;
-    std::size_t present_count() const;
+    std::pair<std::size_t, std::size_t> tail_span(std::size_t k) const;
 
     std::uint8_t* block_ = nullptr;
+    const Shape* shape_ = nullptr;  // held: every Cells of a shape counts once
     std::uint32_t count_ = 0;
-    std::uint32_t bytes_ = 0;  // of the whole block
+    std::uint32_t bytes_ = 0;  // of the whole block, and the flags above
 };
 
 // The items of rows read one after another, packed straight from a statement's items where their
@@ -104,6 +106,9 @@ private:
 class CellsBuilder {
 public:
     explicit CellsBuilder(std::size_t count);
+    ~CellsBuilder();
+    CellsBuilder(const CellsBuilder&) = delete;
+    CellsBuilder& operator=(const CellsBuilder&) = delete;
     // Column i (0-based) of target type t from a statement's item; false when the item is of kind
     // Other (the caller then sets the Value).
     bool set(std::size_t i, ValueType t, const sql::Item& item);
@@ -113,19 +118,21 @@ public:
     std::size_t set_items(std::span<const ValueType> types, std::span<const sql::Item> items,
                           std::size_t from = 0);
     void set(std::size_t i, Value v);
-    Cells build() { return Cells(packed_.data(), packed_.size(), &arena_, present_, tail_); }
+    Cells build();
     // A new row holding build(), carved from the same chunks as its block where they are used.
     std::unique_ptr<Row> build_row();
 
 private:
-    bool put(std::size_t i, ValueType t, const sql::Item& item, std::size_t& present, std::size_t& tail);
+    bool put(std::size_t i, ValueType t, const sql::Item& item, bool& reshaped, std::size_t& tail);
     // Keeps `v` as column i's item until build(), and says how it is packed.
     PackedItem hold(std::size_t i, Value v);
     RowArena arena_;
     std::vector<PackedItem> packed_;
-    std::vector<Value> held_;  // the items that keep bytes of their own until build()
-    std::size_t present_ = 0;  // items of packed_ that are not null
-    std::size_t tail_ = 0;     // bytes of their tails
+    std::vector<Value> held_;         // the items that keep bytes of their own until build()
+    std::vector<std::uint8_t> tags_;  // of packed_, gathered when the shape changes
+    const Shape* shape_ = nullptr;    // of the row built last, held
+    bool reshaped_ = false;           // a tag of packed_ changed since
+    std::size_t tail_ = 0;            // bytes of packed_'s tails
 };
 
 // What an edited row remembers: the values as retrieved (or as last saved), for the WHERE clause

@@ -35,8 +35,8 @@ std::vector<Value> edge_values() {
         Value::null(ValueType::String),
         Value::null(ValueType::DateTime),
         Value(""),
-        Value("1234567"),                 // the longest text kept in the slot
-        Value("12345678"),                // the shortest one kept in the tail
+        Value("1234567"),
+        Value("12345678"),
         Value("食品安全台账 receiving"),  // UTF-8 bytes
         Value(std::string("a\0b", 3)),    // an embedded zero byte
         Value(std::numeric_limits<std::int32_t>::min()),
@@ -93,14 +93,17 @@ TEST(Cells, WritesOfEveryShapeKeepTheOtherItems) {
         {"null to a value", 1, Value("now a long text in the tail")},
         {"a value to null", 6, Value::null(ValueType::String)},
         {"a tail text grows", 5, Value("a good deal longer than eight bytes")},
-        {"a tail text shrinks in place", 5, Value("shorter!!")},
-        {"a tail text becomes a slot text", 5, Value("short")},
-        {"a slot text goes to the tail", 4, Value("no longer fits the slot")},
+        {"a tail text shrinks", 5, Value("shorter!!")},
+        {"a tail text of the same length, in place", 5, Value("SHORTER??")},
+        {"a short text grows", 4, Value("no longer as short as it was")},
         {"a decimal leaves the slot", 16, Value(Decimal::from_parts(rt::Int128{1} << 100, 3))},
         {"a decimal comes back to the slot", 19, Value(Decimal::from_parts(7, 1))},
         {"a typeless null gets a type", 0, Value(static_cast<std::int32_t>(42))},
         {"a datetime to null and back", 2, Value(DateTime{Date{2010, 5, 6}, Time{7, 8, 9, 10}})},
         {"a blob grows", 28, Value(Blob(100, 0x5a))},
+        {"a text past 64 KiB widens every tail end", 7, Value(std::string(70'000, 'w'))},
+        {"a text past 64 KiB written in place", 7, Value(std::string(70'000, 'v'))},
+        {"and the ends narrow again as it shrinks", 7, Value("small")},
         {"the same value again", 8, expected[8]},
     };
     for (const Write& w : writes) {
@@ -113,8 +116,8 @@ TEST(Cells, WritesOfEveryShapeKeepTheOtherItems) {
     EXPECT_EQ(cells.values(), expected);
 }
 
-TEST(Cells, RowsWiderThanOneWordOfNullBits) {
-    // 130 items: the null bits take three words; every third item is null.
+TEST(Cells, RowsWiderThanTheItemsPackedOnTheStack) {
+    // 130 items, every third one null.
     std::vector<Value> values;
     for (int i = 0; i < 130; ++i)
         values.push_back(i % 3 == 0 ? Value::null(ValueType::Long) : Value(static_cast<std::int32_t>(i)));
@@ -126,6 +129,75 @@ TEST(Cells, RowsWiderThanOneWordOfNullBits) {
     cells.set(64, Value(static_cast<std::int32_t>(-64)));
     values[64] = Value(static_cast<std::int32_t>(-64));
     EXPECT_EQ(cells.values(), values);
+}
+
+TEST(Cells, ARowHoldsTheBytesOfItsValuesOnly) {
+    // Slots as wide as their type needs, texts at their length with a 16-bit end each (32-bit once
+    // the tail passes 64 KiB), nulls nothing: what a row's type and null pattern say is shared by
+    // every row alike and is not in the block.
+    struct Case {
+        const char* what;
+        std::vector<Value> values;
+        std::size_t bytes;
+    };
+    const Case cases[] = {
+        {"whole numbers and a boolean",
+         {Value(static_cast<std::int32_t>(-7)), Value(static_cast<std::int16_t>(7)), Value(true)},
+         4 + 2 + 1},
+        {"a date, a time, a date-time and a double",
+         {Value(Date{2026, 12, 15}), Value(Time{8, 30, 0, 0}),
+          Value(DateTime{Date{2026, 12, 15}, Time{8, 30, 0, 0}}), Value(0.5)},
+         4 + 8 + 8 + 8},
+        {"a decimal in its slot, another too large for it",
+         {Value(Decimal::from_parts(12345, 2)), Value(Decimal::from_parts(rt::Int128{1} << 100, 2))},
+         8 + 2 + sizeof(Decimal)},
+        {"nulls of any type", {Value(), Value::null(ValueType::String), Value::null(ValueType::Decimal)}, 0},
+        {"texts", {Value(""), Value("abc"), Value("goods 123")}, 3 * 2 + 0 + 3 + 9},
+        {"a tail past 64 KiB", {Value(std::string(70'000, 'x')), Value("y")}, 2 * 4 + 70'001},
+    };
+    for (const Case& c : cases) {
+        const Cells cells(c.values);
+        EXPECT_EQ(cells.block_bytes(), c.bytes) << c.what;
+        EXPECT_EQ(cells.values(), c.values) << c.what;
+    }
+}
+
+TEST(Cells, RowsSharingAShapeOutliveEachOtherAndTheirBuilder) {
+    // Rows of a retrieve share their shape with the builder, with each other and with copies
+    // (a row's original items): whichever goes first, the others still read their own items.
+    // Several threads build and drop rows of the same shapes at once.
+    auto value_of = [](int r, int c) {
+        if ((r + c) % 3 == 0) return c == 1 ? Value::null(ValueType::String) : Value::null(ValueType::Long);
+        return c == 1 ? Value("goods " + std::to_string(r)) : Value(static_cast<std::int32_t>(r * c));
+    };
+    auto run = [&](int rows_made) {
+        std::vector<std::unique_ptr<Row>> rows;
+        std::vector<Cells> copies;
+        {
+            rt::dw::detail::CellsBuilder builder(3);
+            for (int r = 0; r < rows_made; ++r) {
+                for (int c = 0; c < 3; ++c) builder.set(static_cast<std::size_t>(c), value_of(r, c));
+                rows.push_back(builder.build_row());
+                if (r % 7 == 0) copies.push_back(rows.back()->cells);
+            }
+        }
+        for (std::size_t r = 0; r < rows.size(); r += 2) rows[r].reset();
+        for (std::size_t k = 0; k < copies.size(); ++k)
+            for (int c = 0; c < 3; ++c)
+                if (copies[k].get(static_cast<std::size_t>(c)) != value_of(static_cast<int>(k * 7), c))
+                    return false;
+        copies.clear();
+        for (std::size_t r = 1; r < rows.size(); r += 2)
+            for (int c = 0; c < 3; ++c)
+                if (rows[r]->item(c + 1) != value_of(static_cast<int>(r), c)) return false;
+        return true;
+    };
+    EXPECT_TRUE(run(1000));
+    std::vector<std::thread> threads;
+    std::vector<int> ok(4, 0);
+    for (std::size_t t = 0; t < ok.size(); ++t) threads.emplace_back([&, t] { ok[t] = run(20'000) ? 1 : 0; });
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(ok, std::vector<int>(4, 1));
 }
 
 TEST(Cells, TheRowsReferenceFollowsWritesAndOtherRows) {
