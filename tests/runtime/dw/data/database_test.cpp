@@ -409,6 +409,14 @@ namespace {
 TEST(Reconnect, RetrieveAndUpdateWorkOnTheNewConnection) {
     const auto file =
         std::filesystem::temp_directory_path() / ("quovane_dwdata_" + std::to_string(::getpid()) + ".db");
+    // The database and its log go once the sheet let its statements go (declared after this, it
+    // goes first): until then the connection stays open, and removing the file alone left the log.
+    struct Removed {
+        std::filesystem::path file;
+        ~Removed() {
+            for (const char* tail : {"", "-wal", "-shm"}) std::filesystem::remove(file.string() + tail);
+        }
+    } removed{file};
     std::filesystem::remove(file);
     rt::Transaction t;
     ASSERT_EQ(t.connect("sqlite:" + file.string()), 0) << t.SQLErrText;
@@ -429,8 +437,6 @@ TEST(Reconnect, RetrieveAndUpdateWorkOnTheNewConnection) {
     ASSERT_EQ(t.commit(), 0);
     EXPECT_EQ(dw.Retrieve(), 1) << t.SQLErrText;
     EXPECT_EQ(dw.GetItemString(1, "name"), rt::String("second"));
-    t.disconnect();
-    std::filesystem::remove(file);
 }
 
 }  // namespace
