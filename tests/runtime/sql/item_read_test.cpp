@@ -99,7 +99,7 @@ TEST(ItemRead, AgreesWithGetForEveryStoredForm) {
 }
 
 TEST(StatementGet, EveryStoredFormReadsAsItsValue) {
-    // Any: the column's declared type, or (a column declared without a type) the stored kind itself.
+    // Any is get(c): the column's declared type decides or, declared without one, what is stored.
     struct GetCase {
         const char* declared;
         const char* stored;
