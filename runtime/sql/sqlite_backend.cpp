@@ -168,12 +168,6 @@ Decimal decimal_of(double d) {
     return false;
 }
 
-std::optional<DateTime> canonical_datetime(std::string_view s) {
-    DateTime d;
-    if (read_datetime(s, d)) return d;
-    return std::nullopt;
-}
-
 class SqliteStatement final : public BackendStatement {
 public:
     SqliteStatement(sqlite3* db, sqlite3_stmt* st) : db_(db), st_(st) {
@@ -262,25 +256,27 @@ public:
 
     Value get(int i, ValueType t) const override {
         const ColumnInfo& col = cols_[static_cast<std::size_t>(i)];
-        const int st = sqlite3_column_type(st_, i);
+        // Read through the column's value handle, taken once, as read_item() reads (see there).
+        sqlite3_value* v = sqlite3_column_value(st_, i);
+        const int st = sqlite3_value_type(v);
         ValueType want = t == ValueType::Any ? col.type : t;
         if (st == SQLITE_NULL) return Value::null(want == ValueType::Any ? ValueType::String : want);
         if (want == ValueType::Any) {
             switch (st) {
                 case SQLITE_INTEGER: {
-                    std::int64_t n = sqlite3_column_int64(st_, i);
+                    std::int64_t n = sqlite3_value_int64(v);
                     if (n >= INT32_MIN && n <= INT32_MAX) return Value(static_cast<std::int32_t>(n));
                     return Value(Decimal(n));
                 }
-                case SQLITE_FLOAT: return Value(sqlite3_column_double(st_, i));
+                case SQLITE_FLOAT: return Value(sqlite3_value_double(v));
                 case SQLITE_BLOB: want = ValueType::Blob; break;
                 default: want = ValueType::String; break;
             }
         }
         switch (want) {
             case ValueType::String: {
-                if (st == SQLITE_FLOAT) return Value(decimal_of(sqlite3_column_double(st_, i)).to_string());
-                std::string_view s = text(i);
+                if (st == SQLITE_FLOAT) return Value(decimal_of(sqlite3_value_double(v)).to_string());
+                std::string_view s = text_of(v);
                 if (col.fixed_char)
                     while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
                 return Value(std::string(s));
@@ -288,37 +284,36 @@ public:
             case ValueType::Long:
             case ValueType::Integer:
                 // A number that does not fit the asked type reads as null, never as another number.
-                if (st == SQLITE_INTEGER) return whole(sqlite3_column_int64(st_, i), want);
-                if (st == SQLITE_FLOAT) return coerce(Value(sqlite3_column_double(st_, i)), want);
-                return from_text(text(i), want);
+                if (st == SQLITE_INTEGER) return whole(sqlite3_value_int64(v), want);
+                if (st == SQLITE_FLOAT) return coerce(Value(sqlite3_value_double(v)), want);
+                return from_text(text_of(v), want);
             case ValueType::Decimal:
-                if (st == SQLITE_INTEGER) return Value(Decimal(sqlite3_column_int64(st_, i)));
-                if (st == SQLITE_FLOAT) return Value(decimal_of(sqlite3_column_double(st_, i)));
-                return from_text(text(i), want);
+                if (st == SQLITE_INTEGER) return Value(Decimal(sqlite3_value_int64(v)));
+                if (st == SQLITE_FLOAT) return Value(decimal_of(sqlite3_value_double(v)));
+                return from_text(text_of(v), want);
             case ValueType::Double:
-                if (st == SQLITE_INTEGER || st == SQLITE_FLOAT) return Value(sqlite3_column_double(st_, i));
-                return from_text(text(i), want);
+                if (st == SQLITE_INTEGER || st == SQLITE_FLOAT) return Value(sqlite3_value_double(v));
+                return from_text(text_of(v), want);
             case ValueType::Boolean:
-                if (st == SQLITE_INTEGER || st == SQLITE_FLOAT)
-                    return Value(sqlite3_column_double(st_, i) != 0);
-                return from_text(text(i), want);
+                if (st == SQLITE_INTEGER || st == SQLITE_FLOAT) return Value(sqlite3_value_double(v) != 0);
+                return from_text(text_of(v), want);
             case ValueType::Blob: {
-                const auto* p = static_cast<const std::uint8_t*>(sqlite3_column_blob(st_, i));
-                const int n = sqlite3_column_bytes(st_, i);
+                const auto* p = static_cast<const std::uint8_t*>(sqlite3_value_blob(v));
+                const int n = sqlite3_value_bytes(v);
                 return Value(Blob(p, p + n));
             }
             case ValueType::DateTime:
                 if (st == SQLITE_TEXT) {
-                    auto d = canonical_datetime(text(i));
-                    return d ? Value(*d) : Value::null(want);
+                    DateTime d;
+                    return read_datetime(text_of(v), d) ? Value(d) : Value::null(want);
                 }
                 [[fallthrough]];
             default:
                 if (st == SQLITE_INTEGER || st == SQLITE_FLOAT) {
                     // A number where a date is wanted: its text (20090318) may still read as a date.
-                    return from_text(std::to_string(sqlite3_column_int64(st_, i)), want);
+                    return from_text(std::to_string(sqlite3_value_int64(v)), want);
                 }
-                return from_text(text(i), want);
+                return from_text(text_of(v), want);
         }
     }
 
@@ -401,13 +396,6 @@ private:
         }
         if (n < INT32_MIN || n > INT32_MAX) return Value::null(want);
         return Value(static_cast<std::int32_t>(n));
-    }
-
-    std::string_view text(int i) const {
-        const unsigned char* p = sqlite3_column_text(st_, i);
-        if (!p) return {};
-        return std::string_view(reinterpret_cast<const char*>(p),
-                                static_cast<std::size_t>(sqlite3_column_bytes(st_, i)));
     }
 
     sqlite3* db_;

@@ -64,7 +64,9 @@ public:
     friend bool operator==(const Decimal& a, const Decimal& b) { return (a <=> b) == 0; }
 
 private:
-    Int128 mant_ = 0;
+    // On an 8-byte boundary, not 16: a decimal takes 24 bytes instead of 32, no more than a text
+    // in a Value. The mantissa is only ever read and written whole, never through its address.
+    Int128 mant_ [[gnu::packed, gnu::aligned(8)]] = 0;
     int scale_ = 0;
 };
 

@@ -82,17 +82,17 @@ public:
     Value(const char* s) : type_(ValueType::String) {
         if (s) p_ = std::string(s);  // a null pointer is a null string
     }
-    Value(std::string s) : type_(ValueType::String), p_(std::move(s)) {}
+    Value(std::string s) : p_(std::move(s)), type_(ValueType::String) {}
     Value(const String& s);
-    Value(std::int32_t n) : type_(ValueType::Long), p_(n) {}
-    Value(std::int16_t n) : type_(ValueType::Integer), p_(n) {}
-    Value(Decimal d) : type_(ValueType::Decimal), p_(d) {}
-    Value(double d) : type_(ValueType::Double), p_(d) {}
-    Value(bool b) : type_(ValueType::Boolean), p_(b) {}
-    Value(Date d) : type_(ValueType::Date), p_(d) {}
-    Value(Time t) : type_(ValueType::Time), p_(t) {}
-    Value(DateTime dt) : type_(ValueType::DateTime), p_(dt) {}
-    Value(Blob b) : type_(ValueType::Blob), p_(std::move(b)) {}
+    Value(std::int32_t n) : p_(n), type_(ValueType::Long) {}
+    Value(std::int16_t n) : p_(n), type_(ValueType::Integer) {}
+    Value(Decimal d) : p_(d), type_(ValueType::Decimal) {}
+    Value(double d) : p_(d), type_(ValueType::Double) {}
+    Value(bool b) : p_(b), type_(ValueType::Boolean) {}
+    Value(Date d) : p_(d), type_(ValueType::Date) {}
+    Value(Time t) : p_(t), type_(ValueType::Time) {}
+    Value(DateTime dt) : p_(dt), type_(ValueType::DateTime) {}
+    Value(Blob b) : p_(std::move(b)), type_(ValueType::Blob) {}
 
     ValueType type() const { return type_; }
     bool is_null() const { return std::holds_alternative<std::monostate>(p_); }
@@ -125,8 +125,11 @@ public:
     friend bool operator==(const Value& a, const Value& b) = default;
 
 private:
+    // The type sits in the spare bytes after the payload's own index: with the decimal's 8-byte
+    // alignment a value takes 40 bytes, not 64, and rows read into lists of values fill that much
+    // less fresh memory (which costs more than reading them).
+    [[no_unique_address]] Payload p_;
     ValueType type_ = ValueType::Any;
-    Payload p_;
 };
 
 // Script comparison: numbers compare numerically across numeric types, dates and datetimes by

@@ -1,6 +1,7 @@
 // Reading an item without a Value (Statement::read, what a retrieve packs rows from) gives the very
 // item get() gives, for every stored form and target type; the common cases come back as
-// themselves, the rest as Other for get() to read.
+// themselves, the rest as Other for get() to read. And get() itself: each stored form as the Value
+// it stands for, in the column's declared type or in a type asked for.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -94,6 +95,65 @@ TEST(ItemRead, AgreesWithGetForEveryStoredForm) {
         if (item.kind != Kind::Other) {
             EXPECT_EQ(as_value(item, c.target), q.get(0, c.target));
         }
+    }
+}
+
+TEST(StatementGet, EveryStoredFormReadsAsItsValue) {
+    // Any is get(c): the column's declared type decides or, declared without one, what is stored.
+    struct GetCase {
+        const char* declared;
+        const char* stored;
+        ValueType target;
+        rt::Value expected;
+    };
+    const rt::Value null_long = rt::Value::null(ValueType::Long);
+    const GetCase cases[] = {
+        {"int", "12", ValueType::Any, rt::Value(std::int32_t{12})},
+        {"int", "2147483648", ValueType::Any, null_long},  // out of a Long's range
+        {"int", "NULL", ValueType::Any, null_long},
+        {"int", "2.75", ValueType::Any, null_long},  // a REAL with a fraction is no whole number
+        {"float", "2.0", ValueType::Long, rt::Value(std::int32_t{2})},
+        {"smallint", "-7", ValueType::Any, rt::Value(std::int16_t{-7})},
+        {"smallint", "40000", ValueType::Any, rt::Value::null(ValueType::Integer)},
+        {"varchar(20)", "'12'", ValueType::Long, rt::Value(std::int32_t{12})},
+        {"varchar(20)", "'twelve'", ValueType::Long, null_long},
+        {"int", "42", ValueType::String, rt::Value("42")},
+        {"numeric(14,4)", "2.5", ValueType::String, rt::Value("2.5")},
+        {"varchar(30)", "'  both  '", ValueType::Any, rt::Value("  both  ")},
+        {"char(10)", "'x  '", ValueType::Any, rt::Value("x")},
+        {"varchar(30)", "NULL", ValueType::Any, rt::Value::null(ValueType::String)},
+        {"numeric(14,4)", "1234.5678", ValueType::Any, rt::Value(rt::Decimal::from_parts(12345678, 4))},
+        {"numeric(14,4)", "17", ValueType::Any, rt::Value(rt::Decimal(17))},
+        {"varchar(30)", "'1.25'", ValueType::Decimal, rt::Value(rt::Decimal::from_parts(125, 2))},
+        {"float", "0.5", ValueType::Any, rt::Value(0.5)},
+        {"int", "7", ValueType::Double, rt::Value(7.0)},
+        {"bit", "1", ValueType::Any, rt::Value(true)},
+        {"bit", "0", ValueType::Any, rt::Value(false)},
+        {"datetime", "'2009-03-18 10:00:00.125'", ValueType::Any,
+         rt::Value(rt::DateTime{{2009, 3, 18}, {10, 0, 0, 125000}})},
+        {"datetime", "'2009-02-30 10:00:00'", ValueType::Any, rt::Value::null(ValueType::DateTime)},
+        {"datetime", "20090318", ValueType::Any, rt::Value(rt::DateTime{{2009, 3, 18}, {}})},
+        {"datetime", "'2009-03-18 10:00:00'", ValueType::Date, rt::Value(rt::Date{2009, 3, 18})},
+        {"time", "'10:20:30'", ValueType::Any, rt::Value(rt::Time{10, 20, 30, 0})},
+        {"image", "X'00FF10'", ValueType::Any, rt::Value(rt::Blob{0x00, 0xff, 0x10})},
+        {"image", "X''", ValueType::Any, rt::Value(rt::Blob{})},
+        {"", "5000000000", ValueType::Any, rt::Value(rt::Decimal(5000000000))},
+        {"", "-12", ValueType::Any, rt::Value(std::int32_t{-12})},
+        {"", "0.25", ValueType::Any, rt::Value(0.25)},
+        {"", "'abc'", ValueType::Any, rt::Value("abc")},
+        {"", "X'01'", ValueType::Any, rt::Value(rt::Blob{0x01})},
+        {"", "NULL", ValueType::Any, rt::Value::null(ValueType::String)},
+    };
+    for (const GetCase& c : cases) {
+        SCOPED_TRACE(std::string(c.declared) + " " + c.stored + " as " +
+                     std::string(rt::type_name(c.target)));
+        rt::Transaction t;
+        sqltest::connect_memory(t);
+        ASSERT_EQ(t.execute_immediate(std::string("create table t (x ") + c.declared + " null)"), 0)
+            << t.SQLErrText;
+        rt::Statement q;
+        ASSERT_NO_FATAL_FAILURE(stand_on_only_row(t, c.stored, q));
+        EXPECT_EQ(c.target == ValueType::Any ? q.get(0) : q.get(0, c.target), c.expected);
     }
 }
 

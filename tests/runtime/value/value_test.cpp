@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -142,6 +145,51 @@ TEST(Value, DefaultTextForms) {
     EXPECT_TRUE(Value(rt::String()).is_null());
     EXPECT_TRUE(Value(static_cast<const char*>(nullptr)).is_null());
     EXPECT_EQ(Value(rt::String()).type(), ValueType::String);
+}
+
+TEST(Value, EveryKindKeepsItsTypeAndPayloadThroughCopiesMovesAndAssignment) {
+    // The type shares bytes with the payload's own bookkeeping: whatever kind a value held before,
+    // a copy or a move of another one over it must leave that other's type and payload intact.
+    const std::vector<Value> kinds = {
+        Value("a text too long for the string's own buffer"),
+        Value(std::string("x")),
+        Value("y"),
+        Value(rt::String("z")),
+        Value(std::int32_t{-7}),
+        Value(std::int16_t{7}),
+        Value(Decimal::from_parts(rt::Int128{1} << 100, 4)),
+        Value(-0.5),
+        Value(true),
+        Value(rt::Date{2009, 3, 18}),
+        Value(rt::Time{10, 20, 30, 125}),
+        Value(rt::DateTime{{2009, 3, 18}, {10, 20, 30, 0}}),
+        Value(rt::Blob{1, 2, 3}),
+        Value::null(ValueType::Decimal),
+        Value::null(ValueType::String),
+        Value(),
+    };
+    const ValueType types[] = {
+        ValueType::String,  ValueType::String,  ValueType::String,  ValueType::String,
+        ValueType::Long,    ValueType::Integer, ValueType::Decimal, ValueType::Double,
+        ValueType::Boolean, ValueType::Date,    ValueType::Time,    ValueType::DateTime,
+        ValueType::Blob,    ValueType::Decimal, ValueType::String,  ValueType::Any};
+    ASSERT_EQ(kinds.size(), std::size(types));
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        const Value& from = kinds[i];
+        SCOPED_TRACE(std::string(rt::type_name(types[i])) + " #" + std::to_string(i));
+        EXPECT_EQ(from.type(), types[i]);
+        for (const Value& before : kinds) {
+            Value copied = before;
+            copied = from;
+            EXPECT_EQ(copied.type(), types[i]);
+            EXPECT_EQ(copied, from);
+            Value moved = before;
+            Value source = from;
+            moved = std::move(source);
+            EXPECT_EQ(moved.type(), types[i]);
+            EXPECT_EQ(moved, from);
+        }
+    }
 }
 
 }  // namespace
