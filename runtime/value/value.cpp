@@ -38,9 +38,9 @@ std::string_view type_name(ValueType t) {
     return "any";
 }
 
-Value::Value(const String& s) : type_(ValueType::String) {
-    if (!s.is_null()) p_ = s.str();
-}
+Value::Value(const String& s)
+    : p_(s.is_null() ? Payload() : Payload(std::in_place_type<std::string>, s.str())),
+      type_(ValueType::String) {}
 
 namespace {
 

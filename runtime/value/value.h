@@ -79,9 +79,9 @@ public:
         v.type_ = t;
         return v;
     }
-    Value(const char* s) : type_(ValueType::String) {
-        if (s) p_ = std::string(s);  // a null pointer is a null string
-    }
+    // A null pointer is a null string.
+    Value(const char* s)
+        : p_(s ? Payload(std::in_place_type<std::string>, s) : Payload()), type_(ValueType::String) {}
     Value(std::string s) : p_(std::move(s)), type_(ValueType::String) {}
     Value(const String& s);
     Value(std::int32_t n) : p_(n), type_(ValueType::Long) {}
@@ -127,7 +127,10 @@ public:
 private:
     // The type sits in the spare bytes after the payload's own index: with the decimal's 8-byte
     // alignment a value takes 40 bytes, not 64, and rows read into lists of values fill that much
-    // less fresh memory (which costs more than reading them).
+    // less fresh memory (which costs more than reading them). Every constructor and assignment
+    // writes the payload first and the type after it (members in the order declared here; no
+    // constructor body writes the payload), so a payload write that reached those bytes could
+    // never leave a wrong type behind.
     [[no_unique_address]] Payload p_;
     ValueType type_ = ValueType::Any;
 };

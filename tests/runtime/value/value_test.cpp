@@ -148,8 +148,8 @@ TEST(Value, DefaultTextForms) {
 }
 
 TEST(Value, EveryKindKeepsItsTypeAndPayloadThroughCopiesMovesAndAssignment) {
-    // The type shares bytes with the payload's own bookkeeping: whatever kind a value held before,
-    // a copy or a move of another one over it must leave that other's type and payload intact.
+    // The type sits in the payload's spare bytes: whatever kind a value held before, a copy or a
+    // move of another one over it must leave that other's type and payload intact.
     const std::vector<Value> kinds = {
         Value("a text too long for the string's own buffer"),
         Value(std::string("x")),
@@ -166,13 +166,15 @@ TEST(Value, EveryKindKeepsItsTypeAndPayloadThroughCopiesMovesAndAssignment) {
         Value(rt::Blob{1, 2, 3}),
         Value::null(ValueType::Decimal),
         Value::null(ValueType::String),
+        Value(static_cast<const char*>(nullptr)),
+        Value(rt::String()),
         Value(),
     };
     const ValueType types[] = {
-        ValueType::String,  ValueType::String,  ValueType::String,  ValueType::String,
-        ValueType::Long,    ValueType::Integer, ValueType::Decimal, ValueType::Double,
-        ValueType::Boolean, ValueType::Date,    ValueType::Time,    ValueType::DateTime,
-        ValueType::Blob,    ValueType::Decimal, ValueType::String,  ValueType::Any};
+        ValueType::String,  ValueType::String,   ValueType::String, ValueType::String,  ValueType::Long,
+        ValueType::Integer, ValueType::Decimal,  ValueType::Double, ValueType::Boolean, ValueType::Date,
+        ValueType::Time,    ValueType::DateTime, ValueType::Blob,   ValueType::Decimal, ValueType::String,
+        ValueType::String,  ValueType::String,   ValueType::Any};
     ASSERT_EQ(kinds.size(), std::size(types));
     for (std::size_t i = 0; i < kinds.size(); ++i) {
         const Value& from = kinds[i];
