@@ -38,6 +38,15 @@ void stand_on_only_row(rt::Transaction& t, const std::string& literal, rt::State
     ASSERT_TRUE(q.next());
 }
 
+// A new database whose table t has the one column x of type `declared`, holding `literal` as its
+// only row, with `q` standing on that row.
+void stand_on_only_value(rt::Transaction& t, const std::string& declared, const std::string& literal,
+                         rt::Statement& q) {
+    sqltest::connect_memory(t);
+    ASSERT_EQ(t.execute_immediate("create table t (x " + declared + " null)"), 0) << t.SQLErrText;
+    stand_on_only_row(t, literal, q);
+}
+
 struct ReadCase {
     const char* declared;  // the column's declared type
     const char* stored;    // the literal inserted
@@ -81,14 +90,8 @@ TEST(ItemRead, AgreesWithGetForEveryStoredForm) {
         SCOPED_TRACE(std::string(c.declared) + " " + c.stored + " as " +
                      std::string(rt::type_name(c.target)));
         rt::Transaction t;
-        sqltest::connect_memory(t);
-        ASSERT_EQ(t.execute_immediate(std::string("create table t (x ") + c.declared + " null)"), 0)
-            << t.SQLErrText;
-        ASSERT_EQ(t.execute_immediate(std::string("insert into t values (") + c.stored + ")"), 0)
-            << t.SQLErrText;
-        rt::Statement q = t.prepare("select x from t");
-        ASSERT_EQ(q.execute(), 0) << t.SQLErrText;
-        ASSERT_TRUE(q.next());
+        rt::Statement q;
+        ASSERT_NO_FATAL_FAILURE(stand_on_only_value(t, c.declared, c.stored, q));
         rt::sql::Item item;
         q.read(0, c.target, item);
         EXPECT_EQ(item.kind, c.kind);
@@ -148,11 +151,8 @@ TEST(StatementGet, EveryStoredFormReadsAsItsValue) {
         SCOPED_TRACE(std::string(c.declared) + " " + c.stored + " as " +
                      std::string(rt::type_name(c.target)));
         rt::Transaction t;
-        sqltest::connect_memory(t);
-        ASSERT_EQ(t.execute_immediate(std::string("create table t (x ") + c.declared + " null)"), 0)
-            << t.SQLErrText;
         rt::Statement q;
-        ASSERT_NO_FATAL_FAILURE(stand_on_only_row(t, c.stored, q));
+        ASSERT_NO_FATAL_FAILURE(stand_on_only_value(t, c.declared, c.stored, q));
         EXPECT_EQ(c.target == ValueType::Any ? q.get(0) : q.get(0, c.target), c.expected);
     }
 }
