@@ -409,8 +409,9 @@ namespace {
 TEST(Reconnect, RetrieveAndUpdateWorkOnTheNewConnection) {
     const auto file =
         std::filesystem::temp_directory_path() / ("quovane_dwdata_" + std::to_string(::getpid()) + ".db");
-    // The database and its log go once the sheet let its statements go (declared after this, it
-    // goes first): until then the connection stays open, and removing the file alone left the log.
+    // The database and its log are removed after the sheet and the transaction, declared below,
+    // are gone: until the sheet lets its statements go the connection stays open, and removing
+    // the database alone then left its log behind.
     struct Removed {
         std::filesystem::path file;
         ~Removed() {
