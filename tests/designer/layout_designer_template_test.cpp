@@ -390,6 +390,31 @@ TEST_F(LayoutTemplatesTest, DeletionGuardsConfirmationAndFailure) {
     });
 }
 
+// A deletion takes the one template of the one sheet: the sheet's other templates, the system's
+// 缺省 among them, and another sheet's template of the same name keep their rows in both tables.
+TEST_F(LayoutTemplatesTest, DeletingATemplateKeepsTheRowsOfEveryOtherTemplate) {
+    host_row("默认", "qty", "数量", "1", "1", "390", "4", "240", "64", "'宋体'", "-9", "");
+    host_row("缺省", "qty", "数量", "1", "1", "390", "4", "240", "64", "'宋体'", "-9", "");
+    host_row("缺省", "sheet_no", "单号", "1", "0", "230", "12", "320", "60", "'宋体'", "-9", "");
+    exec(
+        "INSERT INTO sys_t_sheet_detail_info (main_name, template_name, dw_name, title_label, column_code, "
+        "head_code, order_no, oper_id) VALUES ('销售单', '节日', 'lay', 'l', 'qty', 'qty_t', 1, '1001')");
+    exec(
+        "INSERT INTO sys_t_sheet_master_info (main_name, template_name, title_code) VALUES ('销售单', "
+        "'节日', "
+        "'t_title')");
+    run(parm(), [&](Designer& d) {
+        choose(d, "节日");
+        d.cb_4->TriggerEvent("clicked");
+        EXPECT_EQ(d.ddplb_tempname->TotalItems(), 2);
+    });
+    EXPECT_EQ(
+        rows("SELECT main_name, template_name, column_code FROM sys_t_sheet_detail_info ORDER BY 1, 2, 3"),
+        (Strings{"进货单|缺省|qty", "进货单|缺省|sheet_no", "进货单|默认|qty", "销售单|节日|qty"}));
+    EXPECT_EQ(rows("SELECT main_name, template_name FROM sys_t_sheet_master_info ORDER BY 1, 2"),
+              (Strings{"进货单|缺省", "进货单|默认", "销售单|节日"}));
+}
+
 TEST_F(LayoutTemplatesTest, RestorePutsBothPanesBackToTheirDefinitions) {
     run(parm("lay_head", "lay_body", "节日"), [&](Designer& d) {
         EXPECT_EQ(d.dw_2->Describe("qty.x"), "700");
