@@ -617,6 +617,7 @@ TEST_F(RowButtonTest, AidsByTypeAndColumnName) {
         n.sle_value->Text = rt::String("12.5");
         n.cb_ok->click();
     };
+    const auto cancel_number = [](rt::Window& w) { dynamic_cast<w_cal_reponse&>(w).cb_cancel->click(); };
     const std::vector<Case> cases = {
         {"supplier code", "supcust_no", "CHAR(20)", pick_first, "S001", {}, {"S001"}},
         {"supplier name writes the name", "sup_name", "CHAR(40)", pick_first, "O'Brien 食品", {}, {"S001"}},
@@ -656,6 +657,7 @@ TEST_F(RowButtonTest, AidsByTypeAndColumnName) {
          {},
          {}},
         {"a number column", "qty", "NUMBER", type_number, "12.5", {}, {}},
+        {"a cancelled number aid leaves the value", "qty", "NUMBER", cancel_number, "old", {}, {}},
     };
     with_dialog([&](pub_w_dw_find_quov& d) {
         for (const Case& c : cases) {
@@ -669,12 +671,38 @@ TEST_F(RowButtonTest, AidsByTypeAndColumnName) {
             d.il_currow = 3;
             d.wf_button(r);
             EXPECT_EQ(d.dw_2->GetItemString(r, "values"), rt::String(c.value));
+            // A value the aid wrote starts the next search at row 1; an aid that wrote none leaves it.
+            EXPECT_EQ(d.il_currow, std::string_view(c.value) == "old" ? 3 : 1);
             EXPECT_EQ(titled_messages(), c.messages);
             EXPECT_EQ(listed, c.listed);
             EXPECT_EQ(count_calls("response"), c.person ? 1 : 0);
             EXPECT_TRUE(dialogs_.response_drivers.empty());
             dialogs_.response_drivers.clear();
         }
+    });
+}
+
+// The number aid after a search that stopped on a match: the next search with the number entered
+// starts over at row 1 and finds the match above where the last one stopped.
+TEST_F(FindDialogTest, ANumberFromTheAidStartsTheNextSearchAtRowOne) {
+    fill({{"I001", "牛奶", "2024-03-05", "3.50", 1},
+          {"I002", "面包", "2024-03-06", "5.00", 2},
+          {"I003", "牛奶", "2024-03-05", "3.50", 3}});
+    with_dialog([&](pub_w_dw_find_quov& d) {
+        const long r = condition(d, "price", "DECIMAL(2)", "=", "5");
+        d.uo_2->uf_triggerevent(rt::String("APPLY"));
+        ASSERT_EQ(selected_rows(), std::vector<long>{2});
+        d.dw_2->SetRow(r);
+        dialogs_.response_drivers.push_back([](rt::Window& w) {
+            auto& n = dynamic_cast<w_cal_reponse&>(w);
+            n.sle_value->Text = rt::String("3.5");
+            n.cb_ok->click();
+        });
+        d.wf_button(r);
+        ASSERT_EQ(d.dw_2->GetItemString(r, "values"), rt::String("3.5"));
+        d.uo_2->uf_triggerevent(rt::String("APPLY"));
+        EXPECT_EQ(selected_rows(), std::vector<long>{1});
+        EXPECT_EQ(d.il_currow, 2);
     });
 }
 
