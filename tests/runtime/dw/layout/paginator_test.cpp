@@ -343,6 +343,52 @@ TEST(Paginator, AutosizeRowsTakeTheHeightOfTheirText) {
     EXPECT_EQ(ys, (std::vector<int>{0, 80, 250, 370}));
 }
 
+// In a band that grows, a static text with autosize grows it as its text needs; a line or a
+// rectangle with autosize has no text and keeps its own height, so it never grows the band.
+TEST(Paginator, AutosizeGrowsABandForItsStaticTextsButNotForItsShapes) {
+    struct Case {
+        const char* name;
+        const char* object;
+        int height;  // the detail band: 100 designed
+    };
+    const Case cases[] = {
+        {"a static text of three lines of twenty",
+         R"(text(band=detail text="a static text needing three lines of twenty characters" x="9" y="10" )"
+         R"(height="50" width="400" name=t_note height.autosize=yes ))",
+         200},  // 10 above, three lines of 50, the 40 designed below it
+        {"a static text that fits",
+         R"(text(band=detail text="short" x="9" y="10" height="50" width="400" name=t_note height.autosize=yes ))",
+         100},
+        {"a line", R"(line(band=detail x1="9" y1="90" x2="400" y2="90" name=l_rule height.autosize=yes ))",
+         100},
+        {"a rectangle",
+         R"(rectangle(band=detail x="9" y="80" height="10" width="400" name=r_box height.autosize=yes ))",
+         100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = std::string(R"dw(release 10;
+datawindow(units=0 processing=0 )
+header(height=0 )
+summary(height=0 )
+footer(height=0 )
+detail(height=100 height.autosize=yes )
+table(column=(type=char(10) name=code dbname="t.code" )
+ retrieve="SELECT code FROM t" )
+)dw") + c.object + "\n";
+        Fixture f("d_shapes", text);
+        ASSERT_EQ(f.dw.definition().objects().size(), 1u);
+        f.dw.InsertRow(0);
+        f.dw.InsertRow(0);
+        const auto doc = f.pages();
+        EXPECT_EQ(Paginator::band_height(*doc, f.dw, "detail", 1), c.height);
+        std::vector<int> heights;
+        for (const PageBand& b : doc->pages()[0].bands)
+            if (b.band == "detail") heights.push_back(b.height);
+        EXPECT_EQ(heights, (std::vector<int>{c.height, c.height}));
+    }
+}
+
 TEST(Paginator, NewspaperColumnsFillTheNextColumnBeforeTheNextPage) {
     struct Case {
         const char* name;
