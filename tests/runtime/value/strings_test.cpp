@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -300,4 +303,36 @@ TEST(StringHelpers, YesNoSettings) {
         EXPECT_EQ(rt::is_yes(c.text, true), c.value.value_or(true));
         EXPECT_EQ(rt::is_yes(c.text), c.value.value_or(false));
     }
+}
+
+// A failed save names its cause in the user's words: every error the reason table names gets its
+// own text, an error it does not name the system's text, and no error none at all.
+TEST(StringHelpers, FileErrorReasonsInTheUsersWords) {
+    struct Case {
+        const char* name;
+        int error;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"no error", 0, ""},
+        {"a full disk", ENOSPC, "磁盘已满"},
+        {"the user's disk quota used up", EDQUOT, "超出了磁盘配额"},
+        {"a read-only disk", EROFS, "磁盘是只读的"},
+        {"access refused", EACCES, "没有写入的权限"},
+        {"an operation not permitted", EPERM, "没有写入的权限"},
+        {"a folder that is gone", ENOENT, "文件夹不存在"},
+        {"a file beyond the allowed size", EFBIG, "文件超出了允许的大小"},
+        {"a disk that fails to read or write", EIO, "读写磁盘时出错"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(rt::file_error_reason(c.error), c.reason);
+    }
+    // Any other error: the system's own text, never empty, even for a number the system lacks.
+    for (const int error : {EBUSY, EMFILE, ETXTBSY}) {
+        SCOPED_TRACE(error);
+        EXPECT_EQ(rt::file_error_reason(error), std::strerror(error));
+    }
+    const std::string unknown = rt::file_error_reason(98765);
+    EXPECT_NE(unknown.find("98765"), std::string::npos) << unknown;
 }
