@@ -12,6 +12,7 @@
 
 #include "host/host_context.h"
 #include "host/uo_dw.h"
+#include "report/preview/company_address.h"
 #include "report/preview/preview_helpers.h"
 #include "report/preview/pub_w_report_preview_quov.h"
 #include "runtime/dw/expr/expression.h"
@@ -193,14 +194,13 @@ void pub_w_report_preview_quov::ue_init_header_footer() {
 void pub_w_report_preview_quov::fill_printer_and_address() {
     dw_report->Modify("t_print_man.text='打印人：" + quoted(gvar(*this).operinfo.opername) + "(" +
                       quoted(gvar(*this).operinfo.operid) + ")'");
-    // The company's address on two lines; each stored part is escaped, the line break is ours.
+    // The company's address on up to two lines, of the parts the store has; none without its row.
     rt::String address, zip, tel;
     std::string line;
     if (sqlca(*this).select_into("SELECT address, zip, tel FROM sys_t_customer_i WHERE name = ?",
                                  {rt::Value(gvar(*this).customername)}, {address, zip, tel}) == 0)
-        line = "地址：" + quoted(address) + "(" + quoted(zip) + ")  ~r~n电话：" + quoted(tel) + " 邮编：" +
-               quoted(zip);
-    dw_report->Modify("t_comp_address.text='" + line + "'");
+        line = company_address(address, zip, tel);
+    dw_report->Modify("t_comp_address.text='" + rt::dw::escape_text(line) + "'");
 }
 
 void pub_w_report_preview_quov::wf_set_title(const rt::String& title) {

@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include "host_document_fixture.h"
+#include "report/preview/company_address.h"
 
 namespace {
 
@@ -35,15 +36,46 @@ TEST_F(HeaderFooterTest, PrinterLineCompanyAndTwoLineAddress) {
     EXPECT_EQ(composite("t_comp_address.text"), "地址：解放路'8号(100010)  \r\n电话：010-1234 邮编：100010");
 }
 
-TEST_F(HeaderFooterTest, AddressWithMissingPartsOrNoCustomer) {
+TEST_F(HeaderFooterTest, AddressOfThePartsTheStoreHasOrNoneWithoutItsRow) {
     customer("解放路8号", rt::Value::null(rt::ValueType::String), "010-1234");
     compose(document_record());
-    EXPECT_EQ(composite("t_comp_address.text"), "地址：解放路8号()  \r\n电话：010-1234 邮编：");
+    EXPECT_EQ(composite("t_comp_address.text"), "地址：解放路8号  \r\n电话：010-1234");
     close();
     host_->gvar.customername = rt::String("没有这家");
     compose(document_record());
     EXPECT_EQ(composite("t_comp_address.text"), "");
     EXPECT_EQ(composite("t_comp_name.text"), "没有这家");
+}
+
+// Every mix of present and missing parts: a missing part goes with its label and brackets, a line
+// with nothing in it goes whole.
+TEST(CompanyAddress, PrintsOnlyThePartsTheStoreHas) {
+    const rt::String none = rt::String::null();
+    struct Case {
+        const char* name;
+        rt::String address, zip, tel;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"every part", rt::String("北京路1号"), rt::String("100010"), rt::String("010-1234"),
+         "地址：北京路1号(100010)  \r\n电话：010-1234 邮编：100010"},
+        {"no postcode", rt::String("北京路1号"), none, rt::String("010-1234"),
+         "地址：北京路1号  \r\n电话：010-1234"},
+        {"no phone", rt::String("北京路1号"), rt::String("100010"), none,
+         "地址：北京路1号(100010)  \r\n邮编：100010"},
+        {"no address", none, rt::String("100010"), rt::String("010-1234"), "电话：010-1234 邮编：100010"},
+        {"the address alone", rt::String("北京"), none, none, "地址：北京"},
+        {"the phone alone", none, none, rt::String("010-1234"), "电话：010-1234"},
+        {"the postcode alone", none, rt::String("100010"), none, "邮编：100010"},
+        {"nothing", none, none, none, ""},
+        {"empty and blank parts count as missing", rt::String(""), rt::String("  "), rt::String(" \t"), ""},
+        {"blanks around a part are not printed", rt::String(" 北京 "), rt::String("100010 "), rt::String(""),
+         "地址：北京(100010)  \r\n邮编：100010"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(preview::company_address(c.address, c.zip, c.tel), c.text);
+    }
 }
 
 TEST_F(HeaderFooterTest, GuardsStopAfterTheTexts) {
