@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/dw/render/font.h"  // kGb2312, the character set the windows' fonts ask for
 #include "runtime/ui/events.h"
 #include "runtime/value/value.h"
 
@@ -20,9 +21,6 @@ namespace rt {
 
 class Container;
 class Window;
-
-// The character set number of simplified Chinese fonts, the one the windows' fonts ask for.
-inline constexpr int kGb2312 = 134;
 
 class Control : public EventTarget {
 public:

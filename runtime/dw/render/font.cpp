@@ -51,7 +51,7 @@ bool non_ascii(const QString& s) {
 }  // namespace
 
 bool cjk_font(const QString& face, int charset) {
-    return non_ascii(face) || charset == 134 || charset == 136;
+    return non_ascii(face) || charset == kGb2312 || charset == kBig5;
 }
 
 bool symbol_face(const QString& face) {

@@ -17,6 +17,15 @@
 
 #include "runtime/value/units.h"
 
+namespace rt {
+
+// Character set numbers of the fonts of definitions and controls: simplified Chinese (the one the
+// windows' fonts ask for) and traditional Chinese.
+inline constexpr int kGb2312 = 134;
+inline constexpr int kBig5 = 136;
+
+}  // namespace rt
+
 namespace rt::dw {
 
 // True when a face or character set asks for Chinese glyphs.

@@ -442,8 +442,9 @@ TEST_F(UiTest, FontsMapByFaceAndWingdingsSortMarksShowAsArrows) {
         int charset;
         bool cjk;
     };
-    for (const Case& c : {Case{"宋体", 134, true}, Case{"隶书", 134, true}, Case{"楷书", 134, true},
-                          Case{"Arial", 0, false}, Case{"Wingdings", 2, false}}) {
+    for (const Case& c :
+         {Case{"宋体", kGb2312, true}, Case{"隶书", kGb2312, true}, Case{"楷书", kGb2312, true},
+          Case{"Arial", 0, false}, Case{"Wingdings", 2, false}}) {
         SCOPED_TRACE(c.face);
         const QFont f = ui_font(QString::fromUtf8(c.face), -9, 400, c.charset);
         EXPECT_EQ(f.pixelSize(), 12);  // 9 points at 96 dpi, as the DataWindow paints them

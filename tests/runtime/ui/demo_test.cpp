@@ -86,7 +86,7 @@ public:
         Height = 1300;
         uo_1 = new uo_toolbar(this);
         auto* st = new StaticText(this, "st_title");
-        st->set_font(QStringLiteral("隶书"), -16, 400, 134);
+        st->set_font(QStringLiteral("隶书"), -16, 400, kGb2312);
         st->Text = "商品档案";
         st->place(100, 220, 1200, 110);
         auto* st_sort = new StaticText(this, "st_sort");
@@ -94,7 +94,7 @@ public:
         st_sort->Text = String(std::string(1, '\xF1'));
         st_sort->place(1320, 230, 120, 100);
         auto* label = new StaticText(this, "st_code");
-        label->set_font(QStringLiteral("宋体"), -9, 400, 134);
+        label->set_font(QStringLiteral("宋体"), -9, 400, kGb2312);
         label->Text = "商品编码：";
         label->place(100, 400, 400, 76);
         auto* sle = new SingleLineEdit(this, "sle_code");
@@ -168,7 +168,7 @@ public:
         for (int i = 0; i < 4; ++i) {
             auto* cb = new CommandButton(this, "cb_" + std::to_string(i + 1));
             cb->Text = names[i];
-            cb->set_font(QStringLiteral("宋体"), -9, 400, 134);
+            cb->set_font(QStringLiteral("宋体"), -9, 400, kGb2312);
             cb->place(1938, ys[i], 265, 96);
         }
     }

@@ -38,10 +38,27 @@ struct Face {
     const char* package;  // the Debian package that installs it
 };
 const Face kFaces[] = {
-    {"宋体", 134, "WenQuanYi Zen Hei Mono", "fonts-wqy-zenhei"},
-    {"SimSun", 134, "WenQuanYi Zen Hei Mono", "fonts-wqy-zenhei"},
+    {"宋体", kGb2312, "WenQuanYi Zen Hei Mono", "fonts-wqy-zenhei"},
+    {"SimSun", kGb2312, "WenQuanYi Zen Hei Mono", "fonts-wqy-zenhei"},
     {"Arial", 0, "Liberation Sans", "fonts-liberation"},
 };
+
+// A Chinese face name, or a Latin one with a Chinese character set, asks for the CJK face.
+TEST(DesignedWidths, ChineseFacesAndCharacterSetsAskForChineseGlyphs) {
+    struct Case {
+        const char* face;
+        int charset;
+        bool cjk;
+    };
+    const Case cases[] = {
+        {"宋体", 0, true},   {"SimSun", kGb2312, true}, {"MingLiU", kBig5, true},
+        {"Arial", 0, false}, {"Arial", 1, false},       {"Wingdings", 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.face) + " " + std::to_string(c.charset));
+        EXPECT_EQ(cjk_font(QString::fromUtf8(c.face), c.charset), c.cjk);
+    }
+}
 
 TEST(DesignedWidths, DesignedFacesMapToFacesOfTheSameAdvanceWidths) {
     const QStringList installed = QFontDatabase::families();
@@ -53,7 +70,7 @@ TEST(DesignedWidths, DesignedFacesMapToFacesOfTheSameAdvanceWidths) {
         EXPECT_EQ(QFontInfo(font).family().toStdString(), f.family);
     }
     // A Song face of 12 pixels: digits and Latin letters 6 pixels wide, Chinese characters 12.
-    const QFontMetricsF song(font_px(QStringLiteral("宋体"), 12, 400, 134));
+    const QFontMetricsF song(font_px(QStringLiteral("宋体"), 12, 400, kGb2312));
     for (const char* half : {"0", "1", "P", "O", "-", ":", " ", "W", "i"})
         EXPECT_DOUBLE_EQ(song.horizontalAdvance(QString::fromLatin1(half)), 6.0) << half;
     EXPECT_DOUBLE_EQ(song.horizontalAdvance(QStringLiteral("许")), 12.0);
