@@ -5,6 +5,9 @@
 
 #include <gmock/gmock.h>
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -12,10 +15,13 @@
 #include <typeinfo>
 #include <vector>
 
+#include "dataobjects/dataobjects.h"
 #include "framework/pub_w_dw_find_quov.h"
 #include "framework/w_master_qv.h"
 #include "framework/w_response_qv.h"
 #include "framework/w_sheet_qv.h"
+#include "host/host_dataobjects.h"
+#include "host/launcher.h"
 #include "host/sys_w_main_frame.h"
 #include "import/w_interface_quov.h"
 #include "import/w_interface_quov_std_1.h"
@@ -28,6 +34,7 @@
 #include "report/pagesetup/pub_w_report_page_set_quov.h"
 #include "report/preview/pub_m_preview_quov.h"
 #include "report/preview/pub_w_report_preview_quov.h"
+#include "runtime/ui/open.h"
 #include "runtime/value/strings.h"
 #include "sheets/w_base_browse_quov.h"
 #include "sheets/w_master_quov.h"
@@ -92,3 +99,32 @@ TEST_F(ProgramClassesTest, TheRegistryHoldsTheRealWindowOfEveryName) {
 }
 
 }  // namespace
+
+// The program's own frame, opened as the program starts it: its title bar reads the title it was
+// designed with, whatever the INI file names as the title of the message boxes.
+TEST(ProgramStart, TheTitleBarReadsTheFramesOwnTitleNotTheMessageBoxTitle) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    rt::ScriptedDialogs dialogs;
+    rt::ClassRegistry registry;
+    app::register_program_classes(registry);
+    rt::AppContext context(dialogs, registry);
+    context.add_library(dataobjects::library());
+    context.add_library(host::dataobjects_library());
+    host::LaunchOptions options;
+    ASSERT_FALSE(host::complete_options(options, dir.filePath(QStringLiteral("data")).toStdString()));
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(options.data_dir)));
+    QFile ini(QString::fromStdString(options.ini));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[app_env]\napptitle=城东超市台账\n");
+    ini.close();
+    rt::Transaction sqlca;
+    std::unique_ptr<host::Context> host;
+    rt::Window* frame = nullptr;
+    ASSERT_FALSE(host::launch(options, dir.path().toStdString(), sqlca, context, host, frame));
+    ASSERT_NE(dynamic_cast<w_main_quov*>(frame), nullptr);
+    EXPECT_EQ(frame->windowTitle().toStdString(), "Selbrin");
+    EXPECT_EQ(host->gvar.apptitle.str(), "城东超市台账");
+    for (rt::Window* w : context.open_windows()) rt::Close(w);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
