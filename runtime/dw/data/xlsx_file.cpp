@@ -128,6 +128,79 @@ int sync_path(const std::string& path, bool folder) {
     return rc;
 }
 
+// The rows' temporary file outlives the workbook when the library gives up: freeing a workbook that
+// was not closed leaves it open, and so does a close that fails before the sheet is packed (a disk
+// full to its last few hundred bytes). The file, already unlinked, would keep its disk space until
+// the program ends.
+//
+// After a close the workbook is gone, and with it any sign whether the library closed the file. So
+// the library is handed a stream of ours over the file's descriptor, which notes when it is
+// closed: whatever the library did, the file is closed exactly once, and as early as before.
+class RowsFile {
+public:
+    // Takes the place of the worksheet's rows file; where it cannot, the library keeps its own.
+    explicit RowsFile(lxw_worksheet* ws) : ws_(ws), file_(ws->optimize_tmpfile) {
+        if (!file_ || std::fflush(file_) != 0) return;
+        fd_ = ::fileno(file_);
+        stream_ =
+            fopencookie(this, "w+", {&RowsFile::read, &RowsFile::write, &RowsFile::seek, &RowsFile::close});
+        if (!stream_) return;
+        // The rows are written through `file` and read back through `optimize_tmpfile`: both
+        // name the one file until the sheet is packed.
+        ws_->optimize_tmpfile = stream_;
+        if (ws_->file == file_) ws_->file = stream_;
+    }
+    RowsFile(const RowsFile&) = delete;
+    RowsFile& operator=(const RowsFile&) = delete;
+    // Only once the workbook is freed or closed.
+    ~RowsFile() {
+        if (stream_ && !closed_) std::fclose(stream_);
+    }
+    // Closes the file of a workbook about to be freed without being closed.
+    void close_before_free() {
+        if (FILE* open = stream_ ? stream_ : file_; open && !closed_) std::fclose(open);
+        closed_ = true;
+        if (ws_->file == ws_->optimize_tmpfile) ws_->file = nullptr;
+        ws_->optimize_tmpfile = nullptr;
+    }
+
+private:
+    static ssize_t read(void* self, char* buf, std::size_t size) {
+        ssize_t n;
+        do n = ::read(static_cast<RowsFile*>(self)->fd_, buf, size);
+        while (n < 0 && errno == EINTR);
+        return n;
+    }
+    // Short of `size` when a write fails: the stream's error flag is set and errno tells why.
+    static ssize_t write(void* self, const char* buf, std::size_t size) {
+        std::size_t done = 0;
+        while (done < size) {
+            const ssize_t n = ::write(static_cast<RowsFile*>(self)->fd_, buf + done, size - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+        return static_cast<ssize_t>(done);
+    }
+    static int seek(void* self, off64_t* at, int whence) {
+        const off64_t to = ::lseek64(static_cast<RowsFile*>(self)->fd_, *at, whence);
+        if (to < 0) return -1;
+        *at = to;
+        return 0;
+    }
+    static int close(void* self) {
+        auto* rows = static_cast<RowsFile*>(self);
+        rows->closed_ = true;
+        return std::fclose(rows->file_);
+    }
+
+    lxw_worksheet* ws_;
+    FILE* file_;              // the library's own stream of the file
+    FILE* stream_ = nullptr;  // ours over it
+    int fd_ = -1;
+    bool closed_ = false;
+};
+
 }  // namespace
 
 WorkbookResult write_workbook(const DataWindow& dw, const std::string& path, const WorkbookOptions& options) {
@@ -160,16 +233,22 @@ WorkbookResult write_workbook(const DataWindow& dw, const std::string& path, con
         out.reason = reason_of(errno);
         return out;
     }
+    errno = 0;
+    lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);  // makes the rows' temporary file
+    if (!ws) {
+        lxw_workbook_free(wb);
+        out.reason = reason_of(errno);
+        return out;
+    }
+    RowsFile rows_file(ws);
     // Nothing of the workbook is on the disk until it is closed: dropping it leaves no file.
     const auto fail = [&](std::string reason) {
+        rows_file.close_before_free();
         lxw_workbook_free(wb);
         remove_file(part);
         out.reason = std::move(reason);
         return out;
     };
-    errno = 0;
-    lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);  // makes the rows' temporary file
-    if (!ws) return fail(reason_of(errno));
     lxw_format* heading_format = nullptr;
     if (options.bold_headings) {
         heading_format = workbook_add_format(wb);
