@@ -1,6 +1,5 @@
 #include "runtime/dw/data/xlsx_file.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
 #include <zlib.h>
@@ -9,24 +8,16 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include "runtime/dw/data/datawindow.h"
+#include "runtime/dw/data/file_replacement.h"
 #include "runtime/value/strings.h"
 
 namespace rt::dw {
 namespace {
-
-namespace fs = std::filesystem;
-
-void remove_file(const std::string& path) {
-    std::error_code ec;
-    fs::remove(path, ec);
-}
 
 // The reason for a failure whose errno was `error`, or the library's own text when the system
 // gave none.
@@ -119,15 +110,6 @@ bool sheet_is_whole(const std::string& path, std::string_view member, long long 
     return rc == Z_STREAM_END && unpacked > rows_size && last.ends_with("</worksheet>");
 }
 
-// Forces the bytes of `path` (or the entries of a folder) to the disk.
-int sync_path(const std::string& path, bool folder) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
-    if (fd < 0) return errno;
-    const int rc = ::fsync(fd) == 0 ? 0 : errno;
-    ::close(fd);
-    return rc;
-}
-
 // The rows' temporary file outlives the workbook when the library gives up: freeing a workbook that
 // was not closed leaves it open, and so does a close that fails before the sheet is packed (a disk
 // full to its last few hundred bytes). The file, already unlinked, would keep its disk space until
@@ -206,29 +188,17 @@ private:
 WorkbookResult write_workbook(const DataWindow& dw, const std::string& path, const WorkbookOptions& options) {
     WorkbookResult out;
     if (path.empty()) return out;
-    fs::path folder = fs::path(path).parent_path();
-    if (folder.empty()) folder = ".";
-    std::error_code ec;
-    // The library only finds out at the end that the folder is missing; ask first.
-    if (!fs::is_directory(folder, ec)) {
-        out.reason = file_error_reason(ENOENT);
+    FileReplacement file(path);
+    if (file.error() != 0) {
+        out.reason = reason_of(file.error());
         return out;
     }
-    // A ".part" of this name is always the remains of a write that never ended (killed while the
-    // workbook was packed, say): never a result, and not left lying about.
-    const std::string part = path + ".part";
-    fs::remove(part, ec);
-    if (ec) {
-        out.reason = reason_of(ec.value());
-        return out;
-    }
-
-    std::string temp = folder.string();
+    std::string temp = file.folder();
     lxw_workbook_options wo{};
     wo.constant_memory = LXW_TRUE;
     wo.tmpdir = temp.data();
     errno = 0;
-    lxw_workbook* wb = workbook_new_opt(part.c_str(), &wo);
+    lxw_workbook* wb = workbook_new_opt(file.temp_path().c_str(), &wo);
     if (!wb) {
         out.reason = reason_of(errno);
         return out;
@@ -245,7 +215,6 @@ WorkbookResult write_workbook(const DataWindow& dw, const std::string& path, con
     const auto fail = [&](std::string reason) {
         rows_file.close_before_free();
         lxw_workbook_free(wb);
-        remove_file(part);
         out.reason = std::move(reason);
         return out;
     };
@@ -298,7 +267,6 @@ WorkbookResult write_workbook(const DataWindow& dw, const std::string& path, con
     const lxw_error closed = workbook_close(wb);  // frees the workbook, whatever the outcome
     const int close_error = errno;
     if (closed != LXW_NO_ERROR) {
-        remove_file(part);
         out.reason = reason_of(close_error, closed);
         return out;
     }
@@ -306,25 +274,14 @@ WorkbookResult write_workbook(const DataWindow& dw, const std::string& path, con
     // outcome, and frees the first copy before it zips the second: a disk with room for the rows
     // once but not twice gives a sheet cut short that zips without an error. So the packed sheet
     // is read back: it must hold every byte of the rows and end as a sheet ends.
-    if (!sheet_is_whole(part, "xl/worksheets/sheet1.xml", rows_size)) {
-        remove_file(part);
+    if (!sheet_is_whole(file.temp_path(), "xl/worksheets/sheet1.xml", rows_size)) {
         out.reason = close_error != 0 ? file_error_reason(close_error) : "工作表没有写全，磁盘可能已满";
         return out;
     }
-    // On the disk before it takes the name, so that the name never holds less than the whole file
-    // after a crash; then the folder, so that the name itself lasts.
-    if (const int error = sync_path(part, false); error != 0) {
-        remove_file(part);
+    if (const int error = file.commit(); error != 0) {
         out.reason = reason_of(error);
         return out;
     }
-    fs::rename(part, path, ec);
-    if (ec) {
-        remove_file(part);
-        out.reason = reason_of(ec.value());
-        return out;
-    }
-    sync_path(folder.string(), true);  // the file is whole either way; a folder may not sync
     for (lxw_col_t col : cells.cut_columns())
         if (col < cols.size()) out.cut_columns.push_back(cols[col].column);
     out.rc = 1;

@@ -525,4 +525,84 @@ TEST(SaveAsCells, AWorkbookThatStopsShortLeavesNoFileOpen) {
     fs::remove_all(dir);
 }
 
+// A Save As over an earlier file that does not finish leaves that file whole, in every format: the
+// new file is written beside it and takes the name only when whole. A save cut short by a full disk
+// (a limit on file sizes stands in for it) says so and leaves nothing beside the file, not even the
+// ".part" a killed save left; a save killed on the way (here by the signal of that limit, which
+// ends the process there and then) leaves the earlier file as it was.
+TEST(SaveAsCells, ASaveThatDoesNotFinishKeepsTheEarlierFile) {
+    DataWindow dw{dwdata::library()};
+    dwdata::open(dw, "d_sheet_cells");
+    sheet_cells::fill_many(dw);  // every format far past the limit below
+    constexpr rlim_t kLimit = 64 * 1024;
+    const fs::path dir = fs::temp_directory_path() / ("quovane_unfinished_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::pair<const char*, SaveAsType> formats[] = {
+        {"goods.csv", SaveAsType::CSV},
+        {"goods.txt", SaveAsType::Text},
+        {"goods.html", SaveAsType::HTMLTable},
+        {"goods.xlsx", SaveAsType::XLSX},
+    };
+    for (const auto& [name, type] : formats) {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        const fs::path file = dir / name;
+        {
+            SCOPED_TRACE(std::string(name) + ", cut short");
+            put(file, "old");
+            put(file.string() + ".part", "killed");
+            {
+                sheet_cells::FileSizeLimit limit(kLimit);
+                EXPECT_EQ(dw.SaveAs(file.string(), type), -1);
+            }
+            EXPECT_TRUE(dwdata::read_file(file.string()) == "old");
+            EXPECT_EQ(names_in(dir), std::vector<std::string>{name});
+        }
+        {
+            SCOPED_TRACE(std::string(name) + ", killed");
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                const rlimit no_core{0, 0}, limit{kLimit, kLimit};
+                ::setrlimit(RLIMIT_CORE, &no_core);
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+                std::signal(SIGXFSZ, SIG_DFL);
+                ::_exit(dw.SaveAs(file.string(), type) == 1 ? 0 : 1);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFSIGNALED(status)) << "the save ended by itself: " << status;
+            EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+            EXPECT_TRUE(dwdata::read_file(file.string()) == "old");
+        }
+    }
+    fs::remove_all(dir);
+}
+
+// A Save As over a file keeps the file's permissions, and one over a symbolic link replaces the
+// file the link names and keeps the link.
+TEST_F(SaveAs, ASaveOverAFileKeepsItsPermissionsAndItsLink) {
+    for (const auto& [name, type] :
+         {std::pair{"g.csv", SaveAsType::CSV}, std::pair{"g.xlsx", SaveAsType::XLSX}}) {
+        SCOPED_TRACE(name);
+        const fs::path file = dir / name, link = dir / (std::string("link_") + name);
+        put(file, "old");
+        fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+        fs::create_symlink(name, link);
+
+        ASSERT_EQ(dw.SaveAs(link.string(), type), 1);
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(fs::read_symlink(link), name);
+        EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+        const Table written =
+            type == SaveAsType::CSV ? read_csv(*dwdata::read_file(file.string())) : read_xlsx(file.string());
+        ASSERT_EQ(written.size(), 4u);
+        EXPECT_EQ(written[1][0], "a1");
+        EXPECT_EQ(names_in(dir), (std::vector<std::string>{name, link.filename().string()}));
+        fs::remove(file);
+        fs::remove(link);
+    }
+}
+
 }  // namespace
