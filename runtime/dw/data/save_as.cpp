@@ -6,12 +6,14 @@
 //   XLSX   one worksheet through the workbook writer (xlsx_file.h): numbers, decimals and dates as
 //          typed cells, texts as text (a text longer than a cell holds is cut, and the user told
 //          once through show_error)
-// Headings are the texts of the "<column>_t" objects (the column name where there is none).
+// Headings are the texts of the "<column>_t" objects (the column name where there is none). Every
+// writer writes beside the file and renames over it when whole (file_replacement.h).
 #include <fstream>
 #include <string_view>
 #include <vector>
 
 #include "runtime/dw/data/datawindow.h"
+#include "runtime/dw/data/file_replacement.h"
 #include "runtime/dw/data/rows.h"
 #include "runtime/dw/data/xlsx_cells.h"
 #include "runtime/dw/data/xlsx_file.h"
@@ -121,7 +123,11 @@ int DataWindow::SaveAs(const std::string& path, SaveAsType type, SaveAsOptions o
         return 1;
     }
 
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    // Written beside the file and put under its name only when whole: a save that is killed or
+    // runs out of room leaves an earlier file of that name as it was.
+    FileReplacement file(path);
+    if (file.error() != 0) return -1;
+    std::ofstream out(file.temp_path(), std::ios::binary | std::ios::trunc);
     if (!out) return -1;
     switch (type) {
         case SaveAsType::Text:
@@ -169,8 +175,9 @@ int DataWindow::SaveAs(const std::string& path, SaveAsType type, SaveAsOptions o
         }
         case SaveAsType::XLSX: break;
     }
-    out.flush();
-    return out ? 1 : -1;
+    out.close();
+    if (!out) return -1;
+    return file.commit() == 0 ? 1 : -1;
 }
 
 }  // namespace rt::dw

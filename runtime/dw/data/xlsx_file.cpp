@@ -1,6 +1,5 @@
 #include "runtime/dw/data/xlsx_file.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
 #include <zlib.h>
@@ -9,24 +8,16 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include "runtime/dw/data/datawindow.h"
+#include "runtime/dw/data/file_replacement.h"
 #include "runtime/value/strings.h"
 
 namespace rt::dw {
 namespace {
-
-namespace fs = std::filesystem;
-
-void remove_file(const std::string& path) {
-    std::error_code ec;
-    fs::remove(path, ec);
-}
 
 // The reason for a failure whose errno was `error`, or the library's own text when the system
 // gave none.
@@ -119,57 +110,114 @@ bool sheet_is_whole(const std::string& path, std::string_view member, long long 
     return rc == Z_STREAM_END && unpacked > rows_size && last.ends_with("</worksheet>");
 }
 
-// Forces the bytes of `path` (or the entries of a folder) to the disk.
-int sync_path(const std::string& path, bool folder) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
-    if (fd < 0) return errno;
-    const int rc = ::fsync(fd) == 0 ? 0 : errno;
-    ::close(fd);
-    return rc;
-}
+// The rows' temporary file outlives the workbook when the library gives up: freeing a workbook that
+// was not closed leaves it open, and so does a close that fails before the sheet is packed (a disk
+// full to its last few hundred bytes). The file, already unlinked, would keep its disk space until
+// the program ends.
+//
+// After a close the workbook is gone, and with it any sign whether the library closed the file. So
+// the library is handed a stream of ours over the file's descriptor, which notes when it is
+// closed: whatever the library did, the file is closed exactly once, and as early as before.
+class RowsFile {
+public:
+    // Takes the place of the worksheet's rows file; where it cannot, the library keeps its own.
+    explicit RowsFile(lxw_worksheet* ws) : ws_(ws), file_(ws->optimize_tmpfile) {
+        if (!file_ || std::fflush(file_) != 0) return;
+        fd_ = ::fileno(file_);
+        stream_ =
+            fopencookie(this, "w+", {&RowsFile::read, &RowsFile::write, &RowsFile::seek, &RowsFile::close});
+        if (!stream_) return;
+        // The rows are written through `file` and read back through `optimize_tmpfile`: both
+        // name the one file until the sheet is packed.
+        ws_->optimize_tmpfile = stream_;
+        if (ws_->file == file_) ws_->file = stream_;
+    }
+    RowsFile(const RowsFile&) = delete;
+    RowsFile& operator=(const RowsFile&) = delete;
+    // Only once the workbook is freed or closed.
+    ~RowsFile() {
+        if (stream_ && !closed_) std::fclose(stream_);
+    }
+    // Closes the file of a workbook about to be freed without being closed.
+    void close_before_free() {
+        if (FILE* open = stream_ ? stream_ : file_; open && !closed_) std::fclose(open);
+        closed_ = true;
+        if (ws_->file == ws_->optimize_tmpfile) ws_->file = nullptr;
+        ws_->optimize_tmpfile = nullptr;
+    }
+
+private:
+    static ssize_t read(void* self, char* buf, std::size_t size) {
+        ssize_t n;
+        do n = ::read(static_cast<RowsFile*>(self)->fd_, buf, size);
+        while (n < 0 && errno == EINTR);
+        return n;
+    }
+    // Short of `size` when a write fails: the stream's error flag is set and errno tells why.
+    static ssize_t write(void* self, const char* buf, std::size_t size) {
+        std::size_t done = 0;
+        while (done < size) {
+            const ssize_t n = ::write(static_cast<RowsFile*>(self)->fd_, buf + done, size - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+        return static_cast<ssize_t>(done);
+    }
+    static int seek(void* self, off64_t* at, int whence) {
+        const off64_t to = ::lseek64(static_cast<RowsFile*>(self)->fd_, *at, whence);
+        if (to < 0) return -1;
+        *at = to;
+        return 0;
+    }
+    static int close(void* self) {
+        auto* rows = static_cast<RowsFile*>(self);
+        rows->closed_ = true;
+        return std::fclose(rows->file_);
+    }
+
+    lxw_worksheet* ws_;
+    FILE* file_;              // the library's own stream of the file
+    FILE* stream_ = nullptr;  // ours over it
+    int fd_ = -1;
+    bool closed_ = false;
+};
 
 }  // namespace
 
 WorkbookResult write_workbook(const DataWindow& dw, const std::string& path, const WorkbookOptions& options) {
     WorkbookResult out;
     if (path.empty()) return out;
-    fs::path folder = fs::path(path).parent_path();
-    if (folder.empty()) folder = ".";
-    std::error_code ec;
-    // The library only finds out at the end that the folder is missing; ask first.
-    if (!fs::is_directory(folder, ec)) {
-        out.reason = file_error_reason(ENOENT);
+    FileReplacement file(path);
+    if (file.error() != 0) {
+        out.reason = reason_of(file.error());
         return out;
     }
-    // A ".part" of this name is always the remains of a write that never ended (killed while the
-    // workbook was packed, say): never a result, and not left lying about.
-    const std::string part = path + ".part";
-    fs::remove(part, ec);
-    if (ec) {
-        out.reason = reason_of(ec.value());
-        return out;
-    }
-
-    std::string temp = folder.string();
+    std::string temp = file.folder();
     lxw_workbook_options wo{};
     wo.constant_memory = LXW_TRUE;
     wo.tmpdir = temp.data();
     errno = 0;
-    lxw_workbook* wb = workbook_new_opt(part.c_str(), &wo);
+    lxw_workbook* wb = workbook_new_opt(file.temp_path().c_str(), &wo);
     if (!wb) {
         out.reason = reason_of(errno);
         return out;
     }
+    errno = 0;
+    lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);  // makes the rows' temporary file
+    if (!ws) {
+        lxw_workbook_free(wb);
+        out.reason = reason_of(errno);
+        return out;
+    }
+    RowsFile rows_file(ws);
     // Nothing of the workbook is on the disk until it is closed: dropping it leaves no file.
     const auto fail = [&](std::string reason) {
+        rows_file.close_before_free();
         lxw_workbook_free(wb);
-        remove_file(part);
         out.reason = std::move(reason);
         return out;
     };
-    errno = 0;
-    lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);  // makes the rows' temporary file
-    if (!ws) return fail(reason_of(errno));
     lxw_format* heading_format = nullptr;
     if (options.bold_headings) {
         heading_format = workbook_add_format(wb);
@@ -219,7 +267,6 @@ WorkbookResult write_workbook(const DataWindow& dw, const std::string& path, con
     const lxw_error closed = workbook_close(wb);  // frees the workbook, whatever the outcome
     const int close_error = errno;
     if (closed != LXW_NO_ERROR) {
-        remove_file(part);
         out.reason = reason_of(close_error, closed);
         return out;
     }
@@ -227,25 +274,14 @@ WorkbookResult write_workbook(const DataWindow& dw, const std::string& path, con
     // outcome, and frees the first copy before it zips the second: a disk with room for the rows
     // once but not twice gives a sheet cut short that zips without an error. So the packed sheet
     // is read back: it must hold every byte of the rows and end as a sheet ends.
-    if (!sheet_is_whole(part, "xl/worksheets/sheet1.xml", rows_size)) {
-        remove_file(part);
+    if (!sheet_is_whole(file.temp_path(), "xl/worksheets/sheet1.xml", rows_size)) {
         out.reason = close_error != 0 ? file_error_reason(close_error) : "工作表没有写全，磁盘可能已满";
         return out;
     }
-    // On the disk before it takes the name, so that the name never holds less than the whole file
-    // after a crash; then the folder, so that the name itself lasts.
-    if (const int error = sync_path(part, false); error != 0) {
-        remove_file(part);
+    if (const int error = file.commit(); error != 0) {
         out.reason = reason_of(error);
         return out;
     }
-    fs::rename(part, path, ec);
-    if (ec) {
-        remove_file(part);
-        out.reason = reason_of(ec.value());
-        return out;
-    }
-    sync_path(folder.string(), true);  // the file is whole either way; a folder may not sync
     for (lxw_col_t col : cells.cut_columns())
         if (col < cols.size()) out.cut_columns.push_back(cols[col].column);
     out.rc = 1;

@@ -7,9 +7,10 @@
 // it is checked and the packed sheet is read back: a full disk fails the write rather than
 // packing part of the rows.
 //
-// The workbook is written as "<path>.part", forced to disk and only then renamed to `path`: the
-// name never holds half a file, a failed or cancelled write leaves a file of that name as it was,
-// and a ".part" left by a write that was killed is removed before the next write to that name.
+// The workbook is written as "<path>.part", forced to disk and only then renamed to `path`
+// (file_replacement.h): the name never holds half a file, a failed or cancelled write leaves a file
+// of that name as it was, and a ".part" left by a write that was killed is removed before the next
+// write to that name. However the write ends, it leaves no file open.
 #pragma once
 
 #include <functional>

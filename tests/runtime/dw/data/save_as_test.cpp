@@ -1,9 +1,13 @@
 // Save As: every writer's file read back gives the rows and headings that were written.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -176,6 +180,30 @@ Table read_xlsx(const std::string& file) {
         }
     }
     return t;
+}
+
+namespace fs = std::filesystem;
+
+void put(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::vector<std::string> names_in(const fs::path& dir) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// What the files this process holds open are (an unlinked one ends in "(deleted)").
+std::vector<std::string> open_files() {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        out.push_back(fs::read_symlink(e.path(), ec).string());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 class SaveAs : public ::testing::Test {
@@ -393,22 +421,13 @@ TEST(SaveAsCells, ATextLongerThanACellHoldsIsCut) {
 // answers why, leaves a file of that name as it was and nothing beside it, not even the ".part"
 // that a write killed earlier left.
 TEST(SaveAsCells, AWorkbookThatCannotBeWrittenWholeIsNotWritten) {
-    namespace fs = std::filesystem;
     DataWindow dw{dwdata::library()};
     dwdata::open(dw, "d_sheet_cells");
     sheet_cells::fill_many(dw);
     const fs::path dir = fs::temp_directory_path() / ("quovane_unwritten_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const std::string file = (dir / "goods.xlsx").string();
-    const auto put = [](const std::string& path, const std::string& text) {
-        std::ofstream(path, std::ios::binary) << text;
-    };
-    const auto names = [&dir] {
-        std::vector<std::string> out;
-        for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
-        std::sort(out.begin(), out.end());
-        return out;
-    };
+    const auto names = [&dir] { return names_in(dir); };
     rt::dw::WorkbookOptions options;
     for (int c = 1; c <= 2; ++c) options.columns.push_back({c, {}});
     // The sheet's size when whole: its rows wait in a temporary file a few hundred bytes smaller,
@@ -459,6 +478,131 @@ TEST(SaveAsCells, AWorkbookThatCannotBeWrittenWholeIsNotWritten) {
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->at({20000, 0}).value, "R19999");
     fs::remove_all(dir);
+}
+
+// However a workbook stops short, cancelled or refused by a full disk (a limit on file sizes
+// stands in for it) while the rows wait or as they are packed, it leaves no file open: the rows'
+// temporary file, unlinked from the start, would keep its disk space until the program ends.
+TEST(SaveAsCells, AWorkbookThatStopsShortLeavesNoFileOpen) {
+    const fs::path dir = fs::temp_directory_path() / ("quovane_stopped_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string file = (dir / "goods.xlsx").string();
+    struct Case {
+        const char* what;
+        bool many_rows;
+        bool cancel;
+        rlim_t size_limit;
+        int rc;
+    };
+    const Case cases[] = {
+        {"cancelled", true, true, RLIM_INFINITY, 0},
+        {"the disk fills as the rows wait", true, false, sheet_cells::kPackedLimit, -1},
+        // Room for a few rows, but not for the start of the packed file.
+        {"the disk fills as the rows are packed", false, false, 512, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DataWindow dw{dwdata::library()};
+        dwdata::open(dw, "d_sheet_cells");
+        if (c.many_rows) {
+            sheet_cells::fill_many(dw);
+        } else {
+            dw.SetItem(dw.InsertRow(0), "code", Value("A1"));
+        }
+        rt::dw::WorkbookOptions options;
+        for (int col = 1; col <= 2; ++col) options.columns.push_back({col, {}});
+        if (c.cancel) options.progress = [](long done, long) { return done < 5000; };
+        const std::vector<std::string> before = open_files();
+        rt::dw::WorkbookResult result;
+        {
+            sheet_cells::FileSizeLimit limit(c.size_limit);
+            result = rt::dw::write_workbook(dw, file, options);
+        }
+        EXPECT_EQ(result.rc, c.rc) << result.reason;
+        EXPECT_EQ(open_files(), before);
+        EXPECT_EQ(names_in(dir), std::vector<std::string>{});
+    }
+    fs::remove_all(dir);
+}
+
+// A Save As over an earlier file that does not finish leaves that file whole, in every format: the
+// new file is written beside it and takes the name only when whole. A save cut short by a full disk
+// (a limit on file sizes stands in for it) says so and leaves nothing beside the file, not even the
+// ".part" a killed save left; a save killed on the way (here by the signal of that limit, which
+// ends the process there and then) leaves the earlier file as it was.
+TEST(SaveAsCells, ASaveThatDoesNotFinishKeepsTheEarlierFile) {
+    DataWindow dw{dwdata::library()};
+    dwdata::open(dw, "d_sheet_cells");
+    sheet_cells::fill_many(dw);  // every format far past the limit below
+    constexpr rlim_t kLimit = 64 * 1024;
+    const fs::path dir = fs::temp_directory_path() / ("quovane_unfinished_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::pair<const char*, SaveAsType> formats[] = {
+        {"goods.csv", SaveAsType::CSV},
+        {"goods.txt", SaveAsType::Text},
+        {"goods.html", SaveAsType::HTMLTable},
+        {"goods.xlsx", SaveAsType::XLSX},
+    };
+    for (const auto& [name, type] : formats) {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        const fs::path file = dir / name;
+        {
+            SCOPED_TRACE(std::string(name) + ", cut short");
+            put(file, "old");
+            put(file.string() + ".part", "killed");
+            {
+                sheet_cells::FileSizeLimit limit(kLimit);
+                EXPECT_EQ(dw.SaveAs(file.string(), type), -1);
+            }
+            EXPECT_TRUE(dwdata::read_file(file.string()) == "old");
+            EXPECT_EQ(names_in(dir), std::vector<std::string>{name});
+        }
+        {
+            SCOPED_TRACE(std::string(name) + ", killed");
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                const rlimit no_core{0, 0}, limit{kLimit, kLimit};
+                ::setrlimit(RLIMIT_CORE, &no_core);
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+                std::signal(SIGXFSZ, SIG_DFL);
+                ::_exit(dw.SaveAs(file.string(), type) == 1 ? 0 : 1);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFSIGNALED(status)) << "the save ended by itself: " << status;
+            EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+            EXPECT_TRUE(dwdata::read_file(file.string()) == "old");
+        }
+    }
+    fs::remove_all(dir);
+}
+
+// A Save As over a file keeps the file's permissions, and one over a symbolic link replaces the
+// file the link names and keeps the link.
+TEST_F(SaveAs, ASaveOverAFileKeepsItsPermissionsAndItsLink) {
+    for (const auto& [name, type] :
+         {std::pair{"g.csv", SaveAsType::CSV}, std::pair{"g.xlsx", SaveAsType::XLSX}}) {
+        SCOPED_TRACE(name);
+        const fs::path file = dir / name, link = dir / (std::string("link_") + name);
+        put(file, "old");
+        fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+        fs::create_symlink(name, link);
+
+        ASSERT_EQ(dw.SaveAs(link.string(), type), 1);
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(fs::read_symlink(link), name);
+        EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+        const Table written =
+            type == SaveAsType::CSV ? read_csv(*dwdata::read_file(file.string())) : read_xlsx(file.string());
+        ASSERT_EQ(written.size(), 4u);
+        EXPECT_EQ(written[1][0], "a1");
+        EXPECT_EQ(names_in(dir), (std::vector<std::string>{name, link.filename().string()}));
+        fs::remove(file);
+        fs::remove(link);
+    }
 }
 
 }  // namespace
