@@ -121,7 +121,8 @@ bool anything_to_give_back() {
     }
 }
 
-// Under kept_lock. False when the thread cannot be started: then nothing waiting is given back.
+// Under kept_lock. False when the thread cannot be started: then no chunk is kept past the lasting
+// ones, and the heap keeps its free pages.
 bool trimmer_running() {
     static bool running = false;
     static bool failed = false;
