@@ -19,6 +19,8 @@
 //             of the values (texts at their length, 8 bytes for a number or a date; target: at
 //             most 1.2x), and what stays once the DataWindow is gone, at once and 3 s later (the
 //             memory kept for a next list goes back to the system after a moment without one).
+//             Then every row copied into a second DataWindow, the list staying open: the memory
+//             the copy adds, and what stays 3 s after it is gone (target: at most 10 MB).
 // Every bare loop reads through a connection opened by the program's own function (bench/peer.h),
 // so that both sides lock and cache alike. Both clocks are printed: wall time and the thread's
 // processor time. Each side runs a few times; the best time counts. The ratios are printed at the end.
@@ -263,6 +265,32 @@ bool mixed_table(int runs, const char* file = nullptr) {
     // The rows' memory kept for a next list goes back to the system after a moment without one.
     std::this_thread::sleep_for(std::chrono::seconds(3));
     const double kept_later = static_cast<double>(bench::status_bytes("RssAnon:")) - base;
+
+    // Every row copied into a second DataWindow (as a preview of a list holds them), the list
+    // itself staying open: what the copy adds, and what stays 3 s after it is gone. Copied rows
+    // are made one by one from the heap, not carved from chunks as a retrieve's are.
+    bench::Clocks copy;
+    double copy_added = 0, copy_kept_later = 0;
+    {
+        rt::dw::DataWindow list;
+        list.SetDefinition(def.definition);
+        list.SetTransObject(t);
+        rows = list.Retrieve();
+        bench::require(rows == kRows, "the copied list's retrieve read " + std::to_string(rows) + " rows");
+        const double open = static_cast<double>(bench::anonymous_resident());
+        {
+            rt::dw::DataWindow preview;
+            preview.SetDefinition(def.definition);
+            copy.keep_best([&] {
+                list.RowsCopy(1, rows, rt::dw::Buffer::Primary, preview, 0, rt::dw::Buffer::Primary);
+            });
+            bench::require(preview.RowCount() == kRows,
+                           "the copy holds " + std::to_string(preview.RowCount()) + " rows");
+            copy_added = static_cast<double>(bench::status_bytes("RssAnon:")) - open;
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        copy_kept_later = static_cast<double>(bench::status_bytes("RssAnon:")) - open;
+    }
     sqlite3_close(raw);
     t.disconnect();
     if (!file)
@@ -285,6 +313,10 @@ bool mixed_table(int runs, const char* file = nullptr) {
         "%.1f MB kept once the DataWindow is gone, %.1f MB 3 s later (target <= 10)\n",
         what.c_str(), added / 1e6, static_cast<double>(value_bytes) / 1e6,
         added / static_cast<double>(value_bytes), kept / 1e6, kept_later / 1e6);
+    std::printf(
+        "%s: every row copied into a second DataWindow in %.3f s, resident memory added %.1f MB; "
+        "%.1f MB kept 3 s after the copy is gone (target <= 10)\n",
+        what.c_str(), copy.wall, copy_added / 1e6, copy_kept_later / 1e6);
     return true;
 }
 

@@ -48,6 +48,31 @@ std::string_view type_word(ValueType t) {
 
 namespace detail {
 
+NameInfo DefinitionSchema::resolve(std::string_view name) const {
+    NameInfo info;
+    if (int n = d_.column_number(name); n > 0) {
+        info.kind = NameInfo::Kind::Column;
+        info.column = n;
+        info.type = d_.column(n).value_type();
+        return info;
+    }
+    if (const Object* o = d_.object(name); o && o->kind == ObjectKind::Compute) {
+        info.kind = NameInfo::Kind::Computed;
+        info.expression = std::string(o->props.value("expression"));
+    }
+    return info;
+}
+
+NameInfo DefinitionSchema::resolve_number(int n) const {
+    NameInfo info;
+    if (n >= 1 && n <= d_.column_count()) {
+        info.kind = NameInfo::Kind::Column;
+        info.column = n;
+        info.type = d_.column(n).value_type();
+    }
+    return info;
+}
+
 const Value& RowsContext::item(long row, int column) const {
     static const Value none;
     if (row < 1 || row > static_cast<long>(rows_.size()) || column < 1) return none;

@@ -1,24 +1,8 @@
 #include "runtime/dw/data/rows.h"
 
-#include <malloc.h>
-#include <sys/mman.h>
-
-// The sanitizer cannot see blocks carved from mapped chunks by itself: the arena tells it which
-// bytes are in use, so that a row read after it was freed, or past its block's end, is reported
-// as it would be for the heap. Without the sanitizer these do nothing.
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-#define QUOVANE_ASAN 1
-#else
-#define ASAN_POISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
-#define ASAN_UNPOISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
-#endif
-
 #include <algorithm>
 #include <atomic>
 #include <bit>
-#include <chrono>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -27,9 +11,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string_view>
-#include <thread>
 #include <type_traits>
-#include <unordered_map>
 #include <utility>
 
 #include "runtime/value/strings.h"
@@ -215,10 +197,6 @@ T load(const std::uint8_t* p) {
     }
 }
 
-std::size_t align8(std::size_t n) {
-    return (n + 7) & ~std::size_t{7};
-}
-
 }  // namespace
 
 // ---- shapes -----------------------------------------------------------------------------------
@@ -242,18 +220,9 @@ static_assert(sizeof(Shape) % alignof(std::uint32_t) == 0);
 
 namespace {
 
-// Shapes in use, by the hash of their tags. Rows of one retrieve mostly share one shape, or a few
-// where some columns are sometimes null; a shape goes with the last row that has it. Storage with
-// nothing to destroy, so that rows freed late in the process's exit still find it.
-struct ShapeTable {
-    std::mutex lock;
-    std::unordered_multimap<std::size_t, Shape*> shapes;
-};
-ShapeTable& shape_table() {
-    static ShapeTable* table = new ShapeTable;
-    return *table;
-}
-
+// Shapes in use are found in the shape table (see row_memory.h) by the hash of their tags. Rows of
+// one retrieve mostly share one shape, or a few where some columns are sometimes null; a shape goes
+// with the last row that has it.
 std::size_t hash_tags(const std::uint8_t* tags, std::size_t count) {
     return std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(tags), count));
 }
@@ -320,211 +289,13 @@ const Shape* intern(const std::uint8_t* tags, std::size_t count) {
 
 }  // namespace
 
-// ---- row arena --------------------------------------------------------------------------------
-
-namespace {
-
-constexpr std::size_t kChunk = std::size_t{2} << 20;      // a huge page
-constexpr std::size_t kChunkHead = 64;                    // the chunk's count of live blocks
-constexpr std::size_t kHeapFirst = std::size_t{1} << 20;  // taken from the heap before chunks
-#ifdef QUOVANE_ASAN
-constexpr std::size_t kRedzone = 16;  // poisoned bytes after each block: an overflow is reported
-#else
-constexpr std::size_t kRedzone = 0;
-#endif
-
-std::atomic<std::size_t>& live_blocks(std::uint8_t* chunk) {
-    return *reinterpret_cast<std::atomic<std::size_t>*>(chunk);
-}
-
-// Chunks given up wait here for the next retrieve: at most kKeptChunks (a list of about a hundred
-// thousand wide rows). Those past the first kLastingChunks (8 MiB, kept for as long as the process
-// runs, for the small lists a program opens all the time) go back to the system once no chunk was
-// given up or taken for kKeepFor: a large list closed gives its memory back within moments, while
-// lists shown one after another, or a list refreshed, still find theirs in place. A thread of its
-// own, started with the first chunk kept past the lasting ones, gives them back; it sleeps while
-// there is nothing to give back. Storage with nothing to destroy, so that rows freed late in the
-// process's exit still find it; the chunks are mapped memory, outside what a leak checker tracks.
-constexpr std::size_t kKeptChunks = 48;
-constexpr std::size_t kLastingChunks = 4;
-constexpr std::chrono::milliseconds kKeepFor{2000};
-static_assert(std::is_trivially_destructible_v<std::mutex>);
-constinit std::mutex kept_lock;
-constinit std::uint8_t* kept[kKeptChunks] = {};
-constinit std::size_t kept_count = 0;
-constinit std::chrono::steady_clock::time_point kept_touched{};  // the last chunk given up or taken
-std::condition_variable* trimmer_wake = nullptr;                 // made with the thread, never freed
-// The pointer list of a large list gone, emptied (made on first use, never freed).
-std::vector<std::unique_ptr<Row>>* spare_list = nullptr;
-constexpr std::size_t kSpareListRows = 4096;  // smaller lists are not worth keeping
-
-void unmap(std::uint8_t* chunk) {
-    // The addresses may be mapped again by anyone: the sanitizer must not hold them as poisoned.
-    ASAN_UNPOISON_MEMORY_REGION(chunk, kChunk);
-    ::munmap(chunk, kChunk);
-}
-
-[[noreturn]] void give_back_idle_chunks() {
-    std::unique_lock<std::mutex> lock(kept_lock);
-    for (;;) {
-        if (kept_count <= kLastingChunks) {
-            trimmer_wake->wait(lock);
-            continue;
-        }
-        const auto due = kept_touched + kKeepFor;
-        if (std::chrono::steady_clock::now() < due) {
-            trimmer_wake->wait_until(lock, due);
-            continue;
-        }
-        // The oldest chunks, at the bottom, go; they are unmapped outside the lock.
-        const std::size_t n = kept_count - kLastingChunks;
-        std::uint8_t* going[kKeptChunks];
-        std::copy(kept, kept + n, going);
-        std::copy(kept + n, kept + kept_count, kept);
-        kept_count = kLastingChunks;
-        std::vector<std::unique_ptr<Row>> list;
-        if (spare_list) list.swap(*spare_list);
-        lock.unlock();
-        for (std::size_t i = 0; i < n; ++i) unmap(going[i]);
-        std::vector<std::unique_ptr<Row>>().swap(list);
-        // A large list also leaves free space in the heap (its row list, the first rows, what its
-        // window held): the heap gives back its free pages as well, while the program is idle.
-        ::malloc_trim(0);
-        lock.lock();
-    }
-}
-
-// Under kept_lock. False when the thread cannot be started: then no chunk is kept past the lasting ones.
-bool trimmer_running() {
-    static bool running = false;
-    static bool failed = false;
-    if (running || failed) return running;
-    try {
-        trimmer_wake = new std::condition_variable;
-        std::thread(give_back_idle_chunks).detach();
-        running = true;
-    } catch (...) {
-        failed = true;
-    }
-    return running;
-}
-
-void give_up(std::uint8_t* chunk) {
-    {
-        std::lock_guard<std::mutex> lock(kept_lock);
-        if (kept_count < kLastingChunks || (kept_count < kKeptChunks && trimmer_running())) {
-#ifdef MADV_FREE
-            // The system may take the pages back when it runs short; until then they stay in place.
-            ::madvise(chunk, kChunk, MADV_FREE);
-#endif
-            kept[kept_count++] = chunk;
-            kept_touched = std::chrono::steady_clock::now();
-            if (kept_count > kLastingChunks) trimmer_wake->notify_one();
-            return;
-        }
-    }
-    unmap(chunk);
-}
-
-std::uint8_t* take_kept() {
-    std::lock_guard<std::mutex> lock(kept_lock);
-    if (kept_count == 0) return nullptr;
-    kept_touched = std::chrono::steady_clock::now();
-    return kept[--kept_count];
-}
-
-void unhold(std::uint8_t* chunk) {
-    if (live_blocks(chunk).fetch_sub(1, std::memory_order_acq_rel) == 1) give_up(chunk);
-}
-
-// A chunk aligned to its size (so that a block finds its chunk from its own address): twice the
-// size mapped, the ends trimmed off.
-std::uint8_t* map_chunk() {
-    void* p = ::mmap(nullptr, 2 * kChunk, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) return nullptr;
-    auto* base = static_cast<std::uint8_t*>(p);
-    const auto at =
-        (reinterpret_cast<std::uintptr_t>(base) + kChunk - 1) & ~static_cast<std::uintptr_t>(kChunk - 1);
-    auto* chunk = reinterpret_cast<std::uint8_t*>(at);
-    if (chunk > base) ::munmap(base, static_cast<std::size_t>(chunk - base));
-    if (chunk + kChunk < base + 2 * kChunk)
-        ::munmap(chunk + kChunk, static_cast<std::size_t>(base + 2 * kChunk - (chunk + kChunk)));
-    return chunk;
-}
-
-}  // namespace
-
-RowArena::~RowArena() {
-    if (chunk_) unhold(chunk_);
-}
-
-void* RowArena::allocate(std::size_t requested) {
-    const std::size_t bytes = align8(requested) + kRedzone;
-    if (heap_bytes_ < kHeapFirst || bytes > kChunk - kChunkHead) {
-        heap_bytes_ += bytes;
-        return nullptr;
-    }
-    if (!chunk_ || used_ + bytes > kChunk) {
-        std::uint8_t* chunk = take_kept();
-        if (!chunk) {
-            chunk = map_chunk();
-            if (!chunk) return nullptr;
-            // Huge pages where the system gives them, and the pages filled in by one call rather
-            // than a fault each; both are hints, and a system without them faults the pages in as
-            // usual.
-            ::madvise(chunk, kChunk, MADV_HUGEPAGE);
-#ifdef MADV_POPULATE_WRITE
-            ::madvise(chunk, kChunk, MADV_POPULATE_WRITE);
-#endif
-        }
-        new (chunk) std::atomic<std::size_t>(1);  // the arena's own hold
-        // Nothing past the head is in use until a block is carved from it.
-        ASAN_POISON_MEMORY_REGION(chunk + kChunkHead, kChunk - kChunkHead);
-        if (chunk_) unhold(chunk_);
-        chunk_ = chunk;
-        used_ = kChunkHead;
-    }
-    void* block = chunk_ + used_;
-    used_ += bytes;
-    ASAN_UNPOISON_MEMORY_REGION(block, requested);
-    live_blocks(chunk_).fetch_add(1, std::memory_order_relaxed);
-    return block;
-}
-
-void leave_row_list(std::vector<std::unique_ptr<Row>>& list) {
-    list.clear();
-    if (list.capacity() < kSpareListRows) return;
-    std::lock_guard<std::mutex> lock(kept_lock);
-    if (!spare_list) spare_list = new std::vector<std::unique_ptr<Row>>();
-    // The larger buffer stays; `list` keeps the other one.
-    if (list.capacity() > spare_list->capacity()) spare_list->swap(list);
-    kept_touched = std::chrono::steady_clock::now();
-}
-
-Store::~Store() {
-    leave_row_list(primary);
-}
-
-std::vector<std::unique_ptr<Row>> take_row_list() {
-    std::vector<std::unique_ptr<Row>> list;
-    std::lock_guard<std::mutex> lock(kept_lock);
-    if (spare_list) list.swap(*spare_list);
-    return list;
-}
-
-void RowArena::release(void* block, [[maybe_unused]] std::size_t bytes) {
-    ASAN_POISON_MEMORY_REGION(block, bytes);
-    const auto at = reinterpret_cast<std::uintptr_t>(block) & ~static_cast<std::uintptr_t>(kChunk - 1);
-    unhold(reinterpret_cast<std::uint8_t*>(at));
-}
-
 // ---- cells ----------------------------------------------------------------------------------------
 
 void Cells::free_block() {
     if (bytes_ & kInArena)
         RowArena::release(block_, block_bytes());
-    else
-        std::free(block_);
+    else if (block_)
+        heap_release(block_, block_bytes());
     release_shape(shape_);
 }
 
@@ -590,8 +361,7 @@ Cells::Cells(const PackedItem* packed, const Shape* shape, RowArena* arena, std:
         if (arena && (block_ = static_cast<std::uint8_t*>(arena->allocate(bytes))) != nullptr) {
             bytes_ |= kInArena;
         } else {
-            block_ = static_cast<std::uint8_t*>(std::malloc(bytes));
-            if (!block_) throw std::bad_alloc();
+            block_ = static_cast<std::uint8_t*>(heap_allocate(bytes));
         }
     }
     retain_shape(shape);
@@ -713,10 +483,11 @@ Cells::Cells(const Cells& o)
     : block_(nullptr), shape_(o.shape_), count_(o.count_), bytes_(o.bytes_ & ~kInArena) {
     retain_shape(shape_);
     if (!o.block_) return;
-    block_ = static_cast<std::uint8_t*>(std::malloc(block_bytes()));
-    if (!block_) {
+    try {
+        block_ = static_cast<std::uint8_t*>(heap_allocate(block_bytes()));
+    } catch (...) {
         release_shape(shape_);
-        throw std::bad_alloc();
+        throw;
     }
     std::memcpy(block_, o.block_, block_bytes());
 }
@@ -836,13 +607,17 @@ constexpr std::size_t kItemCache = 4096;
 
 Row::Row() noexcept : id(next_row_id.fetch_add(1, std::memory_order_relaxed)) {}
 
+void* Row::operator new(std::size_t bytes) {
+    return heap_allocate(bytes);
+}
+
 void Row::operator delete(Row* r, std::destroying_delete_t) {
     const bool in_arena = r->in_arena_;
     r->~Row();
     if (in_arena)
         RowArena::release(r, sizeof(Row));
     else
-        ::operator delete(r, sizeof(Row));
+        heap_release(r, sizeof(Row));
 }
 
 std::unique_ptr<Row> CellsBuilder::build_row() {
@@ -917,29 +692,8 @@ std::unique_ptr<Row> Row::clone() const {
     return r;
 }
 
-NameInfo DefinitionSchema::resolve(std::string_view name) const {
-    NameInfo info;
-    if (int n = d_.column_number(name); n > 0) {
-        info.kind = NameInfo::Kind::Column;
-        info.column = n;
-        info.type = d_.column(n).value_type();
-        return info;
-    }
-    if (const Object* o = d_.object(name); o && o->kind == ObjectKind::Compute) {
-        info.kind = NameInfo::Kind::Computed;
-        info.expression = std::string(o->props.value("expression"));
-    }
-    return info;
-}
-
-NameInfo DefinitionSchema::resolve_number(int n) const {
-    NameInfo info;
-    if (n >= 1 && n <= d_.column_count()) {
-        info.kind = NameInfo::Kind::Column;
-        info.column = n;
-        info.type = d_.column(n).value_type();
-    }
-    return info;
+Store::~Store() {
+    leave_row_list(primary);
 }
 
 }  // namespace rt::dw::detail

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "runtime/dw/data/datawindow.h"
+#include "runtime/dw/data/row_memory.h"
 #include "runtime/dw/expr/expression.h"
 #include "runtime/sql/item.h"
 
@@ -33,33 +34,7 @@ struct PackedItem {
     std::size_t size;
 };
 
-// Where the rows read together (a retrieve) and their blocks come from: after the first rows,
-// which take the heap one by one, rows and blocks are carved one after another from large chunks
-// given to the system as candidates for huge pages and filled in at once, so that a large retrieve
-// costs a few allocations and page faults instead of one per row. A chunk is given up with the last
-// block carved from it; a block given up early (an edit that rebuilds a row) keeps its place until
-// then. Chunks given up wait, at most 8 MiB of them, for the next retrieve of the process, which
-// then finds that memory in place instead of having the system clear fresh pages; every other
-// chunk goes back to the system as it is given up, and the kept ones under memory pressure.
-class RowArena {
-public:
-    RowArena() = default;
-    ~RowArena();
-    RowArena(const RowArena&) = delete;
-    RowArena& operator=(const RowArena&) = delete;
-    // A block of `bytes` (8-aligned), or nullptr where the heap is to give it.
-    void* allocate(std::size_t bytes);
-    // Frees a block of `bytes` that allocate() gave.
-    static void release(void* block, std::size_t bytes);
-
-private:
-    std::uint8_t* chunk_ = nullptr;  // the chunk blocks are carved from, held until it is full
-    std::size_t used_ = 0;           // of chunk_
-    std::size_t heap_bytes_ = 0;     // given by the heap so far, before chunks are worth it
-};
-
 struct Row;
-struct Shape;
 
 class Cells {
 public:
@@ -149,7 +124,11 @@ struct Row {
     // its delete, so it is never copied or moved.
     Row(const Row&) = delete;
     Row& operator=(const Row&) = delete;
-    // Gives a row made in a RowArena back to it, any other to the heap.
+    // A row made on its own (new Row, make_unique) comes from the heap through heap_allocate, one
+    // of a retrieve from its arena (see CellsBuilder::build_row); the delete gives each back where
+    // it came from. The row's own new and delete are a pair any file making and dropping rows can
+    // see as one, without the bodies in rows.cpp.
+    static void* operator new(std::size_t bytes);
     static void operator delete(Row* r, std::destroying_delete_t);
     std::uint64_t id;  // unique for the life of the process: what a pending edit refers to
     Cells cells;
@@ -205,13 +184,6 @@ struct Store {
     std::vector<DataWindow*> members;  // members[0] is the primary of the share
     std::uint64_t generation = fresh_generation();
 };
-
-// An empty row list with room for as many rows as a large list gone had, when one was left (else
-// an empty one): a large retrieve then fills memory already in place instead of growing its list
-// from fresh pages. Given back to the system with the row chunks kept, after a moment without use.
-std::vector<std::unique_ptr<Row>> take_row_list();
-// Empties `list`, leaving its buffer for take_row_list when it is the largest left.
-void leave_row_list(std::vector<std::unique_ptr<Row>>& list);
 
 // Names of a definition for the expression compiler: its columns and computed fields.
 class DefinitionSchema final : public Schema {

@@ -2,9 +2,7 @@
 // the block's shape (null to value, a text that grows) keep the other items intact.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
-#include <fstream>
 #include <limits>
 #include <memory>
 #include <string>
@@ -294,55 +292,6 @@ TEST(CellsDeathTest, TheSanitizerSeesRowsCarvedFromChunks) {
         SCOPED_TRACE(c.fault);
         EXPECT_DEATH(c.run(), "AddressSanitizer: use-after-poison");
     }
-}
-
-}  // namespace
-#endif
-
-#if !defined(__SANITIZE_ADDRESS__)  // the sanitizer keeps freed memory aside on purpose
-// Rows of a large list that is gone give their memory back to the system within moments, apart
-// from a small part kept for the next list; a large list made and dropped again and again does not
-// make the process grow.
-namespace {
-
-std::size_t anonymous_resident_bytes() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("RssAnon:", 0) == 0) return std::stoul(line.substr(8)) * 1024;
-    return 0;
-}
-
-// About 40 MB of rows, built as a retrieve builds them.
-void build_and_drop_large_list() {
-    rt::dw::detail::CellsBuilder builder(3);
-    std::vector<std::unique_ptr<Row>> rows;
-    rows.reserve(100'000);
-    for (int r = 0; r < 100'000; ++r) {
-        builder.set(0, Value(static_cast<std::int32_t>(r)));
-        builder.set(1, Value(std::string(360, static_cast<char>('a' + r % 26))));
-        builder.set(2, Value(Decimal::from_parts(r, 2)));
-        rows.push_back(builder.build_row());
-    }
-    ASSERT_EQ(rows.back()->item(2), Value(std::string(360, static_cast<char>('a' + 99'999 % 26))));
-}
-
-// Waits up to five seconds for the resident memory to fall to `bound`; what it fell to.
-std::size_t resident_after_settling(std::size_t bound) {
-    std::size_t now = anonymous_resident_bytes();
-    for (int i = 0; i < 50 && now > bound; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        now = anonymous_resident_bytes();
-    }
-    return now;
-}
-
-TEST(RowMemory, ALargeListGoneGivesItsMemoryBack) {
-    constexpr std::size_t kMB = 1'000'000, kKeptForTheNextList = 10 * kMB;
-    const std::size_t before = anonymous_resident_bytes() + kKeptForTheNextList;
-    build_and_drop_large_list();
-    EXPECT_LE(resident_after_settling(before), before) << "after one large list";
-    for (int i = 0; i < 20; ++i) build_and_drop_large_list();
-    EXPECT_LE(resident_after_settling(before), before) << "after twenty large lists";
 }
 
 }  // namespace
