@@ -27,13 +27,14 @@ class pub_m_preview_quov;
 class pub_w_report_preview_quov;
 
 // dw_report: its right click pops the menu's ms_report; every print job hides sys_name and counts
-// the prints of host documents.
+// the prints of host documents; a layout of its pages that the person cancels closes the preview.
 class uo_report_control : public rt::DataWindowControl {
 public:
     uo_report_control(pub_w_report_preview_quov* window, std::string name);
     long rbuttondown(long xpos, long ypos, long row, const rt::DwObject& dwo) override;
     long printstart(long pagesmax) override;
     long printpage(long pagenumber, long copy) override;
+    void layout_cancelled() override;
 
 private:
     pub_w_report_preview_quov* window_;
