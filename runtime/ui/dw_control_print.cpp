@@ -266,9 +266,10 @@ std::unique_ptr<dw::PrintDocument> DataWindowControl::lay_out_pages(const Pagina
     {
         const QScopedValueRollback<bool> busy(paginating_, true);
         doc = paginate(progress);
+        // The display goes first, while the layout still counts as running (events may run as
+        // the display leaves the screen); then a close asked for meanwhile is queued.
+        job.reset();
     }
-    // The display goes first; then a close asked for meanwhile is queued.
-    job.reset();
     hold.reset();
     return doc;
 }
