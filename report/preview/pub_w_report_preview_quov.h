@@ -4,9 +4,10 @@
 // under its menu, or, in print-only mode, prints it and closes.
 //
 // The open event runs its steps strictly in order; four of them may close the window, and then
-// nothing after them runs. Every Modify the window sends is fire-and-forget: an object the report
-// lacks changes nothing. Texts from outside (names, titles) are escaped before they go between the
-// quotes of a Modify value.
+// nothing after them runs. A cancel behind the progress display, of the copy of the caller's rows
+// or of the layout of the pages (as the preview opens or later), closes it too. Every Modify the
+// window sends is fire-and-forget: an object the report lacks changes nothing. Texts from outside
+// (names, titles) are escaped before they go between the quotes of a Modify value.
 //
 // The page set-up dialog and the menu reach the window through its public members and the wf_*
 // operations. Host documents (statements, payment records, order forms, sale sheets) open the
