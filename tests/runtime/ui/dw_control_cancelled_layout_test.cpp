@@ -14,12 +14,14 @@
 namespace rt::test {
 namespace {
 
-// A report that counts the cancels it is told of.
+// A report that counts the cancels it is told of (in a count that outlives it).
 class CancelCountingReport : public DataWindowControl {
 public:
     explicit CancelCountingReport(Container* parent) : DataWindowControl(parent, "dw_report") {}
-    void layout_cancelled() override { ++told; }
-    int told = 0;
+    void layout_cancelled() override {
+        if (told) ++*told;
+    }
+    int* told = nullptr;
 };
 
 // A maximised sheet whose report starts a page for every one of its thousands of rows.
@@ -51,6 +53,7 @@ protected:
     void open_sheet() {
         ASSERT_EQ(OpenSheet(sheet, frame), 1);
         report = sheet->report;
+        report->told = &told;
         ASSERT_EQ(report->SetDataObject("ctl_page_per_row"), 1);
         for (long i = 1; i <= kRows; ++i)
             report->SetItem(report->InsertRow(0), "no", Value(static_cast<std::int32_t>(i)));
@@ -69,6 +72,7 @@ protected:
     QPointer<Sheet> other;
     QPointer<PageEverySheet> sheet;
     CancelCountingReport* report = nullptr;
+    int told = 0;  // the cancels the reports were told of
 };
 
 // Only the person's cancel is told, and once: not a layout run to its end, nor one stopped by
@@ -93,22 +97,20 @@ TEST_F(DwLayoutEnd, OnlyThePersonsCancelIsToldAndOnce) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_NO_FATAL_FAILURE(open_sheet());
+        told = 0;
         c.act();
-        QPointer<CancelCountingReport> control(report);
         report->Modify("DataWindow.Print.Preview=yes");
         QCoreApplication::processEvents();  // the layout, within the event loop's round
         EXPECT_EQ(jobs(), 1);
-        if (control) {
-            EXPECT_EQ(control->told, 0);
-        }
+        EXPECT_EQ(told, 0);
         flush();
-        if (control) {
-            EXPECT_EQ(control->told, c.told);
+        EXPECT_EQ(told, c.told);
+        if (sheet) {
             // Painted and paged through again: nothing laid out, nothing told again.
-            (void)control->viewport()->grab();
-            control->ScrollNextPage();
+            (void)report->viewport()->grab();
+            report->ScrollNextPage();
             flush();
-            EXPECT_EQ(control->told, c.told);
+            EXPECT_EQ(told, c.told);
             EXPECT_EQ(jobs(), 1);
             Close(sheet.data());
             flush();
