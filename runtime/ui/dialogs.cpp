@@ -342,7 +342,7 @@ private:
     // the area is uncovered only once the window manager has taken the box's frame away, and
     // what is painted before lands under the frame: the windows first wait (briefly, taking no
     // input meanwhile) to be told that the window system has uncovered them. A desktop that
-    // composes its windows tells nothing, and needs nothing either.
+    // composes its windows needs nothing and tells nothing: there the wait runs its full length.
     void take_off_screen() {
         if (!dialog_.isVisible()) return;
         const QRect area = dialog_.frameGeometry();
