@@ -77,6 +77,15 @@ long uo_report_control::printpage(long pagenumber, long copy) {
     return 0;  // every page prints
 }
 
+// The preview is its pages. Their first layout cancelled ends the opening, as a cancel while the
+// rows are copied does: the preview closes and the sheet it was opened from comes back. A later
+// layout (after a zoom or a page set-up) cancelled closes it too: the pages shown before it were
+// laid out for a report that has changed since, and laying them out again would undo the cancel.
+void uo_report_control::layout_cancelled() {
+    rt::DataWindowControl::layout_cancelled();
+    if (window_->is_open()) rt::Close(window_);
+}
+
 // ---- the window ---------------------------------------------------------------------------------------
 
 pub_w_report_preview_quov::pub_w_report_preview_quov() {

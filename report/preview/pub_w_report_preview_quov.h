@@ -4,9 +4,10 @@
 // under its menu, or, in print-only mode, prints it and closes.
 //
 // The open event runs its steps strictly in order; four of them may close the window, and then
-// nothing after them runs. Every Modify the window sends is fire-and-forget: an object the report
-// lacks changes nothing. Texts from outside (names, titles) are escaped before they go between the
-// quotes of a Modify value.
+// nothing after them runs. A cancel behind the progress display, of the copy of the caller's rows
+// or of the layout of the pages (as the preview opens or later), closes it too. Every Modify the
+// window sends is fire-and-forget: an object the report lacks changes nothing. Texts from outside
+// (names, titles) are escaped before they go between the quotes of a Modify value.
 //
 // The page set-up dialog and the menu reach the window through its public members and the wf_*
 // operations. Host documents (statements, payment records, order forms, sale sheets) open the
@@ -27,13 +28,14 @@ class pub_m_preview_quov;
 class pub_w_report_preview_quov;
 
 // dw_report: its right click pops the menu's ms_report; every print job hides sys_name and counts
-// the prints of host documents.
+// the prints of host documents; a layout of its pages that the person cancels closes the preview.
 class uo_report_control : public rt::DataWindowControl {
 public:
     uo_report_control(pub_w_report_preview_quov* window, std::string name);
     long rbuttondown(long xpos, long ypos, long row, const rt::DwObject& dwo) override;
     long printstart(long pagesmax) override;
     long printpage(long pagenumber, long copy) override;
+    void layout_cancelled() override;
 
 private:
     pub_w_report_preview_quov* window_;

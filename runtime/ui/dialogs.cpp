@@ -13,6 +13,8 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
+#include <algorithm>
 #include <utility>
 
 #include "runtime/dw/render/qt_text.h"
@@ -271,7 +273,45 @@ public:
     bool step(int, int) override { return true; }
 };
 
-// A modal progress dialog; its Cancel button ends the job before the next step.
+// How long the end of a job waits, at most, for the window system to uncover what its box
+// covered (the window manager takes the box's frame away only after the box has gone).
+constexpr int kUncoverWaitMs = 150;
+
+// Ends `loop` once each of the program's windows under a box that went has been told by the
+// window system to paint again.
+class UncoverWatch final : public QObject {
+public:
+    UncoverWatch(const std::vector<QPointer<QWidget>>& below, QEventLoop& loop) : loop_(loop) {
+        for (const QPointer<QWidget>& w : below)
+            if (QWindow* h = w ? w->windowHandle() : nullptr) {
+                waiting_.emplace_back(h);
+                h->installEventFilter(this);
+            }
+    }
+    bool done() const { return waiting_.empty(); }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() != QEvent::Expose && e->type() != QEvent::Paint) return false;
+        const auto it = std::find_if(waiting_.begin(), waiting_.end(),
+                                     [o](const QPointer<QWindow>& h) { return h == o; });
+        if (it == waiting_.end()) return false;
+        waiting_.erase(it);
+        o->removeEventFilter(this);
+        if (waiting_.empty()) loop_.quit();
+        return false;
+    }
+
+private:
+    QEventLoop& loop_;
+    std::vector<QPointer<QWindow>> waiting_;
+};
+
+// A modal progress dialog; its Cancel button ends the job before the next step. When the job ends
+// the box leaves the screen at once, before the caller goes on (which may keep the program busy
+// for a while): otherwise its picture stays where it was until the event loop runs again, since
+// the window system leaves the area it uncovers to the windows under it to paint, and a click on
+// its 取消 meanwhile lands on the window underneath.
 class ProgressJob final : public JobProgress {
 public:
     ProgressJob(const std::string& title, const std::string& text, int total)
@@ -282,6 +322,7 @@ public:
         dialog_.setMinimumDuration(500);
         dialog_.setValue(0);
     }
+    ~ProgressJob() override { take_off_screen(); }
     bool step(int done, int total) override {
         if (total <= 0) {
             // No end known: a busy bar, shown at once (the caller waited before beginning).
@@ -297,6 +338,31 @@ public:
     void set_text(const std::string& text) override { dialog_.setLabelText(QString::fromStdString(text)); }
 
 private:
+    // Hides the box and has the program's windows under it paint that area again now. Under X11
+    // the area is uncovered only once the window manager has taken the box's frame away, and
+    // what is painted before lands under the frame: the windows first wait (briefly, taking no
+    // input meanwhile) to be told that the window system has uncovered them. A desktop that
+    // composes its windows needs nothing and tells nothing: there the wait runs its full length.
+    void take_off_screen() {
+        if (!dialog_.isVisible()) return;
+        const QRect area = dialog_.frameGeometry();
+        dialog_.hide();
+        std::vector<QPointer<QWidget>> below;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != &dialog_ && w->isVisible() && w->frameGeometry().intersects(area)) below.emplace_back(w);
+        if (below.empty()) return;
+        if (QGuiApplication::platformName() == QStringLiteral("xcb")) {
+            QEventLoop loop;
+            const UncoverWatch watch(below, loop);
+            if (!watch.done()) {
+                QTimer::singleShot(kUncoverWaitMs, &loop, &QEventLoop::quit);
+                loop.exec(QEventLoop::ExcludeUserInputEvents);
+            }
+        }
+        for (const QPointer<QWidget>& w : below)
+            if (w && w->isVisible()) w->repaint(QRect(w->mapFromGlobal(area.topLeft()), area.size()));
+    }
+
     QProgressDialog dialog_;
 };
 

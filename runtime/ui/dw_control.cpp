@@ -419,8 +419,8 @@ void DataWindowControl::construct() {
 void DataWindowControl::refresh() {
     refresh_pending_ = false;
     const bool rows_changed = std::exchange(rows_changed_, false);
-    // Pages whose layout was put off while painting are laid out now.
-    if (pages_postponed_) print_document();
+    // Pages whose layout was put off while painting are laid out now (not for a closing window).
+    if (pages_postponed_ && !window_closing()) print_document();
     relayout();
     sync_scrollbars();
     // The current cell moved or its object changed: the edit control follows; otherwise it

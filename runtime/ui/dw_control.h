@@ -195,6 +195,11 @@ public:
     const DwEventArgs& event_args() const;
 
     // ---- for the window runtime, print preview and tests ------------------------------------------
+    // The person cancelled the long layout of the pages this control shows (its print preview, or
+    // a composite's own view): it shows no page, and lays none out again until the report changes.
+    // Called once the layout has unwound, from the event loop; the default does nothing. A window
+    // whose view is these pages closes.
+    virtual void layout_cancelled() {}
     // Raises constructor the first time it is called: for the controls of a window as it opens
     // (before its open event), else when the control is first shown.
     void construct();
@@ -280,16 +285,19 @@ private:
     void toggle_checkbox(long row, int object);
     void show_item_error(const std::string& text);
     // Preview and the composite's own view, both shown in pages (dw_control_print.cpp). Pages
-    // laid out only in part are not shown: no pages then.
+    // laid out only in part are not shown: no pages then (and layout_cancelled follows when the
+    // person cancelled them). A window that is closing shows none and has none laid out.
     bool paged_view() const;
     const dw::PrintDocument& shown_document() const;
+    // The window this control lies in is closing.
+    bool window_closing() const;
     // The composite's own view: its pages at the control's size.
     const dw::PrintDocument& screen_document() const;
     // Pages laid out by `paginate` with the progress hook it is handed: a long layout shows the
-    // progress display with the pages laid out so far, which the person may cancel, and a close
-    // of the window asked for meanwhile stops it (and is done once the layout is over). No event
-    // may run within painting: there a long layout stops and `postponed` is set, to be done
-    // again from the event loop.
+    // progress display with the pages laid out so far, which the person may cancel (noted in
+    // layout_cancel_untold_), and a close of the window asked for meanwhile stops it (and is done
+    // once the layout is over). No event may run within painting: there a long layout stops and
+    // `postponed` is set, to be done again from the event loop.
     using Pagination = std::function<std::unique_ptr<dw::PrintDocument>(const dw::PageProgress&)>;
     std::unique_ptr<dw::PrintDocument> lay_out_pages(const Pagination& paginate, bool& postponed) const;
     int page_gap() const;
@@ -344,6 +352,8 @@ private:
     mutable std::uint64_t pages_stamp_ = 0;
     mutable bool paginating_ = false;
     mutable bool pages_postponed_ = false;  // pages_ stopped within painting: to lay out again
+    // The person cancelled the last layout, and layout_cancelled has not been called for it yet.
+    mutable bool layout_cancel_untold_ = false;
     bool painting_ = false;
     mutable std::unique_ptr<dw::PrintDocument> screen_pages_;
     mutable bool screen_postponed_ = false;

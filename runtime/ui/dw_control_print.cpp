@@ -14,6 +14,7 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <utility>
 
 #include "runtime/dw/render/page_painter.h"
 #include "runtime/dw/render/painter.h"
@@ -155,9 +156,27 @@ int DataWindowControl::page_gap() const {
     return preview() ? kPreviewGap : 0;
 }
 
+bool DataWindowControl::window_closing() const {
+    const Window* w = parent_window();
+    return w && w->is_closing();
+}
+
 const dw::PrintDocument& DataWindowControl::shown_document() const {
+    // While its window closes (another sheet comes to the front, the MDI area shows or resizes
+    // this one once more) nothing is laid out: a long layout would only keep the close waiting.
+    if (window_closing()) return no_pages();
     const dw::PrintDocument& doc = preview() ? print_document() : screen_document();
-    return doc.complete() ? doc : no_pages();
+    if (doc.complete()) {
+        layout_cancel_untold_ = false;
+        return doc;
+    }
+    // Told from the event loop: the window may close, which it cannot do under this call.
+    if (std::exchange(layout_cancel_untold_, false)) {
+        auto* self = const_cast<DataWindowControl*>(this);
+        QMetaObject::invokeMethod(
+            self, [self] { self->layout_cancelled(); }, Qt::QueuedConnection);
+    }
+    return no_pages();
 }
 
 const dw::PrintDocument& DataWindowControl::screen_document() const {
@@ -209,6 +228,7 @@ std::unique_ptr<dw::PrintDocument> DataWindowControl::lay_out_pages(const Pagina
                                                                     bool& postponed) const {
     using SteadyClock = std::chrono::steady_clock;
     postponed = false;
+    layout_cancel_untold_ = false;
     const SteadyClock::time_point start = SteadyClock::now();
     SteadyClock::time_point stepped = start;
     long stepped_pages = 0;
@@ -239,15 +259,17 @@ std::unique_ptr<dw::PrintDocument> DataWindowControl::lay_out_pages(const Pagina
             postponed = true;
             throw dw::LayoutAbandoned{};
         }
+        if (!go_on) layout_cancel_untold_ = true;
         return go_on && !hold->close_asked();
     };
     std::unique_ptr<dw::PrintDocument> doc;
     {
         const QScopedValueRollback<bool> busy(paginating_, true);
         doc = paginate(progress);
+        // The display goes first, while the layout still counts as running (events may run as
+        // the display leaves the screen); then a close asked for meanwhile is queued.
+        job.reset();
     }
-    // The display goes first; then a close asked for meanwhile is queued.
-    job.reset();
     hold.reset();
     return doc;
 }

@@ -96,6 +96,8 @@ public:
     void bring_to_front();
 
     bool is_open() const { return state_ == Life::Open; }
+    // Its close has begun (the close or destroy event may be running) or is over.
+    bool is_closing() const { return state_ == Life::Closing || state_ == Life::Closed; }
     // A control was created or given a tab order: while the window is open its Tab round is
     // made again once the running event has returned.
     void tab_order_changed();
