@@ -27,13 +27,15 @@ class pub_m_preview_quov;
 class pub_w_report_preview_quov;
 
 // dw_report: its right click pops the menu's ms_report; every print job hides sys_name and counts
-// the prints of host documents.
+// the prints of host documents. Its jobs are named after the report's title as the page shows it
+// (report_name), unless the report sets DataWindow.Print.DocumentName.
 class uo_report_control : public rt::DataWindowControl {
 public:
     uo_report_control(pub_w_report_preview_quov* window, std::string name);
     long rbuttondown(long xpos, long ypos, long row, const rt::DwObject& dwo) override;
     long printstart(long pagesmax) override;
     long printpage(long pagenumber, long copy) override;
+    std::string print_job_name() const override;
 
 private:
     pub_w_report_preview_quov* window_;
