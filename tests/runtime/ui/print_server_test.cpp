@@ -134,6 +134,12 @@ TEST_F(ServerPrintTest, AReportReachesItsQueueAsOnePdfNamedAfterItWithThePagesOf
         EXPECT_EQ(pdf_title(pdf), c.name);
         EXPECT_NE(pdf_page_text(pdf, 1).find(c.first_footer), std::string::npos) << pdf_page_text(pdf, 1);
     }
+    // A stopped queue takes the job and holds it until it is started.
+    ASSERT_TRUE(server->pause("dotmatrix")) << server->failure();
+    ASSERT_EQ(report->Modify("DataWindow.Printer='dotmatrix' DataWindow.Print.Copies=1"), "");
+    EXPECT_EQ(report->Print(false), 1) << report->print_failure();
+    ASSERT_EQ(server->jobs().size(), seen + 1);
+    EXPECT_EQ(server->jobs().back().queue, "dotmatrix");
 }
 
 TEST_F(ServerPrintTest, AJobTheServerDoesNotTakeAnswersMinusOneWithItsReasonAndLeavesNoJob) {
