@@ -423,6 +423,8 @@ TEST_F(PreviewTest, AGoodsSheetsPrintShowsThePagesAndPrintsThemToPdf) {
     EXPECT_THAT(rt::test::pdf_page_text(pdf_, 3), testing::HasSubstr("69000150"));
     EXPECT_THAT(rt::test::pdf_page_text(pdf_, 2), testing::Not(testing::HasSubstr("69000001")));
     EXPECT_THAT(rt::test::pdf_page_text(pdf_, 1), testing::HasSubstr("序号"));
+    // The PDF is titled as its job is named: after the report, not the preview window.
+    EXPECT_EQ(rt::test::pdf_title(pdf_), "商品档案");
 }
 
 }  // namespace
