@@ -181,10 +181,17 @@ private:
             failure_ = "the print server's configuration cannot be written in " + dir_.path().toStdString();
             return;
         }
+        // Started from a copy of its own: the confinement profile a machine may have for the
+        // installed cupsd (AppArmor's, say) lets it read only the system server's folders.
+        const QString program = QString::fromStdString(path("cupsd"));
+        if (!QFile::copy(QString::fromLatin1(kCupsd), program)) {
+            failure_ = std::string(kCupsd) + " cannot be copied into " + dir_.path().toStdString();
+            return;
+        }
         // The server goes with the test process, even one that crashes.
         cupsd_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
         cupsd_.setProcessChannelMode(QProcess::MergedChannels);
-        cupsd_.start(QString::fromLatin1(kCupsd),
+        cupsd_.start(program,
                      {QStringLiteral("-f"), QStringLiteral("-c"), QString::fromStdString(path("cupsd.conf")),
                       QStringLiteral("-s"), QString::fromStdString(path("cups-files.conf"))});
         if (!cupsd_.waitForStarted(10000)) {
