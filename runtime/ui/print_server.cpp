@@ -46,7 +46,8 @@ bool reachable() {
 
 // Why a queue was not found: the server's answer to that look-up is the latest one.
 std::string not_found(const std::string& queue) {
-    const std::string why = reachable() ? said() : "无法连接打印服务器“" + std::string(cupsServer()) + "”。";
+    std::string why = said();
+    if (!reachable()) why = "无法连接打印服务器“" + std::string(cupsServer()) + "”。";
     if (queue.empty()) return "没有默认打印机：" + why;
     return "找不到打印机“" + queue + "”：" + why;
 }
