@@ -40,6 +40,7 @@ public:
         std::string queue;
         std::string name;
         std::string format;
+        ipp_jstate_t state = IPP_JSTATE_PENDING;
         std::string document;  // the bytes received (the spool file)
     };
 
@@ -109,6 +110,7 @@ public:
             j.queue = list[i].dest ? list[i].dest : "";
             j.name = list[i].title ? list[i].title : "";
             j.format = list[i].format ? list[i].format : "";
+            j.state = list[i].state;
             QFile spool(QString::fromStdString(path("spool/d" + padded(j.id) + "-001")));
             if (spool.open(QIODevice::ReadOnly)) j.document = spool.readAll().toStdString();
             out.push_back(std::move(j));

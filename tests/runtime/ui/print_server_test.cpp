@@ -140,6 +140,7 @@ TEST_F(ServerPrintTest, AReportReachesItsQueueAsOnePdfNamedAfterItWithThePagesOf
     EXPECT_EQ(report->Print(false), 1) << report->print_failure();
     ASSERT_EQ(server->jobs().size(), seen + 1);
     EXPECT_EQ(server->jobs().back().queue, "dotmatrix");
+    EXPECT_EQ(server->jobs().back().state, IPP_JSTATE_PENDING);
 }
 
 TEST_F(ServerPrintTest, AJobTheServerDoesNotTakeAnswersMinusOneWithItsReasonAndLeavesNoJob) {
