@@ -352,11 +352,12 @@ private:
     std::string shown_pointer_;
     // While a mouse event of the view is handled: its point (the pointer as that event saw it).
     std::optional<QPoint> event_point_;
-    // Printed pages and the preview's scroll position (pixels).
     // Whether `doc` can be printed; if not, says why in print_failure_ or print_cancelled_.
     bool printable(const dw::PrintDocument& doc);
+    // How the last Print ended when it answered -1.
     std::string print_failure_;
     bool print_cancelled_ = false;
+    // Printed pages and the preview's scroll position (pixels).
     mutable std::unique_ptr<dw::PrintDocument> pages_;
     mutable std::uint64_t pages_stamp_ = 0;
     mutable bool paginating_ = false;
