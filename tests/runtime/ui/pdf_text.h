@@ -36,8 +36,9 @@ inline int pdf_pages(const std::string& path) {
 // The title the file's document information gives ("" when none).
 inline std::string pdf_title(const std::string& path) {
     const QString out = run_tool(QStringLiteral("pdfinfo"), {QString::fromStdString(path)});
-    const auto m = QRegularExpression(QStringLiteral("^Title:[ \\t]*(.*)$"), QRegularExpression::MultilineOption)
-                       .match(out);
+    const auto m =
+        QRegularExpression(QStringLiteral("^Title:[ \\t]*(.*)$"), QRegularExpression::MultilineOption)
+            .match(out);
     return m.hasMatch() ? m.captured(1).trimmed().toStdString() : std::string();
 }
 
