@@ -1,6 +1,5 @@
 #include "host/pub_w_print_options.h"
 
-#include <QPrinterInfo>
 #include <cctype>
 #include <cstdlib>
 
@@ -11,6 +10,7 @@
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/dw_control.h"
 #include "runtime/ui/open.h"
+#include "runtime/ui/print_server.h"
 
 namespace {
 const char* const kDefaultPrinter = "默认打印机";
@@ -28,8 +28,7 @@ pub_w_print_options::pub_w_print_options() {
     ddlb_printer = new rt::DropDownListBox(this, "ddlb_printer");
     ddlb_printer->place(380, 64, 1040, 88);
     ddlb_printer->AddItem(rt::String(kDefaultPrinter));
-    for (const QString& name : QPrinterInfo::availablePrinterNames())
-        ddlb_printer->AddItem(rt::String(name.toStdString()));
+    for (const std::string& name : rt::print_server::queue_names()) ddlb_printer->AddItem(rt::String(name));
     ddlb_printer->AddItem(rt::String(kPdfFile));
     ddlb_printer->SelectItem(1);
 
@@ -132,8 +131,9 @@ void pub_w_print_options::wf_print() {
     pdf_file = file;
     // The report prints what was chosen here: values go into the Modify text escaped.
     if (auto* report = report_.object<rt::DataWindowControl>()) {
-        std::string modify;
-        if (!printer.empty()) modify += "DataWindow.Printer='" + rt::dw::escape_text(printer) + "' ";
+        // The default printer is asked for by no name, so that a printer chosen in an earlier
+        // print does not stay.
+        std::string modify = "DataWindow.Printer='" + rt::dw::escape_text(printer) + "' ";
         modify += "DataWindow.Print.Filename='" + rt::dw::escape_text(pdf_file) + "' ";
         modify += "DataWindow.Print.Copies=" + std::to_string(copies) + " ";
         modify += "DataWindow.Print.Page.Range='" + rt::dw::escape_text(page_range) + "' ";

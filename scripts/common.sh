@@ -15,6 +15,8 @@ QUOVANE_PACKAGES=(
   xvfb xauth
   poppler-utils
   libcups2-dev
+  # The print server the tests start for themselves (cupsd), and the tools to try printing by hand
+  cups-daemon cups-client
   clang-format git
 )
 

@@ -5,6 +5,7 @@
 
 #include "host/host_context.h"
 #include "host/pub_w_print_options.h"
+#include "report/preview/print_failure.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/dw_control.h"
 #include "runtime/ui/open.h"
@@ -135,7 +136,9 @@ void pub_m_preview_quov::print() {
     rt::app().message().DoubleParm = 0;
     QPointer<pub_w_print_options> options;
     rt::OpenWithParm(options, rt::PowerObjectRef(static_cast<QObject*>(i_dw.data())), lw_repwin.data());
-    if (rt::app().message().DoubleParm == 1 && i_dw) i_dw->Print(true);
+    if (rt::app().message().DoubleParm != 1 || !i_dw) return;
+    // A job that did not print is told, as after print and return; the preview stays either way.
+    if (i_dw->Print(true) == -1 && i_dw) preview::tell_print_failure(apptitle(*this), *i_dw);
 }
 
 void pub_m_preview_quov::print_and_return() {
@@ -143,8 +146,7 @@ void pub_m_preview_quov::print_and_return() {
     if (!i_dw || !print_warning()) return;
     if (i_dw->Print() == -1) {
         // Nothing (or not all) was printed: the preview stays so that the user can try again.
-        rt::MessageBox(apptitle(*this), "打印失败，报表没有打印完成。请检查打印机后重试。",
-                       rt::Icon::Exclamation);
+        if (i_dw) preview::tell_print_failure(apptitle(*this), *i_dw);
         return;
     }
     if (lw_repwin) rt::Close(lw_repwin);

@@ -1,12 +1,13 @@
 // The preview's dot-matrix print of a sale sheet: plain text lines in fixed-width columns on
 // continuous paper, ten items a page, each page with the title, the sheet header, the column
 // headings and a footer with its subtotals, then the grand totals with the amount in capital
-// figures. It goes through the runtime's line print jobs.
+// figures. It goes through the runtime's line print jobs, named as the report is.
 #include <array>
 #include <cmath>
 
 #include "host/cn_amount.h"
 #include "host/host_context.h"
+#include "report/preview/print_failure.h"
 #include "report/preview/pub_w_report_preview_quov.h"
 #include "runtime/dw/format/format.h"
 #include "runtime/sql/transaction.h"
@@ -63,8 +64,11 @@ void pub_w_report_preview_quov::wf_pinprint() {
         return;
     }
     if (!dwc1 || !dwc2) return;
-    const long job = rt::PrintOpen();
-    if (job == -1) return;
+    // A job that cannot be opened, or that does not reach the printer at its close, is told with
+    // the printer's name and the reason.
+    const std::string box_title = str(gvar(*this).apptitle);
+    const long job = rt::PrintOpen(dw_report->print_job_name());
+    if (job == -1) return tell_print_failure(box_title, rt::print_job_failure());
     rt::PrintDefineFont(job, 1, "隶书", -18, 700, 0, 5, false, false);
     rt::PrintDefineFont(job, 2, "宋体", -9, 400, 0, 5, false, false);
     rt::PrintDefineFont(job, 3, "宋体", -12, 400, 0, 5, false, false);
@@ -164,7 +168,7 @@ void pub_w_report_preview_quov::wf_pinprint() {
     rt::Print(job, "数量合计:" + qty_tot.to_string() + "  " + "金额合计:" + amt_tot.to_string() + "  " + rmb);
     rt::PrintSetFont(job, 2);
     rt::Print(job, std::string(20, '\n'));
-    rt::PrintClose(job);
+    if (rt::PrintClose(job) == -1) tell_print_failure(box_title, rt::print_job_failure());
 }
 
 }  // namespace preview

@@ -9,9 +9,11 @@
 #include "host/host_context.h"
 #include "host/pub_w_print_options.h"
 #include "report/preview/preview_helpers.h"
+#include "report/preview/print_failure.h"
 #include "report/preview/pub_m_preview_quov.h"
 #include "runtime/dw/expr/expression.h"
 #include "runtime/dw/format/format.h"
+#include "runtime/dw/layout/print_setup.h"
 #include "runtime/dw/render/font.h"
 #include "runtime/dw/render/painter.h"
 #include "runtime/ini/ini.h"
@@ -84,6 +86,14 @@ long uo_report_control::printpage(long pagenumber, long copy) {
 void uo_report_control::layout_cancelled() {
     rt::DataWindowControl::layout_cancelled();
     if (window_->is_open()) rt::Close(window_);
+}
+
+std::string uo_report_control::print_job_name() const {
+    if (!rt::dw::print_setup(definition()).document_name.empty())
+        return rt::DataWindowControl::print_job_name();
+    const std::string shown(rt::trim(Describe("report_name.text"), " "));
+    if (shown.empty() || shown == "!" || shown == "?") return rt::DataWindowControl::print_job_name();
+    return shown;
 }
 
 // ---- the window ---------------------------------------------------------------------------------------
@@ -222,14 +232,15 @@ long pub_w_report_preview_quov::open() {
                            rt::Buttons::YesNo, 1) != 1)
             return close_now();
     }
-    if (str_report.ib_nomessage) {
-        dw_report->Print(true);
-    } else {
+    bool print = true;
+    if (!str_report.ib_nomessage) {
         context().message().DoubleParm = 0;
         QPointer<pub_w_print_options> options;
         rt::OpenWithParm(options, rt::PowerObjectRef(static_cast<QObject*>(dw_report)), this);
-        if (context().message().DoubleParm == 1) dw_report->Print(true);
+        print = context().message().DoubleParm == 1;
     }
+    // The window is not shown: a document that did not print is told before it closes.
+    if (print && dw_report->Print(true) == -1) tell_print_failure(text(gvar(*this).apptitle), *dw_report);
     return close_now();
 }
 

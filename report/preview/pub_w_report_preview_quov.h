@@ -29,6 +29,8 @@ class pub_w_report_preview_quov;
 
 // dw_report: its right click pops the menu's ms_report; every print job hides sys_name and counts
 // the prints of host documents; a layout of its pages that the person cancels closes the preview.
+// Its jobs are named after the report's title as the page shows it (report_name), unless the
+// report sets DataWindow.Print.DocumentName.
 class uo_report_control : public rt::DataWindowControl {
 public:
     uo_report_control(pub_w_report_preview_quov* window, std::string name);
@@ -36,6 +38,7 @@ public:
     long printstart(long pagesmax) override;
     long printpage(long pagenumber, long copy) override;
     void layout_cancelled() override;
+    std::string print_job_name() const override;
 
 private:
     pub_w_report_preview_quov* window_;

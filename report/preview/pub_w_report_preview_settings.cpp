@@ -10,6 +10,7 @@
 #include "host/host_context.h"
 #include "host/u_comdlg32.h"
 #include "report/preview/preview_helpers.h"
+#include "report/preview/print_failure.h"
 #include "report/preview/pub_w_report_preview_quov.h"
 #include "runtime/dw/expr/expression.h"
 #include "runtime/dw/layout/print_setup.h"
@@ -174,6 +175,7 @@ void pub_w_report_preview_quov::wf_print() {
                           std::to_string(dialog.topage) + "'");
         dw_report->Modify("DataWindow.Print.Copies=" + std::to_string(dialog.copies));
         printed = dw_report->Print(true) == 1;
+        if (!printed) tell_print_failure(detail::text(gvar(*this).apptitle), *dw_report);
         dw_report->Modify("DataWindow.Print.Page.Range='" + rt::dw::escape_text(range) + "'");
         if (!copies.empty() && copies != "!" && copies != "?")
             dw_report->Modify("DataWindow.Print.Copies=" + copies);

@@ -156,8 +156,20 @@ public:
     // Print.Collate) on DataWindow.Printer, the default printer, or the PDF file of
     // Print.Filename; with `canceldialog` a dialog lets the person stop the job. 1, or -1 when not
     // everything was printed: no printer, a cancel, a file that cannot be written, a bad range,
-    // margins that leave no room.
+    // margins that leave no room, a job the print server did not take. A printer is a queue of the
+    // print server, which gets the whole document as one PDF once it is painted (nothing when the
+    // job is cancelled); 1 means the server has taken it. printend then counts the pages printed,
+    // 0 for a job the server did not take.
     int Print(bool canceldialog = true);
+    // Why the last Print answered -1, in words for a clerk (the print server's reason where it
+    // gave one); empty after a job that printed or that the person cancelled.
+    const std::string& print_failure() const { return print_failure_; }
+    // Whether the last Print answered -1 because the person cancelled the job or its layout.
+    bool print_cancelled() const { return print_cancelled_; }
+    // The name of this control's print jobs on the print server, also the title of a PDF it
+    // prints: DataWindow.Print.DocumentName where set, else the title of the window it is on,
+    // else "quovane".
+    virtual std::string print_job_name() const;
     // The printed pages, laid out again after the definition or the rows changed.
     const dw::PrintDocument& print_document() const;
     // Preview: the 0-based page shown at the top.
@@ -165,7 +177,8 @@ public:
     // The printer Describe("DataWindow.Printer") answers: the one set, else the default ("" when
     // there is none).
     std::string printer_name() const;
-    // The default printer: the system's, else the PDF file a launcher option named, else "".
+    // The default printer: the print server's default queue, else the PDF file a launcher option
+    // named, else "".
     static std::string default_printer();
     // Makes a PDF file the default printer ("" ends it); its printer name is kPdfPrinter and the path.
     static void set_pdf_default_printer(const std::string& path);
@@ -347,6 +360,11 @@ private:
     std::string shown_pointer_;
     // While a mouse event of the view is handled: its point (the pointer as that event saw it).
     std::optional<QPoint> event_point_;
+    // Whether `doc` can be printed; if not, says why in print_failure_ or print_cancelled_.
+    bool printable(const dw::PrintDocument& doc);
+    // How the last Print ended when it answered -1.
+    std::string print_failure_;
+    bool print_cancelled_ = false;
     // Printed pages and the preview's scroll position (pixels).
     mutable std::unique_ptr<dw::PrintDocument> pages_;
     mutable std::uint64_t pages_stamp_ = 0;

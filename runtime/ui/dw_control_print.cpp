@@ -1,12 +1,9 @@
 // The DataWindow control's pages: print preview, page scrolling and printing. Preview, printer
 // and PDF all paint through dw::PagePainter, so what the preview shows is what prints.
-#include <QFile>
 #include <QMouseEvent>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
-#include <QPdfWriter>
-#include <QPrinter>
 #include <QPrinterInfo>
 #include <QScopedValueRollback>
 #include <QScrollBar>
@@ -22,6 +19,8 @@
 #include "runtime/ui/app_context.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/dw_control.h"
+#include "runtime/ui/print_device.h"
+#include "runtime/ui/print_server.h"
 #include "runtime/ui/window.h"
 #include "runtime/value/strings.h"
 
@@ -68,51 +67,12 @@ void install_printer_paper() {
     (void)done;
 }
 
-// The device a job paints on: a PDF file or a printer.
-struct Device {
-    std::unique_ptr<QPdfWriter> pdf;
-    std::unique_ptr<QPrinter> printer;
-    QPagedPaintDevice* device() const {
-        return pdf ? static_cast<QPagedPaintDevice*>(pdf.get())
-                   : static_cast<QPagedPaintDevice*>(printer.get());
-    }
-    double dpi() const { return pdf ? pdf->resolution() : printer->resolution(); }
-};
-
 QPageLayout page_layout(const dw::PrintSetup& s) {
     const double w = std::min(s.paper.width, s.paper.length), l = std::max(s.paper.width, s.paper.length);
     const QPageSize size(QSizeF(w, l), QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
     return QPageLayout(
         size, s.landscape || s.paper.width > s.paper.length ? QPageLayout::Landscape : QPageLayout::Portrait,
         QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-}
-
-std::optional<Device> open_device(const std::string& printer, const dw::PrintSetup& s) {
-    Device d;
-    std::string file = s.filename;
-    if (file.empty() && printer.starts_with(DataWindowControl::kPdfPrinter))
-        file = printer.substr(DataWindowControl::kPdfPrinter.size());
-    if (!file.empty()) {
-        // The file must be writable before the job starts.
-        QFile probe(qs(file));
-        if (!probe.open(QIODevice::WriteOnly)) return std::nullopt;
-        probe.close();
-        d.pdf = std::make_unique<QPdfWriter>(qs(file));
-        d.pdf->setResolution(600);
-        d.pdf->setTitle(qs(s.document_name));
-        d.pdf->setCreator(QStringLiteral("quovane"));
-        d.pdf->setPageLayout(page_layout(s));
-        return d;
-    }
-    if (printer.empty()) return std::nullopt;
-    const QPrinterInfo info = QPrinterInfo::printerInfo(qs(printer));
-    if (info.isNull()) return std::nullopt;
-    d.printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
-    if (!d.printer->isValid()) return std::nullopt;
-    d.printer->setFullPage(true);
-    d.printer->setDocName(qs(s.document_name));
-    d.printer->setPageLayout(page_layout(s));
-    return d;
 }
 
 }  // namespace
@@ -280,8 +240,8 @@ std::string DataWindowControl::printer_name() const {
 }
 
 std::string DataWindowControl::default_printer() {
-    const QString system = QPrinterInfo::defaultPrinterName();
-    if (!system.isEmpty()) return system.toStdString();
+    const std::string system = print_server::default_queue();
+    if (!system.empty()) return system;
     if (!pdf_default().empty()) return std::string(DataWindowControl::kPdfPrinter) + pdf_default();
     return {};
 }
@@ -531,16 +491,17 @@ long DataWindowControl::ScrollPriorPage() {
 // ---- printing -------------------------------------------------------------------------------------------
 
 int DataWindowControl::Print(bool canceldialog) {
+    print_failure_.clear();
+    print_cancelled_ = false;
     if (definition().empty() || paginating_) return -1;
     AcceptText();
     // Pages laid out only in part (their layout was cancelled) are laid out again in full; a
     // layout cancelled again prints nothing.
     if (pages_ && !pages_->complete()) pages_.reset();
-    {
-        const dw::PrintDocument& doc = print_document();
-        if (!doc.complete() || !doc.fits() || !dw::page_range(doc.setup().range, doc.page_count())) return -1;
-    }
-    auto device = open_device(printer_name(), print_document().setup());
+    if (!printable(print_document())) return -1;
+    const std::string title = print_job_name();
+    auto device = PrintDevice::open(printer_name(), print_document().setup().filename,
+                                    page_layout(print_document().setup()), title, print_failure_);
     if (!device) return -1;
 
     DwEventArgs start;
@@ -553,9 +514,10 @@ int DataWindowControl::Print(bool canceldialog) {
     const std::unique_ptr<dw::PrintDocument> job_pages = std::move(pages_);
     const dw::PrintDocument& doc = *job_pages;
     const dw::PrintSetup& s = doc.setup();
-    const auto range = dw::page_range(s.range, doc.page_count());
+    const bool sound = printable(doc);
     std::vector<std::pair<long, long>> order;  // page, copy
-    if (range && doc.fits() && doc.complete()) {
+    if (sound) {
+        const auto range = dw::page_range(s.range, doc.page_count());
         if (s.collate) {
             for (long c = 1; c <= s.copies; ++c)
                 for (long p : *range) order.emplace_back(p, c);
@@ -565,21 +527,23 @@ int DataWindowControl::Print(bool canceldialog) {
         }
     }
     std::unique_ptr<JobProgress> job;
-    if (canceldialog) {
-        const std::string title = s.document_name.empty() ? std::string("打印") : s.document_name;
+    if (canceldialog)
         job = AppContext::current().dialogs().begin_job(title, "正在打印 " + title,
                                                         static_cast<int>(order.size()));
-    }
-    bool cancelled = !range || !doc.fits() || !doc.complete();
+    bool failed = !sound;
     long printed = 0;
     int done = 0;
     {
         QPainter painter;
-        const Units units(device->dpi(), device->dpi());
+        const Units units(PrintDevice::kDpi, PrintDevice::kDpi);
         dw::PagePainter pages(doc, units);
+        const auto fail = [&](const char* why) {
+            print_failure_ = why;
+            failed = true;
+        };
         for (const auto& [page, copy] : order) {
             if (job && !job->step(done, static_cast<int>(order.size()))) {
-                cancelled = true;
+                print_cancelled_ = failed = true;
                 break;
             }
             ++done;
@@ -589,23 +553,51 @@ int DataWindowControl::Print(bool canceldialog) {
             if (fire("printpage", a) == 1) continue;
             if (printed == 0) {
                 if (!painter.begin(device->device())) {
-                    cancelled = true;
+                    fail("打印文档无法开始。");
                     break;
                 }
             } else if (!device->device()->newPage()) {
-                cancelled = true;
+                fail("打印文档无法开始新的一页。");
                 break;
             }
             pages.paint(page - 1, painter);
             ++printed;
         }
-        if (painter.isActive() && !painter.end()) cancelled = true;
+        if (painter.isActive() && !painter.end() && !failed) fail("打印文档没有写完。");
     }
+    // A cancelled or failed document never reaches a queue; a file keeps what was painted.
+    if (!failed && !device->finish(printed > 0, print_failure_)) failed = true;
+    if (failed && device->to_queue()) printed = 0;
     job.reset();
     DwEventArgs end;
     end.pagesprinted = printed;
     fire("printend", end);
-    return cancelled ? -1 : 1;
+    return failed ? -1 : 1;
+}
+
+bool DataWindowControl::printable(const dw::PrintDocument& doc) {
+    if (!doc.complete()) {
+        // Its layout was cancelled by the person.
+        print_cancelled_ = true;
+        return false;
+    }
+    if (!doc.fits()) {
+        print_failure_ = "页边距太大，纸上放不下报表。";
+        return false;
+    }
+    if (!dw::page_range(doc.setup().range, doc.page_count())) {
+        print_failure_ = "页码范围“" + doc.setup().range + "”不正确。";
+        return false;
+    }
+    return true;
+}
+
+std::string DataWindowControl::print_job_name() const {
+    const std::string set =
+        definition().empty() ? std::string() : dw::print_setup(definition()).document_name;
+    if (!set.empty()) return set;
+    if (const Window* w = parent_window(); w && !w->Title().str().empty()) return w->Title().str();
+    return "quovane";
 }
 
 }  // namespace rt

@@ -1,23 +1,20 @@
 // Line print jobs: the job table and the three back ends (see print_job.h).
 #include "runtime/ui/print_job.h"
 
-#include <cups/cups.h>
-
-#include <QFile>
+#include <QBuffer>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
-#include <QPdfWriter>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <algorithm>
 #include <map>
 #include <memory>
 
 #include "runtime/dw/render/qt_text.h"
 #include "runtime/ui/dw_control.h"
+#include "runtime/ui/print_device.h"
+#include "runtime/ui/print_server.h"
 #include "runtime/value/gbk.h"
 
 namespace rt {
@@ -38,12 +35,16 @@ public:
         font_ = font;
         return true;
     }
+    // False, with failure() saying why, when the text cannot be printed; the job then fails.
     virtual bool print(const std::string& text) = 0;
+    // Sends the job; false, with failure() saying why, when it did not reach the printer whole.
     virtual bool close() = 0;
+    const std::string& failure() const { return failure_; }
 
 protected:
     std::map<int, PrintJobFont> fonts_;
     int font_ = 0;  // 0: none selected yet, the device's own font
+    std::string failure_;
 };
 
 // ---- capture ------------------------------------------------------------------------------------
@@ -68,34 +69,19 @@ public:
 
 class RenderedJob : public Job {
 public:
-    // Opens the default printer, or the PDF file standing in for it; false when there is neither.
-    bool open() {
-        const std::string printer = DataWindowControl::default_printer();
-        if (printer.empty()) return false;
+    // Opens the default printer, or the PDF file that stands in for it; false, with failure()
+    // saying why, when there is neither.
+    bool open(const std::string& name) {
         const QPageLayout a4(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
                              QPageLayout::Millimeter);
-        if (printer.starts_with(DataWindowControl::kPdfPrinter)) {
-            const QString file = qs(std::string_view(printer).substr(DataWindowControl::kPdfPrinter.size()));
-            QFile probe(file);
-            if (!probe.open(QIODevice::WriteOnly)) return false;
-            probe.close();
-            pdf_ = std::make_unique<QPdfWriter>(file);
-            pdf_->setResolution(600);
-            pdf_->setCreator(QStringLiteral("quovane"));
-            pdf_->setPageLayout(a4);
-            return true;
-        }
-        const QPrinterInfo info = QPrinterInfo::printerInfo(qs(printer));
-        if (info.isNull()) return false;
-        printer_ = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
-        if (!printer_->isValid()) return false;
-        printer_->setFullPage(true);
-        return true;
+        device_ = PrintDevice::open(DataWindowControl::default_printer(), {}, a4, name, failure_);
+        return device_ != nullptr;
     }
 
     bool print(const std::string& text) override {
+        if (!failure_.empty()) return false;
         if (!painter_.isActive()) {
-            if (!painter_.begin(device())) return false;
+            if (!painter_.begin(device())) return fail("打印文档无法开始。");
             const double mm = painter_.device()->logicalDpiY() / 25.4;
             margin_ = kMarginMm * mm;
             bottom_ = painter_.device()->height() - margin_;
@@ -131,16 +117,23 @@ public:
         return true;
     }
 
-    bool close() override { return !painter_.isActive() || painter_.end(); }
+    // A job that failed on the way sends nothing to a queue.
+    bool close() override {
+        const bool painted = painter_.isActive();
+        if (painted && !painter_.end() && failure_.empty()) fail("打印文档没有写完。");
+        if (!failure_.empty()) return false;
+        return device_->finish(painted, failure_);
+    }
 
 private:
-    QPagedPaintDevice* device() const {
-        return pdf_ ? static_cast<QPagedPaintDevice*>(pdf_.get())
-                    : static_cast<QPagedPaintDevice*>(printer_.get());
+    QPagedPaintDevice* device() const { return device_->device(); }
+    bool fail(const char* why) {
+        failure_ = why;
+        return false;
     }
     // The lines run on to the next sheet where the paper ends; a line never starts past the bottom.
     bool new_page() {
-        if (!device()->newPage()) return false;
+        if (!device()->newPage()) return fail("打印文档无法开始新的一页。");
         y_ = margin_;
         return true;
     }
@@ -174,8 +167,7 @@ private:
         return f;
     }
 
-    std::unique_ptr<QPdfWriter> pdf_;
-    std::unique_ptr<QPrinter> printer_;
+    std::unique_ptr<PrintDevice> device_;
     QPainter painter_;
     double margin_ = 0, bottom_ = 0, y_ = 0;
 };
@@ -184,32 +176,30 @@ private:
 
 class RawJob : public Job {
 public:
-    // Finds the queue (the default destination when none is named); false when CUPS knows none.
-    bool open(const std::string& queue) {
-        cups_dest_t* dest =
-            cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.empty() ? nullptr : queue.c_str(), nullptr);
-        if (!dest) return false;
-        name_ = dest->name ? dest->name : "";
-        cupsFreeDests(1, dest);
-        return !name_.empty();
+    // Finds the queue (the default one when none is named); false, with failure() saying why,
+    // when the print server has none.
+    bool open(const std::string& queue, const std::string& name) {
+        const std::optional<std::string> found = print_server::find_queue(queue, failure_);
+        if (!found) return false;
+        queue_ = *found;
+        name_ = name;
+        return true;
     }
     bool print(const std::string& text) override {
         data_ += raw_print_bytes(text);
         return true;
     }
+    // A job that printed nothing sends nothing.
     bool close() override {
-        const int id = cupsCreateJob(CUPS_HTTP_DEFAULT, name_.c_str(), "quovane", 0, nullptr);
-        if (id <= 0) return false;
-        if (cupsStartDocument(CUPS_HTTP_DEFAULT, name_.c_str(), id, "quovane", CUPS_FORMAT_RAW, 1) !=
-            HTTP_STATUS_CONTINUE)
-            return false;
-        const bool written = data_.empty() || cupsWriteRequestData(CUPS_HTTP_DEFAULT, data_.data(),
-                                                                   data_.size()) == HTTP_STATUS_CONTINUE;
-        const bool finished = cupsFinishDocument(CUPS_HTTP_DEFAULT, name_.c_str()) == IPP_STATUS_OK;
-        return written && finished;
+        if (data_.empty()) return true;
+        QBuffer bytes;
+        bytes.setData(data_.data(), static_cast<qsizetype>(data_.size()));
+        if (!bytes.open(QIODevice::ReadOnly)) return false;
+        return print_server::submit(queue_, name_, print_server::kRaw, bytes, failure_) > 0;
     }
 
 private:
+    std::string queue_;
     std::string name_;
     std::string data_;
 };
@@ -229,6 +219,16 @@ Jobs& jobs() {
 Job* find(long job) {
     const auto it = jobs().open.find(job);
     return it == jobs().open.end() ? nullptr : it->second.get();
+}
+
+std::string& last_failure() {
+    static std::string why;
+    return why;
+}
+
+// A job with no name of its own goes by the program's.
+std::string job_name(const std::string& name) {
+    return name.empty() ? std::string("quovane") : name;
 }
 
 }  // namespace
@@ -265,19 +265,29 @@ std::string raw_print_bytes(std::string_view utf8) {
     return utf8_to_gbk(utf8) + "\r\n";
 }
 
-long PrintOpen() {
+const std::string& print_job_failure() {
+    return last_failure();
+}
+
+long PrintOpen(const std::string& name) {
     std::unique_ptr<Job> job;
     switch (print_job_settings().backend) {
         case PrintJobBackend::Capture: job = std::make_unique<CaptureJob>(); break;
         case PrintJobBackend::Rendered: {
             auto r = std::make_unique<RenderedJob>();
-            if (!r->open()) return -1;
+            if (!r->open(job_name(name))) {
+                last_failure() = r->failure();
+                return -1;
+            }
             job = std::move(r);
             break;
         }
         case PrintJobBackend::Raw: {
             auto r = std::make_unique<RawJob>();
-            if (!r->open(print_job_settings().queue)) return -1;
+            if (!r->open(print_job_settings().queue, job_name(name))) {
+                last_failure() = r->failure();
+                return -1;
+            }
             job = std::move(r);
             break;
         }
@@ -287,6 +297,7 @@ long PrintOpen() {
     PrintJobCall c;
     c.kind = PrintJobCall::Kind::Open;
     c.job = n;
+    c.text = name;
     record(c);
     return n;
 }
@@ -333,6 +344,7 @@ long PrintClose(long job) {
     auto it = jobs().open.find(job);
     if (it == jobs().open.end()) return -1;
     const bool ok = it->second->close();
+    if (!ok) last_failure() = it->second->failure();
     jobs().open.erase(it);
     PrintJobCall c;
     c.kind = PrintJobCall::Kind::Close;

@@ -7,7 +7,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QPrinterInfo>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -60,7 +59,6 @@ TEST(LaunchOptions, RefusesADatabaseOfNoKnownKindWithoutShowingItsPassword) {
 }
 
 TEST(LaunchOptions, APdfPrinterOptionIsTheDefaultPrinterWithoutASystemOne) {
-    if (!QPrinterInfo::defaultPrinterName().isEmpty()) GTEST_SKIP() << "this machine has a printer";
     host::LaunchOptions o;
     o.pdf_printer = "/tmp/报表.pdf";
     host::install_printing(o);

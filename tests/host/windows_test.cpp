@@ -276,16 +276,26 @@ TEST_F(PrintOptions, TheChosenPrinterGoesToTheReport) {
     rt::Response holder;
     auto* report = new rt::DataWindowControl(&holder, "dw_report");
     report->SetDefinition(rt::dw::Definition::parse(host::find_dataobject("pub_dw_dummy")).definition);
-    dialogs_.response_drivers.push_back([](rt::Window& w) {
-        auto& d = dynamic_cast<pub_w_print_options&>(w);
-        d.ddlb_printer->AddItem(rt::String("财务室'打印机"));
-        d.ddlb_printer->SelectItem(rt::String("财务室'打印机"));
-        d.cb_ok->click();
-    });
-    QPointer<pub_w_print_options> w;
-    rt::OpenWithParm(w, rt::PowerObjectRef(static_cast<QObject*>(report)));
-    EXPECT_EQ(app_.message().DoubleParm, 1);
-    EXPECT_EQ(report->Describe("DataWindow.Printer"), "财务室'打印机");
+    rt::DataWindowControl::set_pdf_default_printer("/tmp/默认.pdf");
+    // A printer by name, then the default printer again: the name chosen before does not stay.
+    const struct {
+        const char* chosen;
+        const char* printer;
+    } cases[] = {{"财务室'打印机", "财务室'打印机"}, {"默认打印机", "PDF:/tmp/默认.pdf"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        dialogs_.response_drivers.push_back([&c](rt::Window& w) {
+            auto& d = dynamic_cast<pub_w_print_options&>(w);
+            d.ddlb_printer->AddItem(rt::String("财务室'打印机"));
+            d.ddlb_printer->SelectItem(rt::String(c.chosen));
+            d.cb_ok->click();
+        });
+        QPointer<pub_w_print_options> w;
+        rt::OpenWithParm(w, rt::PowerObjectRef(static_cast<QObject*>(report)));
+        EXPECT_EQ(app_.message().DoubleParm, 1);
+        EXPECT_EQ(report->Describe("DataWindow.Printer"), c.printer);
+    }
+    rt::DataWindowControl::set_pdf_default_printer("");
 }
 
 TEST_F(PrintOptions, CopiesRangeCollationAndAPdfFileGoToTheReport) {

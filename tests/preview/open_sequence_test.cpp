@@ -250,14 +250,20 @@ TEST_F(PreviewTest, PrintOnlyAsksAboveFiveHundredRowsThenFollowsThePrintOptions)
         bool nomessage;
         int options;  // 0 none expected, 1 OK, 2 Cancel
         bool printed;
+        bool unwritable = false;  // the default printer a PDF file that cannot be written
     };
     const Case cases[] = {
-        {"500 rows ask nothing", 500, 0, true, 0, true}, {"501 rows, No", 501, 2, true, 0, false},
-        {"501 rows, Yes", 501, 1, true, 0, true},        {"options OK", 3, 0, false, 1, true},
+        {"500 rows ask nothing", 500, 0, true, 0, true},
+        {"501 rows, No", 501, 2, true, 0, false},
+        {"501 rows, Yes", 501, 1, true, 0, true},
+        {"options OK", 3, 0, false, 1, true},
         {"options cancelled", 3, 0, false, 2, false},
+        {"a print that fails is told before the window closes", 3, 0, true, 0, false, true},
     };
+    const std::string unwritable = dir_.filePath(QStringLiteral("no/such/folder/x.pdf")).toStdString();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        rt::DataWindowControl::set_pdf_default_printer(c.unwritable ? unwritable : pdf_);
         list_->SetFilter(rt::String("long(right(item_no, 4)) <= " + std::to_string(c.rows)));
         list_->Filter();
         ASSERT_EQ(list_->RowCount(), c.rows);
@@ -278,7 +284,13 @@ TEST_F(PreviewTest, PrintOnlyAsksAboveFiveHundredRowsThenFollowsThePrintOptions)
         r.ib_print_only = true;
         r.ib_nomessage = c.nomessage;
         EXPECT_EQ(open_preview(r), nullptr);  // it always closes
-        EXPECT_EQ(messages().size(), c.question ? 1u : 0u);
+        EXPECT_EQ(messages().size(), c.question || c.unwritable ? 1u : 0u);
+        if (c.unwritable) {
+            EXPECT_THAT(
+                messages(),
+                testing::ElementsAre("食品安全台账: 打印失败，报表没有打印完成。请检查打印机后重试。\n文件“" +
+                                     unwritable + "”无法写入：No such file or directory"));
+        }
         if (c.question) {
             EXPECT_THAT(messages()[0], testing::HasSubstr("(501条数据), 打印时可能需要较长的时间"));
         }
@@ -423,6 +435,8 @@ TEST_F(PreviewTest, AGoodsSheetsPrintShowsThePagesAndPrintsThemToPdf) {
     EXPECT_THAT(rt::test::pdf_page_text(pdf_, 3), testing::HasSubstr("69000150"));
     EXPECT_THAT(rt::test::pdf_page_text(pdf_, 2), testing::Not(testing::HasSubstr("69000001")));
     EXPECT_THAT(rt::test::pdf_page_text(pdf_, 1), testing::HasSubstr("序号"));
+    // The PDF is titled as its job is named: after the report, not the preview window.
+    EXPECT_EQ(rt::test::pdf_title(pdf_), "商品档案");
 }
 
 }  // namespace

@@ -1,11 +1,12 @@
 // The dot-matrix print of a sale sheet from the preview: a harness plays the host's sale sheet
 // (its title block and its item list over a SQLite table), and the captured print job gives the
 // exact (font, text) sequence: pages of ten items, the fillers and gaps, the page footers and the
-// closing line; other reports are refused.
+// closing line; other reports are refused. On a print server of the test's own the same lines
+// arrive as GBK bytes, and a queue that is missing or refuses the job is told.
 #include <gtest/gtest.h>
 
-#include <QPrinterInfo>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "preview_fixture.h"
 #include "runtime/ui/pdf_text.h"
 #include "runtime/ui/print_job.h"
+#include "support/print_server.h"
 
 namespace {
 
@@ -205,6 +207,9 @@ TEST_F(PinPrint, PagesOfTenItemsWithFillersGapsFootersAndTheClosingLine) {
         EXPECT_EQ(calls[2].definition, (rt::PrintJobFont{"宋体", -9, 400, 0, 5, false, false}));
         EXPECT_EQ(calls[3].definition, (rt::PrintJobFont{"宋体", -12, 400, 0, 5, false, false}));
         EXPECT_EQ(calls.back().kind, rt::PrintJobCall::Kind::Close);
+        // The job is named after the report.
+        EXPECT_EQ(calls[0].kind, rt::PrintJobCall::Kind::Open);
+        EXPECT_EQ(calls[0].text, "销售单");
         rt::Close(w);
         flush();
     }
@@ -239,7 +244,7 @@ TEST_F(PinPrint, NamesNotFoundLeaveTheCodesAndASheetWithoutItemsPrintsOnlyZeroTo
                                    " 操作员:李四 付款日期:2026-12-31");
 }
 
-TEST_F(PinPrint, OtherReportsAreRefusedAndAJobThatCannotOpenEndsSilently) {
+TEST_F(PinPrint, OtherReportsAreRefusedAndAJobThatCannotOpenIsTold) {
     items(2);
     auto* w = sale_sheet("sm_dw_other_head");
     ASSERT_NE(w, nullptr);
@@ -252,18 +257,77 @@ TEST_F(PinPrint, OtherReportsAreRefusedAndAJobThatCannotOpenEndsSilently) {
     EXPECT_EQ(dialogs_.calls()[0].title, "食品安全台账");
     EXPECT_EQ(dialogs_.calls()[0].text, "目前只支持“销售单”的针式打印!");
 
-    // The sale sheet on a raw queue that does not exist: no job, no message.
+    // The sale sheet on a raw queue it cannot reach (the tests' print server is not there): no
+    // job, and the message names the queue and why.
     auto* sale = sale_sheet();
     ASSERT_NE(sale, nullptr);
     rt::set_print_job_settings({rt::PrintJobBackend::Raw, "quovane-no-such-queue"});
     dialogs_.clear();
     sale->wf_pinprint();
+    ASSERT_EQ(dialogs_.calls().size(), 1u);
+    EXPECT_EQ(dialogs_.calls()[0].title, "食品安全台账");
+    EXPECT_EQ(dialogs_.calls()[0].icon, rt::Icon::Exclamation);
+    EXPECT_EQ(dialogs_.calls()[0].text,
+              "打印失败，报表没有打印完成。请检查打印机后重试。\n找不到打印机“quovane-no-such-"
+              "queue”：无法连接打印服务器“" +
+                  qgetenv("CUPS_SERVER").toStdString() + "”。");
+}
+
+TEST_F(PinPrint, TheRawJobReachesItsQueueAsGbkTextWithThePageBreaksItWrites) {
+    items(11);
+    auto* w = sale_sheet();
+    ASSERT_NE(w, nullptr);
+    // What the sale sheet prints, line by line, as the capture back end records it.
+    rt::clear_captured_print_calls();
+    w->wf_pinprint();
+    std::string bytes;
+    for (const auto& [font, text] : rt::captured_print_lines()) bytes += rt::raw_print_bytes(text);
+
+    support::PrintServer server({"office", "dotmatrix"});
+    ASSERT_TRUE(server.running()) << "the test's print server did not start: " << server.failure();
+    rt::set_print_job_settings({rt::PrintJobBackend::Raw, "dotmatrix"});
+    dialogs_.clear();
+    w->wf_pinprint();
     EXPECT_TRUE(dialogs_.calls().empty());
+    auto jobs = server.jobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].queue, "dotmatrix");
+    EXPECT_EQ(jobs[0].name, "销售单");
+    EXPECT_EQ(jobs[0].document, bytes);
+    // GBK, not UTF-8: 第2页 and the footer after the filler, and the gap between the pages.
+    EXPECT_NE(jobs[0].document.find("\xB5\xDA"
+                                    "2\xD2\xB3"),
+              std::string::npos);
+    EXPECT_EQ(jobs[0].document.find("第2页"), std::string::npos);
+    EXPECT_NE(jobs[0].document.find("\r\n\n\n\r\n"), std::string::npos);
+
+    // A queue the server does not have, and one that refuses the job at its close: each told
+    // with the queue's name and the server's reason, and no job.
+    struct Case {
+        const char* queue;
+        std::function<void()> arrange;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"nosuch", [] {}, "找不到打印机“nosuch”：The printer or class does not exist."},
+        {"dotmatrix", [&] { ASSERT_TRUE(server.reject("dotmatrix")) << server.failure(); },
+         "打印机“dotmatrix”没有接受打印任务：Destination \"dotmatrix\" is not accepting jobs."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.queue);
+        c.arrange();
+        rt::set_print_job_settings({rt::PrintJobBackend::Raw, c.queue});
+        dialogs_.clear();
+        w->wf_pinprint();
+        ASSERT_EQ(dialogs_.calls().size(), 1u);
+        EXPECT_EQ(dialogs_.calls()[0].text, "打印失败，报表没有打印完成。请检查打印机后重试。\n" + c.reason);
+        EXPECT_TRUE(rt::IsValid(w));
+    }
+    EXPECT_EQ(server.jobs().size(), 1u);
 }
 
 TEST_F(PinPrint, TheRenderedJobPutsTheSaleSheetOnPdfPages) {
     if (!rt::test::pdf_tools()) GTEST_SKIP() << "poppler tools missing";
-    if (!QPrinterInfo::defaultPrinterName().isEmpty()) GTEST_SKIP() << "this machine has a default printer";
     items(11);
     auto* w = sale_sheet();
     ASSERT_NE(w, nullptr);

@@ -322,7 +322,11 @@ TEST_F(PrintDialog, AJobThatFailsIsNotCounted) {
         dir_.filePath(QStringLiteral("no/such/folder/x.pdf")).toStdString());
     choose(true);
     w_->wf_print();
-    EXPECT_EQ(messages().size(), 1u);
+    const std::string file = dir_.filePath(QStringLiteral("no/such/folder/x.pdf")).toStdString();
+    EXPECT_THAT(messages(),
+                testing::ElementsAre("Message: Choose to print from page 1 to 3,  1 copies",
+                                     "食品安全台账: 打印失败，报表没有打印完成。请检查打印机后重试。\n文件“" +
+                                         file + "”无法写入：No such file or directory"));
     EXPECT_EQ(counter(), "7");
 }
 

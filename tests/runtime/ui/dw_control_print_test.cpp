@@ -4,7 +4,6 @@
 
 #include <QFile>
 #include <QMouseEvent>
-#include <QPrinterInfo>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -168,7 +167,6 @@ TEST_F(DwPrint, PageCountIsThePrintedOneAlsoForAControlNeverShown) {
 }
 
 TEST_F(DwPrint, ThePrinterIsTheOneSetElseTheDefault) {
-    if (!QPrinterInfo::defaultPrinterName().isEmpty()) GTEST_SKIP() << "this machine has a printer";
     EXPECT_EQ(report->Describe("DataWindow.Printer"), "");
     DataWindowControl::set_pdf_default_printer("/tmp/default.pdf");
     EXPECT_EQ(report->Describe("DataWindow.Printer"), "PDF:/tmp/default.pdf");
@@ -318,9 +316,8 @@ TEST_F(DwPrint, EveryFailureAnswersMinusOne) {
         {"margins that leave no room", "DataWindow.Print.Page.Range='' DataWindow.Print.Margin.Top=9000",
          false},
     };
-    if (QPrinterInfo::defaultPrinterName().isEmpty())
-        cases.push_back(
-            {"no printer at all", "DataWindow.Print.Margin.Top=96 DataWindow.Print.Filename=''", false});
+    cases.push_back(
+        {"no printer at all", "DataWindow.Print.Margin.Top=96 DataWindow.Print.Filename=''", false});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(report->Modify(c.modify), "");
@@ -336,7 +333,6 @@ TEST_F(DwPrint, EveryFailureAnswersMinusOne) {
 
 TEST_F(DwPrint, TheLauncherPdfPrinterTakesTheJob) {
     ASSERT_TRUE(pdf_tools()) << "poppler-utils (pdfinfo, pdftotext) must be installed";
-    if (!QPrinterInfo::defaultPrinterName().isEmpty()) GTEST_SKIP() << "this machine has a printer";
     rows(60);
     const std::string file = pdf("default.pdf");
     DataWindowControl::set_pdf_default_printer(file);

@@ -1,4 +1,4 @@
-// Reads PDF files back for the printing tests: page count, page sizes and the text of a page,
+// Reads PDF files back for the printing tests: page count, title, page sizes and the text of a page,
 // through the poppler command-line tools; where a word stands on its page.
 #pragma once
 
@@ -31,6 +31,15 @@ inline int pdf_pages(const std::string& path) {
     const QString out = run_tool(QStringLiteral("pdfinfo"), {QString::fromStdString(path)});
     const auto m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(out);
     return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+// The title the file's document information gives ("" when none).
+inline std::string pdf_title(const std::string& path) {
+    const QString out = run_tool(QStringLiteral("pdfinfo"), {QString::fromStdString(path)});
+    const auto m =
+        QRegularExpression(QStringLiteral("^Title:[ \\t]*(.*)$"), QRegularExpression::MultilineOption)
+            .match(out);
+    return m.hasMatch() ? m.captured(1).trimmed().toStdString() : std::string();
 }
 
 // The size of a page in points (1/72 inch).

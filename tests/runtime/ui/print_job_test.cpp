@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QPrinterInfo>
 #include <QTemporaryDir>
 #include <string>
 #include <vector>
@@ -134,7 +133,6 @@ TEST_F(PrintJobTest, RawBytesAreGbkEndedByCarriageReturnAndLineFeed) {
 TEST_F(PrintJobTest, ARawJobWithoutItsQueueAndARenderedJobWithoutAPrinterAreNotOpened) {
     set_print_job_settings({PrintJobBackend::Raw, "quovane-no-such-queue"});
     EXPECT_EQ(PrintOpen(), -1);
-    if (!QPrinterInfo::defaultPrinterName().isEmpty()) GTEST_SKIP() << "this machine has a default printer";
     set_print_job_settings({PrintJobBackend::Rendered, {}});
     DataWindowControl::set_pdf_default_printer({});
     EXPECT_EQ(PrintOpen(), -1);
@@ -146,7 +144,6 @@ TEST_F(PrintJobTest, ARawJobWithoutItsQueueAndARenderedJobWithoutAPrinterAreNotO
 
 TEST_F(PrintJobTest, TheRenderedJobPrintsItsLinesInOrderOverAsManyPagesAsTheyFill) {
     if (!pdf_tools()) GTEST_SKIP() << "poppler tools missing";
-    if (!QPrinterInfo::defaultPrinterName().isEmpty()) GTEST_SKIP() << "this machine has a default printer";
     const std::string pdf = dir.filePath(QStringLiteral("job.pdf")).toStdString();
     DataWindowControl::set_pdf_default_printer(pdf);
     set_print_job_settings({PrintJobBackend::Rendered, {}});

@@ -1,0 +1,66 @@
+// Print devices: PDF files and the print server's queues (see print_device.h).
+#include "runtime/ui/print_device.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPdfWriter>
+#include <QTemporaryFile>
+
+#include "runtime/dw/render/qt_text.h"
+#include "runtime/ui/dw_control.h"
+#include "runtime/ui/print_server.h"
+
+namespace rt {
+
+std::unique_ptr<PrintDevice> PrintDevice::open(const std::string& printer, const std::string& file,
+                                               const QPageLayout& layout, const std::string& title,
+                                               std::string& failure) {
+    std::unique_ptr<PrintDevice> d(new PrintDevice());
+    d->title_ = title;
+    std::string path = file;
+    if (path.empty() && printer.starts_with(DataWindowControl::kPdfPrinter))
+        path = printer.substr(DataWindowControl::kPdfPrinter.size());
+    if (!path.empty()) {
+        // The file must be writable before the job starts.
+        QFile probe(qs(path));
+        if (!probe.open(QIODevice::WriteOnly)) {
+            failure = "文件“" + path + "”无法写入：" + probe.errorString().toStdString();
+            return nullptr;
+        }
+        probe.close();
+        d->pdf_ = std::make_unique<QPdfWriter>(qs(path));
+    } else {
+        const std::optional<std::string> queue = print_server::find_queue(printer, failure);
+        if (!queue) return nullptr;
+        d->queue_ = *queue;
+        d->spool_ =
+            std::make_unique<QTemporaryFile>(QDir::temp().filePath(QStringLiteral("quovane-XXXXXX.pdf")));
+        if (!d->spool_->open()) {
+            failure = "打印文档无法写入临时文件夹：" + d->spool_->errorString().toStdString();
+            return nullptr;
+        }
+        d->pdf_ = std::make_unique<QPdfWriter>(d->spool_.get());
+    }
+    d->pdf_->setResolution(kDpi);
+    d->pdf_->setTitle(qs(title));
+    d->pdf_->setCreator(QStringLiteral("quovane"));
+    d->pdf_->setPageLayout(layout);
+    return d;
+}
+
+PrintDevice::~PrintDevice() = default;
+
+QPagedPaintDevice* PrintDevice::device() const {
+    return pdf_.get();
+}
+
+bool PrintDevice::finish(bool painted, std::string& failure) {
+    if (!to_queue() || !painted) return true;
+    if (!spool_->flush() || !spool_->seek(0)) {
+        failure = "打印文档无法写入临时文件夹：" + spool_->errorString().toStdString();
+        return false;
+    }
+    return print_server::submit(queue_, title_, print_server::kPdf, *spool_, failure) > 0;
+}
+
+}  // namespace rt

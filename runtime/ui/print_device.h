@@ -1,0 +1,53 @@
+// Where a printed document goes: a PDF file, or a queue of the print server. Pages are painted on
+// device() with one QPainter; finish() ends the document. A document for a queue is painted into a
+// PDF of its own beside the program and handed to the server only once it is whole, so that a job
+// the person cancels never reaches the printer, and the server's answer is known: a queue that
+// refuses the job, or is gone by then, fails finish() with the server's reason.
+#pragma once
+
+#include <QPageLayout>
+#include <memory>
+#include <string>
+
+class QPagedPaintDevice;
+class QPdfWriter;
+class QTemporaryFile;
+
+namespace rt {
+
+class PrintDevice {
+public:
+    // Pixels per inch of every device.
+    static constexpr int kDpi = 600;
+
+    // Opens the device for `printer`: DataWindowControl::kPdfPrinter and a path for a PDF file,
+    // else a queue of the print server ("" for its default one); a `file` that is not empty is
+    // printed to instead. Pages are laid out on `layout`; `title` names the job on the server and
+    // is the PDF's title. nullptr, with `failure` saying why, when the file cannot be written or
+    // the queue is not there.
+    static std::unique_ptr<PrintDevice> open(const std::string& printer, const std::string& file,
+                                             const QPageLayout& layout, const std::string& title,
+                                             std::string& failure);
+    ~PrintDevice();
+    PrintDevice(const PrintDevice&) = delete;
+    PrintDevice& operator=(const PrintDevice&) = delete;
+
+    QPagedPaintDevice* device() const;
+    // Whether the document goes to a queue of the print server (else to a file).
+    bool to_queue() const { return !queue_.empty(); }
+
+    // Called once the painter has ended; `painted` tells whether any page was painted (a queue gets
+    // no job without one). A file is written by then; a queue is handed the document. False, with
+    // `failure` saying why, when the server did not take it.
+    bool finish(bool painted, std::string& failure);
+
+private:
+    PrintDevice() = default;
+
+    std::unique_ptr<QTemporaryFile> spool_;  // the document for a queue
+    std::unique_ptr<QPdfWriter> pdf_;
+    std::string queue_;
+    std::string title_;
+};
+
+}  // namespace rt

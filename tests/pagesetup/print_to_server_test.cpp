@@ -1,0 +1,165 @@
+// The preview menu's print commands against a print server of the test's own, as a clerk uses them
+// in a store: the report arrives at the queue as one job named after it, with the preview's pages;
+// a job the server does not take, a queue gone before OK and a default queue removed are told with
+// the server's reason, and the preview stays open.
+#include <gmock/gmock.h>
+
+#include <QAction>
+#include <QFile>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/pub_w_print_options.h"
+#include "preview/preview_fixture.h"
+#include "report/pagesetup/pagesetup.h"
+#include "report/pagesetup/pub_m_preview_quov.h"
+#include "runtime/ui/pdf_text.h"
+#include "support/print_server.h"
+
+namespace {
+
+using preview::pub_w_report_preview_quov;
+
+class ServerPrintMenu : public PreviewTest {
+protected:
+    void SetUp() override {
+        PreviewTest::SetUp();
+        if (HasFatalFailure()) return;
+        pagesetup::register_classes(registry_);
+        // The machine of a store: a print server whose default queue is a printer.
+        rt::DataWindowControl::set_pdf_default_printer("");
+        server_ = std::make_unique<support::PrintServer>(std::vector<std::string>{"office", "counter"});
+        ASSERT_TRUE(server_->running()) << "the test's print server did not start: " << server_->failure();
+        goods(80);
+        caller_list();
+        preview_ = open_preview(record());
+        ASSERT_NE(preview_, nullptr);
+        menu_ = dynamic_cast<pagesetup::pub_m_preview_quov*>(preview_->preview_menu());
+        ASSERT_NE(menu_, nullptr);
+    }
+    void TearDown() override {
+        server_.reset();
+        PreviewTest::TearDown();
+    }
+
+    // 打印(P)… with the print options answered by choosing `printer` and OK; `before_ok` runs
+    // between the two.
+    void print_on(const std::string& printer, std::function<void()> before_ok = {}) {
+        dialogs_.response_drivers.push_back([printer, before_ok](rt::Window& d) {
+            auto& options = dynamic_cast<pub_w_print_options&>(d);
+            options.ddlb_printer->SelectItem(rt::String(printer));
+            if (before_ok) before_ok();
+            options.wf_print();
+        });
+        menu_->ms_print->action()->trigger();
+        flush();
+    }
+    std::string saved(const support::PrintServer::Job& job) {
+        const std::string file = dir_.filePath(QStringLiteral("job%1.pdf").arg(job.id)).toStdString();
+        QFile f(QString::fromStdString(file));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(job.document.data(), static_cast<qint64>(job.document.size()));
+        return file;
+    }
+
+    std::unique_ptr<support::PrintServer> server_;
+    pub_w_report_preview_quov* preview_ = nullptr;
+    pagesetup::pub_m_preview_quov* menu_ = nullptr;
+};
+
+TEST_F(ServerPrintMenu, TheReportArrivesAsOneJobNamedAfterItWithThePreviewsPages) {
+    ASSERT_TRUE(rt::test::pdf_tools()) << "poppler-utils (pdfinfo, pdftotext) must be installed";
+    rt::DataWindowControl* report = preview_->dw_report;
+    struct Case {
+        const char* what;
+        const char* orientation;
+        bool landscape;
+    };
+    const Case cases[] = {{"as it opened", "2", false}, {"landscape after the page set-up", "1", true}};
+    std::size_t seen = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        report->Modify(std::string("DataWindow.Print.Orientation=") + c.orientation);
+        const long pages = report->print_document().page_count();
+        dialogs_.clear();
+        print_on("默认打印机");
+        EXPECT_TRUE(messages().empty()) << testing::PrintToString(messages());
+        const auto jobs = server_->jobs();
+        ASSERT_EQ(jobs.size(), seen + 1);
+        seen = jobs.size();
+        EXPECT_EQ(jobs.back().queue, "office");
+        EXPECT_EQ(jobs.back().name, "商品档案");
+        const std::string pdf = saved(jobs.back());
+        ASSERT_EQ(rt::test::pdf_pages(pdf), pages);
+        const QSizeF size = rt::test::pdf_page_size(pdf, 1);
+        EXPECT_EQ(size.width() > size.height(), c.landscape);
+        // Every row, the first on the first page and the last on the last.
+        EXPECT_THAT(rt::test::pdf_page_text(pdf, 1), testing::HasSubstr("69000001"));
+        EXPECT_THAT(rt::test::pdf_page_text(pdf, static_cast<int>(pages)), testing::HasSubstr("69000080"));
+        EXPECT_TRUE(rt::IsValid(preview_));
+    }
+    // The queue chosen by name; print and return then closes the preview.
+    print_on("counter");
+    ASSERT_EQ(server_->jobs().size(), seen + 1);
+    EXPECT_EQ(server_->jobs().back().queue, "counter");
+    QPointer<pub_w_report_preview_quov> alive(preview_);
+    menu_->ms_printandreturn->action()->trigger();
+    flush();
+    EXPECT_EQ(server_->jobs().size(), seen + 2);
+    EXPECT_FALSE(alive);
+}
+
+TEST_F(ServerPrintMenu, AJobThatDoesNotReachThePrinterIsToldAndThePreviewStays) {
+    const std::string failed = "食品安全台账: 打印失败，报表没有打印完成。请检查打印机后重试。\n";
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        std::vector<std::string> messages;
+    };
+    const std::vector<Case> cases = {
+        {"print and return to a queue that rejects jobs",
+         [&] {
+             ASSERT_TRUE(server_->reject("office")) << server_->failure();
+             menu_->ms_printandreturn->action()->trigger();
+             flush();
+         },
+         {failed + "打印机“office”没有接受打印任务：Destination \"office\" is not accepting jobs."}},
+        {"print on a queue deleted before OK",
+         [&] {
+             ASSERT_TRUE(server_->accept("office")) << server_->failure();
+             print_on("counter",
+                      [&] { EXPECT_TRUE(server_->remove_queue("counter")) << server_->failure(); });
+         },
+         {failed + "找不到打印机“counter”：The printer or class does not exist."}},
+        {"print on the default printer removed while the program runs",
+         [&] {
+             ASSERT_TRUE(server_->remove_queue("office")) << server_->failure();
+             print_on("默认打印机");
+         },
+         {failed + "没有默认打印机：No default destination."}},
+        {"a print the clerk cancels: nothing said",
+         [&] {
+             ASSERT_TRUE(server_->add_queue("office")) << server_->failure();
+             dialogs_.cancel_job_after = 1;
+             print_on("office");
+         },
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs_.clear();
+        c.act();
+        EXPECT_EQ(messages(), c.messages);
+        for (const auto& call : dialogs_.calls()) {
+            if (call.kind == "messagebox") {
+                EXPECT_EQ(call.icon, rt::Icon::Exclamation);
+            }
+        }
+        ASSERT_TRUE(rt::IsValid(preview_));
+    }
+    EXPECT_TRUE(server_->jobs().empty());
+}
+
+}  // namespace

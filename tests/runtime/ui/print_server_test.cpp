@@ -1,0 +1,322 @@
+// Printing to the queues of a print server of the test's own (support::PrintServer): a report
+// reaches its queue as one PDF named after it, with the pages of its layout; a job the server does
+// not take answers -1 with the server's reason and leaves nothing on the server; line print jobs
+// reach a queue as GBK text or as one PDF, and one that cannot is told why. And the test programs
+// themselves reach no printer of the machine, even with a print server that has a default queue.
+#include "runtime/ui/print_server.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dw_fixture.h"
+#include "pdf_text.h"
+#include "runtime/ui/dw_control.h"
+#include "runtime/ui/print_job.h"
+#include "runtime/ui/window.h"
+#include "support/print_server.h"
+#include "ui_fixture.h"
+
+namespace rt::test {
+namespace {
+
+// A report control that logs its print events; `at_printstart` runs in printstart.
+class QueuedReport : public DataWindowControl {
+public:
+    QueuedReport(Container* parent, Log& log) : DataWindowControl(parent, "dw_report"), log_(log) {}
+    std::function<void()> at_printstart;
+    long printstart(long pagesmax) override {
+        log_.push_back("printstart " + std::to_string(pagesmax));
+        if (at_printstart) at_printstart();
+        return 0;
+    }
+    long printpage(long pagenumber, long copy) override {
+        log_.push_back("printpage " + std::to_string(pagenumber) + " " + std::to_string(copy));
+        return 0;
+    }
+    long printend(long pagesprinted) override {
+        log_.push_back("printend " + std::to_string(pagesprinted));
+        return 0;
+    }
+
+private:
+    Log& log_;
+};
+
+class ServerPrintTest : public UiTest {
+protected:
+    void SetUp() override {
+        server = std::make_unique<support::PrintServer>(std::vector<std::string>{"office", "dotmatrix"});
+        ASSERT_TRUE(server->running()) << "the test's print server did not start: " << server->failure();
+        add_control_fixtures();
+        holder = new Response();
+        holder->Title = String("商品报表");
+        report = new QueuedReport(holder, log);
+        ASSERT_EQ(report->SetDataObject("ctl_print_report"), 1);
+        dw::DataWindow* body = nullptr;
+        ASSERT_EQ(report->GetChild("rep_detail", body), 1);
+        for (int i = 1; i <= 120; ++i) {
+            const long r = body->InsertRow(0);
+            body->SetItem(r, "item_no", Value("item-" + std::to_string(1000 + i)));
+            body->SetItem(r, "item_name", Value("商品" + std::to_string(i)));
+        }
+        ASSERT_EQ(report->print_document().page_count(), 3);
+    }
+    void TearDown() override {
+        delete holder;
+        set_print_job_settings({});
+        server.reset();
+    }
+    // The document of a job, kept as a file for the PDF tools.
+    std::string saved(const support::PrintServer::Job& job) {
+        const std::string file = dir.filePath(QStringLiteral("job%1.pdf").arg(job.id)).toStdString();
+        QFile f(QString::fromStdString(file));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(job.document.data(), static_cast<qint64>(job.document.size()));
+        return file;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<support::PrintServer> server;
+    Log log;
+    Response* holder = nullptr;
+    QueuedReport* report = nullptr;
+};
+
+TEST_F(ServerPrintTest, AReportReachesItsQueueAsOnePdfNamedAfterItWithThePagesOfItsLayout) {
+    ASSERT_TRUE(pdf_tools()) << "poppler-utils (pdfinfo, pdftotext) must be installed";
+    struct Case {
+        const char* what;
+        std::string modify;
+        const char* queue;
+        const char* name;
+        int pages;
+        const char* first_footer;
+    };
+    const Case cases[] = {
+        {"the default queue; the job named after the report's window", "", "office", "商品报表", 3,
+         "第 1页 共 3页"},
+        {"a queue set and a document name",
+         "DataWindow.Printer='dotmatrix' DataWindow.Print.DocumentName='供应商档案'", "dotmatrix",
+         "供应商档案", 3, "第 1页 共 3页"},
+        {"two copies of a range, in one job",
+         "DataWindow.Printer='' DataWindow.Print.DocumentName='' DataWindow.Print.Copies=2 "
+         "DataWindow.Print.Page.Range='2-3'",
+         "office", "商品报表", 4, "第 2页 共 3页"},
+    };
+    std::size_t seen = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(report->Modify(c.modify), "");
+        log.clear();
+        EXPECT_EQ(report->Print(false), 1) << report->print_failure();
+        EXPECT_EQ(report->print_failure(), "");
+        EXPECT_EQ(log.back(), "printend " + std::to_string(c.pages));
+        const auto jobs = server->jobs();
+        ASSERT_EQ(jobs.size(), seen + 1);
+        seen = jobs.size();
+        const auto& job = jobs.back();
+        EXPECT_EQ(job.queue, c.queue);
+        EXPECT_EQ(job.name, c.name);
+        EXPECT_EQ(job.format, "application/pdf");
+        const std::string pdf = saved(job);
+        EXPECT_EQ(pdf_pages(pdf), c.pages);
+        EXPECT_EQ(pdf_title(pdf), c.name);
+        EXPECT_NE(pdf_page_text(pdf, 1).find(c.first_footer), std::string::npos) << pdf_page_text(pdf, 1);
+    }
+    // A stopped queue takes the job and holds it until it is started.
+    ASSERT_TRUE(server->pause("dotmatrix")) << server->failure();
+    ASSERT_EQ(report->Modify("DataWindow.Printer='dotmatrix' DataWindow.Print.Copies=1"), "");
+    EXPECT_EQ(report->Print(false), 1) << report->print_failure();
+    ASSERT_EQ(server->jobs().size(), seen + 1);
+    EXPECT_EQ(server->jobs().back().queue, "dotmatrix");
+    EXPECT_EQ(server->jobs().back().state, IPP_JSTATE_PENDING);
+}
+
+TEST_F(ServerPrintTest, AJobTheServerDoesNotTakeAnswersMinusOneWithItsReasonAndLeavesNoJob) {
+    const Log painted = {"printstart 3", "printpage 1 1", "printpage 2 1", "printpage 3 1", "printend 0"};
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;  // in order: each case starts where the one before left
+        std::string failure;
+        Log events;
+    };
+    const std::vector<Case> cases = {
+        {"a queue that rejects jobs", [&] { ASSERT_TRUE(server->reject("office")) << server->failure(); },
+         "打印机“office”没有接受打印任务：Destination \"office\" is not accepting jobs.", painted},
+        {"a queue that is not there",
+         [&] {
+             ASSERT_TRUE(server->accept("office")) << server->failure();
+             report->Modify("DataWindow.Printer='gone'");
+         },
+         "找不到打印机“gone”：The printer or class does not exist.",
+         {}},
+        {"the queue removed while the pages are painted",
+         [&] {
+             report->Modify("DataWindow.Printer=''");
+             report->at_printstart = [&] {
+                 EXPECT_TRUE(server->remove_queue("office")) << server->failure();
+             };
+         },
+         "找不到打印机“office”：The printer or class does not exist.", painted},
+        {"no default queue left",
+         [&] { report->at_printstart = {}; },
+         "没有默认打印机：No default destination.",
+         {}},
+        {"the print server is down",
+         [&] {
+             report->Modify("DataWindow.Printer='dotmatrix'");
+             server->stop();
+         },
+         "找不到打印机“dotmatrix”：无法连接打印服务器“" + server->socket() + "”。",
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.arrange();
+        const std::size_t before = server->running() ? server->jobs().size() : 0;
+        log.clear();
+        EXPECT_EQ(report->Print(false), -1);
+        EXPECT_EQ(report->print_failure(), c.failure);
+        EXPECT_FALSE(report->print_cancelled());
+        EXPECT_EQ(log, c.events);
+        if (server->running()) {
+            EXPECT_EQ(server->jobs().size(), before);
+        }
+    }
+}
+
+TEST_F(ServerPrintTest, ACancelledJobReachesNoQueueAndIsNoFailure) {
+    dialogs.cancel_job_after = 1;
+    EXPECT_EQ(report->Print(true), -1);
+    EXPECT_TRUE(report->print_cancelled());
+    EXPECT_EQ(report->print_failure(), "");
+    EXPECT_EQ(log, (Log{"printstart 3", "printpage 1 1", "printend 0"}));
+    EXPECT_TRUE(server->jobs().empty());
+}
+
+TEST_F(ServerPrintTest, LineJobsReachTheirQueueWholeUnderTheirNames) {
+    ASSERT_TRUE(pdf_tools()) << "poppler-utils (pdfinfo, pdftotext) must be installed";
+    // Raw: the text as GBK bytes, each print call ending its line, the page gaps as written.
+    set_print_job_settings({PrintJobBackend::Raw, "dotmatrix"});
+    const std::vector<std::string> lines = {
+        "销售单",   "序号 商品名称  数量", "1    苹果      2.000", "第1页    数量小计:2",
+        "\r\n\n\n", "RMB大写:￥贰元正"};
+    long job = PrintOpen("销售单 XS0001");
+    ASSERT_GT(job, 0) << print_job_failure();
+    std::string bytes;
+    for (const std::string& line : lines) {
+        ASSERT_EQ(Print(job, line), 1);
+        bytes += raw_print_bytes(line);
+    }
+    ASSERT_EQ(PrintClose(job), 1) << print_job_failure();
+    // Rendered on the default queue: the lines painted into one PDF.
+    set_print_job_settings({PrintJobBackend::Rendered, {}});
+    job = PrintOpen("对账单");
+    ASSERT_GT(job, 0) << print_job_failure();
+    ASSERT_EQ(Print(job, "对账单标题"), 1);
+    ASSERT_EQ(Print(job, "item 1001"), 1);
+    ASSERT_EQ(PrintClose(job), 1) << print_job_failure();
+    // A job opened without a name goes by the program's.
+    set_print_job_settings({PrintJobBackend::Raw, {}});
+    job = PrintOpen();
+    ASSERT_EQ(Print(job, "x"), 1);
+    ASSERT_EQ(PrintClose(job), 1) << print_job_failure();
+
+    const auto jobs = server->jobs();
+    ASSERT_EQ(jobs.size(), 3u);
+    EXPECT_EQ(jobs[0].queue, "dotmatrix");
+    EXPECT_EQ(jobs[0].name, "销售单 XS0001");
+    EXPECT_EQ(jobs[0].format, "application/vnd.cups-raw");
+    EXPECT_EQ(jobs[0].document, bytes);
+    EXPECT_NE(jobs[0].document.find("\xB5\xDA"
+                                    "1\xD2\xB3"),
+              std::string::npos);  // 第1页 in GBK
+    EXPECT_EQ(jobs[1].queue, "office");
+    EXPECT_EQ(jobs[1].name, "对账单");
+    EXPECT_EQ(jobs[1].format, "application/pdf");
+    const std::string pdf = saved(jobs[1]);
+    EXPECT_EQ(pdf_title(pdf), "对账单");
+    EXPECT_NE(pdf_page_text(pdf, 1).find("对账单标题"), std::string::npos);
+    EXPECT_EQ(jobs[2].queue, "office");
+    EXPECT_EQ(jobs[2].name, "quovane");
+    EXPECT_EQ(jobs[2].document, "x\r\n");
+}
+
+TEST_F(ServerPrintTest, ALineJobThatCannotReachItsQueueSaysWhy) {
+    // A queue that does not exist: no job opens.
+    set_print_job_settings({PrintJobBackend::Raw, "nosuch"});
+    EXPECT_EQ(PrintOpen("销售单"), -1);
+    EXPECT_EQ(print_job_failure(), "找不到打印机“nosuch”：The printer or class does not exist.");
+    // A queue that stops taking jobs while the job is filled: its close fails.
+    set_print_job_settings({PrintJobBackend::Raw, "dotmatrix"});
+    long job = PrintOpen("销售单");
+    ASSERT_GT(job, 0);
+    ASSERT_EQ(Print(job, "第一行"), 1);
+    ASSERT_TRUE(server->reject("dotmatrix")) << server->failure();
+    EXPECT_EQ(PrintClose(job), -1);
+    EXPECT_EQ(print_job_failure(),
+              "打印机“dotmatrix”没有接受打印任务：Destination \"dotmatrix\" is not accepting jobs.");
+    // The rendered job with no default queue left.
+    ASSERT_TRUE(server->remove_queue("office")) << server->failure();
+    set_print_job_settings({PrintJobBackend::Rendered, {}});
+    EXPECT_EQ(PrintOpen("对账单"), -1);
+    EXPECT_EQ(print_job_failure(), "没有默认打印机：No default destination.");
+    EXPECT_TRUE(server->jobs().empty());
+}
+
+// ---- no test reaches the machine's printers ---------------------------------------------------
+
+TEST(PrintIsolation, TheTestProgramReachesNoPrinter) {
+    EXPECT_EQ(print_server::default_queue(), "");
+    EXPECT_TRUE(print_server::queue_names().empty());
+    EXPECT_TRUE(QPrinterInfo::availablePrinterNames().isEmpty());
+    EXPECT_EQ(QPrinterInfo::defaultPrinterName(), QString());
+    EXPECT_EQ(DataWindowControl::default_printer(), "");
+}
+
+TEST(PrintIsolation, ATestProgramStartedAgainstALiveServerSendsItNothing) {
+    support::PrintServer server({"office"});
+    ASSERT_TRUE(server.running()) << "the test's print server did not start: " << server.failure();
+    // The server and its queue named every way a machine may name them: the environment, a
+    // printer variable, the machine's client configuration and the user's own options.
+    QTemporaryDir home;
+    const auto write = [&](const QString& file, const std::string& text) {
+        ASSERT_TRUE(QDir(home.path()).mkpath(QFileInfo(home.filePath(file)).path()));
+        QFile f(home.filePath(file));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text.data(), static_cast<qint64>(text.size()));
+    };
+    write(QStringLiteral(".cups/lpoptions"), "Default office\n");
+    write(QStringLiteral("etc-cups/lpoptions"), "Default office\n");
+    write(QStringLiteral("etc-cups/client.conf"), "ServerName " + server.socket() + "\n");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("CUPS_SERVER"), QString::fromStdString(server.socket()));
+    env.insert(QStringLiteral("CUPS_SERVERROOT"), home.filePath(QStringLiteral("etc-cups")));
+    env.insert(QStringLiteral("PRINTER"), QStringLiteral("office"));
+    env.insert(QStringLiteral("HOME"), home.path());
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=PrintIsolation.TheTestProgramReachesNoPrinter:"
+                                "DwPrint.TheLauncherPdfPrinterTakesTheJob")});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const std::string out = child.readAll().toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << out;
+    EXPECT_NE(out.find("[  PASSED  ] 2 tests."), std::string::npos) << out;
+    EXPECT_TRUE(server.jobs().empty());
+}
+
+}  // namespace
+}  // namespace rt::test
