@@ -368,6 +368,7 @@ private:
     // Printed pages and the preview's scroll position (pixels).
     mutable std::unique_ptr<dw::PrintDocument> pages_;
     mutable std::uint64_t pages_stamp_ = 0;
+    std::uint64_t pages_dropped_ = 0;  // how often the pages were thrown away (view changes)
     mutable bool paginating_ = false;
     mutable bool pages_postponed_ = false;  // pages_ stopped within painting: to lay out again
     // The person cancelled the last layout, and layout_cancelled has not been called for it yet.

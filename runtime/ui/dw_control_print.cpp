@@ -104,6 +104,7 @@ bool DataWindowControl::preview() const {
 }
 
 void DataWindowControl::invalidate_pages() {
+    ++pages_dropped_;
     pages_.reset();
     screen_pages_.reset();
 }
@@ -511,7 +512,8 @@ int DataWindowControl::Print(bool canceldialog) {
     // What printstart changed (a text hidden, a property set) is printed: lay out again. The job
     // keeps its pages even when an event changes the report while it runs.
     print_document();
-    const std::unique_ptr<dw::PrintDocument> job_pages = std::move(pages_);
+    std::unique_ptr<dw::PrintDocument> job_pages = std::move(pages_);
+    const std::uint64_t dropped = pages_dropped_;
     const dw::PrintDocument& doc = *job_pages;
     const dw::PrintSetup& s = doc.setup();
     const bool sound = printable(doc);
@@ -572,6 +574,10 @@ int DataWindowControl::Print(bool canceldialog) {
     DwEventArgs end;
     end.pagesprinted = printed;
     fire("printend", end);
+    // Pages that still fit the report are shown again: a long report is not laid out anew after
+    // every print.
+    if (!pages_ && job_pages->complete() && pages_dropped_ == dropped && pages_stamp_ == deep_generation())
+        pages_ = std::move(job_pages);
     return failed ? -1 : 1;
 }
 

@@ -38,8 +38,10 @@ public:
     }
     long printend(long pagesprinted) override {
         log_.push_back("printend " + std::to_string(pagesprinted));
+        if (on_printend) on_printend();
         return 0;
     }
+    std::function<void()> on_printend;  // a script of the job's end
 
 private:
     Log& log_;
@@ -548,6 +550,42 @@ TEST_F(DwLongLayout, ACancelledLayoutShowsNoPageAndPrintsNothing) {
     EXPECT_EQ(whole.page_count(), kRows);
     EXPECT_EQ(whole.pages().back().count, kRows);
     EXPECT_EQ(report->ScrollNextPage(), 2);
+}
+
+// A print of the laid-out preview leaves its pages shown: neither the print nor the preview after it
+// lays the thousands of pages out again. An event of the job that changes the report has them
+// laid out anew, for the report as it is now.
+TEST_F(DwLongLayout, APrintKeepsThePreviewsPagesUnlessTheJobChangedTheReport) {
+    ASSERT_TRUE(pdf_tools()) << "poppler-utils (pdfinfo, pdftotext) must be installed";
+    report->Modify("DataWindow.Print.Preview=yes");
+    flush();
+    ASSERT_EQ(jobs().size(), 1u);
+    ASSERT_TRUE(report->print_document().complete());
+    report->Modify("DataWindow.Print.Page.Range='1-2'");
+    flush();
+    const std::string file = dir.filePath(QStringLiteral("two.pdf")).toStdString();
+    DataWindowControl::set_pdf_default_printer(file);
+
+    dialogs.clear();
+    ASSERT_EQ(report->print_document().page_count(), kRows);  // laid out again for the range
+    dialogs.clear();
+    EXPECT_EQ(report->Print(false), 1);
+    EXPECT_EQ(pdf_pages(file), 2);
+    report->viewport()->grab();
+    flush();
+    EXPECT_TRUE(jobs().empty()) << jobs().front().text;
+    EXPECT_EQ(report->ScrollNextPage(), 2);
+
+    // The job's printend moves the top margin: the pages shown next are laid out for that.
+    sheet->report->on_printend = [this] { report->Modify("DataWindow.Print.Margin.Top=200"); };
+    EXPECT_EQ(report->Print(false), 1);
+    report->viewport()->grab();
+    flush();
+    EXPECT_EQ(jobs().size(), 1u);
+    EXPECT_TRUE(report->print_document().complete());
+    EXPECT_EQ(report->Describe("DataWindow.Print.Margin.Top"), "200");
+    EXPECT_EQ(sheet->log.back(), "printend 2");
+    EXPECT_EQ(report->print_document().setup().margin_top, 200);
 }
 
 // While the pages are laid out the person acts on the preview: the view paints (no page yet),
