@@ -365,10 +365,10 @@ private:
     // How the last Print ended when it answered -1.
     std::string print_failure_;
     bool print_cancelled_ = false;
-    // Printed pages and the preview's scroll position (pixels).
-    mutable std::unique_ptr<dw::PrintDocument> pages_;
+    // Printed pages and the preview's scroll position (pixels). A print job shares the pages it
+    // prints: they outlive a change of the report while it runs, and stay shown when none came.
+    mutable std::shared_ptr<const dw::PrintDocument> pages_;
     mutable std::uint64_t pages_stamp_ = 0;
-    std::uint64_t pages_dropped_ = 0;  // how often the pages were thrown away (view changes)
     mutable bool paginating_ = false;
     mutable bool pages_postponed_ = false;  // pages_ stopped within painting: to lay out again
     // The person cancelled the last layout, and layout_cancelled has not been called for it yet.

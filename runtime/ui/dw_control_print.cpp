@@ -104,7 +104,6 @@ bool DataWindowControl::preview() const {
 }
 
 void DataWindowControl::invalidate_pages() {
-    ++pages_dropped_;
     pages_.reset();
     screen_pages_.reset();
 }
@@ -499,21 +498,21 @@ int DataWindowControl::Print(bool canceldialog) {
     // Pages laid out only in part (their layout was cancelled) are laid out again in full; a
     // layout cancelled again prints nothing.
     if (pages_ && !pages_->complete()) pages_.reset();
-    if (!printable(print_document())) return -1;
+    const dw::PrintDocument& laid_out = print_document();
+    if (!printable(laid_out)) return -1;
     const std::string title = print_job_name();
-    auto device = PrintDevice::open(printer_name(), print_document().setup().filename,
-                                    page_layout(print_document().setup()), title, print_failure_);
+    auto device = PrintDevice::open(printer_name(), laid_out.setup().filename, page_layout(laid_out.setup()),
+                                    title, print_failure_);
     if (!device) return -1;
 
     DwEventArgs start;
-    start.pagesmax = print_document().page_count();
+    start.pagesmax = laid_out.page_count();
     fire("printstart", start);
 
     // What printstart changed (a text hidden, a property set) is printed: lay out again. The job
-    // keeps its pages even when an event changes the report while it runs.
+    // shares its pages, which outlive any change an event makes to the report while it runs.
     print_document();
-    std::unique_ptr<dw::PrintDocument> job_pages = std::move(pages_);
-    const std::uint64_t dropped = pages_dropped_;
+    const std::shared_ptr<const dw::PrintDocument> job_pages = pages_;
     const dw::PrintDocument& doc = *job_pages;
     const dw::PrintSetup& s = doc.setup();
     const bool sound = printable(doc);
@@ -574,10 +573,6 @@ int DataWindowControl::Print(bool canceldialog) {
     DwEventArgs end;
     end.pagesprinted = printed;
     fire("printend", end);
-    // Pages that still fit the report are shown again: a long report is not laid out anew after
-    // every print.
-    if (!pages_ && job_pages->complete() && pages_dropped_ == dropped && pages_stamp_ == deep_generation())
-        pages_ = std::move(job_pages);
     return failed ? -1 : 1;
 }
 
