@@ -554,17 +554,17 @@ int DataWindowControl::Print(bool canceldialog) {
             if (fire("printpage", a) == 1) continue;
             if (printed == 0) {
                 if (!painter.begin(device->device())) {
-                    fail("打印文档无法开始。");
+                    fail(PrintDevice::kCannotBegin);
                     break;
                 }
             } else if (!device->device()->newPage()) {
-                fail("打印文档无法开始新的一页。");
+                fail(PrintDevice::kCannotTurnPage);
                 break;
             }
             pages.paint(page - 1, painter);
             ++printed;
         }
-        if (painter.isActive() && !painter.end() && !failed) fail("打印文档没有写完。");
+        if (painter.isActive() && !painter.end() && !failed) fail(PrintDevice::kCannotEnd);
     }
     // A cancelled or failed document never reaches a queue; a file keeps what was painted.
     if (!failed && !device->finish(printed > 0, print_failure_)) failed = true;

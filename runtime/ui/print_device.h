@@ -19,6 +19,11 @@ class PrintDevice {
 public:
     // Pixels per inch of every device.
     static constexpr int kDpi = 600;
+    // Why painting on device() failed, in words for a clerk: the painter could not begin, a new page
+    // could not be started, the painter could not end the document.
+    static constexpr const char* kCannotBegin = "打印文档无法开始。";
+    static constexpr const char* kCannotTurnPage = "打印文档无法开始新的一页。";
+    static constexpr const char* kCannotEnd = "打印文档没有写完。";
 
     // Opens the device for `printer`: DataWindowControl::kPdfPrinter and a path for a PDF file,
     // else a queue of the print server ("" for its default one); a `file` that is not empty is

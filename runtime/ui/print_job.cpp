@@ -81,7 +81,7 @@ public:
     bool print(const std::string& text) override {
         if (!failure_.empty()) return false;
         if (!painter_.isActive()) {
-            if (!painter_.begin(device())) return fail("打印文档无法开始。");
+            if (!painter_.begin(device())) return fail(PrintDevice::kCannotBegin);
             const double mm = painter_.device()->logicalDpiY() / 25.4;
             margin_ = kMarginMm * mm;
             bottom_ = painter_.device()->height() - margin_;
@@ -120,7 +120,7 @@ public:
     // A job that failed on the way sends nothing to a queue.
     bool close() override {
         const bool painted = painter_.isActive();
-        if (painted && !painter_.end() && failure_.empty()) fail("打印文档没有写完。");
+        if (painted && !painter_.end() && failure_.empty()) fail(PrintDevice::kCannotEnd);
         if (!failure_.empty()) return false;
         return device_->finish(painted, failure_);
     }
@@ -133,7 +133,7 @@ private:
     }
     // The lines run on to the next sheet where the paper ends; a line never starts past the bottom.
     bool new_page() {
-        if (!device()->newPage()) return fail("打印文档无法开始新的一页。");
+        if (!device()->newPage()) return fail(PrintDevice::kCannotTurnPage);
         y_ = margin_;
         return true;
     }

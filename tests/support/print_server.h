@@ -158,7 +158,8 @@ private:
 
     void start() {
         if (!QFileInfo(QString::fromLatin1(kCupsd)).isExecutable()) {
-            failure_ = std::string(kCupsd) + " is not installed (test.sh installs the Debian package cups)";
+            failure_ =
+                std::string(kCupsd) + " is not installed (test.sh installs the Debian package cups-daemon)";
             return;
         }
         // The jobs' user must reach the spool under the folder.
