@@ -21,6 +21,7 @@
 #include "runtime/dw/layout/print_setup.h"
 #include "runtime/dw/render/qt_text.h"
 #include "runtime/ini/ini.h"
+#include "runtime/print/printers.h"
 #include "runtime/sql/integrity.h"
 #include "runtime/sql/transaction.h"
 #include "runtime/ui/app_context.h"
@@ -330,7 +331,7 @@ void install_printing(const LaunchOptions& o) {
         if (!p) return std::nullopt;
         return rt::dw::PaperMm{p->width / 10.0, p->length / 10.0};
     };
-    rt::DataWindowControl::set_pdf_default_printer(o.pdf_printer);
+    rt::set_pdf_default_printer(o.pdf_printer);
     rt::PrintJobSettings jobs;
     if (o.line_print.starts_with("raw")) {
         jobs.backend = rt::PrintJobBackend::Raw;

@@ -6,11 +6,11 @@
 #include "host/host_context.h"
 #include "host/uo_cb.h"
 #include "runtime/dw/expr/expression.h"
+#include "runtime/print/print_server.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/dw_control.h"
 #include "runtime/ui/open.h"
-#include "runtime/ui/print_server.h"
 
 namespace {
 const char* const kDefaultPrinter = "默认打印机";

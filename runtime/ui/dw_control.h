@@ -177,13 +177,6 @@ public:
     // The printer Describe("DataWindow.Printer") answers: the one set, else the default ("" when
     // there is none).
     std::string printer_name() const;
-    // The default printer: the print server's default queue, else the PDF file a launcher option
-    // named, else "".
-    static std::string default_printer();
-    // Makes a PDF file the default printer ("" ends it); its printer name is kPdfPrinter and the path.
-    static void set_pdf_default_printer(const std::string& path);
-    // The start of a printer name that stands for a PDF file, the path following it.
-    static constexpr std::string_view kPdfPrinter = "PDF:";
     // Paints one preview page as the preview shows it (for tests and grabs).
     void paint_preview(QPainter& p);
 

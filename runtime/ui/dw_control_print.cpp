@@ -16,11 +16,11 @@
 #include "runtime/dw/render/page_painter.h"
 #include "runtime/dw/render/painter.h"
 #include "runtime/dw/render/qt_text.h"
+#include "runtime/print/print_device.h"
+#include "runtime/print/printers.h"
 #include "runtime/ui/app_context.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/dw_control.h"
-#include "runtime/ui/print_device.h"
-#include "runtime/ui/print_server.h"
 #include "runtime/ui/window.h"
 #include "runtime/value/strings.h"
 
@@ -41,11 +41,6 @@ const QColor kPreviewGround(128, 128, 128);
 const dw::PrintDocument& no_pages() {
     static const dw::PrintDocument none;
     return none;
-}
-
-std::string& pdf_default() {
-    static std::string path;
-    return path;
 }
 
 std::string unquoted(std::string_view s) {
@@ -237,17 +232,6 @@ std::unique_ptr<dw::PrintDocument> DataWindowControl::lay_out_pages(const Pagina
 std::string DataWindowControl::printer_name() const {
     const std::string set = unquoted(definition().properties().value("printer"));
     return set.empty() ? default_printer() : set;
-}
-
-std::string DataWindowControl::default_printer() {
-    const std::string system = print_server::default_queue();
-    if (!system.empty()) return system;
-    if (!pdf_default().empty()) return std::string(DataWindowControl::kPdfPrinter) + pdf_default();
-    return {};
-}
-
-void DataWindowControl::set_pdf_default_printer(const std::string& path) {
-    pdf_default() = path;
 }
 
 // ---- preview geometry ----------------------------------------------------------------------------------

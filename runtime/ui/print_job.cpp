@@ -6,15 +6,16 @@
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPagedPaintDevice>
 #include <QPainter>
 #include <algorithm>
 #include <map>
 #include <memory>
 
 #include "runtime/dw/render/qt_text.h"
-#include "runtime/ui/dw_control.h"
-#include "runtime/ui/print_device.h"
-#include "runtime/ui/print_server.h"
+#include "runtime/print/print_device.h"
+#include "runtime/print/print_server.h"
+#include "runtime/print/printers.h"
 #include "runtime/value/gbk.h"
 
 namespace rt {
@@ -74,7 +75,7 @@ public:
     bool open(const std::string& name) {
         const QPageLayout a4(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
                              QPageLayout::Millimeter);
-        device_ = PrintDevice::open(DataWindowControl::default_printer(), {}, a4, name, failure_);
+        device_ = PrintDevice::open(default_printer(), {}, a4, name, failure_);
         return device_ != nullptr;
     }
 

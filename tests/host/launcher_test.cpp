@@ -19,6 +19,7 @@
 #include "host/pub_u_global.h"
 #include "host/sys_w_login.h"
 #include "host/uo_cb.h"
+#include "runtime/print/printers.h"
 #include "runtime/sql/transaction.h"
 #include "runtime/ui/app_context.h"
 #include "runtime/ui/controls.h"
@@ -62,10 +63,10 @@ TEST(LaunchOptions, APdfPrinterOptionIsTheDefaultPrinterWithoutASystemOne) {
     host::LaunchOptions o;
     o.pdf_printer = "/tmp/报表.pdf";
     host::install_printing(o);
-    EXPECT_EQ(rt::DataWindowControl::default_printer(), "PDF:/tmp/报表.pdf");
+    EXPECT_EQ(rt::default_printer(), "PDF:/tmp/报表.pdf");
     o.pdf_printer.clear();
     host::install_printing(o);
-    EXPECT_EQ(rt::DataWindowControl::default_printer(), "");
+    EXPECT_EQ(rt::default_printer(), "");
     EXPECT_TRUE(static_cast<bool>(rt::dw::paper_sources().stored));
 }
 

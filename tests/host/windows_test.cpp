@@ -12,6 +12,7 @@
 #include "host/sys_w_login.h"
 #include "host/uo_cb.h"
 #include "host_fixture.h"
+#include "runtime/print/printers.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/dw_control.h"
 #include "support/real_input.h"
@@ -276,7 +277,7 @@ TEST_F(PrintOptions, TheChosenPrinterGoesToTheReport) {
     rt::Response holder;
     auto* report = new rt::DataWindowControl(&holder, "dw_report");
     report->SetDefinition(rt::dw::Definition::parse(host::find_dataobject("pub_dw_dummy")).definition);
-    rt::DataWindowControl::set_pdf_default_printer("/tmp/默认.pdf");
+    rt::set_pdf_default_printer("/tmp/默认.pdf");
     // A printer by name, then the default printer again: the name chosen before does not stay.
     const struct {
         const char* chosen;
@@ -295,7 +296,7 @@ TEST_F(PrintOptions, TheChosenPrinterGoesToTheReport) {
         EXPECT_EQ(app_.message().DoubleParm, 1);
         EXPECT_EQ(report->Describe("DataWindow.Printer"), c.printer);
     }
-    rt::DataWindowControl::set_pdf_default_printer("");
+    rt::set_pdf_default_printer("");
 }
 
 TEST_F(PrintOptions, CopiesRangeCollationAndAPdfFileGoToTheReport) {

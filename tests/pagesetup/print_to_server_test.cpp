@@ -15,6 +15,7 @@
 #include "preview/preview_fixture.h"
 #include "report/pagesetup/pagesetup.h"
 #include "report/pagesetup/pub_m_preview_quov.h"
+#include "runtime/print/printers.h"
 #include "runtime/ui/pdf_text.h"
 #include "support/print_server.h"
 
@@ -29,7 +30,7 @@ protected:
         if (HasFatalFailure()) return;
         pagesetup::register_classes(registry_);
         // The machine of a store: a print server whose default queue is a printer.
-        rt::DataWindowControl::set_pdf_default_printer("");
+        rt::set_pdf_default_printer("");
         server_ = std::make_unique<support::PrintServer>(std::vector<std::string>{"office", "counter"});
         ASSERT_TRUE(server_->running()) << "the test's print server did not start: " << server_->failure();
         goods(80);

@@ -18,6 +18,7 @@
 #include "host/pub_w_print_options.h"
 #include "preview/preview_fixture.h"
 #include "report/pagesetup/pagesetup.h"
+#include "runtime/print/printers.h"
 #include "runtime/ui/dw_dialogs.h"
 #include "support/input.h"
 
@@ -307,8 +308,7 @@ TEST_F(PreviewMenuTest, PrintOptionsAnswerDecidesAndPrintAndReturnKeepsAFailedPr
     m.mf_printable(true);
 
     // A printer that fails: print and return says so and the preview stays open.
-    rt::DataWindowControl::set_pdf_default_printer(
-        dir_.filePath(QStringLiteral("no/such/dir/x.pdf")).toStdString());
+    rt::set_pdf_default_printer(dir_.filePath(QStringLiteral("no/such/dir/x.pdf")).toStdString());
     dialogs_.clear();
     QPointer<pub_w_report_preview_quov> alive(w);
     choose(m.ms_printandreturn);

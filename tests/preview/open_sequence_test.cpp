@@ -5,6 +5,7 @@
 
 #include "host/pub_w_print_options.h"
 #include "preview_fixture.h"
+#include "runtime/print/printers.h"
 #include "runtime/ui/pdf_text.h"
 #include "sheets/w_base_browse_quov.h"
 
@@ -221,8 +222,8 @@ TEST_F(PreviewTest, EachExitClosesTheWindowWhileItOpens) {
     }
     {
         SCOPED_TRACE("no printer, answered No");
-        rt::DataWindowControl::set_pdf_default_printer("");
-        if (rt::DataWindowControl::default_printer().empty()) {
+        rt::set_pdf_default_printer("");
+        if (rt::default_printer().empty()) {
             dialogs_.message_answers.push_back(2);
             EXPECT_EQ(open_preview(record()), nullptr);
             ASSERT_FALSE(messages().empty());
@@ -263,7 +264,7 @@ TEST_F(PreviewTest, PrintOnlyAsksAboveFiveHundredRowsThenFollowsThePrintOptions)
     const std::string unwritable = dir_.filePath(QStringLiteral("no/such/folder/x.pdf")).toStdString();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        rt::DataWindowControl::set_pdf_default_printer(c.unwritable ? unwritable : pdf_);
+        rt::set_pdf_default_printer(c.unwritable ? unwritable : pdf_);
         list_->SetFilter(rt::String("long(right(item_no, 4)) <= " + std::to_string(c.rows)));
         list_->Filter();
         ASSERT_EQ(list_->RowCount(), c.rows);

@@ -16,6 +16,7 @@
 #include "report/preview/pub_w_report_preview_quov.h"
 #include "runtime/dw/expr/expression.h"
 #include "runtime/ini/ini.h"
+#include "runtime/print/printers.h"
 #include "sheets/sheets.h"
 #include "support/handover_standins.h"
 #include "support/module_db_fixture.h"
@@ -106,7 +107,7 @@ protected:
         support::register_page_set_standin(registry_);
         support::register_handover_standins(registry_);
         pdf_ = dir_.filePath(QStringLiteral("printer.pdf")).toStdString();
-        rt::DataWindowControl::set_pdf_default_printer(pdf_);
+        rt::set_pdf_default_printer(pdf_);
         host_->gvar.initfile = rt::String(dir_.filePath(QStringLiteral("host.ini")).toStdString());
         host_->gvar.moneymask = rt::String("#,##0.00");
         host_->gvar.numbermask = rt::String("0.000");
@@ -119,7 +120,7 @@ protected:
     void TearDown() override {
         sqlca_.set_statement_log({});
         ModuleDbTest::TearDown();
-        rt::DataWindowControl::set_pdf_default_printer("");
+        rt::set_pdf_default_printer("");
     }
 
     void exec(std::string_view sql, std::initializer_list<rt::Value> params = {}) {

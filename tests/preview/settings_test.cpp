@@ -6,6 +6,7 @@
 
 #include "framework/report_settings_line.h"
 #include "preview_fixture.h"
+#include "runtime/print/printers.h"
 #include "runtime/ui/pdf_text.h"
 #include "support/page_set_standin.h"
 
@@ -318,8 +319,7 @@ TEST_F(PrintDialog, ACancelShowsAndPrintsNothingAndCountsNothing) {
 
 TEST_F(PrintDialog, AJobThatFailsIsNotCounted) {
     ASSERT_NE(open("DZ"), nullptr);
-    rt::DataWindowControl::set_pdf_default_printer(
-        dir_.filePath(QStringLiteral("no/such/folder/x.pdf")).toStdString());
+    rt::set_pdf_default_printer(dir_.filePath(QStringLiteral("no/such/folder/x.pdf")).toStdString());
     choose(true);
     w_->wf_print();
     const std::string file = dir_.filePath(QStringLiteral("no/such/folder/x.pdf")).toStdString();

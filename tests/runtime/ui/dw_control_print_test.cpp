@@ -14,6 +14,7 @@
 
 #include "dw_fixture.h"
 #include "pdf_text.h"
+#include "runtime/print/printers.h"
 #include "runtime/ui/dw_control.h"
 #include "runtime/ui/open.h"
 #include "runtime/ui/window.h"
@@ -57,11 +58,11 @@ protected:
         report = new Report(holder, log);
         ASSERT_EQ(report->SetDataObject("ctl_print_report"), 1);
         ASSERT_EQ(report->GetChild("rep_detail", body), 1);
-        DataWindowControl::set_pdf_default_printer({});
+        set_pdf_default_printer({});
     }
     void TearDown() override {
         delete holder;
-        DataWindowControl::set_pdf_default_printer({});
+        set_pdf_default_printer({});
     }
     void rows(int n) {
         for (int i = 1; i <= n; ++i) {
@@ -170,7 +171,7 @@ TEST_F(DwPrint, PageCountIsThePrintedOneAlsoForAControlNeverShown) {
 
 TEST_F(DwPrint, ThePrinterIsTheOneSetElseTheDefault) {
     EXPECT_EQ(report->Describe("DataWindow.Printer"), "");
-    DataWindowControl::set_pdf_default_printer("/tmp/default.pdf");
+    set_pdf_default_printer("/tmp/default.pdf");
     EXPECT_EQ(report->Describe("DataWindow.Printer"), "PDF:/tmp/default.pdf");
     report->Modify("DataWindow.Printer='财务室'");
     EXPECT_EQ(report->Describe("DataWindow.Printer"), "财务室");
@@ -337,7 +338,7 @@ TEST_F(DwPrint, TheLauncherPdfPrinterTakesTheJob) {
     ASSERT_TRUE(pdf_tools()) << "poppler-utils (pdfinfo, pdftotext) must be installed";
     rows(60);
     const std::string file = pdf("default.pdf");
-    DataWindowControl::set_pdf_default_printer(file);
+    set_pdf_default_printer(file);
     EXPECT_EQ(report->Print(false), 1);
     EXPECT_EQ(pdf_pages(file), report->print_document().page_count());
 }
@@ -477,9 +478,9 @@ protected:
             report->SetItem(report->InsertRow(0), "no", Value(static_cast<std::int32_t>(i)));
         flush();
         dialogs.clear();
-        DataWindowControl::set_pdf_default_printer({});
+        set_pdf_default_printer({});
     }
-    void TearDown() override { DataWindowControl::set_pdf_default_printer({}); }
+    void TearDown() override { set_pdf_default_printer({}); }
 
     // The progress displays shown so far.
     std::vector<ScriptedDialogs::Call> jobs() const {
@@ -564,7 +565,7 @@ TEST_F(DwLongLayout, APrintKeepsThePreviewsPagesUnlessTheJobChangedTheReport) {
     report->Modify("DataWindow.Print.Page.Range='1-2'");
     flush();
     const std::string file = dir.filePath(QStringLiteral("two.pdf")).toStdString();
-    DataWindowControl::set_pdf_default_printer(file);
+    set_pdf_default_printer(file);
 
     dialogs.clear();
     ASSERT_EQ(report->print_document().page_count(), kRows);  // laid out again for the range

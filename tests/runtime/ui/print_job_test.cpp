@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pdf_text.h"
+#include "runtime/print/printers.h"
 #include "runtime/ui/dw_control.h"
 #include "ui_fixture.h"
 
@@ -26,7 +27,7 @@ protected:
     void TearDown() override {
         set_print_job_settings({});
         clear_captured_print_calls();
-        DataWindowControl::set_pdf_default_printer({});
+        set_pdf_default_printer({});
     }
     QTemporaryDir dir;
 };
@@ -134,18 +135,17 @@ TEST_F(PrintJobTest, ARawJobWithoutItsQueueAndARenderedJobWithoutAPrinterAreNotO
     set_print_job_settings({PrintJobBackend::Raw, "quovane-no-such-queue"});
     EXPECT_EQ(PrintOpen(), -1);
     set_print_job_settings({PrintJobBackend::Rendered, {}});
-    DataWindowControl::set_pdf_default_printer({});
+    set_pdf_default_printer({});
     EXPECT_EQ(PrintOpen(), -1);
     // A PDF file that cannot be written opens no job either.
-    DataWindowControl::set_pdf_default_printer(
-        dir.filePath(QStringLiteral("no/such/folder/job.pdf")).toStdString());
+    set_pdf_default_printer(dir.filePath(QStringLiteral("no/such/folder/job.pdf")).toStdString());
     EXPECT_EQ(PrintOpen(), -1);
 }
 
 TEST_F(PrintJobTest, TheRenderedJobPrintsItsLinesInOrderOverAsManyPagesAsTheyFill) {
     if (!pdf_tools()) GTEST_SKIP() << "poppler tools missing";
     const std::string pdf = dir.filePath(QStringLiteral("job.pdf")).toStdString();
-    DataWindowControl::set_pdf_default_printer(pdf);
+    set_pdf_default_printer(pdf);
     set_print_job_settings({PrintJobBackend::Rendered, {}});
 
     const long job = PrintOpen();

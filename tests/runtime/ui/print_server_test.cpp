@@ -3,7 +3,7 @@
 // not take answers -1 with the server's reason and leaves nothing on the server; line print jobs
 // reach a queue as GBK text or as one PDF, and one that cannot is told why. And the test programs
 // themselves reach no printer of the machine, even with a print server that has a default queue.
-#include "runtime/ui/print_server.h"
+#include "runtime/print/print_server.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +21,7 @@
 
 #include "dw_fixture.h"
 #include "pdf_text.h"
+#include "runtime/print/printers.h"
 #include "runtime/ui/dw_control.h"
 #include "runtime/ui/print_job.h"
 #include "runtime/ui/window.h"
@@ -282,7 +283,7 @@ TEST(PrintIsolation, TheTestProgramReachesNoPrinter) {
     EXPECT_TRUE(print_server::queue_names().empty());
     EXPECT_TRUE(QPrinterInfo::availablePrinterNames().isEmpty());
     EXPECT_EQ(QPrinterInfo::defaultPrinterName(), QString());
-    EXPECT_EQ(DataWindowControl::default_printer(), "");
+    EXPECT_EQ(default_printer(), "");
 }
 
 TEST(PrintIsolation, ATestProgramStartedAgainstALiveServerSendsItNothing) {

@@ -1,5 +1,5 @@
 // The print server through libcups (see print_server.h).
-#include "runtime/ui/print_server.h"
+#include "runtime/print/print_server.h"
 
 #include <cups/cups.h>
 #include <sys/socket.h>

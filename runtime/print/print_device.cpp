@@ -1,5 +1,5 @@
 // Print devices: PDF files and the print server's queues (see print_device.h).
-#include "runtime/ui/print_device.h"
+#include "runtime/print/print_device.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,8 +7,8 @@
 #include <QTemporaryFile>
 
 #include "runtime/dw/render/qt_text.h"
-#include "runtime/ui/dw_control.h"
-#include "runtime/ui/print_server.h"
+#include "runtime/print/print_server.h"
+#include "runtime/print/printers.h"
 
 namespace rt {
 
@@ -18,8 +18,7 @@ std::unique_ptr<PrintDevice> PrintDevice::open(const std::string& printer, const
     std::unique_ptr<PrintDevice> d(new PrintDevice());
     d->title_ = title;
     std::string path = file;
-    if (path.empty() && printer.starts_with(DataWindowControl::kPdfPrinter))
-        path = printer.substr(DataWindowControl::kPdfPrinter.size());
+    if (path.empty() && printer.starts_with(kPdfPrinter)) path = printer.substr(kPdfPrinter.size());
     if (!path.empty()) {
         // The file must be writable before the job starts.
         QFile probe(qs(path));

@@ -1,6 +1,6 @@
 // Where a printed document goes: a PDF file, or a queue of the print server. Pages are painted on
 // device() with one QPainter; finish() ends the document. A document for a queue is painted into a
-// PDF of its own beside the program and handed to the server only once it is whole, so that a job
+// PDF of its own in the temporary folder and handed to the server only once it is whole, so that a job
 // the person cancels never reaches the printer, and the server's answer is known: a queue that
 // refuses the job, or is gone by then, fails finish() with the server's reason.
 #pragma once
@@ -25,7 +25,7 @@ public:
     static constexpr const char* kCannotTurnPage = "打印文档无法开始新的一页。";
     static constexpr const char* kCannotEnd = "打印文档没有写完。";
 
-    // Opens the device for `printer`: DataWindowControl::kPdfPrinter and a path for a PDF file,
+    // Opens the device for `printer`: kPdfPrinter and a path for a PDF file,
     // else a queue of the print server ("" for its default one); a `file` that is not empty is
     // printed to instead. Pages are laid out on `layout`; `title` names the job on the server and
     // is the PDF's title. nullptr, with `failure` saying why, when the file cannot be written or
