@@ -134,6 +134,12 @@ TEST(DrillDown, DecidesByListColumnHeaderAndValue) {
          "单号",
          "I001",
          {{DrillDownStep::Kind::OpenSheet, "w_base_browse_quov", rt::String("II001")}}},
+        {"a one-character sheet number",
+         "dw_query_detail_sp",
+         "sheet_no",
+         "单号",
+         "7",
+         {{DrillDownStep::Kind::OpenSheet, "w_base_browse_quov", rt::String("I7")}}},
         {"empty sheet number opens nothing", "dw_query_detail_sp", "sheet_no", "单号", "", {}},
         {"null sheet number opens nothing", "dw_query_detail_sp", "sheet_no", "单号", rt::String(), {}},
         {"sheet number outside the receiving lists", "dw_query_detail_gys", "sheet_no", "!", "I001", {}},
@@ -192,14 +198,18 @@ protected:
 };
 
 TEST_F(QueryDrillDownTest, EachDoubleClickOnASheetNumberOpensAnotherFilteredReceivingSheet) {
+    // A sheet numbered with one character opens with a parameter of two ("I7"), which filters
+    // as any other.
+    add_line("L4", "7", "G1", "S1", day(2009, 3, 4), "厂", "H4");
     w_master_query_quov* s = open_jh();
     ASSERT_NE(s, nullptr);
-    ASSERT_EQ(s->dw_2->RowCount(), 3);
+    ASSERT_EQ(s->dw_2->RowCount(), 4);
     double_click(s, "L1", "sheet_no");
     double_click(s, "L3", "sheet_no");
+    double_click(s, "L4", "sheet_no");
     const auto opened = receiving_sheets();
-    ASSERT_EQ(opened.size(), 2u);
-    const Strings expected[] = {{"I001", "I001"}, {"I002"}};
+    ASSERT_EQ(opened.size(), 3u);
+    const Strings expected[] = {{"I001", "I001"}, {"I002"}, {"7"}};
     for (std::size_t i = 0; i < opened.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(opened[i]->Title().str(), "进货入库");

@@ -60,6 +60,7 @@ TEST(BrowseMode, ReceivingSheetNumberBecomesAnEscapedFilter) {
     };
     const std::vector<Case> cases = {
         {"a sheet number", "IPI2008010100001", "sheet_no='PI2008010100001'"},
+        {"a one-character number", "I7", "sheet_no='7'"},
         {"taken unchanged, blanks included", "I 01 ", "sheet_no=' 01 '"},
         {"a quote cannot end the text", "I1' or '1'='1", "sheet_no='1~' or ~'1~'=~'1'"},
         {"a tilde is doubled", "IA~B", "sheet_no='A~~B'"},

@@ -77,6 +77,8 @@ std::condition_variable* trimmer_wake = nullptr;  // made with the thread, never
 std::vector<std::unique_ptr<Row>>* spare_list = nullptr;
 constexpr std::size_t kSpareListRows = 4096;             // smaller lists are not worth keeping
 constinit thread_local std::size_t heap_freed_here = 0;  // not yet added to heap_freed
+// Chunks taken by an arena and not yet given up (see chunks_in_use).
+constinit std::atomic<std::size_t> chunks_held{0};
 
 void unmap(std::uint8_t* chunk) {
     // The addresses may be mapped again by anyone: the sanitizer must not hold them as poisoned.
@@ -138,6 +140,7 @@ bool trimmer_running() {
 }
 
 void give_up(std::uint8_t* chunk) {
+    chunks_held.fetch_sub(1, std::memory_order_relaxed);
     {
         std::lock_guard<std::mutex> lock(kept_lock);
         if (kept_count < kLastingChunks || (kept_count < kKeptChunks && trimmer_running())) {
@@ -232,6 +235,7 @@ void* RowArena::allocate(std::size_t requested) {
 #endif
         }
         new (chunk) std::atomic<std::size_t>(1);  // the arena's own hold
+        chunks_held.fetch_add(1, std::memory_order_relaxed);
         // Nothing past the head is in use until a block is carved from it.
         ASAN_POISON_MEMORY_REGION(chunk + kChunkHead, kChunk - kChunkHead);
         if (chunk_) unhold(chunk_);
@@ -249,6 +253,10 @@ void RowArena::release(void* block, [[maybe_unused]] std::size_t bytes) {
     ASAN_POISON_MEMORY_REGION(block, bytes);
     const auto at = reinterpret_cast<std::uintptr_t>(block) & ~static_cast<std::uintptr_t>(kChunk - 1);
     unhold(reinterpret_cast<std::uint8_t*>(at));
+}
+
+std::size_t chunks_in_use() {
+    return chunks_held.load(std::memory_order_relaxed);
 }
 
 // ---- the spare row list ---------------------------------------------------------------------------

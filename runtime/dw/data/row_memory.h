@@ -47,6 +47,10 @@ private:
     std::size_t heap_bytes_ = 0;     // given by the heap so far, before chunks are worth it
 };
 
+// The chunks rows and blocks are carved from now: taken by an arena and not yet given up (a chunk
+// waiting for the next retrieve is not in use). For tests and measurements.
+std::size_t chunks_in_use();
+
 // A block of `bytes` from the heap, for a row or its items (aligned for any of them); throws
 // std::bad_alloc when there is none.
 void* heap_allocate(std::size_t bytes);

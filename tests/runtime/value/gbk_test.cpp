@@ -46,6 +46,11 @@ TEST(Gbk, ByteFunctionsNeverSplitACharacter) {
         {"MidA to the end", fn::MidA(mixed, 5), "文cd"},
         {"MidA start past end", fn::MidA(mixed, 9), ""},
         {"MidA start 0", fn::MidA(mixed, 0, 2), ""},
+        {"MidA from the first byte", fn::MidA(mixed, 1, 4), "ab中"},
+        {"MidA from the first byte, cut inside a character", fn::MidA(mixed, 1, 3), "ab"},
+        {"MidA from the first byte to the end", fn::MidA(mixed, 1), "ab中文cd"},
+        {"MidA from the first byte of a character", fn::MidA("中文", 1, 2), "中"},
+        {"MidA from the first byte, longer than the text", fn::MidA("中文", 1, 9), "中文"},
         {"euro sign is one byte", fn::LeftA("€中", 2), "€"},
         {"null", fn::MidA(String(), 1, 1), nullptr},
     };

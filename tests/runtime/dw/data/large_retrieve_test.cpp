@@ -7,6 +7,7 @@
 #include <string>
 
 #include "runtime/dw/data/datawindow.h"
+#include "runtime/dw/data/row_memory.h"
 #include "runtime/sql/transaction.h"
 
 using rt::Value;
@@ -74,6 +75,16 @@ TEST_F(LargeRetrieve, EveryRowReadsBackAsStored) {
     ASSERT_EQ(dw.Retrieve(), kRows);
     for (long r = 1; r <= kRows; r += 997) expect_row(dw, r, r);
     expect_row(dw, kRows, kRows);
+}
+
+TEST_F(LargeRetrieve, RowsSitInChunksUntilTheyAreGone) {
+    // About 6 MB of rows and blocks: all but the first megabyte's worth come from 2 MiB chunks,
+    // held while a row lives in them.
+    const std::size_t before = rt::dw::detail::chunks_in_use();
+    ASSERT_EQ(dw.Retrieve(), kRows);
+    EXPECT_GE(rt::dw::detail::chunks_in_use(), before + 2);
+    dw.Reset();
+    EXPECT_EQ(rt::dw::detail::chunks_in_use(), before);
 }
 
 TEST_F(LargeRetrieve, RowsEditedDeletedAndMovedKeepTheirNeighboursIntact) {

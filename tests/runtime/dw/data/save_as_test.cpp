@@ -324,6 +324,35 @@ TEST_F(SaveAs, CsvTextsASpreadsheetWouldRunStartWithAnApostrophe) {
     }
 }
 
+// The last column of a line is guarded as every other: a text column written last, and a code
+// table's display text in the last column, while a number there stays a number.
+TEST_F(SaveAs, CsvGuardsATextInTheLastColumnToo) {
+    DataWindow classes{dwdata::library()};
+    dwdata::open(classes, "d_class");  // cls_code, then the text cls_name last
+    for (const auto& [code, name] :
+         {std::pair{1, "=HYPERLINK(\"http://x\",\"y\")"}, std::pair{-2, "-2 盒"}}) {
+        const long n = classes.InsertRow(0);
+        classes.SetItem(n, "cls_code", std::int32_t{code});
+        classes.SetItem(n, "cls_name", name);
+    }
+    ASSERT_EQ(classes.SaveAs(path("c.csv"), SaveAsType::CSV), 1);
+    EXPECT_EQ(read_csv(*dwdata::read_file(path("c.csv"))),
+              (Table{{"cls_code", "cls_name"}, {"1", "'=HYPERLINK(\"http://x\",\"y\")"}, {"-2", "'-2 盒"}}));
+
+    // The goods' class is last: its drop-down text is guarded when formatted, its number is not.
+    dw.child("cls")->SetItem(1, "cls_name", "@SUM(A1)");
+    dw.SetItem(3, "cls", std::int32_t{-5});
+    ASSERT_EQ(dw.SaveAs(path("g.csv"), SaveAsType::CSV), 1);
+    Table t = read_csv(*dwdata::read_file(path("g.csv")));
+    ASSERT_EQ(t.size(), 4u);
+    EXPECT_EQ(t[1].back(), "1");
+    EXPECT_EQ(t[3].back(), "-5");
+    ASSERT_EQ(dw.SaveAs(path("g.csv"), SaveAsType::CSV, SaveAsOptions{true, true}), 1);
+    t = read_csv(*dwdata::read_file(path("g.csv")));
+    ASSERT_EQ(t.size(), 4u);
+    EXPECT_EQ(t[1].back(), "'@SUM(A1)");
+}
+
 TEST_F(SaveAs, UnwritablePathFails) {
     EXPECT_EQ(dw.SaveAs(path("missing/dir/g.csv"), SaveAsType::CSV), -1);
     EXPECT_EQ(dw.SaveAs(path("missing/dir/g.xlsx"), SaveAsType::XLSX), -1);
