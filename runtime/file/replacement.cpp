@@ -136,10 +136,9 @@ void remove_leftovers(const std::string& folder, const std::string& start) {
         struct stat st {};
         // Locked: its writer still writes (whatever its process number means here).
         if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            const bool gone =
-                writer->host == host_tag()
-                    ? ::kill(static_cast<pid_t>(writer->pid), 0) != 0 && errno == ESRCH
-                    : std::time(nullptr) - st.st_mtime > kForeignLeftoverAge;
+            const bool gone = writer->host == host_tag()
+                                  ? ::kill(static_cast<pid_t>(writer->pid), 0) != 0 && errno == ESRCH
+                                  : std::time(nullptr) - st.st_mtime > kForeignLeftoverAge;
             if (gone) ::unlinkat(dfd, e->d_name, 0);
         }
         ::close(fd);

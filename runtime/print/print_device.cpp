@@ -47,10 +47,13 @@ private:
     void write_out() {
         qsizetype done = 0;
         while (error_ == 0 && done < pending_.size()) {
-            const ssize_t n = ::write(fd_, pending_.constData() + done, static_cast<std::size_t>(pending_.size() - done));
+            const ssize_t n =
+                ::write(fd_, pending_.constData() + done, static_cast<std::size_t>(pending_.size() - done));
             if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) error_ = n < 0 ? errno : EIO;
-            else done += n;
+            if (n <= 0)
+                error_ = n < 0 ? errno : EIO;
+            else
+                done += n;
         }
         pending_.clear();
     }

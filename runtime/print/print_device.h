@@ -63,10 +63,10 @@ private:
 
     PrintDevice() = default;
 
-    std::string path_;                        // the PDF file's name
+    std::string path_;                         // the PDF file's name
     std::unique_ptr<file::Replacement> file_;  // the PDF file, written beside its name
-    std::unique_ptr<QTemporaryFile> spool_;   // the document for a queue
-    std::unique_ptr<Sink> sink_;              // what the writer writes, on its way to either
+    std::unique_ptr<QTemporaryFile> spool_;    // the document for a queue
+    std::unique_ptr<Sink> sink_;               // what the writer writes, on its way to either
     std::unique_ptr<QPdfWriter> pdf_;
     std::string queue_;
     std::string title_;

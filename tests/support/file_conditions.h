@@ -57,7 +57,8 @@ inline int as_other_user(const std::function<int()>& attempt) {
     const pid_t child = ::fork();
     if (child < 0) return -1;
     if (child == 0) {
-        if (::setgroups(0, nullptr) != 0 || ::setgid(kOtherUser) != 0 || ::setuid(kOtherUser) != 0) ::_exit(255);
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kOtherUser) != 0 || ::setuid(kOtherUser) != 0)
+            ::_exit(255);
         ::_exit(attempt() & 0xFF);
     }
     int status = 0;
@@ -76,9 +77,8 @@ public:
     StepFailure(rt::file::detail::Step step, int error) {
         step_ = static_cast<int>(step);
         error_ = error;
-        rt::file::detail::set_step_fault([](rt::file::detail::Step s) {
-            return static_cast<int>(s) == step_.load() ? error_.load() : 0;
-        });
+        rt::file::detail::set_step_fault(
+            [](rt::file::detail::Step s) { return static_cast<int>(s) == step_.load() ? error_.load() : 0; });
     }
     ~StepFailure() { rt::file::detail::set_step_fault(nullptr); }
     StepFailure(const StepFailure&) = delete;
@@ -92,7 +92,8 @@ private:
 // Every name in `folder`, hidden ones too, sorted.
 inline std::vector<std::string> names_in_folder(const std::filesystem::path& folder) {
     std::vector<std::string> out;
-    for (const auto& e : std::filesystem::directory_iterator(folder)) out.push_back(e.path().filename().string());
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        out.push_back(e.path().filename().string());
     std::sort(out.begin(), out.end());
     return out;
 }

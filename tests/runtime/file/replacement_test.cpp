@@ -35,7 +35,8 @@ class Replace : public ::testing::Test {
 protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() / ("quovane_file_" + std::to_string(::getpid()) + "_" + info->name());
+        dir_ =
+            fs::temp_directory_path() / ("quovane_file_" + std::to_string(::getpid()) + "_" + info->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         support::open_to_others(dir_);
@@ -229,7 +230,8 @@ TEST_F(Replace, OnlyTheLeftoversOfGoneWritersAreRemoved) {
     for (const Leftover& l : leftovers) {
         if (l.name == dead[0]) continue;
         put(path(l.name), "theirs");
-        if (l.old) fs::last_write_time(path(l.name), fs::file_time_type::clock::now() - std::chrono::hours(48));
+        if (l.old)
+            fs::last_write_time(path(l.name), fs::file_time_type::clock::now() - std::chrono::hours(48));
         if (l.locked) {
             locks.push_back(::open(path(l.name).c_str(), O_RDONLY | O_CLOEXEC));
             ASSERT_EQ(::flock(locks.back(), LOCK_EX), 0);
@@ -370,9 +372,12 @@ TEST_F(Replace, EveryStepThatFailsLeavesTheEarlierFileAndNoTemporaryFile) {
         int error;
     };
     const Case cases[] = {
-        {"a write", Step::Write, ENOSPC},         {"the permission bits", Step::Mode, EPERM},
-        {"the sync of the file", Step::Sync, EIO}, {"the close (a network share)", Step::Close, EIO},
-        {"the sync of the folder", Step::FolderSync, EIO}, {"the rename", Step::Rename, EXDEV},
+        {"a write", Step::Write, ENOSPC},
+        {"the permission bits", Step::Mode, EPERM},
+        {"the sync of the file", Step::Sync, EIO},
+        {"the close (a network share)", Step::Close, EIO},
+        {"the sync of the folder", Step::FolderSync, EIO},
+        {"the rename", Step::Rename, EXDEV},
     };
     for (const bool earlier : {true, false}) {
         for (const Case& c : cases) {
