@@ -7,7 +7,9 @@
 
 #include <grp.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -88,6 +90,20 @@ private:
     static inline std::atomic<int> step_{-1};
     static inline std::atomic<int> error_{0};
 };
+
+// Makes `path` a name that is not a regular file and that no test may harm: a local socket's (a
+// device of the machine would be one, but a writer that replaced it would break the machine).
+inline bool make_socket_file(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) return false;
+    path.copy(address.sun_path, path.size());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return bound;
+}
 
 // Every name in `folder`, hidden ones too, sorted.
 inline std::vector<std::string> names_in_folder(const std::filesystem::path& folder) {

@@ -282,11 +282,13 @@ TEST_F(Replace, NamesAtTheLengthLimitSave) {
     EXPECT_EQ(names().size(), 3u);
 }
 
-// A name that is not a regular file is neither replaced by one nor written into; a name that
+// A name that is not a regular file (a pipe, a socket; a device alike) is neither replaced by one
+// nor written into; a name that
 // cannot be made says why, as the system does.
 TEST_F(Replace, NamesThatCannotBeReplacedAreRefusedWithTheirReason) {
     fs::create_directory(dir_ / "folder");
     ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
+    ASSERT_TRUE(support::make_socket_file(path("socket")));
     put(path("plain"), "x");
     struct Case {
         const char* what;
@@ -297,7 +299,7 @@ TEST_F(Replace, NamesThatCannotBeReplacedAreRefusedWithTheirReason) {
     const Case cases[] = {
         {"a folder", path("folder"), EISDIR, rt::file_error_reason(EISDIR)},
         {"a pipe", path("pipe"), EINVAL, "这个名称不是普通文件"},
-        {"a device", "/dev/null", EINVAL, "这个名称不是普通文件"},
+        {"a socket", path("socket"), EINVAL, "这个名称不是普通文件"},
         {"a missing folder", path("missing/x.csv"), ENOENT, "文件夹不存在"},
         {"a file taken for a folder", path("plain/x.csv"), ENOTDIR, rt::file_error_reason(ENOTDIR)},
         {"no name", "", ENOENT, "文件夹不存在"},
@@ -316,8 +318,8 @@ TEST_F(Replace, NamesThatCannotBeReplacedAreRefusedWithTheirReason) {
     struct stat st {};
     ASSERT_EQ(::stat(path("pipe").c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
-    ASSERT_EQ(::stat("/dev/null", &st), 0);
-    EXPECT_TRUE(S_ISCHR(st.st_mode));
+    ASSERT_EQ(::stat(path("socket").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
 }
 
 // A folder this user may not write, and a file it may only read, are refused as such (not as a

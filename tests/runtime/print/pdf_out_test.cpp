@@ -130,6 +130,7 @@ TEST_F(PdfOut, AnEarlierFileStaysUntilTheNewPdfIsWhole) {
 // A PDF file that cannot be written is refused before the job starts, with the system's reason.
 TEST_F(PdfOut, AFileThatCannotBeWrittenIsRefusedBeforeTheJob) {
     ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("folder")));
+    ASSERT_TRUE(support::make_socket_file(path("socket")));
     struct Case {
         const char* what;
         std::string file;
@@ -138,7 +139,7 @@ TEST_F(PdfOut, AFileThatCannotBeWrittenIsRefusedBeforeTheJob) {
     const Case cases[] = {
         {"a missing folder", path("missing/report.pdf"), "文件夹不存在"},
         {"a folder", path("folder"), "Is a directory"},
-        {"a device", "/dev/null", "这个名称不是普通文件"},
+        {"a socket", path("socket"), "这个名称不是普通文件"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -147,7 +148,7 @@ TEST_F(PdfOut, AFileThatCannotBeWrittenIsRefusedBeforeTheJob) {
                   nullptr);
         EXPECT_EQ(failure, "文件“" + c.file + "”无法写入：" + c.reason);
     }
-    EXPECT_EQ(names(), std::vector<std::string>{"folder"});
+    EXPECT_EQ(names(), (std::vector<std::string>{"folder", "socket"}));
 }
 
 // The PDF writer does not tell of a write that failed: a disk that fills under a job (a limit on

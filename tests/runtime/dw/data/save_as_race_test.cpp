@@ -170,10 +170,12 @@ TEST_F(SaveAsAtOnce, EachAnswerIsTrueToWhatTheNameHolds) {
 }
 
 // Whatever stops a Save As, the user is told the file and the system's reason; a name the
-// system cannot replace (a pipe, a device) is left as it was; a name at the length limit saves.
+// system cannot replace (a pipe, a socket; a device alike) is left as it was; a name at the length limit
+// saves.
 TEST_F(SaveAsAtOnce, AFailedSaveKeepsItsReasonAndAnyNameThatFitsSaves) {
     a_.SetItem(a_.InsertRow(0), "code", rt::Value("A1"));
     ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0666), 0);
+    ASSERT_TRUE(support::make_socket_file(path("socket")));
     fs::create_directory(dir_ / "closed");
     support::open_to_others(dir_ / "closed", 0555);
     struct Case {
@@ -184,7 +186,7 @@ TEST_F(SaveAsAtOnce, AFailedSaveKeepsItsReasonAndAnyNameThatFitsSaves) {
     const Case cases[] = {
         {"a missing folder", path("missing/rows"), "文件夹不存在"},
         {"a pipe", path("pipe"), "这个名称不是普通文件"},
-        {"a device", "/dev/null", "这个名称不是普通文件"},
+        {"a socket", path("socket"), "这个名称不是普通文件"},
         {"a folder", path("closed"), rt::file_error_reason(EISDIR)},
     };
     for (const Case& c : cases) {
@@ -223,7 +225,7 @@ TEST_F(SaveAsAtOnce, AFailedSaveKeepsItsReasonAndAnyNameThatFitsSaves) {
         EXPECT_EQ(a_.save_as_failure(), "");
         EXPECT_TRUE(fs::exists(path(long_name)));
     }
-    EXPECT_EQ(names(), (std::vector<std::string>{"closed", "pipe", long_name}));
+    EXPECT_EQ(names(), (std::vector<std::string>{"closed", "pipe", "socket", long_name}));
 }
 
 }  // namespace save_as_race
