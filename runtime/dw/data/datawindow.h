@@ -289,8 +289,8 @@ public:
     // when the user cancelled.
     int SaveAs();
     // Why the last SaveAs did not write its file, in the words the user is told:
-    // "无法写入文件：<path>：\n<the system's reason>". Empty after a SaveAs that wrote its file or
-    // was cancelled by the user; every other -1 has one.
+    // "无法写入文件：<path>：\n<the system's reason>". Empty after a SaveAs that wrote its file, one
+    // the user cancelled, and one with nothing to write (no data object, no file name).
     const std::string& save_as_failure() const { return save_as_failure_; }
     // The text the writers put in a cell: raw default text or the display format.
     std::string cell_text(long row, int column, bool formatted) const;
