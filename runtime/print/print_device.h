@@ -4,9 +4,9 @@
 // the person cancels never reaches the printer, and the server's answer is known: a queue that
 // refuses the job, or is gone by then, fails finish() with the server's reason.
 //
-// A PDF file is written beside its name and put in place by finish() only (runtime/file/
-// replacement.h): until then an earlier file of that name stays as it was, and a job cancelled,
-// failed, killed or with no page painted leaves it so. The PDF writer does not tell of a write that
+// A PDF file is written beside its name and put in place by finish() only
+// (runtime/file/replacement.h): until then an earlier file of that name stays as it was, and a job
+// cancelled, failed, killed or with no page painted leaves it so. The PDF writer does not tell of a write that
 // failed (a full disk): finish() checks that every byte it wrote is in the file, and a document cut
 // short is neither kept nor sent.
 #pragma once
