@@ -6,8 +6,8 @@
 //
 // A PDF file is written beside its name and put in place by finish() only
 // (runtime/file/replacement.h): until then an earlier file of that name stays as it was, and a job
-// cancelled, failed, killed or with no page painted leaves it so. The PDF writer does not tell of a write that
-// failed (a full disk): finish() checks that every byte it wrote is in the file, and a document cut
+// cancelled, failed, killed or with no page painted leaves it so. The PDF writer does not tell of a write
+// that failed (a full disk): finish() checks that every byte it wrote is in the file, and a document cut
 // short is neither kept nor sent.
 #pragma once
 
