@@ -7,6 +7,7 @@
 #include "host/host_context.h"
 #include "runtime/dw/render/qt_text.h"
 #include "runtime/ui/control.h"
+#include "runtime/ui/dialogs.h"
 #include "runtime/ui/dw_control.h"
 
 namespace framework {
@@ -55,9 +56,11 @@ void w_sheet_qv::ue_dw_to_excel() {
 void w_sheet_qv::export_focused(Export how) {
     if (!wf_oper_grant(this, kRightExport)) return;
     if (auto* dw = dynamic_cast<rt::DataWindowControl*>(rt::GetFocus())) {
-        if (how == Export::SaveAs)
-            dw->SaveAs();
-        else
+        if (how == Export::SaveAs) {
+            // A failure is told with its reason, as the export tells its own; a cancel is not one.
+            if (dw->SaveAs() != 1 && !dw->save_as_failure().empty())
+                rt::MessageBox(gvar(*this).apptitle.str(), dw->save_as_failure(), rt::Icon::StopSign);
+        } else
             f_export_excel(*dw);
     }
     // The file dialogs may have changed the current folder.

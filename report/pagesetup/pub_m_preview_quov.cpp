@@ -165,7 +165,9 @@ void pub_m_preview_quov::save_as() {
     if (!i_dw) return;
     rt::dw::DataWindow* ldwc = nullptr;
     i_dw->GetChild("rep_detail", ldwc);
-    if (ldwc) ldwc->SaveAs();
+    // A failure is told with its reason; a cancel is not one.
+    if (ldwc && ldwc->SaveAs() != 1 && !ldwc->save_as_failure().empty())
+        rt::MessageBox(apptitle(*this), ldwc->save_as_failure(), rt::Icon::StopSign);
 }
 
 void pub_m_preview_quov::page_setup() {

@@ -1,12 +1,6 @@
 #include "runtime/ini/ini.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <cerrno>
-#include <cstdlib>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -14,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/file/replacement.h"
 #include "runtime/value/gbk.h"
 #include "runtime/value/strings.h"
 
@@ -178,47 +173,6 @@ private:
     bool exists_ = false;
 };
 
-// Writes `bytes` to a new file beside `path` and renames it over `path`.
-bool replace_file(const std::filesystem::path& path, const std::string& bytes) {
-    std::error_code ec;
-    // Write through a symbolic link to the file it names, not over the link.
-    std::filesystem::path target = path;
-    if (std::filesystem::is_symlink(path, ec)) {
-        target = std::filesystem::weakly_canonical(path, ec);
-        if (ec) return false;
-    }
-    struct stat original {};
-    const bool had_file = ::stat(target.c_str(), &original) == 0;
-
-    static std::atomic<unsigned> counter{0};
-    std::string tmp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        tmp = target.string() + ".tmp." + std::to_string(::getpid()) + "." +
-              std::to_string(counter.fetch_add(1));
-        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return false;
-    }
-    if (fd < 0) return false;
-    bool ok = true;
-    std::size_t done = 0;
-    while (ok && done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        ok = n > 0;
-        if (ok) done += static_cast<std::size_t>(n);
-    }
-    if (ok && had_file) ok = ::fchmod(fd, original.st_mode & 07777) == 0;
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(tmp.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    return true;
-}
-
 bool has_line_break(std::string_view s) {
     return s.find_first_of("\r\n") != std::string_view::npos;
 }
@@ -295,7 +249,9 @@ int SetProfileString(const String& file, const String& section, const String& ke
 
     const std::string after = ini->bytes();
     if (ini->exists() && after == before) return 1;
-    return replace_file(path, after) ? 1 : -1;
+    // Written whole beside the file and renamed over it, as every file of the program is.
+    file::Replacement out(path.string());
+    return out.write(after) && out.commit() == 0 ? 1 : -1;
 }
 
 }  // namespace rt

@@ -8,8 +8,10 @@
 // - The first section of a name and the first key of a name in it count.
 // - A file that is valid UTF-8 is read as UTF-8, any other as GBK; a write keeps the file's
 //   encoding (new files are UTF-8) and leaves every other line byte for byte as it was.
-// - A write replaces the file atomically (temporary file + rename): after a crash the file holds
-//   either the old or the new text.
+// - A write replaces the file whole (runtime/file/replacement.h: a temporary file of its own
+//   beside it, synced, renamed over it): after a crash the file holds either the old or the new
+//   text; the file keeps its permission bits, a new one gets those of a plain create. A file this
+//   process may not write, or a name that is not a regular file, is not written.
 #pragma once
 
 #include <optional>

@@ -1,16 +1,68 @@
 // Print devices: PDF files and the print server's queues (see print_device.h).
 #include "runtime/print/print_device.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
-#include <QFile>
 #include <QPdfWriter>
 #include <QTemporaryFile>
+#include <cerrno>
 
 #include "runtime/dw/render/qt_text.h"
+#include "runtime/file/replacement.h"
 #include "runtime/print/print_server.h"
 #include "runtime/print/printers.h"
+#include "runtime/value/strings.h"
 
 namespace rt {
+
+// What the PDF writer writes, on its way to a file's descriptor, counted. The writer goes on past a
+// write that failed and never says so: the sink keeps the first failure, and verify() compares the
+// file's size with what was written.
+class PrintDevice::Sink : public QIODevice {
+public:
+    explicit Sink(int fd) : fd_(fd) { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+
+    // 0 when every byte the writer wrote is in the file; else the errno of the write that failed,
+    // or EIO for a file that does not hold what was written.
+    int verify() {
+        write_out();
+        if (error_ != 0) return error_;
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0) return errno;
+        return st.st_size == written_ ? 0 : EIO;
+    }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override {
+        pending_.append(data, static_cast<qsizetype>(size));
+        written_ += size;
+        if (pending_.size() >= 256 * 1024) write_out();
+        return size;
+    }
+
+private:
+    void write_out() {
+        qsizetype done = 0;
+        while (error_ == 0 && done < pending_.size()) {
+            const ssize_t n =
+                ::write(fd_, pending_.constData() + done, static_cast<std::size_t>(pending_.size() - done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0)
+                error_ = n < 0 ? errno : EIO;
+            else
+                done += n;
+        }
+        pending_.clear();
+    }
+
+    int fd_;
+    QByteArray pending_;
+    qint64 written_ = 0;
+    int error_ = 0;
+};
 
 std::unique_ptr<PrintDevice> PrintDevice::open(const std::string& printer, const std::string& file,
                                                const QPageLayout& layout, const std::string& title,
@@ -20,14 +72,15 @@ std::unique_ptr<PrintDevice> PrintDevice::open(const std::string& printer, const
     std::string path = file;
     if (path.empty() && printer.starts_with(kPdfPrinter)) path = printer.substr(kPdfPrinter.size());
     if (!path.empty()) {
-        // The file must be writable before the job starts.
-        QFile probe(qs(path));
-        if (!probe.open(QIODevice::WriteOnly)) {
-            failure = "文件“" + path + "”无法写入：" + probe.errorString().toStdString();
+        // Refused before the job starts when the file cannot be written; the earlier file is not
+        // touched until the new one is whole.
+        d->path_ = path;
+        d->file_ = std::make_unique<file::Replacement>(path);
+        if (!d->file_->ok()) {
+            failure = "文件“" + path + "”无法写入：" + d->file_->reason();
             return nullptr;
         }
-        probe.close();
-        d->pdf_ = std::make_unique<QPdfWriter>(qs(path));
+        d->sink_ = std::make_unique<Sink>(d->file_->descriptor());
     } else {
         const std::optional<std::string> queue = print_server::find_queue(printer, failure);
         if (!queue) return nullptr;
@@ -38,8 +91,9 @@ std::unique_ptr<PrintDevice> PrintDevice::open(const std::string& printer, const
             failure = "打印文档无法写入临时文件夹：" + d->spool_->errorString().toStdString();
             return nullptr;
         }
-        d->pdf_ = std::make_unique<QPdfWriter>(d->spool_.get());
+        d->sink_ = std::make_unique<Sink>(static_cast<int>(d->spool_->handle()));
     }
+    d->pdf_ = std::make_unique<QPdfWriter>(d->sink_.get());
     d->pdf_->setResolution(kDpi);
     d->pdf_->setTitle(qs(title));
     d->pdf_->setCreator(QStringLiteral("quovane"));
@@ -54,7 +108,17 @@ QPagedPaintDevice* PrintDevice::device() const {
 }
 
 bool PrintDevice::finish(bool painted, std::string& failure) {
-    if (!to_queue() || !painted) return true;
+    if (!painted) return true;
+    // The whole document, or nothing kept and nothing sent.
+    if (const int error = sink_->verify(); error != 0) {
+        failure = std::string(kCannotEnd) + file_error_reason(error) + "。";
+        return false;
+    }
+    if (file_) {
+        if (file_->commit() == 0) return true;
+        failure = "文件“" + path_ + "”无法写入：" + file_->reason();
+        return false;
+    }
     if (!spool_->flush() || !spool_->seek(0)) {
         failure = "打印文档无法写入临时文件夹：" + spool_->errorString().toStdString();
         return false;

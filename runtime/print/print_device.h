@@ -3,6 +3,12 @@
 // PDF of its own in the temporary folder and handed to the server only once it is whole, so that a job
 // the person cancels never reaches the printer, and the server's answer is known: a queue that
 // refuses the job, or is gone by then, fails finish() with the server's reason.
+//
+// A PDF file is written beside its name and put in place by finish() only
+// (runtime/file/replacement.h): until then an earlier file of that name stays as it was, and a job
+// cancelled, failed, killed or with no page painted leaves it so. The PDF writer does not tell of a write
+// that failed (a full disk): finish() checks that every byte it wrote is in the file, and a document cut
+// short is neither kept nor sent.
 #pragma once
 
 #include <QPageLayout>
@@ -12,6 +18,10 @@
 class QPagedPaintDevice;
 class QPdfWriter;
 class QTemporaryFile;
+
+namespace rt::file {
+class Replacement;
+}
 
 namespace rt {
 
@@ -41,15 +51,22 @@ public:
     // Whether the document goes to a queue of the print server (else to a file).
     bool to_queue() const { return !queue_.empty(); }
 
-    // Called once the painter has ended; `painted` tells whether any page was painted (a queue gets
-    // no job without one). A file is written by then; a queue is handed the document. False, with
-    // `failure` saying why, when the server did not take it.
+    // Called once the painter has ended; `painted` tells whether any page was painted (without one
+    // nothing is written: a file of that name stays as it was and a queue gets no job). The
+    // document is checked whole, then the file takes its name or the queue is handed it. False,
+    // with `failure` saying why, when the document was cut short (kCannotEnd and the system's
+    // reason), the file could not take its name, or the server did not take the job.
     bool finish(bool painted, std::string& failure);
 
 private:
+    class Sink;
+
     PrintDevice() = default;
 
-    std::unique_ptr<QTemporaryFile> spool_;  // the document for a queue
+    std::string path_;                         // the PDF file's name
+    std::unique_ptr<file::Replacement> file_;  // the PDF file, written beside its name
+    std::unique_ptr<QTemporaryFile> spool_;    // the document for a queue
+    std::unique_ptr<Sink> sink_;               // what the writer writes, on its way to either
     std::unique_ptr<QPdfWriter> pdf_;
     std::string queue_;
     std::string title_;

@@ -649,9 +649,9 @@ int DataWindowControl::SetSort(const String& criteria) {
 }
 
 int DataWindowControl::SaveAs() {
-    const auto choice = save_as_choice(*this);
-    if (!choice) return -1;
-    return dw::DataWindow::SaveAs(choice->first, choice->second);
+    // Through the instance's own hook (the file dialog of this control), so that a cancel leaves no
+    // reason behind and a failure keeps one.
+    return dw::DataWindow::SaveAs();
 }
 
 }  // namespace rt

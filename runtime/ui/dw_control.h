@@ -140,7 +140,8 @@ public:
     int SetFilter(const String& expression);
     int SetSort(const String& criteria);
     // Save As with the file and format chosen by the user (text, CSV, HTML, Excel); 1, or -1 when
-    // cancelled or failed.
+    // cancelled or failed. A failure keeps its reason for the caller to show (save_as_failure(),
+    // empty after a cancel).
     int SaveAs();
     using dw::DataWindow::SaveAs;
 

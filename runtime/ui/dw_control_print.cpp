@@ -550,9 +550,10 @@ int DataWindowControl::Print(bool canceldialog) {
         }
         if (painter.isActive() && !painter.end() && !failed) fail(PrintDevice::kCannotEnd);
     }
-    // A cancelled or failed document never reaches a queue; a file keeps what was painted.
+    // A cancelled or failed document never reaches a queue, nor a file: an earlier file of that name
+    // stays as it was.
     if (!failed && !device->finish(printed > 0, print_failure_)) failed = true;
-    if (failed && device->to_queue()) printed = 0;
+    if (failed) printed = 0;
     job.reset();
     DwEventArgs end;
     end.pagesprinted = printed;

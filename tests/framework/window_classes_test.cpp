@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -337,6 +339,50 @@ TEST_F(WindowClassesTest, ExportNeedsTheRightAndResetsTheCurrentFolderOnlyWhenAl
         EXPECT_EQ(messages(), c.messages);
         rt::Close(s);
     }
+}
+
+// A Save As of the focused list that cannot write its file tells the clerk which file and why,
+// under the program's title; a cancelled file dialog tells nothing, nor does a Save As that wrote.
+TEST_F(WindowClassesTest, ASaveAsThatFailsTellsWhy) {
+    QTemporaryDir appdir;
+    host_->gvar.appdir = appdir.path().toStdString();
+    host_->gvar.operinfo.operid = "1001";
+    exec(
+        "insert into sa_t_oper_grant (oper_id, func_id, grant_string) values ('1001', '商品证件', "
+        "'111111111')");
+    const std::string missing = appdir.filePath(QStringLiteral("no/such/folder/证件.csv")).toStdString();
+    const std::string written = appdir.filePath(QStringLiteral("证件.csv")).toStdString();
+    struct Case {
+        const char* name;
+        std::optional<rt::FileChoice> answer;
+        Strings messages;
+    };
+    const Case cases[] = {
+        {"a missing folder",
+         rt::FileChoice{missing, "证件.csv"},
+         {host_->gvar.apptitle.str() + "|无法写入文件：" + missing + "：\n文件夹不存在"}},
+        {"cancelled", std::nullopt, {}},
+        {"written", rt::FileChoice{written, "证件.csv"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* s = open(new test_sheet());
+        s->activateWindow();
+        QApplication::setActiveWindow(s);
+        s->dw_1->SetFocus();
+        dialogs_.clear();
+        dialogs_.file_answers.push_back(c.answer);
+        s->TriggerEvent("ue_dw_saveas");
+        EXPECT_EQ(count_calls("save"), 1);
+        EXPECT_EQ(titled_messages(), c.messages);
+        for (const auto& call : dialogs_.calls()) {
+            if (call.kind == "messagebox") {
+                EXPECT_EQ(call.icon, rt::Icon::StopSign);
+            }
+        }
+        rt::Close(s);
+    }
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(written)));
 }
 
 TEST_F(WindowClassesTest, FullScreenFormOnlyWhenTheHostAsksForIt) {

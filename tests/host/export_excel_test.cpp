@@ -146,7 +146,8 @@ TEST_F(ExportExcel, ALongExportShowsItsProgressAndCanBeCancelled) {
     dialogs_.file_answers.push_back(rt::FileChoice{file, "long.xlsx"});
     dialogs_.cancel_job_after = 3;
     EXPECT_EQ(f_export_excel(dw_), 0);
-    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList{QStringLiteral("long.xlsx")});
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("long.xlsx")});
     QFile kept(QString::fromStdString(file));
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QByteArray("old"));
@@ -251,7 +252,7 @@ TEST_F(ExportExcel, TheUserChoosesTheFile) {
 
 // A disk that fills while a long list is exported (a limit on file sizes stands in for it): the
 // export says it could not write the file and why, keeps the file of that name as it was and
-// leaves nothing beside it, not even the ".part" an export killed earlier left.
+// leaves nothing of its own beside it; a user's ".part" of that name is not its own and stays.
 TEST_F(ExportExcel, AnExportThatCannotBeWrittenWholeSaysWhyAndLeavesNothing) {
     sheet_cells::fill_many(dw_);
     const std::string file = path("long.xlsx");
@@ -270,10 +271,13 @@ TEST_F(ExportExcel, AnExportThatCannotBeWrittenWholeSaysWhyAndLeavesNothing) {
     ASSERT_FALSE(dialogs_.calls().empty());
     EXPECT_EQ(dialogs_.calls().back().kind, "messagebox");
     EXPECT_EQ(dialogs_.calls().back().text, "无法写入文件：" + file + "：\n文件超出了允许的大小");
-    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList{QStringLiteral("long.xlsx")});
-    QFile kept(QString::fromStdString(file));
-    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-    EXPECT_EQ(kept.readAll(), QByteArray("old"));
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral("long.xlsx"), QStringLiteral("long.xlsx.part")}));
+    for (const std::string& name : {file, file + ".part"}) {
+        QFile kept(QString::fromStdString(name));
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), QByteArray("old"));
+    }
 }
 
 }  // namespace

@@ -453,6 +453,17 @@ TEST_F(PreviewMenuTest, PagingRulersZoomSaveAsPageSetupAndClose) {
     const std::string text = f.readAll().toStdString();
     EXPECT_THAT(text, HasSubstr("69000150"));
     EXPECT_THAT(text, testing::Not(HasSubstr("商品档案")));
+    // One that cannot write its file says which and why; a cancelled one says nothing.
+    const std::string nowhere = dir_.filePath(QStringLiteral("missing/rows.csv")).toStdString();
+    for (const auto& answer : {std::optional<rt::FileChoice>(rt::FileChoice{nowhere, "rows.csv"}),
+                               std::optional<rt::FileChoice>()}) {
+        dialogs_.clear();
+        dialogs_.file_answers.push_back(answer);
+        choose(m.ms_saveas);
+        EXPECT_EQ(message_boxes(), answer ? std::vector<std::string>{"食品安全台账: 无法写入文件：" +
+                                                                     nowhere + "：\n文件夹不存在"}
+                                          : std::vector<std::string>{});
+    }
 
     // 页面设置... opens the page set-up by name, handing it the preview.
     registry_.add({"pub_w_report_page_set_quov", std::string(rt::Response::rt_class),

@@ -290,7 +290,7 @@ TEST_F(PreviewTest, PrintOnlyAsksAboveFiveHundredRowsThenFollowsThePrintOptions)
             EXPECT_THAT(
                 messages(),
                 testing::ElementsAre("食品安全台账: 打印失败，报表没有打印完成。请检查打印机后重试。\n文件“" +
-                                     unwritable + "”无法写入：No such file or directory"));
+                                     unwritable + "”无法写入：文件夹不存在"));
         }
         if (c.question) {
             EXPECT_THAT(messages()[0], testing::HasSubstr("(501条数据), 打印时可能需要较长的时间"));

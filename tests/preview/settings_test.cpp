@@ -326,7 +326,7 @@ TEST_F(PrintDialog, AJobThatFailsIsNotCounted) {
     EXPECT_THAT(messages(),
                 testing::ElementsAre("Message: Choose to print from page 1 to 3,  1 copies",
                                      "食品安全台账: 打印失败，报表没有打印完成。请检查打印机后重试。\n文件“" +
-                                         file + "”无法写入：No such file or directory"));
+                                         file + "”无法写入：文件夹不存在"));
     EXPECT_EQ(counter(), "7");
 }
 

@@ -5,13 +5,12 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <string>
 #include <vector>
 
 #include "runtime/dw/data/datawindow.h"
+#include "support/file_conditions.h"
 #include "support/xlsx_cells.h"
 
 namespace sheet_cells {
@@ -89,28 +88,7 @@ inline std::vector<TextCase> unfit_texts() {
     };
 }
 
-// Limits the size of every file this process writes while it lives, as a full disk would stop
-// the writes: a write past the limit fails (EFBIG) instead of ending the process.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        old_signal_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limited = old_;
-        limited.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, old_signal_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit old_{};
-    void (*old_signal_)(int) = SIG_DFL;
-};
+using FileSizeLimit = support::FileSizeLimit;
 
 // Rows enough that their sheet is far larger than kPackedLimit while the packed workbook stays
 // below it: a writer that lost rows unseen would still end with a file that passes for written.

@@ -288,6 +288,10 @@ public:
     // Asks events().ask_save_as for the file and format, then writes; -1 without the hook or
     // when the user cancelled.
     int SaveAs();
+    // Why the last SaveAs did not write its file, in the words the user is told:
+    // "无法写入文件：<path>：\n<the system's reason>". Empty after a SaveAs that wrote its file, one
+    // the user cancelled, and one with nothing to write (no data object, no file name).
+    const std::string& save_as_failure() const { return save_as_failure_; }
     // The text the writers put in a cell: raw default text or the display format.
     std::string cell_text(long row, int column, bool formatted) const;
     std::string heading(int column) const;
@@ -375,6 +379,7 @@ private:
     // Prepared statements of retrieve and update, by text, for the transaction they were made on.
     struct StatementCache;
     std::unique_ptr<StatementCache> statements_;
+    std::string save_as_failure_;
     struct GroupCache;
     mutable std::unique_ptr<GroupCache> groups_;
 };

@@ -7,17 +7,18 @@
 //          typed cells, texts as text (a text longer than a cell holds is cut, and the user told
 //          once through show_error)
 // Headings are the texts of the "<column>_t" objects (the column name where there is none). Every
-// writer writes beside the file and renames over it when whole (file_replacement.h).
-#include <fstream>
+// writer writes beside the file and renames over it when whole (runtime/file/replacement.h); a
+// file that could not be written keeps its reason for the user (save_as_failure).
 #include <string_view>
 #include <vector>
 
 #include "runtime/dw/data/datawindow.h"
-#include "runtime/dw/data/file_replacement.h"
 #include "runtime/dw/data/rows.h"
 #include "runtime/dw/data/xlsx_cells.h"
 #include "runtime/dw/data/xlsx_file.h"
 #include "runtime/dw/format/format.h"
+#include "runtime/file/replacement.h"
+#include "runtime/value/strings.h"
 
 namespace rt::dw {
 
@@ -86,6 +87,7 @@ std::string DataWindow::cell_text(long row, int column, bool formatted) const {
 }
 
 int DataWindow::SaveAs() {
+    save_as_failure_.clear();
     if (!events_.ask_save_as) return -1;
     const auto choice = events_.ask_save_as();
     if (!choice) return -1;
@@ -93,7 +95,12 @@ int DataWindow::SaveAs() {
 }
 
 int DataWindow::SaveAs(const std::string& path, SaveAsType type, SaveAsOptions options) {
+    save_as_failure_.clear();
     if (def_.empty() || path.empty()) return -1;
+    const auto failed = [&](const std::string& reason) {
+        save_as_failure_ = with_reason("无法写入文件：" + path, reason);
+        return -1;
+    };
     const int ncols = def_.column_count();
     const long nrows = RowCount();
 
@@ -113,7 +120,7 @@ int DataWindow::SaveAs(const std::string& path, SaveAsType type, SaveAsOptions o
                                          : sheet_column(def_.column(c), picture, options.formatted)});
         }
         const WorkbookResult written = write_workbook(*this, path, wo);
-        if (written.rc != 1) return -1;
+        if (written.rc != 1) return failed(written.reason);
         // A text cut to what a cell holds is said once, naming its columns.
         if (!written.cut_columns.empty() && events_.show_error) {
             std::vector<std::string> headings;
@@ -125,10 +132,9 @@ int DataWindow::SaveAs(const std::string& path, SaveAsType type, SaveAsOptions o
 
     // Written beside the file and put under its name only when whole: a save that is killed or
     // runs out of room leaves an earlier file of that name as it was.
-    FileReplacement file(path);
-    if (file.error() != 0) return -1;
-    std::ofstream out(file.temp_path(), std::ios::binary | std::ios::trunc);
-    if (!out) return -1;
+    file::Replacement file(path);
+    if (!file.ok()) return failed(file.reason());
+    file::ReplacementStream out(file);
     switch (type) {
         case SaveAsType::Text:
         case SaveAsType::CSV: {
@@ -175,9 +181,8 @@ int DataWindow::SaveAs(const std::string& path, SaveAsType type, SaveAsOptions o
         }
         case SaveAsType::XLSX: break;
     }
-    out.close();
-    if (!out) return -1;
-    return file.commit() == 0 ? 1 : -1;
+    out.flush();
+    return file.commit() == 0 ? 1 : failed(file.reason());
 }
 
 }  // namespace rt::dw

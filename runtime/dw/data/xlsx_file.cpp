@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "runtime/dw/data/datawindow.h"
-#include "runtime/dw/data/file_replacement.h"
+#include "runtime/file/replacement.h"
 #include "runtime/value/strings.h"
 
 namespace rt::dw {
@@ -188,17 +188,20 @@ private:
 WorkbookResult write_workbook(const DataWindow& dw, const std::string& path, const WorkbookOptions& options) {
     WorkbookResult out;
     if (path.empty()) return out;
-    FileReplacement file(path);
-    if (file.error() != 0) {
-        out.reason = reason_of(file.error());
+    file::Replacement file(path);
+    if (!file.ok()) {
+        out.reason = file.reason();
         return out;
     }
     std::string temp = file.folder();
     lxw_workbook_options wo{};
     wo.constant_memory = LXW_TRUE;
     wo.tmpdir = temp.data();
+    // The library opens the workbook by a name of its own: the name of the replacement's
+    // descriptor, so that it writes the file this writer made and nobody else's.
+    const std::string workbook_path = file.descriptor_path();
     errno = 0;
-    lxw_workbook* wb = workbook_new_opt(file.temp_path().c_str(), &wo);
+    lxw_workbook* wb = workbook_new_opt(workbook_path.c_str(), &wo);
     if (!wb) {
         out.reason = reason_of(errno);
         return out;
@@ -274,12 +277,12 @@ WorkbookResult write_workbook(const DataWindow& dw, const std::string& path, con
     // outcome, and frees the first copy before it zips the second: a disk with room for the rows
     // once but not twice gives a sheet cut short that zips without an error. So the packed sheet
     // is read back: it must hold every byte of the rows and end as a sheet ends.
-    if (!sheet_is_whole(file.temp_path(), "xl/worksheets/sheet1.xml", rows_size)) {
+    if (!sheet_is_whole(workbook_path, "xl/worksheets/sheet1.xml", rows_size)) {
         out.reason = close_error != 0 ? file_error_reason(close_error) : "工作表没有写全，磁盘可能已满";
         return out;
     }
-    if (const int error = file.commit(); error != 0) {
-        out.reason = reason_of(error);
+    if (file.commit() != 0) {
+        out.reason = file.reason();
         return out;
     }
     for (lxw_col_t col : cells.cut_columns())

@@ -7,10 +7,10 @@
 // it is checked and the packed sheet is read back: a full disk fails the write rather than
 // packing part of the rows.
 //
-// The workbook is written as "<path>.part", forced to disk and only then renamed to `path`
-// (file_replacement.h): the name never holds half a file, a failed or cancelled write leaves a file
-// of that name as it was, and a ".part" left by a write that was killed is removed before the next
-// write to that name. However the write ends, it leaves no file open.
+// The workbook is written beside `path` under a temporary name of its own, forced to disk and only
+// then renamed to `path` (runtime/file/replacement.h): the name never holds half a file nor another
+// writer's, and a failed or cancelled write leaves a file of that name as it was and nothing beside
+// it. However the write ends, it leaves no file open.
 #pragma once
 
 #include <functional>
@@ -43,7 +43,7 @@ struct WorkbookOptions {
 
 struct WorkbookResult {
     // 1 written; 0 cancelled; -1 not written. Unless written, nothing is left under the name (a
-    // file that was there before stays as it was) and no ".part" beside it.
+    // file that was there before stays as it was) and no temporary file beside it.
     int rc = -1;
     // Why it was not written, in the user's words (the system's reason where there is one).
     std::string reason;

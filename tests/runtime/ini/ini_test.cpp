@@ -4,12 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "runtime/file/step_faults.h"
 #include "runtime/value/gbk.h"
+#include "support/file_conditions.h"
 
 namespace {
 
@@ -45,6 +48,7 @@ protected:
         std::vector<std::string> names;
         for (const auto& e : fs::directory_iterator(dir_))
             if (e.path().filename() != "host.ini") names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
         return names;
     }
 
@@ -259,6 +263,53 @@ TEST_F(Ini, AtomicWriteKeepsPermissionsAndLeavesNoTemporaryFile) {
     ASSERT_EQ(SetProfileString(path("link.ini"), "s", "k", "via link"), 1);
     EXPECT_TRUE(fs::is_symlink(dir_ / "link.ini"));
     EXPECT_EQ(read(), "[s]\nk=via link\n");
+}
+
+// A new INI file gets the bits a plain create gives under the process's umask, checked bit for
+// bit (the tests may run as the superuser, whom no bit stops).
+TEST_F(Ini, ANewFileGetsThePermissionsOfAPlainCreate) {
+    for (const auto& [mask, mode] : {std::pair{mode_t{022}, 0644u}, std::pair{mode_t{027}, 0640u},
+                                     std::pair{mode_t{077}, 0600u}, std::pair{mode_t{0}, 0666u}}) {
+        SCOPED_TRACE(mask);
+        fs::remove(dir_ / "host.ini");
+        const mode_t old = ::umask(mask);
+        const int rc = SetProfileString(path(), "s", "k", "v");
+        ::umask(old);
+        ASSERT_EQ(rc, 1);
+        struct stat st {};
+        ASSERT_EQ(::stat((dir_ / "host.ini").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+        EXPECT_EQ(read(), "[s]\nk=v\n");
+    }
+}
+
+// An INI write is put in place by the program's one file replacement: a write cut short by a full
+// disk (a limit on file sizes stands in for it), or any later step that fails, answers -1 and
+// leaves the earlier file byte for byte and nothing beside it; a user's file that looks like a
+// temporary one stays.
+TEST_F(Ini, AWriteThatDoesNotFinishLeavesTheEarlierFile) {
+    std::string before = "[s]\nk=old\n";
+    for (int i = 0; i < 2000; ++i) before += "key" + std::to_string(i) + "=" + std::string(40, 'x') + "\n";
+    write(before);
+    write("mine", "host.ini.part");
+    write("mine", "host.ini.tmp.1.0");
+    {
+        support::FileSizeLimit limit(16 * 1024);
+        EXPECT_EQ(SetProfileString(path(), "s", "k", "new"), -1);
+    }
+    EXPECT_EQ(read(), before);
+    using rt::file::detail::Step;
+    for (const Step step :
+         {Step::Write, Step::Mode, Step::Sync, Step::Close, Step::FolderSync, Step::Rename}) {
+        SCOPED_TRACE(static_cast<int>(step));
+        support::StepFailure failure(step, EIO);
+        EXPECT_EQ(SetProfileString(path(), "s", "k", "new"), -1);
+        EXPECT_EQ(read(), before);
+    }
+    EXPECT_EQ(strays(), (std::vector<std::string>{"host.ini.part", "host.ini.tmp.1.0"}));
+    ASSERT_EQ(SetProfileString(path(), "s", "k", "new"), 1);
+    EXPECT_EQ(ProfileString(path(), "s", "k", ""), "new");
+    EXPECT_EQ(read("host.ini.part"), "mine");
 }
 
 TEST_F(Ini, Utf8BomIsKept) {

@@ -2,6 +2,7 @@
 // instance, page counts, preview paging and printing to PDF files read back with poppler.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -255,13 +256,14 @@ TEST_F(DwPrint, CopiesRangesSkippedPagesAndACancelGiveTheirPages) {
          1,
          {1, 3},
          {"printstart 3", "printpage 1 1", "printpage 2 1", "printpage 3 1", "printend 2"}},
+        // Nothing of a cancelled job is written.
         {"cancelled after two pages",
          "",
          0,
          2,
          -1,
-         {1, 2},
-         {"printstart 3", "printpage 1 1", "printpage 2 1", "printend 2"}},
+         {},
+         {"printstart 3", "printpage 1 1", "printpage 2 1", "printend 0"}},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -286,6 +288,54 @@ TEST_F(DwPrint, CopiesRangesSkippedPagesAndACancelGiveTheirPages) {
     long jobs = 0;
     for (const auto& call : dialogs.calls()) jobs += call.kind == "job";
     EXPECT_EQ(jobs, static_cast<long>(cases.size()));
+}
+
+// A print to a file keeps an earlier file of that name until the new one is whole: a cancel, and
+// a job whose printpage skipped every page, leave it as it was.
+TEST_F(DwPrint, APrintToAFileKeepsTheEarlierFileUntilTheNewOneIsWhole) {
+    ASSERT_TRUE(pdf_tools()) << "poppler-utils (pdfinfo, pdftotext) must be installed";
+    rows(120);  // three pages
+    const std::string file = pdf("kept.pdf");
+    struct Case {
+        const char* name;
+        std::string range;
+        long skip;
+        std::optional<int> cancel_after;
+        int rc;
+        long printed;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"cancelled after a page", "", 0, 1, -1, 0, false},
+        {"printpage skips the only page", "2", 2, std::nullopt, 1, 0, false},
+        {"printed", "2", 0, std::nullopt, 1, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            QFile earlier(QString::fromStdString(file));
+            ASSERT_TRUE(earlier.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            earlier.write("the earlier report");
+        }
+        ASSERT_EQ(report->Modify("DataWindow.Print.Filename='" + dw::escape_text(file) +
+                                 "' DataWindow.Print.Page.Range='" + c.range + "'"),
+                  "");
+        report->skip = c.skip;
+        dialogs.cancel_job_after = c.cancel_after;
+        log.clear();
+        EXPECT_EQ(report->Print(true), c.rc);
+        EXPECT_EQ(log.back(), "printend " + std::to_string(c.printed));
+        QFile after(QString::fromStdString(file));
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+        const QByteArray bytes = after.readAll();
+        if (c.replaced) {
+            EXPECT_EQ(footer_pages(file), std::vector<int>{2});
+        } else {
+            EXPECT_EQ(bytes, QByteArray("the earlier report"));
+        }
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("kept.pdf")});
+    }
 }
 
 TEST_F(DwPrint, PortraitAndLandscapeA4Sheets) {

@@ -447,8 +447,8 @@ TEST(SaveAsCells, ATextLongerThanACellHoldsIsCut) {
 
 // A workbook that cannot be written whole is not written: a disk that fills while the rows wait
 // to be packed, or while packing copies them once more (a limit on file sizes stands in for it),
-// answers why, leaves a file of that name as it was and nothing beside it, not even the ".part"
-// that a write killed earlier left.
+// answers why, leaves a file of that name as it was and nothing of its own beside it; a user's
+// ".part" of that name is not its own and stays.
 TEST(SaveAsCells, AWorkbookThatCannotBeWrittenWholeIsNotWritten) {
     DataWindow dw{dwdata::library()};
     dwdata::open(dw, "d_sheet_cells");
@@ -474,10 +474,11 @@ TEST(SaveAsCells, AWorkbookThatCannotBeWrittenWholeIsNotWritten) {
         {"the disk fills", sheet_cells::kPackedLimit, "文件超出了允许的大小"},
         {"room for the rows once, not twice", sheet_size - 50, nullptr},
     };
+    const std::vector<std::string> kept{"goods.xlsx", "goods.xlsx.part"};
+    put(file + ".part", "the user's");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         put(file, "old");
-        put(file + ".part", "killed");
         rt::dw::WorkbookResult result;
         {
             sheet_cells::FileSizeLimit limit(c.size_limit);
@@ -489,20 +490,22 @@ TEST(SaveAsCells, AWorkbookThatCannotBeWrittenWholeIsNotWritten) {
         } else {
             EXPECT_FALSE(result.reason.empty());
         }
-        EXPECT_EQ(names(), std::vector<std::string>{"goods.xlsx"});
+        EXPECT_EQ(names(), kept);
         EXPECT_TRUE(dwdata::read_file(file) == "old");
     }
 
-    // Save As goes the same way: refused under the limit, and once written it leaves no ".part".
-    put(file + ".part", "killed");
+    // Save As goes the same way: refused under the limit, and once written it leaves nothing of its
+    // own beside the file.
     {
         sheet_cells::FileSizeLimit limit(sheet_cells::kPackedLimit);
         EXPECT_EQ(dw.SaveAs(file, SaveAsType::XLSX), -1);
     }
+    EXPECT_EQ(dw.save_as_failure(), "无法写入文件：" + file + "：\n文件超出了允许的大小");
     EXPECT_TRUE(dwdata::read_file(file) == "old");
-    put(file + ".part", "killed");
     ASSERT_EQ(dw.SaveAs(file, SaveAsType::XLSX), 1);
-    EXPECT_EQ(names(), std::vector<std::string>{"goods.xlsx"});
+    EXPECT_EQ(dw.save_as_failure(), "");
+    EXPECT_EQ(names(), kept);
+    EXPECT_TRUE(dwdata::read_file(file + ".part") == "the user's");
     const auto sheet = xlsx_cells::read(file);
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->at({20000, 0}).value, "R19999");
@@ -556,9 +559,10 @@ TEST(SaveAsCells, AWorkbookThatStopsShortLeavesNoFileOpen) {
 
 // A Save As over an earlier file that does not finish leaves that file whole, in every format: the
 // new file is written beside it and takes the name only when whole. A save cut short by a full disk
-// (a limit on file sizes stands in for it) says so and leaves nothing beside the file, not even the
-// ".part" a killed save left; a save killed on the way (here by the signal of that limit, which
-// ends the process there and then) leaves the earlier file as it was.
+// (a limit on file sizes stands in for it) says so and leaves nothing of its own beside the file (a
+// user's ".part" stays); a save killed on the way (here by the signal of that limit, which ends the
+// process there and then) leaves the earlier file as it was, and what it had written of a private
+// file readable by nobody else, until the next save of that name removes it.
 TEST(SaveAsCells, ASaveThatDoesNotFinishKeepsTheEarlierFile) {
     DataWindow dw{dwdata::library()};
     dwdata::open(dw, "d_sheet_cells");
@@ -576,16 +580,19 @@ TEST(SaveAsCells, ASaveThatDoesNotFinishKeepsTheEarlierFile) {
         fs::remove_all(dir);
         fs::create_directories(dir);
         const fs::path file = dir / name;
+        const std::vector<std::string> kept{name, std::string(name) + ".part"};
+        put(file, "old");
+        fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+        put(file.string() + ".part", "the user's");
         {
             SCOPED_TRACE(std::string(name) + ", cut short");
-            put(file, "old");
-            put(file.string() + ".part", "killed");
             {
                 sheet_cells::FileSizeLimit limit(kLimit);
                 EXPECT_EQ(dw.SaveAs(file.string(), type), -1);
             }
+            EXPECT_EQ(dw.save_as_failure(), "无法写入文件：" + file.string() + "：\n文件超出了允许的大小");
             EXPECT_TRUE(dwdata::read_file(file.string()) == "old");
-            EXPECT_EQ(names_in(dir), std::vector<std::string>{name});
+            EXPECT_EQ(names_in(dir), kept);
         }
         {
             SCOPED_TRACE(std::string(name) + ", killed");
@@ -603,7 +610,15 @@ TEST(SaveAsCells, ASaveThatDoesNotFinishKeepsTheEarlierFile) {
             ASSERT_TRUE(WIFSIGNALED(status)) << "the save ended by itself: " << status;
             EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
             EXPECT_TRUE(dwdata::read_file(file.string()) == "old");
+            std::vector<std::string> left = names_in(dir);
+            std::erase_if(left, [&](const std::string& n) { return n == kept[0] || n == kept[1]; });
+            ASSERT_EQ(left.size(), 1u);
+            EXPECT_EQ(fs::status(dir / left[0]).permissions() & fs::perms::all,
+                      fs::perms::owner_read | fs::perms::owner_write);
         }
+        ASSERT_EQ(dw.SaveAs(file.string(), type), 1);
+        EXPECT_EQ(names_in(dir), kept);
+        EXPECT_TRUE(dwdata::read_file(file.string() + ".part") == "the user's");
     }
     fs::remove_all(dir);
 }

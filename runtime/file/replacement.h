@@ -1,0 +1,112 @@
+// Writing a file whole or not at all: the one way every writer of the program puts a file under
+// its name (Save As of every format, the Excel export, a PDF printed to a file, the INI profile
+// writer). The new contents go to a temporary file of this writer's own beside the file, are
+// forced to the disk and only then renamed over the name: whatever stops the write (a full disk, a
+// kill, a power cut), the name holds the earlier file or the whole new one, never part of either,
+// and never another writer's file.
+//
+// The temporary file:
+// - is created exclusively (O_CREAT | O_EXCL) under a name no other writer uses: a dot, the start
+//   of the file's name (cut, so that a name at the file system's length limit still saves), the
+//   machine, the process and a random number, and the ending ".quovane-tmp". Two saves to one name,
+//   in one process or two, on one machine or two, each write and rename their own file: of two
+//   saves that both answer success the later rename stands, whole;
+// - is never more open than the earlier file while it is written: it gets the earlier file's
+//   permission bits from the start (0600 for a new file), and at the end exactly the earlier
+//   file's bits, or for a new file what a plain create under the process's umask gives;
+// - is locked (flock) by its writer while the writer lives. A temporary file left by a writer that
+//   was killed is removed by the next replacement of a file whose name starts the same way, but
+//   only when nobody holds its lock and its writer is gone: its process no longer runs (a file of
+//   this machine) or it has not been written for a day (a file another machine of a shared folder
+//   left). No other file is ever removed: a user's "report.xlsx.part" stays.
+//
+// The replaced file keeps its permission bits and, where the process may set them, its group
+// (and, for the superuser, its owner); group bits are dropped when the group cannot be kept. Its
+// other hard links and any extended attributes are not carried over (the name gets a new file).
+#pragma once
+
+#include <ostream>
+#include <streambuf>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rt::file {
+
+class Replacement {
+public:
+    // Prepares to write `path`: a symbolic link is followed (the file it names is replaced, the
+    // link stays), the folder is cleared of leftovers of dead writers, and the temporary file is
+    // made. Refused (see error()) when the name is a folder or not a regular file (a pipe, a
+    // device: it is neither replaced by a regular file nor written into), when a file there cannot
+    // be written by this process, or when the folder is missing or cannot be written.
+    explicit Replacement(const std::string& path);
+    // Unless the file took the name: the temporary file is closed and removed.
+    ~Replacement();
+    Replacement(const Replacement&) = delete;
+    Replacement& operator=(const Replacement&) = delete;
+
+    // Whether every step so far went well.
+    bool ok() const { return error_ == 0; }
+    // The errno of the first step that failed (EINVAL for a name that is not a regular file); 0
+    // while every step went well.
+    int error() const { return error_; }
+    // Why, in the user's words (the system's reason; a name that is not a regular file said so).
+    std::string reason() const;
+
+    // Appends `bytes` to the temporary file; false (and error() set) when the write fails or an
+    // earlier step failed.
+    bool write(std::string_view bytes);
+    // The temporary file's descriptor, open for reading and writing; -1 when refused.
+    int descriptor() const { return fd_; }
+    // A name that opens exactly this temporary file ("/proc/self/fd/N"), for a library that
+    // writes by a name of its own: what it writes goes through to the file this writer made.
+    std::string descriptor_path() const;
+    // The folder the file lies in (links followed).
+    const std::string& folder() const { return folder_; }
+
+    // Puts the written file under the name: its permission bits set, forced to the disk, its
+    // descriptor closed, the folder's entries synced, renamed over the name and the folder synced
+    // once more. 0, or the errno of the step that failed: then the temporary file is gone and the
+    // earlier file is as it was. The last sync, after the rename, cannot give the earlier file back:
+    // its failure leaves the whole new file under the name and answers 0.
+    int commit();
+
+private:
+    void fail(int error);
+    void remove_temp();
+
+    std::string target_;  // the file itself, links followed
+    std::string folder_;
+    std::string temp_;
+    int fd_ = -1;
+    int error_ = 0;
+    bool not_regular_ = false;
+    unsigned final_mode_ = 0;  // the permission bits the file gets at the end
+    bool committed_ = false;
+};
+
+// An output stream over a replacement's temporary file, buffered. Its writes fail (badbit) once
+// the replacement's do; the replacement keeps the reason. Flushed by flush() and on destruction.
+class ReplacementStream : public std::ostream {
+public:
+    explicit ReplacementStream(Replacement& file);
+    ~ReplacementStream() override;
+
+private:
+    class Buffer : public std::streambuf {
+    public:
+        explicit Buffer(Replacement& file);
+        int sync() override;
+
+    protected:
+        int_type overflow(int_type c) override;
+
+    private:
+        Replacement& file_;
+        std::vector<char> space_;
+    };
+    Buffer buffer_;
+};
+
+}  // namespace rt::file

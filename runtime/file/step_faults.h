@@ -1,0 +1,16 @@
+// For tests only: makes a step of Replacement fail as the system would, where no real condition
+// makes it fail on demand (a sync or a permission change that refuses, a close that reports a
+// write lost on a network share). Nothing of the program sets it.
+#pragma once
+
+namespace rt::file::detail {
+
+enum class Step { Write, Mode, Sync, Close, FolderSync, Rename };
+
+// Answers the errno a step fails with instead of running (a close still closes), or 0 to run it.
+using StepFault = int (*)(Step step);
+
+// Sets the fault every replacement of the process consults from now on; nullptr for none.
+void set_step_fault(StepFault fault);
+
+}  // namespace rt::file::detail

@@ -1,0 +1,526 @@
+// Files put in place whole: the new contents in a temporary file of the writer's own beside the
+// name, renamed over it when whole; other writers' files, a user's files and an earlier file left
+// alone whatever fails.
+#include "runtime/file/replacement.h"
+
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "runtime/value/strings.h"
+#include "support/file_conditions.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using rt::file::Replacement;
+using rt::file::detail::Step;
+
+class Replace : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir_ =
+            fs::temp_directory_path() / ("quovane_file_" + std::to_string(::getpid()) + "_" + info->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        support::open_to_others(dir_);
+    }
+    void TearDown() override {
+        for (const auto& e : fs::recursive_directory_iterator(dir_))
+            if (e.is_directory()) fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(dir_);
+    }
+
+    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+    static void put(const std::string& file, const std::string& text) {
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+    }
+    static std::optional<std::string> read(const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        if (!in) return std::nullopt;
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    static unsigned mode_of(const std::string& file) {
+        struct stat st {};
+        return ::lstat(file.c_str(), &st) == 0 ? st.st_mode & 07777 : 0xFFFF;
+    }
+    std::vector<std::string> names() const { return support::names_in_folder(dir_); }
+    // The names in the folder other than `known`: temporary files.
+    std::vector<std::string> others(const std::vector<std::string>& known) const {
+        std::vector<std::string> out;
+        for (const std::string& n : names())
+            if (std::find(known.begin(), known.end(), n) == known.end()) out.push_back(n);
+        return out;
+    }
+
+    fs::path dir_;
+};
+
+// Sets the process's umask while it lives.
+class Umask {
+public:
+    explicit Umask(mode_t mask) : old_(::umask(mask)) {}
+    ~Umask() { ::umask(old_); }
+    Umask(const Umask&) = delete;
+    Umask& operator=(const Umask&) = delete;
+
+private:
+    mode_t old_;
+};
+
+// The temporary file is never more open than the earlier file, from its first byte; at the end the
+// name has the earlier file's bits, or for a new file what a plain create under the umask gives.
+TEST_F(Replace, TheFileIsWrittenWholeAndNeverMoreOpenThanTheEarlierOne) {
+    struct Case {
+        const char* name;
+        std::optional<unsigned> earlier;  // the earlier file's bits; none: a new file
+        mode_t umask;
+        unsigned writing;  // the temporary file's bits while it is written
+        unsigned final;
+    };
+    const Case cases[] = {
+        {"a new file, umask 022", std::nullopt, 022, 0600, 0644},
+        {"a new file, umask 027", std::nullopt, 027, 0600, 0640},
+        {"a new file, umask 000", std::nullopt, 0, 0600, 0666},
+        {"a new file, umask 077", std::nullopt, 077, 0600, 0600},
+        {"a private file under umask 022", 0600, 022, 0600, 0600},
+        {"a private file under umask 000", 0600, 0, 0600, 0600},
+        {"a file for the group", 0640, 022, 0640, 0640},
+        {"a file others may read", 0644, 077, 0644, 0644},
+    };
+    const std::string file = path("ledger.csv");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(file);
+        if (c.earlier) {
+            put(file, "old");
+            ::chmod(file.c_str(), *c.earlier);
+        }
+        Umask mask(c.umask);
+        Replacement r(file);
+        ASSERT_TRUE(r.ok()) << r.reason();
+        ASSERT_TRUE(r.write("new"));
+        const std::vector<std::string> temps = others({"ledger.csv"});
+        ASSERT_EQ(temps.size(), 1u);
+        EXPECT_EQ(mode_of(path(temps[0])), c.writing);
+        if (c.earlier) {
+            EXPECT_EQ(mode_of(path(temps[0])) & 077 & ~*c.earlier, 0u);  // nobody else gains a right
+            EXPECT_EQ(read(file), "old");
+        } else {
+            EXPECT_FALSE(fs::exists(file));
+        }
+        ASSERT_EQ(r.commit(), 0);
+        EXPECT_EQ(read(file), "new");
+        EXPECT_EQ(mode_of(file), c.final);
+        EXPECT_EQ(names(), std::vector<std::string>{"ledger.csv"});
+    }
+}
+
+// Two writers of one name, interleaved: each writes and renames its own file, so each answer is
+// true to what the name holds: the later rename stands whole, never a mix or the other's half.
+TEST_F(Replace, TwoWritersOfOneNameEachPutTheirOwnWholeFile) {
+    const std::string file = path("ledger.csv");
+    for (const bool first_commits_first : {true, false}) {
+        SCOPED_TRACE(first_commits_first ? "the first to begin commits first" : "the second commits first");
+        put(file, "old");
+        Replacement a(file);
+        ASSERT_TRUE(a.write("A1\n"));
+        Replacement b(file);
+        ASSERT_TRUE(b.write("B1\n"));
+        ASSERT_TRUE(a.write("A2\n"));
+        EXPECT_EQ(others({"ledger.csv"}).size(), 2u);
+        Replacement& one = first_commits_first ? a : b;
+        Replacement& two = first_commits_first ? b : a;
+        ASSERT_EQ(one.commit(), 0);
+        EXPECT_EQ(read(file), first_commits_first ? "A1\nA2\n" : "B1\n");
+        ASSERT_TRUE(two.write("2\n"));
+        ASSERT_EQ(two.commit(), 0);
+        EXPECT_EQ(read(file), first_commits_first ? "B1\n2\n" : "A1\nA2\n2\n");
+        EXPECT_EQ(names(), std::vector<std::string>{"ledger.csv"});
+    }
+
+    // One of them fails: the name holds the other's file, and the failure is told.
+    put(file, "old");
+    Replacement a(file);
+    Replacement b(file);
+    ASSERT_TRUE(a.write("A\n"));
+    ASSERT_EQ(a.commit(), 0);
+    {
+        support::StepFailure full(Step::Write, ENOSPC);
+        EXPECT_FALSE(b.write("B\n"));
+    }
+    EXPECT_EQ(b.commit(), ENOSPC);
+    EXPECT_EQ(read(file), "A\n");
+    EXPECT_EQ(names(), std::vector<std::string>{"ledger.csv"});
+}
+
+// A temporary file is removed only when it is a replacement's whose writer is gone; a user's files
+// that look like one, and files of writers alive here or on another machine, stay.
+TEST_F(Replace, OnlyTheLeftoversOfGoneWritersAreRemoved) {
+    const std::string file = path("report.xlsx");
+    put(file, "old");
+    Replacement alive(file);  // a writer of this process, still writing
+    ASSERT_TRUE(alive.write("mine"));
+    // A writer killed on the way: its process ends without a word.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Replacement r(file);
+        r.write("half of it");
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    std::vector<std::string> dead = others({"report.xlsx"});
+    ASSERT_EQ(dead.size(), 2u);  // the live writer's and the killed one's
+    dead.erase(std::remove_if(dead.begin(), dead.end(),
+                              [&](const std::string& n) { return read(path(n)) == "mine"; }),
+               dead.end());
+    ASSERT_EQ(dead.size(), 1u);
+    // Names as the header describes them: ".<start of the name>.<machine>-<process>-<random>" and
+    // the ending; this machine's mark is read from the killed writer's.
+    const std::string start = ".report.xlsx.";
+    ASSERT_EQ(dead[0].rfind(start, 0), 0u) << dead[0];
+    const std::string here = dead[0].substr(start.size(), 8);
+    const std::string elsewhere = here == "00000000" ? "11111111" : "00000000";
+    const auto ours = [&](const std::string& host, long pid, const char* random) {
+        return start + host + "-" + std::to_string(pid) + "-" + random + ".quovane-tmp";
+    };
+    constexpr long kNoProcess = 999999999;  // above any process number
+
+    struct Leftover {
+        const char* what;
+        std::string name;
+        bool removed;
+        bool old = false;     // untouched for two days
+        bool locked = false;  // someone holds its lock
+    };
+    const std::vector<Leftover> leftovers = {
+        {"a writer of this machine that was killed", dead[0], true},
+        {"a user's own .part", "report.xlsx.part", false},
+        {"a user's hidden .part", ".report.xlsx.part", false},
+        {"another program's temporary file", "report.xlsx.tmp.123.0", false},
+        {"a name like ours, not ours", ours("zzzzzzzz", kNoProcess, "0000000a"), false},
+        {"a name like ours with another ending", ours(here, kNoProcess, "0000000b") + ".bak", false},
+        {"a writer of another machine, written just now", ours(elsewhere, kNoProcess, "0000000c"), false},
+        {"a writer of another machine, untouched for two days", ours(elsewhere, kNoProcess, "0000000d"), true,
+         true},
+        {"a process of this machine that runs", ours(here, ::getpid(), "0000000e"), false},
+        {"a gone process's file whose lock is held", ours(here, kNoProcess, "0000000f"), false, false, true},
+    };
+    std::vector<int> locks;
+    for (const Leftover& l : leftovers) {
+        if (l.name == dead[0]) continue;
+        put(path(l.name), "theirs");
+        if (l.old)
+            fs::last_write_time(path(l.name), fs::file_time_type::clock::now() - std::chrono::hours(48));
+        if (l.locked) {
+            locks.push_back(::open(path(l.name).c_str(), O_RDONLY | O_CLOEXEC));
+            ASSERT_EQ(::flock(locks.back(), LOCK_EX), 0);
+        }
+    }
+    const std::vector<std::string> before = names();
+
+    Replacement r(file);
+    ASSERT_TRUE(r.ok());
+    const std::vector<std::string> after = names();
+    const auto present = [&](const std::string& n) {
+        return std::find(after.begin(), after.end(), n) != after.end();
+    };
+    for (const Leftover& l : leftovers) EXPECT_EQ(present(l.name), !l.removed) << l.what;
+    EXPECT_EQ(after.size(), before.size() - 2 + 1);  // two removed, r's own made
+    for (int fd : locks) ::close(fd);
+
+    ASSERT_TRUE(r.write("new"));
+    ASSERT_EQ(r.commit(), 0);
+    EXPECT_EQ(read(file), "new");
+    for (const Leftover& l : leftovers)
+        if (!l.removed && l.name != dead[0]) {
+            EXPECT_EQ(read(path(l.name)), "theirs") << l.what;
+        }
+}
+
+// The temporary file's name holds only the start of the file's: a name at the file system's limit
+// of 255 bytes saves, and two long names alike in their first part are told apart.
+TEST_F(Replace, NamesAtTheLengthLimitSave) {
+    std::string chinese;
+    for (int i = 0; i < 85; ++i) chinese += "酱";  // 255 bytes
+    const std::string latin(251, 'a');
+    for (const std::string& name : {chinese, latin + ".csv", latin + ".txt"}) {
+        SCOPED_TRACE(name.size());
+        put(path(name), "old");
+    }
+    Replacement csv(path(latin + ".csv"));
+    Replacement txt(path(latin + ".txt"));
+    Replacement other(path(chinese));
+    for (Replacement* r : {&csv, &txt, &other}) {
+        ASSERT_TRUE(r->ok()) << r->reason();
+        ASSERT_TRUE(r->write("new " + std::to_string(r == &csv)));
+    }
+    for (Replacement* r : {&txt, &csv, &other}) EXPECT_EQ(r->commit(), 0);
+    EXPECT_EQ(read(path(latin + ".csv")), "new 1");
+    EXPECT_EQ(read(path(latin + ".txt")), "new 0");
+    EXPECT_EQ(read(path(chinese)), "new 0");
+    EXPECT_EQ(names().size(), 3u);
+}
+
+// A name that is not a regular file (a pipe, a socket; a device alike) is neither replaced by one
+// nor written into; a name that
+// cannot be made says why, as the system does.
+TEST_F(Replace, NamesThatCannotBeReplacedAreRefusedWithTheirReason) {
+    fs::create_directory(dir_ / "folder");
+    ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
+    ASSERT_TRUE(support::make_socket_file(path("socket")));
+    put(path("plain"), "x");
+    struct Case {
+        const char* what;
+        std::string path;
+        int error;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"a folder", path("folder"), EISDIR, rt::file_error_reason(EISDIR)},
+        {"a pipe", path("pipe"), EINVAL, "这个名称不是普通文件"},
+        {"a socket", path("socket"), EINVAL, "这个名称不是普通文件"},
+        {"a missing folder", path("missing/x.csv"), ENOENT, "文件夹不存在"},
+        {"a file taken for a folder", path("plain/x.csv"), ENOTDIR, rt::file_error_reason(ENOTDIR)},
+        {"no name", "", ENOENT, "文件夹不存在"},
+    };
+    const std::vector<std::string> before = names();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Replacement r(c.path);
+        EXPECT_FALSE(r.ok());
+        EXPECT_EQ(r.error(), c.error);
+        EXPECT_EQ(r.reason(), c.reason);
+        EXPECT_FALSE(r.write("x"));
+        EXPECT_EQ(r.commit(), c.error);
+        EXPECT_EQ(names(), before);
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(path("pipe").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    ASSERT_EQ(::stat(path("socket").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+}
+
+// A folder this user may not write, and a file it may only read, are refused as such (not as a
+// missing folder); a file of another user that this one may write is replaced.
+TEST_F(Replace, WhatThisUserMayNotWriteIsRefusedForItsPermission) {
+    fs::create_directory(dir_ / "closed");
+    fs::create_directory(dir_ / "open");
+    put(path("closed/kept.csv"), "old");
+    put(path("open/readonly.csv"), "old");
+    put(path("open/shared.csv"), "old");
+    support::open_to_others(dir_ / "closed", 0555);
+    support::open_to_others(dir_ / "open", 0777);
+    ::chmod(path("open/readonly.csv").c_str(), 0444);
+    ::chmod(path("open/shared.csv").c_str(), 0666);
+    struct Case {
+        const char* what;
+        std::string path;
+        int error;
+    };
+    const Case cases[] = {
+        {"a new file in a closed folder", path("closed/new.csv"), EACCES},
+        {"a file in a closed folder", path("closed/kept.csv"), EACCES},
+        {"a read-only file", path("open/readonly.csv"), EACCES},
+        {"a file everybody may write", path("open/shared.csv"), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int error = support::as_other_user([&] {
+            Replacement r(c.path);
+            if (!r.ok()) return r.error();
+            return r.write("new") ? r.commit() : r.error();
+        });
+        EXPECT_EQ(error, c.error);
+    }
+    EXPECT_EQ(rt::file_error_reason(EACCES), "没有写入的权限");
+    EXPECT_EQ(read(path("closed/kept.csv")), "old");
+    EXPECT_EQ(read(path("open/readonly.csv")), "old");
+    EXPECT_EQ(read(path("open/shared.csv")), "new");
+    EXPECT_EQ(support::names_in_folder(dir_ / "closed"), std::vector<std::string>{"kept.csv"});
+    EXPECT_EQ(support::names_in_folder(dir_ / "open"),
+              (std::vector<std::string>{"readonly.csv", "shared.csv"}));
+}
+
+// Whichever step fails, the answer is its reason, the earlier file stays as it was (a new file is
+// not made) and no temporary file is left. Steps the system cannot be made to refuse on demand
+// fail through the test hook; a full disk and a rename refused are real.
+TEST_F(Replace, EveryStepThatFailsLeavesTheEarlierFileAndNoTemporaryFile) {
+    const std::string file = path("ledger.csv");
+    struct Case {
+        const char* what;
+        Step step;
+        int error;
+    };
+    const Case cases[] = {
+        {"a write", Step::Write, ENOSPC},
+        {"the permission bits", Step::Mode, EPERM},
+        {"the sync of the file", Step::Sync, EIO},
+        {"the close (a network share)", Step::Close, EIO},
+        {"the sync of the folder", Step::FolderSync, EIO},
+        {"the rename", Step::Rename, EXDEV},
+    };
+    for (const bool earlier : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (earlier ? ", over a file" : ", a new file"));
+            fs::remove(file);
+            if (earlier) put(file, "old");
+            Replacement r(file);
+            ASSERT_TRUE(r.ok());
+            {
+                support::StepFailure failure(c.step, c.error);
+                r.write("new");
+                EXPECT_EQ(r.commit(), c.error);
+            }
+            EXPECT_EQ(r.error(), c.error);
+            EXPECT_EQ(r.reason(), rt::file_error_reason(c.error));
+            EXPECT_EQ(read(file), earlier ? std::optional<std::string>("old") : std::nullopt);
+            EXPECT_EQ(names(), earlier ? std::vector<std::string>{"ledger.csv"} : std::vector<std::string>{});
+        }
+    }
+
+    // A disk that fills (a limit on file sizes stands in for it).
+    put(file, "old");
+    {
+        Replacement r(file);
+        {
+            support::FileSizeLimit limit(4096);
+            EXPECT_FALSE(r.write(std::string(8192, 'x')));
+        }
+        EXPECT_EQ(r.commit(), EFBIG);
+        EXPECT_EQ(r.reason(), "文件超出了允许的大小");
+        EXPECT_EQ(read(file), "old");
+        EXPECT_EQ(names(), std::vector<std::string>{"ledger.csv"});
+    }
+    // A folder made under the name while the file was written: the rename is refused.
+    fs::remove(file);
+    {
+        Replacement r(file);
+        ASSERT_TRUE(r.write("new"));
+        fs::create_directory(file);
+        EXPECT_EQ(r.commit(), EISDIR);
+        EXPECT_TRUE(fs::is_directory(file));
+        EXPECT_EQ(names(), std::vector<std::string>{"ledger.csv"});
+    }
+}
+
+// A writer killed on the way leaves the earlier file as it was; what it wrote, in its temporary
+// file, was never more open than the earlier file, and the next write of that name removes it.
+TEST_F(Replace, AWriterKilledOnTheWayLeavesTheEarlierFile) {
+    const std::string file = path("private.csv");
+    put(file, "old");
+    ::chmod(file.c_str(), 0600);
+    Umask mask(0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Replacement r(file);
+        r.write("half of the new");
+        ::raise(SIGKILL);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(read(file), "old");
+    const std::vector<std::string> left = others({"private.csv"});
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(mode_of(path(left[0])), 0600u);
+
+    Replacement next(file);
+    EXPECT_EQ(others({"private.csv"}).size(), 1u);  // its own only
+    const std::vector<std::string> now = names();
+    EXPECT_EQ(std::find(now.begin(), now.end(), left[0]), now.end());
+    ASSERT_TRUE(next.write("new"));
+    ASSERT_EQ(next.commit(), 0);
+    EXPECT_EQ(read(file), "new");
+    EXPECT_EQ(mode_of(file), 0600u);
+}
+
+// Through a symbolic link the file it names is replaced, written beside that file, and the link
+// stays a link.
+TEST_F(Replace, ThroughALinkTheLinkedFileIsReplaced) {
+    fs::create_directory(dir_ / "real");
+    put(path("real/ledger.csv"), "old");
+    ::chmod(path("real/ledger.csv").c_str(), 0640);
+    fs::create_symlink("real/ledger.csv", dir_ / "link.csv");
+    Replacement r(path("link.csv"));
+    ASSERT_TRUE(r.write("new"));
+    EXPECT_EQ(support::names_in_folder(dir_ / "real").size(), 2u);
+    EXPECT_EQ(r.folder(), (dir_ / "real").string());
+    ASSERT_EQ(r.commit(), 0);
+    EXPECT_TRUE(fs::is_symlink(dir_ / "link.csv"));
+    EXPECT_EQ(read(path("real/ledger.csv")), "new");
+    EXPECT_EQ(mode_of(path("real/ledger.csv")), 0640u);
+    EXPECT_EQ(support::names_in_folder(dir_ / "real"), std::vector<std::string>{"ledger.csv"});
+}
+
+// The superuser saving over a clerk's file leaves it the clerk's, with its group.
+TEST_F(Replace, TheSuperuserKeepsTheOwnerAndGroupOfTheEarlierFile) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only the superuser gives a file to another user";
+    const std::string file = path("clerk.csv");
+    put(file, "old");
+    ASSERT_EQ(::chown(file.c_str(), support::kOtherUser, support::kOtherUser), 0);
+    ::chmod(file.c_str(), 0640);
+    Replacement r(file);
+    ASSERT_TRUE(r.write("new"));
+    ASSERT_EQ(r.commit(), 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, support::kOtherUser);
+    EXPECT_EQ(st.st_gid, support::kOtherUser);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+// The stream over a replacement: buffered writes of any size, and a failure kept for commit().
+TEST_F(Replace, TheStreamWritesThroughTheReplacement) {
+    const std::string file = path("rows.txt");
+    std::string expected;
+    {
+        Replacement r(file);
+        {
+            rt::file::ReplacementStream out(r);
+            for (int i = 0; i < 50000; ++i) {
+                out << "row " << i << "\r\n";
+                expected += "row " + std::to_string(i) + "\r\n";
+            }
+        }
+        ASSERT_EQ(r.commit(), 0);
+    }
+    EXPECT_EQ(read(file), expected);
+
+    Replacement r(file);
+    rt::file::ReplacementStream out(r);
+    {
+        support::FileSizeLimit limit(64 * 1024);
+        out << expected;
+        out.flush();
+    }
+    EXPECT_FALSE(out.good());
+    EXPECT_EQ(r.commit(), EFBIG);
+    EXPECT_EQ(read(file), expected);
+    EXPECT_EQ(names(), std::vector<std::string>{"rows.txt"});
+}
+
+}  // namespace

@@ -1,0 +1,117 @@
+// Conditions under which a file cannot be written, made for a test: a disk that fills (a limit on
+// the size of every file the process writes), a folder or file the process may not write (tried as
+// another user when the tests run as the superuser, who may write anything), and a step of a file
+// replacement that the system refuses (runtime/file/step_faults.h). Also what a folder holds,
+// hidden names included.
+#pragma once
+
+#include <grp.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "runtime/file/step_faults.h"
+
+namespace support {
+
+// Limits the size of every file this process writes while it lives, as a full disk would stop
+// the writes: a write past the limit fails (EFBIG) instead of ending the process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        old_signal_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = old_;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, old_signal_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit old_{};
+    void (*old_signal_)(int) = SIG_DFL;
+};
+
+// The user who owns none of a test's files.
+inline constexpr uid_t kOtherUser = 65534;
+
+// Runs `attempt` as a user other than the files' owner and answers its result (0 to 255): in a
+// child process that becomes kOtherUser when the tests run as the superuser, else right here (the
+// tests' own user is then no superuser either). -1 when the child could not run it.
+inline int as_other_user(const std::function<int()>& attempt) {
+    if (::geteuid() != 0) return attempt();
+    const pid_t child = ::fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kOtherUser) != 0 || ::setuid(kOtherUser) != 0)
+            ::_exit(255);
+        ::_exit(attempt() & 0xFF);
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+// A folder another user may reach (the test's folders are made private to the test's user).
+inline void open_to_others(const std::filesystem::path& folder, unsigned mode = 0755) {
+    ::chmod(folder.c_str(), mode);
+}
+
+// Makes one step of every file replacement fail with `error` while it lives.
+class StepFailure {
+public:
+    StepFailure(rt::file::detail::Step step, int error) {
+        step_ = static_cast<int>(step);
+        error_ = error;
+        rt::file::detail::set_step_fault(
+            [](rt::file::detail::Step s) { return static_cast<int>(s) == step_.load() ? error_.load() : 0; });
+    }
+    ~StepFailure() { rt::file::detail::set_step_fault(nullptr); }
+    StepFailure(const StepFailure&) = delete;
+    StepFailure& operator=(const StepFailure&) = delete;
+
+private:
+    static inline std::atomic<int> step_{-1};
+    static inline std::atomic<int> error_{0};
+};
+
+// Makes `path` a name that is not a regular file and that no test may harm: a local socket's (a
+// device of the machine would be one, but a writer that replaced it would break the machine).
+inline bool make_socket_file(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) return false;
+    path.copy(address.sun_path, path.size());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return bound;
+}
+
+// Every name in `folder`, hidden ones too, sorted.
+inline std::vector<std::string> names_in_folder(const std::filesystem::path& folder) {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+}  // namespace support
