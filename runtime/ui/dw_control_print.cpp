@@ -218,14 +218,20 @@ std::unique_ptr<dw::PrintDocument> DataWindowControl::lay_out_pages(const Pagina
         return go_on && !hold->close_asked();
     };
     std::unique_ptr<dw::PrintDocument> doc;
+    bool shown = false;
     {
         const QScopedValueRollback<bool> busy(paginating_, true);
         doc = paginate(progress);
         // The display goes first, while the layout still counts as running (events may run as
         // the display leaves the screen); then a close asked for meanwhile is queued.
+        shown = job != nullptr;
         job.reset();
     }
     hold.reset();
+    // Events ran behind the display: the view painted its bare ground and left its place and
+    // bars alone meanwhile. From the event loop it takes its place on the new pages and paints
+    // them (nothing else may ask for a paint: a print goes on to its pages at once).
+    if (shown) const_cast<DataWindowControl&>(*this).schedule_refresh();
     return doc;
 }
 
@@ -265,10 +271,26 @@ long DataWindowControl::preview_page() const {
     return std::clamp(preview_y_ / std::max(1L, preview_step()), 0L, std::max(0L, n - 1));
 }
 
+void DataWindowControl::keep_place() {
+    if (keep_page_ >= 0 || paginating_ || (!pages_ && !screen_pages_)) return;
+    keep_page_ = preview_page();
+    keep_step_ = std::max(1L, preview_step());
+    keep_offset_ = std::clamp(preview_y_ - keep_page_ * keep_step_, 0L, keep_step_ - 1);
+}
+
 void DataWindowControl::preview_sync_scrollbars() {
-    syncing_ = true;
+    // While the pages are laid out (events run behind the progress display) none are shown: the
+    // place and the bars stay as they were, and are brought to the new pages once the layout is
+    // over (it refreshes the view).
+    if (paginating_) return;
     const long n = shown_document().page_count();
-    if (keep_page_ >= 0) preview_y_ = std::min(keep_page_, std::max(0L, n - 1)) * preview_step();
+    syncing_ = true;
+    if (keep_page_ >= 0 && n > 0) {
+        // The same page at the top, as far into it as before.
+        const long top = std::min(keep_page_, n - 1);
+        preview_y_ = top * preview_step();
+        if (top == keep_page_) preview_y_ += keep_offset_ * preview_step() / keep_step_;
+    }
     keep_page_ = -1;
     const QSize page = page_px();
     const int ruler = ruler_px();
