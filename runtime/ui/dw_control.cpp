@@ -559,7 +559,7 @@ std::string DataWindowControl::Modify(std::string_view text) {
         }
     }
     // The preview keeps showing the same page when the zoom or the paper changes.
-    if (paged_view() && keep_page_ < 0 && (pages_ || screen_pages_)) keep_page_ = preview_page();
+    if (paged_view()) keep_place();
     std::string answer;
     if (!trim(rest).empty()) answer = dw::DataWindow::Modify(rest);
     invalidate_pages();

@@ -161,6 +161,13 @@ public:
     // print server, which gets the whole document as one PDF once it is painted (nothing when the
     // job is cancelled); 1 means the server has taken it. printend then counts the pages printed,
     // 0 for a job the server did not take.
+    // The job's events (printstart, printpage, what its progress display lets run) may change the
+    // report: what printstart changes is laid out and printed; after that, a change that frees or
+    // replaces what the pages point at (another data object, a nested report's definition, objects
+    // created or destroyed, the rows of the report or of a nested report) ends the job before its
+    // next page, -1, nothing sent, print_failure() 报表在打印时被修改，没有打印。 A property of an
+    // object that is there (a text, a visibility) is printed from the next page on. The preview
+    // shows its pages again once the job is over, the same page at the top, as far into it.
     int Print(bool canceldialog = true);
     // Why the last Print answered -1, in words for a clerk (the print server's reason where it
     // gave one); empty after a job that printed or that the person cancelled.
@@ -375,7 +382,14 @@ private:
     bool was_preview_ = false;
     int preview_x_ = 0;
     long preview_y_ = 0;
-    long keep_page_ = -1;  // the page to show again once the pages are laid out anew
+    // Where the preview is to be again once its pages are laid out anew (a zoom, the paper, a
+    // property a print job's event sets): the page at the top and how far into it, out of the
+    // page's step then (scaled to the new step). -1: nowhere kept.
+    long keep_page_ = -1;
+    long keep_offset_ = 0;
+    long keep_step_ = 1;
+    // Notes where the preview stands, for the pages laid out next (unless already noted).
+    void keep_place();
 };
 
 }  // namespace rt

@@ -11,7 +11,10 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "runtime/dw/render/page_painter.h"
 #include "runtime/dw/render/painter.h"
@@ -61,6 +64,75 @@ void install_printer_paper() {
     }();
     (void)done;
 }
+
+// Why a job ended when an event changed what its pages are laid out from.
+constexpr const char* kChangedWhilePrinting = "报表在打印时被修改，没有打印。";
+
+// What the pages of a print job point at, noted as the job starts: the report and each nested
+// report instance made for it, reached by the names of the report objects that hold it. A page
+// holds these instances by address; their definitions' objects by position (the nested reports'
+// definitions with them); and their rows by number. An event of the job may free or replace any
+// of them (another data object, a nested report given another definition, objects created or
+// destroyed, rows reset, retrieved, deleted, inserted, sorted, filtered or written): the pages
+// then point at what is gone or means something else. A property of an object that is there
+// (a text, a visibility, a colour) frees nothing and is read as each page is painted.
+class PrintedInstances {
+public:
+    explicit PrintedInstances(const dw::DataWindow& report) { note(report, {}); }
+
+    // Whether every instance noted is still there under its name, the same one, with the same
+    // definition, objects and rows. Instances made since (by painting) point at nothing noted.
+    bool unchanged(const dw::DataWindow& report) const {
+        for (const Instance& noted : noted_) {
+            const dw::DataWindow* now = &report;
+            for (const std::string& name : noted.path)
+                if (!(now = now->nested_report(name))) return false;
+            if (now != noted.address || now->definition().serial() != noted.definition ||
+                now->generation() != noted.rows || shape(now->definition()) != noted.shape)
+                return false;
+        }
+        return true;
+    }
+
+private:
+    struct Instance {
+        std::vector<std::string> path;  // report object names from the report down
+        const dw::DataWindow* address = nullptr;
+        std::uint64_t definition = 0;
+        std::string shape;
+        std::uint64_t rows = 0;
+    };
+
+    // The objects a page's bands take by position: each one's kind and name, and for a nested
+    // report the serial of the definition it holds.
+    static std::string shape(const dw::Definition& def) {
+        std::string out;
+        for (const dw::Object& o : def.objects()) {
+            out += dw::kind_name(o.kind);
+            out += ':';
+            out += o.name;
+            if (const dw::Definition* nested =
+                    o.kind == dw::ObjectKind::Report ? def.report(o.name) : nullptr)
+                out += ':' + std::to_string(nested->serial());
+            out += '\n';
+        }
+        return out;
+    }
+
+    void note(const dw::DataWindow& dw, const std::vector<std::string>& path) {
+        noted_.push_back({path, &dw, dw.definition().serial(), shape(dw.definition()), dw.generation()});
+        for (const dw::Object& o : dw.definition().objects()) {
+            if (o.kind != dw::ObjectKind::Report) continue;
+            const dw::DataWindow* nested = dw.nested_report(o.name);
+            if (!nested) continue;
+            std::vector<std::string> below = path;
+            below.push_back(o.name);
+            note(*nested, below);
+        }
+    }
+
+    std::vector<Instance> noted_;
+};
 
 QPageLayout page_layout(const dw::PrintSetup& s) {
     const double w = std::min(s.paper.width, s.paper.length), l = std::max(s.paper.width, s.paper.length);
@@ -218,14 +290,20 @@ std::unique_ptr<dw::PrintDocument> DataWindowControl::lay_out_pages(const Pagina
         return go_on && !hold->close_asked();
     };
     std::unique_ptr<dw::PrintDocument> doc;
+    bool shown = false;
     {
         const QScopedValueRollback<bool> busy(paginating_, true);
         doc = paginate(progress);
         // The display goes first, while the layout still counts as running (events may run as
         // the display leaves the screen); then a close asked for meanwhile is queued.
+        shown = job != nullptr;
         job.reset();
     }
     hold.reset();
+    // Events ran behind the display: the view painted its bare ground and left its place and
+    // bars alone meanwhile. From the event loop it takes its place on the new pages and paints
+    // them (nothing else may ask for a paint: a print goes on to its pages at once).
+    if (shown) const_cast<DataWindowControl&>(*this).schedule_refresh();
     return doc;
 }
 
@@ -265,10 +343,26 @@ long DataWindowControl::preview_page() const {
     return std::clamp(preview_y_ / std::max(1L, preview_step()), 0L, std::max(0L, n - 1));
 }
 
+void DataWindowControl::keep_place() {
+    if (keep_page_ >= 0 || paginating_ || (!pages_ && !screen_pages_)) return;
+    keep_page_ = preview_page();
+    keep_step_ = std::max(1L, preview_step());
+    keep_offset_ = std::clamp(preview_y_ - keep_page_ * keep_step_, 0L, keep_step_ - 1);
+}
+
 void DataWindowControl::preview_sync_scrollbars() {
-    syncing_ = true;
+    // While the pages are laid out (events run behind the progress display) none are shown: the
+    // place and the bars stay as they were, and are brought to the new pages once the layout is
+    // over (it refreshes the view).
+    if (paginating_) return;
     const long n = shown_document().page_count();
-    if (keep_page_ >= 0) preview_y_ = std::min(keep_page_, std::max(0L, n - 1)) * preview_step();
+    syncing_ = true;
+    if (keep_page_ >= 0 && n > 0) {
+        // The same page at the top, as far into it as before.
+        const long top = std::min(keep_page_, n - 1);
+        preview_y_ = top * preview_step();
+        if (top == keep_page_) preview_y_ += keep_offset_ * preview_step() / keep_step_;
+    }
     keep_page_ = -1;
     const QSize page = page_px();
     const int ruler = ruler_px();
@@ -498,6 +592,7 @@ int DataWindowControl::Print(bool canceldialog) {
     print_document();
     const std::shared_ptr<const dw::PrintDocument> job_pages = pages_;
     const dw::PrintDocument& doc = *job_pages;
+    const PrintedInstances relied_on(*this);
     const dw::PrintSetup& s = doc.setup();
     const bool sound = printable(doc);
     std::vector<std::pair<long, long>> order;  // page, copy
@@ -526,16 +621,25 @@ int DataWindowControl::Print(bool canceldialog) {
             print_failure_ = why;
             failed = true;
         };
+        // Events ran (the progress step, printpage): the pages can still be painted only when
+        // what they point at is all there.
+        const auto sound_still = [&] {
+            if (relied_on.unchanged(*this)) return true;
+            fail(kChangedWhilePrinting);
+            return false;
+        };
         for (const auto& [page, copy] : order) {
             if (job && !job->step(done, static_cast<int>(order.size()))) {
                 print_cancelled_ = failed = true;
                 break;
             }
+            if (!sound_still()) break;
             ++done;
             DwEventArgs a;
             a.pagenumber = page;
             a.copy = copy;
             if (fire("printpage", a) == 1) continue;
+            if (!sound_still()) break;
             if (printed == 0) {
                 if (!painter.begin(device->device())) {
                     fail(PrintDevice::kCannotBegin);
@@ -563,6 +667,11 @@ int DataWindowControl::Print(bool canceldialog) {
 
 bool DataWindowControl::printable(const dw::PrintDocument& doc) {
     if (!doc.complete()) {
+        // Its layout was abandoned: an event behind its progress display changed the report.
+        if (pages_postponed_) {
+            print_failure_ = kChangedWhilePrinting;
+            return false;
+        }
         // Its layout was cancelled by the person.
         print_cancelled_ = true;
         return false;

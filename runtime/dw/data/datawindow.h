@@ -263,6 +263,9 @@ public:
     // A drop-down DataWindow of a column or a nested report, by name. 1, or -1 without one.
     int GetChild(std::string_view name, DataWindow*& child);
     DataWindow* child(std::string_view name);
+    // The instance of the nested report `name` when one was made (child() makes it, or replaces
+    // one whose definition was replaced), else nullptr; never makes or replaces one.
+    const DataWindow* nested_report(std::string_view name) const;
     // The DataWindow whose nested report this one is (nullptr for others).
     DataWindow* parent() const { return parent_; }
     // The drop-down child of a column, retrieved through this instance's transaction the first

@@ -435,6 +435,11 @@ DataWindow* DataWindow::child(std::string_view name) {
     return p;
 }
 
+const DataWindow* DataWindow::nested_report(std::string_view name) const {
+    const auto it = children_.find(ascii_lower(name));
+    return it != children_.end() && it->second->parent_ == this ? it->second.get() : nullptr;
+}
+
 int DataWindow::GetChild(std::string_view name, DataWindow*& out) {
     out = child(name);
     return out ? 1 : -1;

@@ -42,6 +42,7 @@ TEST_F(Children, DropDownIsRetrievedThroughTheParentOnFirstUse) {
     ASSERT_EQ(dw.GetChild("cls", child), 1);
     ASSERT_NE(child, nullptr);
     EXPECT_EQ(child, dw.dropdown("cls"));
+    EXPECT_EQ(dw.nested_report("cls"), nullptr);  // a drop-down is no nested report
     EXPECT_EQ(child->RowCount(), 2);
     EXPECT_EQ(child->transaction(), &db.t);
     EXPECT_EQ(dw.GetChild("name", child), -1);
@@ -83,9 +84,11 @@ TEST_F(Children, WithoutATransactionTheDropDownStaysEmpty) {
 TEST_F(Children, NestedReportRetrievesWithItsOwnArguments) {
     DataWindow composite(dwdata::library());
     dwdata::open(composite, "d_composite", &db.t);
+    EXPECT_EQ(composite.nested_report("rep_goods"), nullptr);  // asking makes none
     DataWindow* rep = nullptr;
     ASSERT_EQ(composite.GetChild("rep_goods", rep), 1);
     EXPECT_EQ(rep->DataObject(), "d_goods_args");
+    EXPECT_EQ(composite.nested_report("REP_GOODS"), rep);
     rep->SetTransObject(db.t);
     EXPECT_EQ(rep->Retrieve({Value("b%"), Value(rt::DateTime{{2026, 12, 31}, {23, 59, 59, 900000}})}), 1);
     EXPECT_EQ(rep->GetItemString(1, "code"), rt::String("b"));
@@ -93,10 +96,12 @@ TEST_F(Children, NestedReportRetrievesWithItsOwnArguments) {
 
     // Replacing the nested data object gives a fresh child.
     EXPECT_EQ(composite.Modify("rep_goods.DataObject='d_external'"), "");
+    EXPECT_EQ(composite.nested_report("rep_goods"), rep);  // asking replaces nothing either
     DataWindow* replaced = composite.child("rep_goods");
     ASSERT_NE(replaced, nullptr);
     EXPECT_EQ(replaced->DataObject(), "d_external");
     EXPECT_EQ(replaced->RowCount(), 0);
+    EXPECT_EQ(composite.nested_report("rep_goods"), replaced);
 }
 
 TEST_F(Children, ACompositeRetrievesItsNestedReportsWithTheArgumentsOfTheirObjects) {
