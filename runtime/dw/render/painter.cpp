@@ -194,12 +194,14 @@ void Painter::paint_grid_lines(QPainter& p, const ScreenLayout& layout, const QR
         const double x = std::floor(units_.px_x(edge - x_offset));
         rule(QRectF(x, br.top(), tx, br.height()));
     }
-    // All in one call: a fill of its own would set the painter's pen and brush twice for each.
+    // Each filled on its own, as a fill of a rectangle is, but with the pen and brush set once: a
+    // fill sets them, and back, for every rule. (In one path of many rectangles, a PDF viewer
+    // smooths the rules' edges otherwise.)
     const QPen pen = p.pen();
     const QBrush brush = p.brush();
     p.setPen(Qt::NoPen);
     p.setBrush(kGridLine);
-    p.drawRects(rules.data(), static_cast<int>(rules.size()));
+    for (const QRectF& r : rules) p.drawRect(r);
     p.setPen(pen);
     p.setBrush(brush);
 }
