@@ -120,19 +120,7 @@ std::string RowValues::display_text(const Object& o, long row) const {
         case ObjectKind::Text:
         case ObjectKind::Button:
         case ObjectKind::GroupBox: return prop(o, "text", row);
-        case ObjectKind::Column: {
-            const EditStyle style = edit_style(o);
-            Value v = dw_.GetItem(row, o.column);
-            if (style.kind == EditKind::DropDownDataWindow || !style.code_table.empty())
-                v = dw_.lookup_display(row, o.column);
-            const std::string picture = prop(o, "format", row);
-            if (style.kind == EditKind::EditMask && (picture.empty() || picture == "[general]")) {
-                if (auto type = EditMask::type_of(style.mask))
-                    if (auto m = EditMask::parse(style.mask, *type))
-                        if (auto t = m->text_of(v)) return v.is_null() ? std::string() : *t;
-            }
-            return format(v, picture.empty() ? std::string_view("[general]") : std::string_view(picture));
-        }
+        case ObjectKind::Column: return display_text(o, row, edit_style(o));
         case ObjectKind::Compute: {
             const Value v = value(o, row);
             const std::string picture = prop(o, "format", row);
@@ -140,6 +128,20 @@ std::string RowValues::display_text(const Object& o, long row) const {
         }
         default: return {};
     }
+}
+
+std::string RowValues::display_text(const Object& o, long row, const EditStyle& style) const {
+    if (o.kind != ObjectKind::Column) return display_text(o, row);
+    Value v = dw_.GetItem(row, o.column);
+    if (style.kind == EditKind::DropDownDataWindow || !style.code_table.empty())
+        v = dw_.lookup_display(row, o.column);
+    const std::string picture = prop(o, "format", row);
+    if (style.kind == EditKind::EditMask && (picture.empty() || picture == "[general]")) {
+        if (auto type = EditMask::type_of(style.mask))
+            if (auto m = EditMask::parse(style.mask, *type))
+                if (auto t = m->text_of(v)) return v.is_null() ? std::string() : *t;
+    }
+    return format(v, picture.empty() ? std::string_view("[general]") : std::string_view(picture));
 }
 
 }  // namespace rt::dw

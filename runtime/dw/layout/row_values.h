@@ -41,6 +41,8 @@ public:
     // The text an object shows when not edited: a column's code-table or drop-down display value
     // in its display format, a compute's result in its format, a text object's text.
     std::string display_text(const Object& o, long row) const;
+    // The same for a column whose edit style the caller has read already (a painter keeps it).
+    std::string display_text(const Object& o, long row, const EditStyle& style) const;
     // The value of an expression on a row; nullopt when it does not compile.
     std::optional<Value> evaluate(std::string_view expression, long row) const;
 

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <cmath>
 
@@ -22,6 +23,12 @@ const QColor kShadow(128, 128, 128);
 const QColor kLight(255, 255, 255);
 const QColor kDark(64, 64, 64);
 
+// Where an object's border draws: inside its rectangle, except the shadow box's shadow, two pixels
+// right and below it with the line's square end.
+QRectF bordered(const QRectF& r, int border) {
+    return border == 1 ? r.adjusted(0, 0, kPastObject, kPastObject) : r;
+}
+
 }  // namespace
 
 QFont object_font(const Object& o, const RowValues& values, long row, const Units& units) {
@@ -31,6 +38,55 @@ QFont object_font(const Object& o, const RowValues& values, long row, const Unit
                    static_cast<int>(values.prop_number(o, "font.charset", row, 0)),
                    values.prop_number(o, "font.italic", row, 0) != 0,
                    values.prop_number(o, "font.underline", row, 0) != 0, units);
+}
+
+ObjectStyles::Style& ObjectStyles::of(const Object& o, const RowValues& values, const Units& units) {
+    auto [at, made] = styles_.try_emplace(&o);
+    Style& s = at->second;
+    if (!made) return s;
+    s.fixed_font = true;
+    for (const char* name :
+         {"font.face", "font.height", "font.weight", "font.charset", "font.italic", "font.underline"}) {
+        const Property* p = o.get(name);
+        if (p && p->expression) s.fixed_font = false;
+    }
+    if (s.fixed_font) {
+        // Made for the device's dpi, so that a painter takes it as it is, found glyphs and all.
+        const QFont f = object_font(o, values, 0, units);
+        s.font = device_ ? QFont(f, device_) : f;
+        s.symbol = symbol_face(qs(values.prop(o, "font.face", 0)));
+    }
+    if (o.kind == ObjectKind::Column) s.edit = edit_style(o);
+    s.autosize = is_yes(o.props.value("height.autosize"));
+    return s;
+}
+
+long long ObjectStyles::Style::number(const Object& o, std::string_view name, long row, long long fallback,
+                                      const RowValues& values) {
+    using Kind = Number::Kind;
+    auto at =
+        std::find_if(numbers_.begin(), numbers_.end(), [name](const Number& n) { return n.name == name; });
+    if (at == numbers_.end()) {
+        Number n{name};
+        if (const Property* p = o.get(name); p && p->expression) {
+            n.kind = Kind::Varies;
+        } else if (p) {
+            // Read as RowValues reads it: a value that is no number gives each caller its fallback.
+            const long long a = values.prop_number(o, name, 0, 0), b = values.prop_number(o, name, 0, 1);
+            if (a == b) {
+                n.kind = Kind::Plain;
+                n.value = a;
+            }
+        }
+        numbers_.push_back(n);
+        at = numbers_.end() - 1;
+    }
+    switch (at->kind) {
+        case Kind::Plain: return at->value;
+        case Kind::Varies: return values.prop_number(o, name, row, fallback);
+        case Kind::Fallback: break;
+    }
+    return fallback;
 }
 
 QColor dw_color(std::int64_t number) {
@@ -116,23 +172,38 @@ bool Painter::grid_lines_shown(const Definition& def, bool screen) {
     return lines == 0 || lines == (screen ? 2 : 3);
 }
 
-void Painter::paint_grid_lines(QPainter& p, const ScreenLayout& layout, const QRectF& br,
-                               int x_offset) const {
+void Painter::paint_grid_lines(QPainter& p, const ScreenLayout& layout, const QRectF& br, int x_offset,
+                               const QRectF* within) const {
     // Rules are filled in whole device pixels inside their band, so that no rounding of a band
     // that ends between pixels loses one, and they are as thick as a screen pixel (1/96 inch) on
     // any device: a printer's single pixel is too thin to be seen.
     const double tx = std::max(1.0, std::round(units_.dpi_x() / Units::kBaseDpi));
     const double ty = std::max(1.0, std::round(units_.dpi_y() / Units::kBaseDpi));
+    QVarLengthArray<QRectF, 32> rules;
+    auto rule = [&](const QRectF& r) {
+        const QRectF cut = within ? r.intersected(*within) : r;
+        if (!cut.isEmpty()) rules.append(cut);
+    };
     const double bottom = std::max(std::floor(br.top()), std::floor(br.bottom()) - ty);
-    p.fillRect(QRectF(br.left(), bottom, br.width(), std::floor(br.bottom()) - bottom), kGridLine);
+    rule(QRectF(br.left(), bottom, br.width(), std::floor(br.bottom()) - bottom));
     const auto& cols = layout.grid_columns();
     for (std::size_t i = 0; i < cols.size(); ++i) {
         // The line stands in the middle of the gap to the next column.
         int edge = cols[i].x + cols[i].width;
         if (i + 1 < cols.size() && cols[i + 1].x > edge) edge += (cols[i + 1].x - edge) / 2;
         const double x = std::floor(units_.px_x(edge - x_offset));
-        p.fillRect(QRectF(x, br.top(), tx, br.height()), kGridLine);
+        rule(QRectF(x, br.top(), tx, br.height()));
     }
+    // Each filled on its own, as a fill of a rectangle is, but with the pen and brush set once: a
+    // fill sets them, and back, for every rule. (In one path of many rectangles, a PDF viewer
+    // smooths the rules' edges otherwise.)
+    const QPen pen = p.pen();
+    const QBrush brush = p.brush();
+    p.setPen(Qt::NoPen);
+    p.setBrush(kGridLine);
+    for (const QRectF& r : rules) p.drawRect(r);
+    p.setPen(pen);
+    p.setBrush(brush);
 }
 
 void Painter::paint_border(QPainter& p, const QRectF& r, int border) const {
@@ -179,26 +250,40 @@ void Painter::paint_border(QPainter& p, const QRectF& r, int border) const {
 }
 
 void Painter::paint_text(QPainter& p, const Object& o, const QRectF& r, const QString& text, long row,
-                         bool selected) const {
-    QFont f = object_font(o, values_, row, units_);
+                         bool selected, ObjectStyles::Style* style) const {
     QString t = text;
-    if (symbol_face(qs(values_.prop(o, "font.face", row)))) t = symbol_text(t);
-    p.setFont(f);
-    p.setPen(selected ? kHighlightText : dw_color(values_.prop_number(o, "color", row, 0)));
+    // A font set again costs a painter its look-up in the font system: the painter keeps the one
+    // it has when the text's font is the same.
+    auto set_font = [&p](const QFont& f) {
+        if (p.font() != f) p.setFont(f);
+    };
+    if (style && style->fixed_font) {
+        set_font(style->font);
+        if (style->symbol) t = symbol_text(t);
+    } else {
+        if (symbol_face(qs(values_.prop(o, "font.face", row)))) t = symbol_text(t);
+        set_font(object_font(o, values_, row, units_));
+    }
+    p.setPen(selected ? kHighlightText : dw_color(number(style, o, "color", row, 0)));
     int flags = Qt::AlignVCenter;
-    switch (values_.prop_number(o, "alignment", row, 0)) {
+    switch (number(style, o, "alignment", row, 0)) {
         case 1: flags |= Qt::AlignRight; break;
         case 2: flags |= Qt::AlignHCenter; break;
         default: flags |= Qt::AlignLeft; break;
     }
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    if (is_yes(o.props.value("height.autosize"))) {
+    if (style ? style->autosize : is_yes(o.props.value("height.autosize"))) {
         // A growing object wraps its text and starts at the top.
         flags = (flags & ~Qt::AlignVCenter) | Qt::AlignTop | Qt::TextWordWrap;
     } else if (!t.contains(QLatin1Char('\n'))) {
         flags |= Qt::TextSingleLine;
     }
     const QRectF inner = r.adjusted(kTextInset, 0, -kTextInset, 0);
+    if (!clip_texts_) {
+        // Qt clips a text to `inner` itself when it does not fit there, and only then.
+        p.drawText(inner, flags, t);
+        return;
+    }
     p.save();
     p.setClipRect(r, Qt::IntersectClip);
     p.drawText(inner, flags, t);
@@ -206,27 +291,38 @@ void Painter::paint_text(QPainter& p, const Object& o, const QRectF& r, const QS
 }
 
 void Painter::paint_object(QPainter& p, const Object& o, const URect& ur, const Placed& placed, long row,
-                           bool selected) const {
+                           bool selected, ReachCheck* check) const {
     const QRectF r = px(ur);
+    ObjectStyles::Style* const style = style_of(o);
+    // Whether to draw, told where the drawing reaches (nullptr: it cannot be told).
+    auto admit = [check](const QRectF* reach) { return !check || check->admit(reach); };
     auto background = [&] {
-        if (values_.prop_number(o, "background.mode", row, 1) == 1) return;
-        const QColor c = dw_color(values_.prop_number(o, "background.color", row, 16777215));
+        if (number(style, o, "background.mode", row, 1) == 1) return;
+        const QColor c = dw_color(number(style, o, "background.color", row, 16777215));
         if (c.alpha() != 0 && !selected) p.fillRect(r, c);
     };
-    const int border = static_cast<int>(values_.prop_number(o, "border", row, 0));
+    const int border = static_cast<int>(number(style, o, "border", row, 0));
     switch (o.kind) {
         case ObjectKind::Text:
-        case ObjectKind::Compute:
+        case ObjectKind::Compute: {
+            const QRectF reach = bordered(r, border);
+            if (!admit(&reach)) return;
             background();
-            paint_text(p, o, r, qs(values_.display_text(o, row)), row, selected);
+            paint_text(p, o, r, qs(values_.display_text(o, row)), row, selected, style);
             paint_border(p, r, border);
             break;
+        }
         case ObjectKind::Column: {
+            EditStyle own;
+            const EditStyle& edit = style ? style->edit : (own = edit_style(o));
+            const bool checkbox = edit.kind == EditKind::CheckBox;
+            // A check box's text runs two pixels past the object.
+            const QRectF reach = bordered(r, border).united(checkbox ? r.adjusted(0, 0, 2, 0) : r);
+            if (!admit(&reach)) return;
             background();
-            const EditStyle style = edit_style(o);
-            if (style.kind == EditKind::CheckBox) {
+            if (checkbox) {
                 const Value v = values_.datawindow().GetItem(row, o.column);
-                const bool on = !v.is_null() && v.to_string().str() == style.on_value;
+                const bool on = !v.is_null() && v.to_string().str() == edit.on_value;
                 const double side = std::min(13.0, r.height() - 2);
                 const QRectF box(r.left() + 2, r.center().y() - side / 2, side, side);
                 p.fillRect(box, Qt::white);
@@ -239,14 +335,15 @@ void Painter::paint_object(QPainter& p, const Object& o, const URect& ur, const 
                                QPointF(box.right() - 3, box.top() + 3));
                 }
                 const QRectF text_rect = r.adjusted(side + 3, 0, 2, 0);
-                paint_text(p, o, text_rect, qs(style.checkbox_text), row, selected);
+                paint_text(p, o, text_rect, qs(edit.checkbox_text), row, selected, style);
             } else {
-                paint_text(p, o, r, qs(values_.display_text(o, row)), row, selected);
+                paint_text(p, o, r, qs(values_.display_text(o, row, edit)), row, selected, style);
             }
             paint_border(p, r, border);
             break;
         }
         case ObjectKind::Button: {
+            if (!admit(&r)) return;
             p.fillRect(r, dw_color(values_.prop_number(o, "background.color", row, color::kButtonFace)));
             paint_border(p, r, 6);
             QFont f = object_font(o, values_, row, units_);
@@ -256,6 +353,8 @@ void Painter::paint_object(QPainter& p, const Object& o, const URect& ur, const 
             break;
         }
         case ObjectKind::GroupBox: {
+            // Its caption is as wide as its text, whatever the box's width.
+            if (!admit(nullptr)) return;
             QFont f = object_font(o, values_, row, units_);
             p.setFont(f);
             const QString text = qs(values_.prop(o, "text", row));
@@ -278,10 +377,16 @@ void Painter::paint_object(QPainter& p, const Object& o, const URect& ur, const 
             QPen pen(
                 dw_color(values_.prop_number(o, "pen.color", row, 0)),
                 std::max(1.0, units_.px_x(static_cast<double>(values_.prop_number(o, "pen.width", row, 5)))));
-            p.setPen(pen);
             const int dx = ur.x - placed.rect.x, dy = ur.y - placed.rect.y;
-            p.drawLine(QPointF(units_.px_x(placed.line.x + dx), units_.px_y(placed.line.y + dy)),
-                       QPointF(units_.px_x(placed.line.w + dx), units_.px_y(placed.line.h + dy)));
+            const QPointF from(units_.px_x(placed.line.x + dx), units_.px_y(placed.line.y + dy));
+            const QPointF to(units_.px_x(placed.line.w + dx), units_.px_y(placed.line.h + dy));
+            // Its pen reaches half its width past the line on every side, and its square ends as
+            // far past the ends (further on a slope: a whole width is more than enough).
+            const double w = pen.widthF();
+            const QRectF reach = QRectF(from, to).normalized().adjusted(-w, -w, w, w);
+            if (!admit(&reach)) return;
+            p.setPen(pen);
+            p.drawLine(from, to);
             break;
         }
         case ObjectKind::Rectangle:
@@ -291,11 +396,14 @@ void Painter::paint_object(QPainter& p, const Object& o, const URect& ur, const 
                 dw_color(values_.prop_number(o, "pen.color", row, 0)),
                 std::max(1.0, units_.px_x(static_cast<double>(values_.prop_number(o, "pen.width", row, 5)))));
             if (values_.prop_number(o, "pen.style", row, 0) == 5) pen.setStyle(Qt::NoPen);
+            const QRectF rr = r.adjusted(0.5, 0.5, -0.5, -0.5);
+            const double half = pen.style() == Qt::NoPen ? 0.0 : pen.widthF() / 2;
+            const QRectF reach = rr.adjusted(-half, -half, half, half).united(r);
+            if (!admit(&reach)) return;
             p.setPen(pen);
             const long long hatch = values_.prop_number(o, "brush.hatch", row, 6);
             const QColor bc = dw_color(values_.prop_number(o, "brush.color", row, 16777215));
             p.setBrush(hatch == 7 || bc.alpha() == 0 ? QBrush(Qt::NoBrush) : QBrush(bc));
-            const QRectF rr = r.adjusted(0.5, 0.5, -0.5, -0.5);
             if (o.kind == ObjectKind::Rectangle) {
                 p.drawRect(rr);
             } else if (o.kind == ObjectKind::Ellipse) {
@@ -311,6 +419,9 @@ void Painter::paint_object(QPainter& p, const Object& o, const URect& ur, const 
             break;
         }
         case ObjectKind::Bitmap: {
+            // The picture is scaled into the object.
+            const QRectF reach = bordered(r, border);
+            if (!admit(&reach)) return;
             QString file = qs(values_.prop(o, "filename", row));
             file.replace(QLatin1Char('\\'), QLatin1Char('/'));
             const QImage img(file);
