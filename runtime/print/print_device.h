@@ -1,13 +1,17 @@
 // Where a printed document goes: a PDF file, or a queue of the print server. Pages are painted on
-// device() with one QPainter; finish() ends the document. A document for a queue is painted into a
-// PDF of its own in the temporary folder and handed to the server only once it is whole, so that a job
-// the person cancels never reaches the printer, and the server's answer is known: a queue that
-// refuses the job, or is gone by then, fails finish() with the server's reason.
+// device() with one QPainter; finish() ends the document. The queue and its state are asked for
+// when the device opens, so that a queue that does not take jobs is told before any page is
+// painted. A document for a queue is painted into a PDF of its own in the temporary folder and
+// handed to the server only once it is whole, so that a job the person cancels never reaches the
+// printer, and the server's answer is known: a queue that refuses the job, or is gone by then,
+// fails finish() with the server's reason; a stopped queue takes it and holds it (notice()).
 #pragma once
 
 #include <QPageLayout>
 #include <memory>
 #include <string>
+
+#include "runtime/print/print_server.h"
 
 class QPagedPaintDevice;
 class QPdfWriter;
@@ -25,11 +29,12 @@ public:
     static constexpr const char* kCannotTurnPage = "打印文档无法开始新的一页。";
     static constexpr const char* kCannotEnd = "打印文档没有写完。";
 
-    // Opens the device for `printer`: kPdfPrinter and a path for a PDF file,
-    // else a queue of the print server ("" for its default one); a `file` that is not empty is
-    // printed to instead. Pages are laid out on `layout`; `title` names the job on the server and
-    // is the PDF's title. nullptr, with `failure` saying why, when the file cannot be written or
-    // the queue is not there.
+    // Opens the device for `printer`: kPdfPrinter and a path for a PDF file, else a queue of the
+    // print server; "" is the default printer, the server's default queue asked now, else the PDF
+    // stand-in (set_pdf_default_printer). A `file` that is not empty is printed to instead. Pages
+    // are laid out on `layout`; `title` names the job on the server and is the PDF's title.
+    // nullptr, with `failure` saying why, when the file cannot be written, the queue is not there
+    // or does not take jobs, or the server cannot be reached or does not answer.
     static std::unique_ptr<PrintDevice> open(const std::string& printer, const std::string& file,
                                              const QPageLayout& layout, const std::string& title,
                                              std::string& failure);
@@ -42,9 +47,17 @@ public:
     bool to_queue() const { return !queue_.empty(); }
 
     // Called once the painter has ended; `painted` tells whether any page was painted (a queue gets
-    // no job without one). A file is written by then; a queue is handed the document. False, with
-    // `failure` saying why, when the server did not take it.
-    bool finish(bool painted, std::string& failure);
+    // no job without one). A file is written by then; a queue is handed the document, `progress`
+    // hearing how far it has gone and able to stop it (see print_server::submit). False, with
+    // `failure` saying why, when the server did not take it, or with cancelled() when the person
+    // stopped the sending (the job is taken back).
+    bool finish(bool painted, std::string& failure, const print_server::Progress& progress = {});
+    bool cancelled() const { return cancelled_; }
+    // After a finish() that sent the document: what the clerk is to be told although the server
+    // took the job (a stopped queue holds it); "" when nothing.
+    const std::string& notice() const { return notice_; }
+    // The queue the document goes to ("" for a file).
+    const std::string& queue() const { return queue_; }
 
 private:
     PrintDevice() = default;
@@ -53,6 +66,8 @@ private:
     std::unique_ptr<QPdfWriter> pdf_;
     std::string queue_;
     std::string title_;
+    bool cancelled_ = false;
+    std::string notice_;
 };
 
 }  // namespace rt
