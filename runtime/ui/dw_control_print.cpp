@@ -69,7 +69,7 @@ QPageLayout page_layout(const dw::PrintSetup& s) {
         QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 
-std::string size_text(std::int64_t bytes) {
+std::string sending_size(std::int64_t bytes) {
     if (bytes < 1024 * 1024) return std::to_string((bytes + 1023) / 1024) + " KB";
     const long tenths = static_cast<long>(bytes * 10 / (1024 * 1024));
     return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " MB";
@@ -82,8 +82,8 @@ print_server::Progress sending_progress(JobProgress* job, long pages, const std:
     if (!job) return {};
     return [job, pages, queue](std::int64_t sent, std::int64_t total) {
         constexpr long kSteps = 1000;
-        job->set_text("正在发送到打印机“" + queue + "”… 已发送 " + size_text(sent) + "，共 " +
-                      size_text(total));
+        job->set_text("正在发送到打印机“" + queue + "”… 已发送 " + sending_size(sent) + "，共 " +
+                      sending_size(total));
         const long part = total > 0 ? static_cast<long>(sent * kSteps / total) : 0;
         return job->step(static_cast<int>(std::min<long>(pages + part, INT_MAX)),
                          static_cast<int>(std::min<long>(pages + kSteps, INT_MAX)));
