@@ -138,17 +138,18 @@ void pub_m_preview_quov::print() {
     rt::OpenWithParm(options, rt::PowerObjectRef(static_cast<QObject*>(i_dw.data())), lw_repwin.data());
     if (rt::app().message().DoubleParm != 1 || !i_dw) return;
     // A job that did not print is told, as after print and return; the preview stays either way.
-    if (i_dw->Print(true) == -1 && i_dw) preview::tell_print_failure(apptitle(*this), *i_dw);
+    const int answer = i_dw->Print(true);
+    if (i_dw) preview::tell_print_outcome(apptitle(*this), *i_dw, answer);
 }
 
 void pub_m_preview_quov::print_and_return() {
     lw_repwin = parent_preview();
     if (!i_dw || !print_warning()) return;
-    if (i_dw->Print() == -1) {
-        // Nothing (or not all) was printed: the preview stays so that the user can try again.
-        if (i_dw) preview::tell_print_failure(apptitle(*this), *i_dw);
-        return;
-    }
+    const int answer = i_dw->Print();
+    // Nothing (or not all) was printed: the preview stays so that the user can try again. A job
+    // the server holds is told before the preview goes.
+    if (i_dw) preview::tell_print_outcome(apptitle(*this), *i_dw, answer);
+    if (answer == -1) return;
     if (lw_repwin) rt::Close(lw_repwin);
 }
 

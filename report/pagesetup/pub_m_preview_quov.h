@@ -3,8 +3,9 @@
 // work at once on the report the preview handed over (i_dw) or on the preview itself (lw_repwin):
 // print (after the host's print options), print and return, dot-matrix print, the preview switch,
 // Save As of the data rows, the page set-up, filter, sort, paging, rulers, zoom and close. A print
-// that did not get to the printer is told (preview::tell_print_failure) and leaves the preview open;
-// one the person cancelled is not told.
+// that did not get to the printer is told (preview::tell_print_outcome) and leaves the preview open;
+// one the person cancelled is not told; one the print server holds (a paused printer) is told as an
+// information.
 //
 // Each preview builds its own instance and destroys it with itself; the global
 // `global::pub_m_preview_quov` names the instance built last (and is cleared when that one goes).

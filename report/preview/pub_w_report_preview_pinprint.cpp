@@ -168,7 +168,10 @@ void pub_w_report_preview_quov::wf_pinprint() {
     rt::Print(job, "数量合计:" + qty_tot.to_string() + "  " + "金额合计:" + amt_tot.to_string() + "  " + rmb);
     rt::PrintSetFont(job, 2);
     rt::Print(job, std::string(20, '\n'));
-    if (rt::PrintClose(job) == -1) tell_print_failure(box_title, rt::print_job_failure());
+    if (rt::PrintClose(job) == -1)
+        tell_print_failure(box_title, rt::print_job_failure());
+    else
+        tell_print_notice(box_title, rt::print_job_notice());
 }
 
 }  // namespace preview

@@ -240,7 +240,10 @@ long pub_w_report_preview_quov::open() {
         print = context().message().DoubleParm == 1;
     }
     // The window is not shown: a document that did not print is told before it closes.
-    if (print && dw_report->Print(true) == -1) tell_print_failure(text(gvar(*this).apptitle), *dw_report);
+    if (print) {
+        const int answer = dw_report->Print(true);
+        tell_print_outcome(text(gvar(*this).apptitle), *dw_report, answer);
+    }
     return close_now();
 }
 

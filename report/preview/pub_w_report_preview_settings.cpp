@@ -174,8 +174,9 @@ void pub_w_report_preview_quov::wf_print() {
         dw_report->Modify("DataWindow.Print.Page.Range='" + std::to_string(dialog.frompage) + "-" +
                           std::to_string(dialog.topage) + "'");
         dw_report->Modify("DataWindow.Print.Copies=" + std::to_string(dialog.copies));
-        printed = dw_report->Print(true) == 1;
-        if (!printed) tell_print_failure(detail::text(gvar(*this).apptitle), *dw_report);
+        const int answer = dw_report->Print(true);
+        printed = answer == 1;
+        tell_print_outcome(detail::text(gvar(*this).apptitle), *dw_report, answer);
         dw_report->Modify("DataWindow.Print.Page.Range='" + rt::dw::escape_text(range) + "'");
         if (!copies.empty() && copies != "!" && copies != "?")
             dw_report->Modify("DataWindow.Print.Copies=" + copies);

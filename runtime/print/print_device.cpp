@@ -71,6 +71,13 @@ std::unique_ptr<PrintDevice> PrintDevice::open(const std::string& printer, const
     d->title_ = title;
     std::string path = file;
     if (path.empty() && printer.starts_with(kPdfPrinter)) path = printer.substr(kPdfPrinter.size());
+    // A queue is asked for now, with its state; without a default queue the PDF stand-in, if there
+    // is one, takes the job.
+    print_server::Lookup found;
+    if (path.empty()) {
+        found = print_server::find_queue(printer);
+        if (!found.queue && printer.empty()) path = pdf_stand_in();
+    }
     if (!path.empty()) {
         // Refused before the job starts when the file cannot be written; the earlier file is not
         // touched until the new one is whole.
@@ -82,9 +89,16 @@ std::unique_ptr<PrintDevice> PrintDevice::open(const std::string& printer, const
         }
         d->sink_ = std::make_unique<Sink>(d->file_->descriptor());
     } else {
-        const std::optional<std::string> queue = print_server::find_queue(printer, failure);
-        if (!queue) return nullptr;
-        d->queue_ = *queue;
+        if (!found.queue) {
+            failure = found.failure;
+            return nullptr;
+        }
+        // A queue that does not take jobs is told before anything is painted.
+        if (!found.queue->accepting) {
+            failure = print_server::refusal(*found.queue);
+            return nullptr;
+        }
+        d->queue_ = found.queue->name;
         d->spool_ =
             std::make_unique<QTemporaryFile>(QDir::temp().filePath(QStringLiteral("quovane-XXXXXX.pdf")));
         if (!d->spool_->open()) {
@@ -107,7 +121,7 @@ QPagedPaintDevice* PrintDevice::device() const {
     return pdf_.get();
 }
 
-bool PrintDevice::finish(bool painted, std::string& failure) {
+bool PrintDevice::finish(bool painted, std::string& failure, const print_server::Progress& progress) {
     if (!painted) return true;
     // The whole document, or nothing kept and nothing sent.
     if (const int error = sink_->verify(); error != 0) {
@@ -123,7 +137,13 @@ bool PrintDevice::finish(bool painted, std::string& failure) {
         failure = "打印文档无法写入临时文件夹：" + spool_->errorString().toStdString();
         return false;
     }
-    return print_server::submit(queue_, title_, print_server::kPdf, *spool_, failure) > 0;
+    const print_server::Submission sent =
+        print_server::submit(queue_, title_, print_server::kPdf, *spool_, progress);
+    cancelled_ = sent.fault == print_server::Fault::Cancelled;
+    notice_ = sent.notice;
+    if (sent.id > 0) return true;
+    failure = sent.failure;
+    return false;
 }
 
 }  // namespace rt

@@ -1,19 +1,23 @@
 // Where a printed document goes: a PDF file, or a queue of the print server. Pages are painted on
-// device() with one QPainter; finish() ends the document. A document for a queue is painted into a
-// PDF of its own in the temporary folder and handed to the server only once it is whole, so that a job
-// the person cancels never reaches the printer, and the server's answer is known: a queue that
-// refuses the job, or is gone by then, fails finish() with the server's reason.
+// device() with one QPainter; finish() ends the document. The queue and its state are asked for
+// when the device opens, so that a queue that does not take jobs is told before any page is
+// painted. A document for a queue is painted into a PDF of its own in the temporary folder and
+// handed to the server only once it is whole, so that a job the person cancels never reaches the
+// printer, and the server's answer is known: a queue that refuses the job, or is gone by then,
+// fails finish() with the server's reason; a stopped queue takes it and holds it (notice()).
 //
 // A PDF file is written beside its name and put in place by finish() only
 // (runtime/file/replacement.h): until then an earlier file of that name stays as it was, and a job
-// cancelled, failed, killed or with no page painted leaves it so. The PDF writer does not tell of a write
-// that failed (a full disk): finish() checks that every byte it wrote is in the file, and a document cut
-// short is neither kept nor sent.
+// cancelled, failed, killed or with no page painted leaves it so. The PDF writer does not tell of a
+// write that failed (a full disk): finish() checks that every byte it wrote is in the file, and a
+// document cut short is neither kept nor sent.
 #pragma once
 
 #include <QPageLayout>
 #include <memory>
 #include <string>
+
+#include "runtime/print/print_server.h"
 
 class QPagedPaintDevice;
 class QPdfWriter;
@@ -35,11 +39,12 @@ public:
     static constexpr const char* kCannotTurnPage = "打印文档无法开始新的一页。";
     static constexpr const char* kCannotEnd = "打印文档没有写完。";
 
-    // Opens the device for `printer`: kPdfPrinter and a path for a PDF file,
-    // else a queue of the print server ("" for its default one); a `file` that is not empty is
-    // printed to instead. Pages are laid out on `layout`; `title` names the job on the server and
-    // is the PDF's title. nullptr, with `failure` saying why, when the file cannot be written or
-    // the queue is not there.
+    // Opens the device for `printer`: kPdfPrinter and a path for a PDF file, else a queue of the
+    // print server; "" is the default printer, the server's default queue asked now, else the PDF
+    // stand-in (set_pdf_default_printer). A `file` that is not empty is printed to instead. Pages
+    // are laid out on `layout`; `title` names the job on the server and is the PDF's title.
+    // nullptr, with `failure` saying why, when the file cannot be written, the queue is not there
+    // or does not take jobs, or the server cannot be reached or does not answer.
     static std::unique_ptr<PrintDevice> open(const std::string& printer, const std::string& file,
                                              const QPageLayout& layout, const std::string& title,
                                              std::string& failure);
@@ -53,10 +58,18 @@ public:
 
     // Called once the painter has ended; `painted` tells whether any page was painted (without one
     // nothing is written: a file of that name stays as it was and a queue gets no job). The
-    // document is checked whole, then the file takes its name or the queue is handed it. False,
-    // with `failure` saying why, when the document was cut short (kCannotEnd and the system's
-    // reason), the file could not take its name, or the server did not take the job.
-    bool finish(bool painted, std::string& failure);
+    // document is checked whole, then the file takes its name or the queue is handed it,
+    // `progress` hearing how far the sending has gone and able to stop it (see
+    // print_server::submit). False, with `failure` saying why, when the document was cut short
+    // (kCannotEnd and the system's reason), the file could not take its name or the server did not
+    // take the job; or with cancelled() when the person stopped the sending (the job is taken back).
+    bool finish(bool painted, std::string& failure, const print_server::Progress& progress = {});
+    bool cancelled() const { return cancelled_; }
+    // After a finish() that sent the document: what the clerk is to be told although the server
+    // took the job (a stopped queue holds it); "" when nothing.
+    const std::string& notice() const { return notice_; }
+    // The queue the document goes to ("" for a file).
+    const std::string& queue() const { return queue_; }
 
 private:
     class Sink;
@@ -70,6 +83,8 @@ private:
     std::unique_ptr<QPdfWriter> pdf_;
     std::string queue_;
     std::string title_;
+    bool cancelled_ = false;
+    std::string notice_;
 };
 
 }  // namespace rt

@@ -2,38 +2,107 @@
 // (CUPS_SERVER, the client configuration, else the machine's own). Printers are its queues, named
 // as the server names them ("office", or "office/instance" for an instance of one).
 //
-// Every answer that refuses says why in words for a clerk, with the server's own reason where it
-// gave one: a queue that does not exist, a server that cannot be reached, a queue that does not
-// accept jobs. Requests run on the calling thread and wait for the server's answer.
+// No request holds its caller for long: each goes over a connection of its own, with a bound on
+// connecting (kConnectMs) and on every answer (kAnswerMs, counted from the request, and while a
+// document goes from the last part of it the server took). A server that takes the connection and
+// answers nothing within the bound is told as one that does not answer, with its address.
+//
+// Every answer that refuses says why in words for a clerk, with the server's own reason after
+// them: a queue that does not exist, one that does not accept jobs, a server that cannot be
+// reached or does not answer.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class QIODevice;
 
 namespace rt::print_server {
 
-// The queue jobs go to when none is named: "" when the server names none or cannot be reached.
+// Milliseconds a connection may take to open, and the server to answer.
+inline constexpr int kConnectMs = 3000;
+inline constexpr int kAnswerMs = 5000;
+
+// Why a request came to nothing.
+enum class Fault {
+    None,
+    NotFound,     // no such queue, or no default one
+    Refused,      // the server answered with a refusal
+    Unreachable,  // no connection could be opened
+    NoAnswer,     // connected, but no answer within the bound
+    Lost,         // the server ended the connection before it answered
+    Cancelled,    // the person stopped the sending
+};
+
+// A queue as the server described it when asked.
+struct Queue {
+    std::string name;       // as the server names it, without an instance
+    bool accepting = true;  // takes new jobs
+    bool stopped = false;   // holds its jobs without printing (paused, or stopped after a device error)
+    std::string message;    // the server's own words on the queue's state ("Paused", a device error)
+    // Its default paper in millimetres, portrait; 0 when the server names none.
+    double paper_width_mm = 0;
+    double paper_length_mm = 0;
+};
+
+// The answer to a look-up: the queue, or why there is none.
+struct Lookup {
+    std::optional<Queue> queue;
+    Fault fault = Fault::None;
+    std::string failure;  // in words for a clerk
+};
+
+// The server's address as messages name it: the path of its socket, its host, or host:port.
+std::string address();
+
+// The default queue as far as it is known without waiting on the server: the one the environment
+// names (LPDEST, PRINTER, the user's or the machine's lpoptions), else the server's last answer.
+// The server is asked again in the background when its answer is older than half a minute; the
+// first call for a server waits for its first answer a second at most. "" when none is known.
+std::string known_default_queue();
+
+// The default paper of the default queue, as far as it is known without waiting on the server
+// (as known_default_queue): width and length in millimetres, portrait; nullopt when none is known.
+std::optional<std::pair<double, double>> known_default_paper();
+
+// The default queue, asked of the server now: "" when there is none or the server does not answer.
 std::string default_queue();
 
-// The queues the server offers, in its order ("" entries never).
+// The queues the server offers, in its order ("" entries never), with the instances lpoptions
+// defines of them.
 std::vector<std::string> queue_names();
 
-// The queue `queue` ("" for the default one) as the server knows it, without an instance; nullopt
-// when there is none, with `failure` saying so.
-std::optional<std::string> find_queue(const std::string& queue, std::string& failure);
+// The queue `queue` ("" for the default one) and its state, asked of the server now.
+Lookup find_queue(const std::string& queue);
+
+// Why a job cannot go to `queue`, which does not accept jobs: in words for a clerk.
+std::string refusal(const Queue& queue);
 
 // Document formats a job may carry.
 inline constexpr const char* kPdf = "application/pdf";
 inline constexpr const char* kRaw = "application/vnd.cups-raw";  // bytes the printer reads as they are
 
-// Hands the rest of `document` to `queue` as one job named `title`, of `format`. The job's id
-// (above 0) once the server has taken the whole document; 0 when it did not, with `failure`
-// saying why, and then no part of the job is left on the server.
-int submit(const std::string& queue, const std::string& title, const char* format, QIODevice& document,
-           std::string& failure);
+// Hears how far a document has gone (bytes sent of the total); false stops the sending.
+using Progress = std::function<bool(std::int64_t sent, std::int64_t total)>;
+
+// The end of a submission.
+struct Submission {
+    int id = 0;  // the job's number on the server, above 0 once it has the whole document
+    Fault fault = Fault::None;
+    std::string failure;  // why the job did not get there (empty for a cancel)
+    std::string notice;   // for a job taken by a stopped queue: the job waits, and why
+};
+
+// Hands the rest of `document` to `queue` as one job named `title`, of `format`. With `progress`
+// the document is sent on a thread of its own while `progress` is called on this one every
+// few hundredths of a second (it may run events); its false takes the job back. A job that does
+// not get there whole is taken back from the server, and nothing more is sent.
+Submission submit(const std::string& queue, const std::string& title, const char* format, QIODevice& document,
+                  const Progress& progress = {});
 
 }  // namespace rt::print_server

@@ -15,7 +15,7 @@ std::string& pdf_default() {
 }  // namespace
 
 std::string default_printer() {
-    const std::string system = print_server::default_queue();
+    const std::string system = print_server::known_default_queue();
     if (!system.empty()) return system;
     if (!pdf_default().empty()) return std::string(kPdfPrinter) + pdf_default();
     return {};
@@ -23,6 +23,10 @@ std::string default_printer() {
 
 void set_pdf_default_printer(const std::string& path) {
     pdf_default() = path;
+}
+
+std::string pdf_stand_in() {
+    return pdf_default();
 }
 
 }  // namespace rt

@@ -1,6 +1,10 @@
 // Which printer a document goes to when none is named: the print server's default queue, else the
 // PDF file a launcher option made the stand-in. A printer name is a queue of the print server
 // ("office"), or kPdfPrinter followed by the path of a PDF file.
+//
+// A print asks the server for its default queue when it starts (PrintDevice::open with no
+// printer); what the program shows of the default printer beforehand (DataWindow.Printer, which a
+// preview asks as it opens) is what is known without waiting on the server.
 #pragma once
 
 #include <string>
@@ -11,10 +15,14 @@ namespace rt {
 // The start of a printer name that stands for a PDF file, the path following it.
 inline constexpr std::string_view kPdfPrinter = "PDF:";
 
-// The default printer: the print server's default queue, else the PDF stand-in, else "".
+// The default printer as known without waiting on the print server (print_server::
+// known_default_queue: the one the environment names, else the server's last answer), else the
+// PDF stand-in, else "".
 std::string default_printer();
 
 // Makes a PDF file the default printer when the print server names none ("" ends it).
 void set_pdf_default_printer(const std::string& path);
+// The PDF file that stands in for a default queue ("" for none).
+std::string pdf_stand_in();
 
 }  // namespace rt

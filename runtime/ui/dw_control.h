@@ -158,8 +158,11 @@ public:
     // Print.Filename; with `canceldialog` a dialog lets the person stop the job. 1, or -1 when not
     // everything was printed: no printer, a cancel, a file that cannot be written, a bad range,
     // margins that leave no room, a job the print server did not take. A printer is a queue of the
-    // print server, which gets the whole document as one PDF once it is painted (nothing when the
-    // job is cancelled); 1 means the server has taken it. printend then counts the pages printed,
+    // print server (the default one asked of the server as the job starts), whose state is asked
+    // before anything is painted: a queue that takes no jobs is told at once, with no print event.
+    // It gets the whole document as one PDF once it is painted (nothing when the job is cancelled),
+    // the dialog showing how far the sending has gone and able to cancel it; 1 means the server
+    // has taken it (print_notice() says when it holds it). printend then counts the pages printed,
     // 0 for a job the server did not take.
     // The job's events (printstart, printpage, what its progress display lets run) may change the
     // report: what printstart changes is laid out and printed; after that, a change that frees or
@@ -172,8 +175,12 @@ public:
     // Why the last Print answered -1, in words for a clerk (the print server's reason where it
     // gave one); empty after a job that printed or that the person cancelled.
     const std::string& print_failure() const { return print_failure_; }
-    // Whether the last Print answered -1 because the person cancelled the job or its layout.
+    // Whether the last Print answered -1 because the person cancelled the job, its layout or its
+    // sending to the print server.
     bool print_cancelled() const { return print_cancelled_; }
+    // What the clerk is to be told of the last Print although it answered 1: the print server took
+    // the job but holds it (a stopped queue); "" when nothing.
+    const std::string& print_notice() const { return print_notice_; }
     // The name of this control's print jobs on the print server, also the title of a PDF it
     // prints: DataWindow.Print.DocumentName where set, else the title of the window it is on,
     // else "quovane".
@@ -182,8 +189,8 @@ public:
     const dw::PrintDocument& print_document() const;
     // Preview: the 0-based page shown at the top.
     long preview_page() const;
-    // The printer Describe("DataWindow.Printer") answers: the one set, else the default ("" when
-    // there is none).
+    // The printer Describe("DataWindow.Printer") answers: the one set, else the default printer as
+    // known without waiting on the print server (rt::default_printer; "" when none is known).
     std::string printer_name() const;
     // Paints one preview page as the preview shows it (for tests and grabs).
     void paint_preview(QPainter& p);
@@ -366,6 +373,7 @@ private:
     // How the last Print ended when it answered -1.
     std::string print_failure_;
     bool print_cancelled_ = false;
+    std::string print_notice_;
     // Printed pages and the preview's scroll position (pixels). A print job shares the pages it
     // prints: they outlive a change of the report while it runs, and stay shown when none came.
     mutable std::shared_ptr<const dw::PrintDocument> pages_;

@@ -3,8 +3,8 @@
 #include <QMouseEvent>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPrinterInfo>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <algorithm>
@@ -50,15 +50,14 @@ std::string unquoted(std::string_view s) {
     return std::string(trim(s, " \"'"));
 }
 
-// The printer's default paper for paper code 0 and unknown codes, asked once.
+// The printer's default paper for paper code 0 and unknown codes: the default queue's, as known
+// without waiting on the print server (a layout runs as a preview opens).
 void install_printer_paper() {
     static const bool done = [] {
         dw::paper_sources().printer_default = []() -> std::optional<dw::PaperMm> {
-            const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-            if (info.isNull()) return std::nullopt;
-            const QSizeF mm = info.defaultPageSize().size(QPageSize::Millimeter);
-            if (mm.width() <= 0 || mm.height() <= 0) return std::nullopt;
-            return dw::PaperMm{std::min(mm.width(), mm.height()), std::max(mm.width(), mm.height())};
+            const auto paper = print_server::known_default_paper();
+            if (!paper) return std::nullopt;
+            return dw::PaperMm{paper->first, paper->second};
         };
         return true;
     }();
@@ -140,6 +139,27 @@ QPageLayout page_layout(const dw::PrintSetup& s) {
     return QPageLayout(
         size, s.landscape || s.paper.width > s.paper.length ? QPageLayout::Landscape : QPageLayout::Portrait,
         QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+}
+
+std::string sending_size(std::int64_t bytes) {
+    if (bytes < 1024 * 1024) return std::to_string((bytes + 1023) / 1024) + " KB";
+    const long tenths = static_cast<long>(bytes * 10 / (1024 * 1024));
+    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " MB";
+}
+
+// The sending of a printed document to the print server on the job's display, after its `pages`
+// steps: the display says how much has gone, and its Cancel takes the job back. No display, no
+// progress: the sending then runs on the calling thread.
+print_server::Progress sending_progress(JobProgress* job, long pages, const std::string& queue) {
+    if (!job) return {};
+    return [job, pages, queue](std::int64_t sent, std::int64_t total) {
+        constexpr long kSteps = 1000;
+        job->set_text("正在发送到打印机“" + queue + "”… 已发送 " + sending_size(sent) + "，共 " +
+                      sending_size(total));
+        const long part = total > 0 ? static_cast<long>(sent * kSteps / total) : 0;
+        return job->step(static_cast<int>(std::min<long>(pages + part, INT_MAX)),
+                         static_cast<int>(std::min<long>(pages + kSteps, INT_MAX)));
+    };
 }
 
 }  // namespace
@@ -571,6 +591,7 @@ long DataWindowControl::ScrollPriorPage() {
 int DataWindowControl::Print(bool canceldialog) {
     print_failure_.clear();
     print_cancelled_ = false;
+    print_notice_.clear();
     if (definition().empty() || paginating_) return -1;
     AcceptText();
     // Pages laid out only in part (their layout was cancelled) are laid out again in full; a
@@ -579,8 +600,10 @@ int DataWindowControl::Print(bool canceldialog) {
     const dw::PrintDocument& laid_out = print_document();
     if (!printable(laid_out)) return -1;
     const std::string title = print_job_name();
-    auto device = PrintDevice::open(printer_name(), laid_out.setup().filename, page_layout(laid_out.setup()),
-                                    title, print_failure_);
+    // The printer set, else the default one, asked of the print server now.
+    auto device =
+        PrintDevice::open(unquoted(definition().properties().value("printer")), laid_out.setup().filename,
+                          page_layout(laid_out.setup()), title, print_failure_);
     if (!device) return -1;
 
     DwEventArgs start;
@@ -656,7 +679,13 @@ int DataWindowControl::Print(bool canceldialog) {
     }
     // A cancelled or failed document never reaches a queue, nor a file: an earlier file of that name
     // stays as it was.
-    if (!failed && !device->finish(printed > 0, print_failure_)) failed = true;
+    if (!failed &&
+        !device->finish(printed > 0, print_failure_,
+                        sending_progress(job.get(), static_cast<long>(order.size()), device->queue()))) {
+        failed = true;
+        print_cancelled_ = device->cancelled();
+    }
+    print_notice_ = device->notice();
     if (failed) printed = 0;
     job.reset();
     DwEventArgs end;

@@ -15,7 +15,6 @@
 #include "runtime/dw/render/qt_text.h"
 #include "runtime/print/print_device.h"
 #include "runtime/print/print_server.h"
-#include "runtime/print/printers.h"
 #include "runtime/value/gbk.h"
 
 namespace rt {
@@ -41,11 +40,14 @@ public:
     // Sends the job; false, with failure() saying why, when it did not reach the printer whole.
     virtual bool close() = 0;
     const std::string& failure() const { return failure_; }
+    // After a close() that sent the job: what the clerk is to be told although the server took it.
+    const std::string& notice() const { return notice_; }
 
 protected:
     std::map<int, PrintJobFont> fonts_;
     int font_ = 0;  // 0: none selected yet, the device's own font
     std::string failure_;
+    std::string notice_;
 };
 
 // ---- capture ------------------------------------------------------------------------------------
@@ -75,7 +77,7 @@ public:
     bool open(const std::string& name) {
         const QPageLayout a4(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
                              QPageLayout::Millimeter);
-        device_ = PrintDevice::open(default_printer(), {}, a4, name, failure_);
+        device_ = PrintDevice::open({}, {}, a4, name, failure_);
         return device_ != nullptr;
     }
 
@@ -123,7 +125,9 @@ public:
         const bool painted = painter_.isActive();
         if (painted && !painter_.end() && failure_.empty()) fail(PrintDevice::kCannotEnd);
         if (!failure_.empty()) return false;
-        return device_->finish(painted, failure_);
+        const bool sent = device_->finish(painted, failure_);
+        notice_ = device_->notice();
+        return sent;
     }
 
 private:
@@ -178,11 +182,18 @@ private:
 class RawJob : public Job {
 public:
     // Finds the queue (the default one when none is named); false, with failure() saying why,
-    // when the print server has none.
+    // when the print server has none or it does not take jobs.
     bool open(const std::string& queue, const std::string& name) {
-        const std::optional<std::string> found = print_server::find_queue(queue, failure_);
-        if (!found) return false;
-        queue_ = *found;
+        const print_server::Lookup found = print_server::find_queue(queue);
+        if (!found.queue) {
+            failure_ = found.failure;
+            return false;
+        }
+        if (!found.queue->accepting) {
+            failure_ = print_server::refusal(*found.queue);
+            return false;
+        }
+        queue_ = found.queue->name;
         name_ = name;
         return true;
     }
@@ -196,7 +207,10 @@ public:
         QBuffer bytes;
         bytes.setData(data_.data(), static_cast<qsizetype>(data_.size()));
         if (!bytes.open(QIODevice::ReadOnly)) return false;
-        return print_server::submit(queue_, name_, print_server::kRaw, bytes, failure_) > 0;
+        const print_server::Submission sent = print_server::submit(queue_, name_, print_server::kRaw, bytes);
+        failure_ = sent.failure;
+        notice_ = sent.notice;
+        return sent.id > 0;
     }
 
 private:
@@ -225,6 +239,11 @@ Job* find(long job) {
 std::string& last_failure() {
     static std::string why;
     return why;
+}
+
+std::string& last_notice() {
+    static std::string said;
+    return said;
 }
 
 // A job with no name of its own goes by the program's.
@@ -268,6 +287,10 @@ std::string raw_print_bytes(std::string_view utf8) {
 
 const std::string& print_job_failure() {
     return last_failure();
+}
+
+const std::string& print_job_notice() {
+    return last_notice();
 }
 
 long PrintOpen(const std::string& name) {
@@ -346,6 +369,7 @@ long PrintClose(long job) {
     if (it == jobs().open.end()) return -1;
     const bool ok = it->second->close();
     if (!ok) last_failure() = it->second->failure();
+    last_notice() = ok ? it->second->notice() : std::string();
     jobs().open.erase(it);
     PrintJobCall c;
     c.kind = PrintJobCall::Kind::Close;

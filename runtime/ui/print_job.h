@@ -77,5 +77,8 @@ long PrintClose(long job);
 // Why the last PrintOpen or PrintClose that answered -1 did so, in words for a clerk (the print
 // server's reason where it gave one); for a call that named no open job, nothing new.
 const std::string& print_job_failure();
+// What the clerk is to be told of the job the last PrintClose sent although it answered 1: a
+// stopped queue took it and holds it; "" when nothing.
+const std::string& print_job_notice();
 
 }  // namespace rt

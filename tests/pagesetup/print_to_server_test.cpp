@@ -1,11 +1,13 @@
 // The preview menu's print commands against a print server of the test's own, as a clerk uses them
 // in a store: the report arrives at the queue as one job named after it, with the preview's pages;
 // a job the server does not take, a queue gone before OK and a default queue removed are told with
-// the server's reason, and the preview stays open.
+// the server's reason, and the preview stays open; a job a stopped queue holds is told as waiting.
+// Against a server that never answers, the preview opens and a print is told within the bound.
 #include <gmock/gmock.h>
 
 #include <QAction>
 #include <QFile>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,8 +18,10 @@
 #include "report/pagesetup/pagesetup.h"
 #include "report/pagesetup/pub_m_preview_quov.h"
 #include "runtime/print/printers.h"
+#include "runtime/ui/controls.h"
 #include "runtime/ui/pdf_text.h"
 #include "support/print_server.h"
+#include "support/silent_print_server.h"
 
 namespace {
 
@@ -126,7 +130,7 @@ TEST_F(ServerPrintMenu, AJobThatDoesNotReachThePrinterIsToldAndThePreviewStays) 
              menu_->ms_printandreturn->action()->trigger();
              flush();
          },
-         {failed + "打印机“office”没有接受打印任务：Destination \"office\" is not accepting jobs."}},
+         {failed + "打印机“office”不接受打印任务：Rejecting Jobs"}},
         {"print on a queue deleted before OK",
          [&] {
              ASSERT_TRUE(server_->accept("office")) << server_->failure();
@@ -139,7 +143,7 @@ TEST_F(ServerPrintMenu, AJobThatDoesNotReachThePrinterIsToldAndThePreviewStays) 
              ASSERT_TRUE(server_->remove_queue("office")) << server_->failure();
              print_on("默认打印机");
          },
-         {failed + "没有默认打印机：No default destination."}},
+         {failed + "没有默认打印机：No default printer."}},
         {"a print the clerk cancels: nothing said",
          [&] {
              ASSERT_TRUE(server_->add_queue("office")) << server_->failure();
@@ -161,6 +165,69 @@ TEST_F(ServerPrintMenu, AJobThatDoesNotReachThePrinterIsToldAndThePreviewStays) 
         ASSERT_TRUE(rt::IsValid(preview_));
     }
     EXPECT_TRUE(server_->jobs().empty());
+}
+
+TEST_F(ServerPrintMenu, AJobAStoppedQueueHoldsIsToldAsWaiting) {
+    ASSERT_TRUE(server_->pause("office")) << server_->failure();
+    const std::string waits =
+        "食品安全台账: 打印任务已送到打印机“office”，但打印机已暂停，任务在队列中等待打印机恢复：Paused";
+    dialogs_.clear();
+    print_on("默认打印机");
+    EXPECT_EQ(messages(), std::vector<std::string>{waits});
+    for (const auto& call : dialogs_.calls()) {
+        if (call.kind == "messagebox") {
+            EXPECT_EQ(call.icon, rt::Icon::Information);
+        }
+    }
+    EXPECT_TRUE(rt::IsValid(preview_));
+    // Print and return tells it too, and the preview goes.
+    dialogs_.clear();
+    QPointer<pub_w_report_preview_quov> alive(preview_);
+    menu_->ms_printandreturn->action()->trigger();
+    flush();
+    EXPECT_EQ(messages(), std::vector<std::string>{waits});
+    EXPECT_FALSE(alive);
+    EXPECT_EQ(server_->jobs().size(), 2u);
+}
+
+// ---- a print server that never answers -------------------------------------------------------------
+
+class SilentServerMenu : public PreviewTest {
+protected:
+    void SetUp() override {
+        PreviewTest::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(server_.listening());
+        pagesetup::register_classes(registry_);
+        rt::set_pdf_default_printer("");
+        goods(80);
+        caller_list();
+    }
+
+    support::SilentPrintServer server_{support::SilentPrintServer::Kind::Socket};
+};
+
+TEST_F(SilentServerMenu, ThePreviewOpensAndAPrintIsToldWithinTheBound) {
+    using Clock = std::chrono::steady_clock;
+    const std::string failed = "食品安全台账: 打印失败，报表没有打印完成。请检查打印机后重试。\n打印服务器“" +
+                               server_.address() + "”没有应答。";
+    Clock::time_point start = Clock::now();
+    auto* preview = open_preview(record());
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(15));
+    ASSERT_NE(preview, nullptr);
+    auto* menu = dynamic_cast<pagesetup::pub_m_preview_quov*>(preview->preview_menu());
+    ASSERT_NE(menu, nullptr);
+    for (const char* printer : {"", "counter"}) {
+        SCOPED_TRACE(printer);
+        preview->dw_report->Modify(std::string("DataWindow.Printer='") + printer + "'");
+        dialogs_.clear();
+        start = Clock::now();
+        menu->ms_printandreturn->action()->trigger();
+        flush();
+        EXPECT_LT(Clock::now() - start, std::chrono::seconds(15));
+        EXPECT_EQ(messages(), std::vector<std::string>{failed});
+        ASSERT_TRUE(rt::IsValid(preview));
+    }
 }
 
 }  // namespace

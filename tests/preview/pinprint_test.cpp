@@ -258,7 +258,7 @@ TEST_F(PinPrint, OtherReportsAreRefusedAndAJobThatCannotOpenIsTold) {
     EXPECT_EQ(dialogs_.calls()[0].text, "目前只支持“销售单”的针式打印!");
 
     // The sale sheet on a raw queue it cannot reach (the tests' print server is not there): no
-    // job, and the message names the queue and why.
+    // job, and the message names the print server.
     auto* sale = sale_sheet();
     ASSERT_NE(sale, nullptr);
     rt::set_print_job_settings({rt::PrintJobBackend::Raw, "quovane-no-such-queue"});
@@ -268,8 +268,7 @@ TEST_F(PinPrint, OtherReportsAreRefusedAndAJobThatCannotOpenIsTold) {
     EXPECT_EQ(dialogs_.calls()[0].title, "食品安全台账");
     EXPECT_EQ(dialogs_.calls()[0].icon, rt::Icon::Exclamation);
     EXPECT_EQ(dialogs_.calls()[0].text,
-              "打印失败，报表没有打印完成。请检查打印机后重试。\n找不到打印机“quovane-no-such-"
-              "queue”：无法连接打印服务器“" +
+              "打印失败，报表没有打印完成。请检查打印机后重试。\n无法连接打印服务器“" +
                   qgetenv("CUPS_SERVER").toStdString() + "”。");
 }
 
@@ -301,8 +300,18 @@ TEST_F(PinPrint, TheRawJobReachesItsQueueAsGbkTextWithThePageBreaksItWrites) {
     EXPECT_EQ(jobs[0].document.find("第2页"), std::string::npos);
     EXPECT_NE(jobs[0].document.find("\r\n\n\n\r\n"), std::string::npos);
 
-    // A queue the server does not have, and one that refuses the job at its close: each told
-    // with the queue's name and the server's reason, and no job.
+    // A stopped queue takes the job; the clerk is told that it waits there.
+    ASSERT_TRUE(server.pause("dotmatrix")) << server.failure();
+    dialogs_.clear();
+    w->wf_pinprint();
+    ASSERT_EQ(dialogs_.calls().size(), 1u);
+    EXPECT_EQ(dialogs_.calls()[0].icon, rt::Icon::Information);
+    EXPECT_EQ(dialogs_.calls()[0].text,
+              "打印任务已送到打印机“dotmatrix”，但打印机已暂停，任务在队列中等待打印机恢复：Paused");
+    EXPECT_EQ(server.jobs().size(), 2u);
+
+    // A queue the server does not have, and one that takes no jobs: each told with the queue's
+    // name and the server's reason, and no job.
     struct Case {
         const char* queue;
         std::function<void()> arrange;
@@ -311,7 +320,7 @@ TEST_F(PinPrint, TheRawJobReachesItsQueueAsGbkTextWithThePageBreaksItWrites) {
     const Case cases[] = {
         {"nosuch", [] {}, "找不到打印机“nosuch”：The printer or class does not exist."},
         {"dotmatrix", [&] { ASSERT_TRUE(server.reject("dotmatrix")) << server.failure(); },
-         "打印机“dotmatrix”没有接受打印任务：Destination \"dotmatrix\" is not accepting jobs."},
+         "打印机“dotmatrix”不接受打印任务：Rejecting Jobs"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.queue);
@@ -323,7 +332,7 @@ TEST_F(PinPrint, TheRawJobReachesItsQueueAsGbkTextWithThePageBreaksItWrites) {
         EXPECT_EQ(dialogs_.calls()[0].text, "打印失败，报表没有打印完成。请检查打印机后重试。\n" + c.reason);
         EXPECT_TRUE(rt::IsValid(w));
     }
-    EXPECT_EQ(server.jobs().size(), 1u);
+    EXPECT_EQ(server.jobs().size(), 2u);
 }
 
 TEST_F(PinPrint, TheRenderedJobPutsTheSaleSheetOnPdfPages) {

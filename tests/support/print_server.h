@@ -2,7 +2,8 @@
 // a temporary folder (its configuration, spool, logs and socket all inside), with raw queues that
 // print to nothing and keep every document they were sent in the spool, where a test reads it
 // back. While it lives, this thread's print requests go to it; the machine's own print server, if
-// one runs, is neither used nor changed. It ends with the object, or with the test process.
+// one runs, is neither used nor changed. It ends with the object, or with the test process. It can
+// be stopped where it is (suspend), as a server that hangs.
 //
 // Where the server cannot start (no cupsd installed, a configuration it refuses), failure() says
 // why; a test then fails with that text rather than pass without having printed anything.
@@ -76,12 +77,19 @@ public:
     // until the object goes (then where the environment says).
     void stop() {
         if (cupsd_.state() == QProcess::NotRunning) return;
+        resume();
         cupsd_.terminate();
         if (!cupsd_.waitForFinished(10000)) {
             cupsd_.kill();
             cupsd_.waitForFinished(5000);
         }
+        pid_ = 0;
     }
+
+    // Stops the server where it is, as a hung or overloaded server stops: it takes connections and
+    // answers nothing, reads nothing, until resume(). Safe on any thread.
+    bool suspend() { return pid_ > 0 && ::kill(static_cast<pid_t>(pid_), SIGSTOP) == 0; }
+    bool resume() { return pid_ > 0 && ::kill(static_cast<pid_t>(pid_), SIGCONT) == 0; }
 
     // ---- administration, each true when the server did it ---------------------------------------
     bool add_queue(const std::string& name) {
@@ -92,6 +100,12 @@ public:
         });
     }
     bool remove_queue(const std::string& name) { return admin(IPP_OP_CUPS_DELETE_PRINTER, name); }
+    // The queue's default paper, a PWG media name ("iso_a5_148x210mm").
+    bool set_default_paper(const std::string& name, const std::string& media) {
+        return admin(IPP_OP_CUPS_ADD_MODIFY_PRINTER, name, [&media](ipp_t* r) {
+            ippAddString(r, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "media-default", nullptr, media.c_str());
+        });
+    }
     bool set_default(const std::string& name) { return admin(IPP_OP_CUPS_SET_DEFAULT, name); }
     bool reject(const std::string& name) { return admin(IPP_OP_CUPS_REJECT_JOBS, name); }
     bool accept(const std::string& name) { return admin(IPP_OP_CUPS_ACCEPT_JOBS, name); }
@@ -201,6 +215,7 @@ private:
             failure_ = "cupsd did not start: " + cupsd_.errorString().toStdString();
             return;
         }
+        pid_ = cupsd_.processId();
         QElapsedTimer waited;
         waited.start();
         while (waited.elapsed() < 20000) {
@@ -254,6 +269,7 @@ private:
     QTemporaryDir dir_;
     QProcess cupsd_;
     std::string failure_;
+    qint64 pid_ = 0;        // cupsd's process
     bool started_ = false;  // cupsd answers
     bool ready_ = false;    // and has its queues
 };

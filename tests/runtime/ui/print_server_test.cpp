@@ -1,8 +1,12 @@
 // Printing to the queues of a print server of the test's own (support::PrintServer): a report
-// reaches its queue as one PDF named after it, with the pages of its layout; a job the server does
-// not take answers -1 with the server's reason and leaves nothing on the server; line print jobs
-// reach a queue as GBK text or as one PDF, and one that cannot is told why. And the test programs
-// themselves reach no printer of the machine, even with a print server that has a default queue.
+// reaches its queue as one PDF named after it, with the pages of its layout; a queue that takes no
+// jobs is told before anything is painted; a job the server does not take answers -1 with the
+// server's reason and leaves nothing on the server; a stopped queue takes the job, which the clerk
+// is told waits; the sending shows on the job's display, whose Cancel takes the job back; line
+// print jobs reach a queue as GBK text or as one PDF, and one that cannot is told why. Against a
+// server that never answers (support::SilentPrintServer) a print ends within the bound, told as
+// such. And the test programs themselves reach no printer of the machine, even with a print server
+// that has a default queue.
 #include "runtime/print/print_server.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +18,8 @@
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,6 +32,7 @@
 #include "runtime/ui/print_job.h"
 #include "runtime/ui/window.h"
 #include "support/print_server.h"
+#include "support/silent_print_server.h"
 #include "ui_fixture.h"
 
 namespace rt::test {
@@ -135,10 +142,13 @@ TEST_F(ServerPrintTest, AReportReachesItsQueueAsOnePdfNamedAfterItWithThePagesOf
         EXPECT_EQ(pdf_title(pdf), c.name);
         EXPECT_NE(pdf_page_text(pdf, 1).find(c.first_footer), std::string::npos) << pdf_page_text(pdf, 1);
     }
-    // A stopped queue takes the job and holds it until it is started.
+    EXPECT_EQ(report->print_notice(), "");
+    // A stopped queue takes the job and holds it until it is started; the clerk is told.
     ASSERT_TRUE(server->pause("dotmatrix")) << server->failure();
     ASSERT_EQ(report->Modify("DataWindow.Printer='dotmatrix' DataWindow.Print.Copies=1"), "");
     EXPECT_EQ(report->Print(false), 1) << report->print_failure();
+    EXPECT_EQ(report->print_notice(),
+              "打印任务已送到打印机“dotmatrix”，但打印机已暂停，任务在队列中等待打印机恢复：Paused");
     ASSERT_EQ(server->jobs().size(), seen + 1);
     EXPECT_EQ(server->jobs().back().queue, "dotmatrix");
     EXPECT_EQ(server->jobs().back().state, IPP_JSTATE_PENDING);
@@ -153,10 +163,19 @@ TEST_F(ServerPrintTest, AJobTheServerDoesNotTakeAnswersMinusOneWithItsReasonAndL
         Log events;
     };
     const std::vector<Case> cases = {
-        {"a queue that rejects jobs", [&] { ASSERT_TRUE(server->reject("office")) << server->failure(); },
-         "打印机“office”没有接受打印任务：Destination \"office\" is not accepting jobs.", painted},
+        {"a queue that rejects jobs: told before anything is painted",
+         [&] { ASSERT_TRUE(server->reject("office")) << server->failure(); },
+         "打印机“office”不接受打印任务：Rejecting Jobs",
+         {}},
+        {"a queue that stops taking jobs while the pages are painted: told as the job goes",
+         [&] {
+             ASSERT_TRUE(server->accept("office")) << server->failure();
+             report->at_printstart = [&] { EXPECT_TRUE(server->reject("office")) << server->failure(); };
+         },
+         "打印机“office”不接受打印任务：Destination \"office\" is not accepting jobs.", painted},
         {"a queue that is not there",
          [&] {
+             report->at_printstart = {};
              ASSERT_TRUE(server->accept("office")) << server->failure();
              report->Modify("DataWindow.Printer='gone'");
          },
@@ -172,14 +191,14 @@ TEST_F(ServerPrintTest, AJobTheServerDoesNotTakeAnswersMinusOneWithItsReasonAndL
          "找不到打印机“office”：The printer or class does not exist.", painted},
         {"no default queue left",
          [&] { report->at_printstart = {}; },
-         "没有默认打印机：No default destination.",
+         "没有默认打印机：No default printer.",
          {}},
-        {"the print server is down",
+        {"the print server is down: not told as a missing printer",
          [&] {
              report->Modify("DataWindow.Printer='dotmatrix'");
              server->stop();
          },
-         "找不到打印机“dotmatrix”：无法连接打印服务器“" + server->socket() + "”。",
+         "无法连接打印服务器“" + server->socket() + "”。",
          {}},
     };
     for (const Case& c : cases) {
@@ -204,6 +223,28 @@ TEST_F(ServerPrintTest, ACancelledJobReachesNoQueueAndIsNoFailure) {
     EXPECT_EQ(report->print_failure(), "");
     EXPECT_EQ(log, (Log{"printstart 3", "printpage 1 1", "printend 0"}));
     EXPECT_TRUE(server->jobs().empty());
+}
+
+TEST_F(ServerPrintTest, TheSendingShowsOnTheJobsDisplayWhoseCancelTakesTheJobBack) {
+    const auto shown = [&] {
+        const auto& calls = dialogs.calls();
+        const auto job =
+            std::find_if(calls.rbegin(), calls.rend(), [](const auto& c) { return c.kind == "job"; });
+        return job == calls.rend() ? std::string() : job->text;
+    };
+    // After its three pages the display tells the sending, to its end.
+    EXPECT_EQ(report->Print(true), 1) << report->print_failure();
+    ASSERT_EQ(server->jobs().size(), 1u);
+    const std::string kb = std::to_string((server->jobs()[0].document.size() + 1023) / 1024) + " KB";
+    EXPECT_EQ(shown(), "正在发送到打印机“office”… 已发送 " + kb + "，共 " + kb);
+    // Cancelled as the sending starts: nothing more reaches the queue, and it is no failure.
+    dialogs.cancel_job_after = 3;
+    log.clear();
+    EXPECT_EQ(report->Print(true), -1);
+    EXPECT_TRUE(report->print_cancelled());
+    EXPECT_EQ(report->print_failure(), "");
+    EXPECT_EQ(log, (Log{"printstart 3", "printpage 1 1", "printpage 2 1", "printpage 3 1", "printend 0"}));
+    EXPECT_EQ(server->jobs().size(), 1u);
 }
 
 TEST_F(ServerPrintTest, LineJobsReachTheirQueueWholeUnderTheirNames) {
@@ -267,13 +308,104 @@ TEST_F(ServerPrintTest, ALineJobThatCannotReachItsQueueSaysWhy) {
     ASSERT_TRUE(server->reject("dotmatrix")) << server->failure();
     EXPECT_EQ(PrintClose(job), -1);
     EXPECT_EQ(print_job_failure(),
-              "打印机“dotmatrix”没有接受打印任务：Destination \"dotmatrix\" is not accepting jobs.");
+              "打印机“dotmatrix”不接受打印任务：Destination \"dotmatrix\" is not accepting jobs.");
+    // A queue that takes no jobs: no job opens.
+    EXPECT_EQ(PrintOpen("销售单"), -1);
+    EXPECT_EQ(print_job_failure(), "打印机“dotmatrix”不接受打印任务：Rejecting Jobs");
     // The rendered job with no default queue left.
     ASSERT_TRUE(server->remove_queue("office")) << server->failure();
     set_print_job_settings({PrintJobBackend::Rendered, {}});
     EXPECT_EQ(PrintOpen("对账单"), -1);
-    EXPECT_EQ(print_job_failure(), "没有默认打印机：No default destination.");
+    EXPECT_EQ(print_job_failure(), "没有默认打印机：No default printer.");
     EXPECT_TRUE(server->jobs().empty());
+}
+
+TEST_F(ServerPrintTest, ALineJobOnAStoppedQueueIsSentAndTheClerkIsToldItWaits) {
+    ASSERT_TRUE(server->pause("dotmatrix")) << server->failure();
+    ASSERT_TRUE(server->pause("office")) << server->failure();
+    const std::string waits =
+        "打印任务已送到打印机“QUEUE”，但打印机已暂停，任务在队列中等待打印机恢复：Paused";
+    const struct {
+        PrintJobSettings settings;
+        const char* queue;
+    } cases[] = {{{PrintJobBackend::Raw, "dotmatrix"}, "dotmatrix"},
+                 {{PrintJobBackend::Rendered, {}}, "office"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.queue);
+        set_print_job_settings(c.settings);
+        const long job = PrintOpen("销售单");
+        ASSERT_GT(job, 0) << print_job_failure();
+        ASSERT_EQ(Print(job, "第一行"), 1);
+        EXPECT_EQ(PrintClose(job), 1) << print_job_failure();
+        std::string told = waits;
+        told.replace(told.find("QUEUE"), 5, c.queue);
+        EXPECT_EQ(print_job_notice(), told);
+    }
+    EXPECT_EQ(server->jobs().size(), 2u);
+}
+
+// ---- a print server that never answers ------------------------------------------------------------
+
+class SilentServerPrintTest : public UiTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.listening());
+        add_control_fixtures();
+        holder = new Response();
+        report = new QueuedReport(holder, log);
+        ASSERT_EQ(report->SetDataObject("ctl_print_report"), 1);
+    }
+    void TearDown() override {
+        delete holder;
+        set_print_job_settings({});
+    }
+
+    support::SilentPrintServer server{support::SilentPrintServer::Kind::Socket};
+    Log log;
+    Response* holder = nullptr;
+    QueuedReport* report = nullptr;
+};
+
+TEST_F(SilentServerPrintTest, APrintEndsWithinTheBoundToldAsAServerThatDoesNotAnswer) {
+    struct Case {
+        const char* what;
+        std::function<std::string()> print;  // the failure told
+    };
+    const std::vector<Case> cases = {
+        {"a report on the default printer",
+         [&] { return report->Print(false) == -1 ? report->print_failure() : "printed"; }},
+        {"a report on a printer by name",
+         [&] {
+             report->Modify("DataWindow.Printer='office'");
+             return report->Print(true) == -1 ? report->print_failure() : "printed";
+         }},
+        {"a dot-matrix job",
+         [] {
+             set_print_job_settings({PrintJobBackend::Raw, "dotmatrix"});
+             return PrintOpen("销售单") == -1 ? print_job_failure() : "opened";
+         }},
+        {"a line job on the default printer",
+         [] {
+             set_print_job_settings({PrintJobBackend::Rendered, {}});
+             return PrintOpen("对账单") == -1 ? print_job_failure() : "opened";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(c.print(), "打印服务器“" + server.address() + "”没有应答。");
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+        EXPECT_TRUE(log.empty());
+    }
+}
+
+TEST_F(SilentServerPrintTest, DescribingThePrinterDoesNotWaitOnTheServer) {
+    for (int ask = 1; ask <= 2; ++ask) {
+        SCOPED_TRACE(ask);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(report->Describe("DataWindow.Printer"), "");
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(ask == 1 ? 3 : 1));
+    }
 }
 
 // ---- no test reaches the machine's printers ---------------------------------------------------
