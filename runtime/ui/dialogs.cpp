@@ -2,16 +2,19 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPrintDialog>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
@@ -417,10 +420,57 @@ std::unique_ptr<JobProgress> ScriptedDialogs::begin_job(const std::string& title
         [this, at](int done) { calls_[at].answer = done; });
 }
 
-bool QtDialogs::PrintDialog(QPrinter& printer) {
+bool QtDialogs::PrintDialog(PrintChoice& choice) {
+    // A dialog of its own rather than the platform's: that one asks the print server for its
+    // printers and the default one through a connection without a bound, which holds the window
+    // for minutes when the server does not answer, and what it offers beyond pages and copies
+    // would not be used.
     const DialogOwner owner;
-    QPrintDialog d(&printer, owner.parent());
-    return d.exec() == QDialog::Accepted;
+    QDialog d(owner.parent());
+    d.setWindowTitle(QStringLiteral("打印"));
+    const int first = std::max(1, choice.min_page);
+    const int last = std::max(first, choice.max_page);
+    auto* all = new QRadioButton(QStringLiteral("全部(&A)"), &d);
+    auto* range = new QRadioButton(QStringLiteral("页码范围(&G)"), &d);
+    auto* from = new QSpinBox(&d);
+    auto* to = new QSpinBox(&d);
+    for (QSpinBox* box : {from, to}) box->setRange(first, last);
+    from->setValue(std::clamp(choice.from_page, first, last));
+    to->setValue(std::clamp(choice.to_page, first, last));
+    (choice.page_range ? range : all)->setChecked(true);
+    from->setEnabled(choice.page_range);
+    to->setEnabled(choice.page_range);
+    QObject::connect(range, &QRadioButton::toggled, from, &QWidget::setEnabled);
+    QObject::connect(range, &QRadioButton::toggled, to, &QWidget::setEnabled);
+    // A range is never turned round: the other end follows.
+    QObject::connect(from, &QSpinBox::valueChanged, to,
+                     [to](int v) { to->setValue(std::max(v, to->value())); });
+    QObject::connect(to, &QSpinBox::valueChanged, from,
+                     [from](int v) { from->setValue(std::min(v, from->value())); });
+    auto* copies = new QSpinBox(&d);
+    copies->setRange(1, 999);
+    copies->setValue(std::clamp(choice.copies, 1, 999));
+    auto* copies_label = new QLabel(QStringLiteral("份数(&C)："), &d);
+    copies_label->setBuddy(copies);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &d, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+    auto* grid = new QGridLayout(&d);
+    grid->addWidget(new QLabel(QStringLiteral("共 %1 页").arg(last), &d), 0, 0, 1, 4);
+    grid->addWidget(all, 1, 0, 1, 4);
+    grid->addWidget(range, 2, 0);
+    grid->addWidget(from, 2, 1);
+    grid->addWidget(new QLabel(QStringLiteral("至"), &d), 2, 2);
+    grid->addWidget(to, 2, 3);
+    grid->addWidget(copies_label, 3, 0);
+    grid->addWidget(copies, 3, 1);
+    grid->addWidget(buttons, 4, 0, 1, 4);
+    if (d.exec() != QDialog::Accepted) return false;
+    choice.page_range = range->isChecked();
+    choice.from_page = choice.page_range ? from->value() : first;
+    choice.to_page = choice.page_range ? to->value() : last;
+    choice.copies = copies->value();
+    return true;
 }
 
 void QtDialogs::set_busy(bool busy) {
@@ -490,11 +540,11 @@ std::optional<FileChoice> ScriptedDialogs::GetFileSaveName(const std::string& ti
     return a;
 }
 
-bool ScriptedDialogs::PrintDialog(QPrinter& printer) {
+bool ScriptedDialogs::PrintDialog(PrintChoice& choice) {
     if (!print_drivers.empty()) {
         auto driver = std::move(print_drivers.front());
         print_drivers.pop_front();
-        if (driver) driver(printer);
+        if (driver) driver(choice);
     }
     bool a = false;
     if (!print_answers.empty()) {

@@ -13,8 +13,6 @@
 #include <string>
 #include <vector>
 
-class QPrinter;
-
 namespace rt {
 
 class Window;
@@ -26,6 +24,18 @@ enum class Buttons { OK, OKCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIg
 struct FileChoice {
     std::string path;  // full path
     std::string name;  // file name only
+};
+
+// What the print dialog asks: every page of the document or a range of them, and how many copies.
+// The caller sets the document's pages and the choice to start from; the dialog leaves the
+// person's choice (a range within the document's pages, at least one copy).
+struct PrintChoice {
+    int min_page = 1;
+    int max_page = 1;
+    bool page_range = false;  // false: every page
+    int from_page = 1;
+    int to_page = 1;
+    int copies = 1;
 };
 
 // A long job's progress with a Cancel button (printing, laying out pages): shown from begin_job
@@ -60,8 +70,9 @@ public:
                                                       const std::string& folder = {}) = 0;
     virtual std::optional<FileChoice> GetFileSaveName(const std::string& title, const std::string& filter,
                                                       const std::string& suggested) = 0;
-    // The print dialog for a printer set up by the caller; false when cancelled.
-    virtual bool PrintDialog(QPrinter& printer) = 0;
+    // The print dialog: pages and copies; false when cancelled. It asks the print server nothing,
+    // so a server that does not answer cannot hold it.
+    virtual bool PrintDialog(PrintChoice& choice) = 0;
     virtual void set_busy(bool busy) = 0;
 
     // Runs a response window that has opened, until it closes. Returns when it is closed.
@@ -119,7 +130,7 @@ public:
                                               const std::string& folder = {}) override;
     std::optional<FileChoice> GetFileSaveName(const std::string& title, const std::string& filter,
                                               const std::string& suggested) override;
-    bool PrintDialog(QPrinter& printer) override;
+    bool PrintDialog(PrintChoice& choice) override;
     std::unique_ptr<JobProgress> begin_job(const std::string& title, const std::string& text,
                                            int total) override;
     void set_busy(bool busy) override;
@@ -152,7 +163,7 @@ public:
     std::deque<std::optional<FileChoice>> file_answers;
     std::deque<bool> print_answers;  // default: cancel
     // Acts for the person in the next print dialogs before they answer (pages, copies).
-    std::deque<std::function<void(QPrinter&)>> print_drivers;
+    std::deque<std::function<void(PrintChoice&)>> print_drivers;
     // Acts for the person in the next response windows; a window still open after its driver
     // (or with none queued) is closed with no answer.
     std::deque<std::function<void(Window&)>> response_drivers;
@@ -177,7 +188,7 @@ public:
                                               const std::string& folder = {}) override;
     std::optional<FileChoice> GetFileSaveName(const std::string& title, const std::string& filter,
                                               const std::string& suggested) override;
-    bool PrintDialog(QPrinter& printer) override;
+    bool PrintDialog(PrintChoice& choice) override;
     std::unique_ptr<JobProgress> begin_job(const std::string& title, const std::string& text,
                                            int total) override;
     void set_busy(bool busy) override;

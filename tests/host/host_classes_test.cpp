@@ -1,6 +1,7 @@
 // Host button classes, help services, the print dialog object, window styles, the frame's
 // functions and the default paper.
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -11,6 +12,7 @@
 #include "host/uo_cb.h"
 #include "host_fixture.h"
 #include "runtime/ui/controls.h"
+#include "support/silent_print_server.h"
 
 namespace {
 
@@ -172,6 +174,32 @@ TEST_F(PrintDialogObject, ConfirmReportsThePagesAndCancelReportsNothing) {
     EXPECT_EQ(dlg.copies, 2);
     ASSERT_EQ(dialogs_.calls().size(), 2u);
     EXPECT_EQ(dialogs_.calls()[0].kind, "print");
+}
+
+// The dialog object asks the print server nothing before its dialog: with a server that takes the
+// connection and never answers, the dialog comes at once.
+TEST_F(PrintDialogObject, ComesAtOnceWhenThePrintServerDoesNotAnswer) {
+    support::SilentPrintServer hung(support::SilentPrintServer::Kind::Socket);
+    ASSERT_TRUE(hung.listening());
+    u_comdlg32 dlg;
+    dlg.minpage = 1;
+    dlg.maxpage = 4;
+    dlg.frompage = 2;
+    dlg.topage = 3;
+    dialogs_.print_drivers.push_back([](rt::PrintChoice& c) {
+        EXPECT_TRUE(c.page_range);
+        EXPECT_EQ(c.from_page, 2);
+        EXPECT_EQ(c.to_page, 3);
+        c.copies = 2;
+    });
+    dialogs_.print_answers = {true};
+    QElapsedTimer took;
+    took.start();
+    EXPECT_TRUE(dlg.printdialog());
+    EXPECT_LT(took.elapsed(), 2000);
+    EXPECT_EQ(dlg.frompage, 2);
+    EXPECT_EQ(dlg.topage, 3);
+    EXPECT_EQ(dlg.copies, 2);
 }
 
 using WindowStyle = HostFixture;

@@ -78,7 +78,7 @@ public:
                                                   const std::string& suggested) override {
         return scripted.GetFileSaveName(title, filter, suggested);
     }
-    bool PrintDialog(QPrinter& printer) override { return scripted.PrintDialog(printer); }
+    bool PrintDialog(rt::PrintChoice& choice) override { return scripted.PrintDialog(choice); }
     void set_busy(bool busy) override {
         busy_depth += busy ? 1 : (busy_depth > 0 ? -1 : 0);
         scripted.set_busy(busy);

@@ -2,7 +2,6 @@
 // summary band rule of some customers' documents, the page set-up opened on the preview, and the
 // print dialog: what it shows, what reaches the printer (read back from the PDF) and the print
 // count of supplier check sheets.
-#include <QPrinter>
 
 #include "framework/report_settings_line.h"
 #include "preview_fixture.h"
@@ -271,12 +270,13 @@ protected:
     }
     // The next print dialog answers pages `from` to `to` in `copies` copies.
     void choose(bool confirm, int from = 0, int to = 0, int copies = 1) {
-        dialogs_.print_drivers.push_back([=](QPrinter& p) {
+        dialogs_.print_drivers.push_back([=](rt::PrintChoice& c) {
             if (from > 0) {
-                p.setPrintRange(QPrinter::PageRange);
-                p.setFromTo(from, to);
+                c.page_range = true;
+                c.from_page = from;
+                c.to_page = to;
             }
-            p.setCopyCount(copies);
+            c.copies = copies;
         });
         dialogs_.print_answers.push_back(confirm);
     }

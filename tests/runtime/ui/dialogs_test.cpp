@@ -1,17 +1,21 @@
 // The scripted dialog service records what a person would see and answers from its queues.
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPrinter>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QTimer>
 #include <algorithm>
 #include <functional>
 
 #include "runtime/ui/translations.h"
 #include "runtime/ui/window.h"
+#include "support/silent_print_server.h"
 #include "ui_fixture.h"
 
 namespace rt::test {
@@ -47,10 +51,10 @@ TEST_F(UiTest, ScriptedFileAndPrintDialogsCancelUnlessAnswered) {
     ASSERT_TRUE(first.has_value());
     EXPECT_EQ(first->name, "a.xls");
     EXPECT_FALSE(d.GetFileOpenName("选择图片", "Pictures (*.jpg;*.bmp),*.jpg;*.bmp").has_value());
-    QPrinter printer;
-    EXPECT_FALSE(d.PrintDialog(printer));
+    PrintChoice choice;
+    EXPECT_FALSE(d.PrintDialog(choice));
     dialogs.print_answers.push_back(true);
-    EXPECT_TRUE(d.PrintDialog(printer));
+    EXPECT_TRUE(d.PrintDialog(choice));
     ASSERT_EQ(dialogs.calls().size(), 4u);
     EXPECT_EQ(dialogs.calls()[0].kind, "save");
     EXPECT_EQ(dialogs.calls()[0].title, "另存为");
@@ -104,6 +108,64 @@ TEST(QtDialogsTest, ResponseWindowRunsModallyUntilItClosesAndOpenReturnsAfterwar
     EXPECT_FALSE(IsValid(dlg));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(dlg.isNull());
+}
+
+// The print dialog asks for pages and copies only, and asks the print server nothing: with a
+// server that takes the connection and never answers it opens at once. What the person enters
+// comes back as a range within the document, turned round never, and at least one copy.
+TEST(QtDialogsTest, ThePrintDialogAsksPagesAndCopiesWithoutWaitingOnThePrintServer) {
+    QtDialogs qt;
+    ClassRegistry registry;
+    AppContext ctx(qt, registry);
+    support::SilentPrintServer hung(support::SilentPrintServer::Kind::Socket);
+    ASSERT_TRUE(hung.listening());
+    struct Case {
+        const char* what;
+        bool range;    // the person picks the range
+        int from, to;  // typed into the two boxes, in this order
+        int copies;    // typed
+        bool accept;
+        PrintChoice expected;  // min, max, range, from, to, copies
+        bool answer;
+    };
+    const Case cases[] = {
+        {"every page", false, 0, 0, 3, true, {1, 9, false, 1, 9, 3}, true},
+        {"a range", true, 2, 5, 1, true, {1, 9, true, 2, 5, 1}, true},
+        {"a first page past the last moves the last", true, 7, 4, 2, true, {1, 9, true, 4, 4, 2}, true},
+        {"past the document and no copies", true, 0, 40, 0, true, {1, 9, true, 1, 9, 1}, true},
+        {"a cancel", true, 2, 3, 2, false, {1, 9, false, 1, 9, 1}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PrintChoice choice;
+        choice.max_page = 9;
+        choice.to_page = 9;
+        bool asked = false;
+        QTimer::singleShot(0, [&] {
+            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!d) return;
+            asked = true;
+            const auto radios = d->findChildren<QRadioButton*>();
+            const auto boxes = d->findChildren<QSpinBox*>();
+            if (radios.size() != 2 || boxes.size() != 3) return d->reject();
+            radios[c.range ? 1 : 0]->setChecked(true);
+            if (c.range) {
+                boxes[0]->setValue(c.from);
+                boxes[1]->setValue(c.to);
+            }
+            boxes[2]->setValue(c.copies);
+            c.accept ? d->accept() : d->reject();
+        });
+        QElapsedTimer took;
+        took.start();
+        EXPECT_EQ(qt.PrintDialog(choice), c.answer);
+        EXPECT_LT(took.elapsed(), 2000);
+        ASSERT_TRUE(asked);
+        EXPECT_EQ(choice.page_range, c.expected.page_range);
+        EXPECT_EQ(choice.from_page, c.expected.from_page);
+        EXPECT_EQ(choice.to_page, c.expected.to_page);
+        EXPECT_EQ(choice.copies, c.expected.copies);
+    }
 }
 
 // The file dialogs filter by the pattern that follows each description, several patterns of one
