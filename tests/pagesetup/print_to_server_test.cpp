@@ -16,6 +16,7 @@
 #include "report/pagesetup/pagesetup.h"
 #include "report/pagesetup/pub_m_preview_quov.h"
 #include "runtime/print/printers.h"
+#include "runtime/ui/controls.h"
 #include "runtime/ui/pdf_text.h"
 #include "support/print_server.h"
 
