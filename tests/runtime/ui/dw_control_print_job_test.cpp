@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "dw_fixture.h"
+#include "print_event_report.h"
 #include "runtime/print/printers.h"
 #include "runtime/ui/dw_control.h"
 #include "runtime/ui/open.h"
@@ -25,46 +26,6 @@
 
 namespace rt::test {
 namespace {
-
-// A report whose print events run the scripts a test gives them.
-class ScriptedReport : public DataWindowControl {
-public:
-    explicit ScriptedReport(Container* parent) : DataWindowControl(parent, "dw_report") {}
-    std::function<void()> at_printstart;
-    std::function<void(long page)> at_printpage;
-    long printstart(long) override {
-        if (at_printstart) at_printstart();
-        return 0;
-    }
-    long printpage(long pagenumber, long) override {
-        if (at_printpage) at_printpage(pagenumber);
-        return 0;
-    }
-};
-
-// A report that logs its print events; `change` runs in the printpage of page 2, or at the
-// progress step before it.
-class ChangingReport : public DataWindowControl {
-public:
-    ChangingReport(Container* parent, Log& log) : DataWindowControl(parent, "dw_report"), log_(log) {}
-    std::function<void()> at_page_two;
-    long printstart(long pagesmax) override {
-        log_.push_back("printstart " + std::to_string(pagesmax));
-        return 0;
-    }
-    long printpage(long pagenumber, long copy) override {
-        log_.push_back("printpage " + std::to_string(pagenumber) + " " + std::to_string(copy));
-        if (pagenumber == 2 && at_page_two) at_page_two();
-        return 0;
-    }
-    long printend(long pagesprinted) override {
-        log_.push_back("printend " + std::to_string(pagesprinted));
-        return 0;
-    }
-
-private:
-    Log& log_;
-};
 
 class ChangedWhilePrinting : public UiTest {
 protected:
@@ -82,7 +43,7 @@ protected:
         delete holder;
         holder = new Response();
         holder->Title = String("商品报表");
-        report = new ChangingReport(holder, log);
+        report = new PrintEventReport(holder, &log);
         ASSERT_EQ(report->SetDataObject("ctl_print_report"), 1);
         ASSERT_EQ(report->GetChild("rep_detail", body), 1);
         for (int i = 1; i <= 120; ++i) {
@@ -96,7 +57,7 @@ protected:
     std::unique_ptr<support::PrintServer> server;
     Log log;
     Response* holder = nullptr;
-    ChangingReport* report = nullptr;
+    PrintEventReport* report = nullptr;
     dw::DataWindow* body = nullptr;
 };
 
@@ -107,35 +68,36 @@ protected:
 TEST_F(ChangedWhilePrinting, AChangeThePagesCannotFollowEndsTheJobWithNothingSent) {
     struct Case {
         const char* what;
-        std::function<void(ChangingReport& r, dw::DataWindow& body)> change;
+        std::function<void(PrintEventReport& r, dw::DataWindow& body)> change;
         bool ends;
     };
     const Case cases[] = {
         {"another data object",
-         [](ChangingReport& r, dw::DataWindow&) { r.SetDataObject("ctl_print_report"); }, true},
+         [](PrintEventReport& r, dw::DataWindow&) { r.SetDataObject("ctl_print_report"); }, true},
         {"the nested report given another data object, then reached",
-         [](ChangingReport& r, dw::DataWindow&) {
+         [](PrintEventReport& r, dw::DataWindow&) {
              r.Modify("rep_detail.DataObject='ctl_goods_grid'");
              dw::DataWindow* fresh = nullptr;
              r.GetChild("rep_detail", fresh);
          },
          true},
         {"the nested report's own data object set, then reached",
-         [](ChangingReport& r, dw::DataWindow& b) {
+         [](PrintEventReport& r, dw::DataWindow& b) {
              b.SetDataObject("ctl_print_body");
              dw::DataWindow* fresh = nullptr;
              r.GetChild("rep_detail", fresh);
          },
          true},
-        {"the nested rows reset", [](ChangingReport&, dw::DataWindow& b) { b.Reset(); }, true},
-        {"a nested row deleted", [](ChangingReport&, dw::DataWindow& b) { b.DeleteRow(1); }, true},
+        {"the nested rows reset", [](PrintEventReport&, dw::DataWindow& b) { b.Reset(); }, true},
+        {"a nested row deleted", [](PrintEventReport&, dw::DataWindow& b) { b.DeleteRow(1); }, true},
         {"a nested item changed",
-         [](ChangingReport&, dw::DataWindow& b) { b.SetItem(100, "item_name", Value("改了")); }, true},
-        {"an object destroyed", [](ChangingReport& r, dw::DataWindow&) { r.Modify("destroy t_end"); }, true},
-        {"a text set", [](ChangingReport& r, dw::DataWindow&) { r.Modify("report_name.Text='商品清单'"); },
+         [](PrintEventReport&, dw::DataWindow& b) { b.SetItem(100, "item_name", Value("改了")); }, true},
+        {"an object destroyed", [](PrintEventReport& r, dw::DataWindow&) { r.Modify("destroy t_end"); },
+         true},
+        {"a text set", [](PrintEventReport& r, dw::DataWindow&) { r.Modify("report_name.Text='商品清单'"); },
          false},
         {"a nested heading hidden",
-         [](ChangingReport&, dw::DataWindow& b) { b.Modify("item_no_t.Visible='0'"); }, false},
+         [](PrintEventReport&, dw::DataWindow& b) { b.Modify("item_no_t.Visible='0'"); }, false},
     };
     for (const Case& c : cases)
         for (const bool in_step : {false, true}) {
@@ -148,7 +110,9 @@ TEST_F(ChangedWhilePrinting, AChangeThePagesCannotFollowEndsTheJobWithNothingSen
                     if (done == 1) change();
                 });
             else
-                report->at_page_two = change;
+                report->at_printpage = [change](long page) {
+                    if (page == 2) change();
+                };
             log.clear();
             if (c.ends) {
                 EXPECT_EQ(report->Print(true), -1);
@@ -174,11 +138,11 @@ class PreviewSheet : public Sheet {
 public:
     PreviewSheet() {
         Title = "逐行分页";
-        report = new ScriptedReport(this);
+        report = new PrintEventReport(this);
         report->Width = 1800;
         report->Height = 1100;
     }
-    ScriptedReport* report = nullptr;
+    PrintEventReport* report = nullptr;
 };
 
 // What the window system shows of a widget: its window's backing store, not a fresh paint.
@@ -215,7 +179,7 @@ protected:
     QTemporaryDir dir;
     QPointer<Frame> frame;
     QPointer<PreviewSheet> sheet;
-    ScriptedReport* report = nullptr;
+    PrintEventReport* report = nullptr;
 };
 
 // The preview is scrolled into its pages; a job starts whose printstart sets a property (as the

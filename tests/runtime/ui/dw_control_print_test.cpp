@@ -15,6 +15,7 @@
 
 #include "dw_fixture.h"
 #include "pdf_text.h"
+#include "print_event_report.h"
 #include "runtime/print/printers.h"
 #include "runtime/ui/dw_control.h"
 #include "runtime/ui/open.h"
@@ -25,30 +26,6 @@
 namespace rt::test {
 namespace {
 
-// A report control that writes its print events into a log; printpage answers 1 for `skip`.
-class Report : public DataWindowControl {
-public:
-    Report(Container* parent, Log& log) : DataWindowControl(parent, "dw_report"), log_(log) {}
-    long skip = 0;
-    long printstart(long pagesmax) override {
-        log_.push_back("printstart " + std::to_string(pagesmax));
-        return 0;
-    }
-    long printpage(long pagenumber, long copy) override {
-        log_.push_back("printpage " + std::to_string(pagenumber) + " " + std::to_string(copy));
-        return pagenumber == skip ? 1 : 0;
-    }
-    long printend(long pagesprinted) override {
-        log_.push_back("printend " + std::to_string(pagesprinted));
-        if (on_printend) on_printend();
-        return 0;
-    }
-    std::function<void()> on_printend;  // a script of the job's end
-
-private:
-    Log& log_;
-};
-
 class DwPrint : public UiTest {
 protected:
     void SetUp() override {
@@ -56,7 +33,7 @@ protected:
         holder = new Response();
         holder->Width = 2400;
         holder->Height = 1800;
-        report = new Report(holder, log);
+        report = new PrintEventReport(holder, &log);
         ASSERT_EQ(report->SetDataObject("ctl_print_report"), 1);
         ASSERT_EQ(report->GetChild("rep_detail", body), 1);
         set_pdf_default_printer({});
@@ -95,7 +72,7 @@ protected:
     QTemporaryDir dir;
     Log log;
     Response* holder = nullptr;
-    Report* report = nullptr;
+    PrintEventReport* report = nullptr;
     dw::DataWindow* body = nullptr;
 };
 
@@ -508,12 +485,12 @@ class LongLayoutSheet : public Sheet {
 public:
     LongLayoutSheet() {
         Title = "逐行分页";
-        report = new Report(this, log);
+        report = new PrintEventReport(this, &log);
         report->Width = 1800;
         report->Height = 1100;
     }
     Log log;
-    Report* report = nullptr;
+    PrintEventReport* report = nullptr;
 };
 
 class DwLongLayout : public UiTest {
@@ -549,7 +526,7 @@ protected:
     static constexpr long kRows = 5000;
     QPointer<Frame> frame;
     QPointer<LongLayoutSheet> sheet;
-    Report* report = nullptr;
+    PrintEventReport* report = nullptr;
     QTemporaryDir dir;
 };
 
@@ -628,7 +605,7 @@ TEST_F(DwLongLayout, APrintKeepsThePreviewsPagesUnlessTheJobChangedTheReport) {
     EXPECT_EQ(report->ScrollNextPage(), 2);
 
     // The job's printend moves the top margin: the pages shown next are laid out for that.
-    sheet->report->on_printend = [this] { report->Modify("DataWindow.Print.Margin.Top=200"); };
+    sheet->report->at_printend = [this] { report->Modify("DataWindow.Print.Margin.Top=200"); };
     EXPECT_EQ(report->Print(false), 1);
     report->viewport()->grab();
     flush();
@@ -643,7 +620,7 @@ TEST_F(DwLongLayout, APrintKeepsThePreviewsPagesUnlessTheJobChangedTheReport) {
 // the keys page through nothing, and Ctrl+F4 closes the sheet. The layout stops at once, and the
 // sheet closes once it has unwound, not under it.
 TEST_F(DwLongLayout, ClosingTheSheetWhileItsPagesAreLaidOutClosesItOnceTheLayoutStopped) {
-    QPointer<Report> control(report);
+    QPointer<PrintEventReport> control(report);
     int steps = 0;
     bool there_after_close = false;
     bool painted_ground = false;
@@ -679,15 +656,16 @@ TEST_F(DwLongLayout, ADefinitionChangedWhileThePagesAreLaidOutIsLaidOutAgain) {
     constexpr long kReportRows = 800, kNestedRows = 140;
     struct Case {
         const char* what;
-        std::function<void(Report&)> change;
+        std::function<void(PrintEventReport&)> change;
         long pages;  // once laid out again; 0: as many as before the change
     };
     const Case cases[] = {
-        {"another data object", [](Report& r) { r.SetDataObject("ctl_page_per_row"); }, 1},
-        {"the nested report destroyed", [](Report& r) { r.Modify("destroy rep_body"); }, kReportRows},
-        {"a text destroyed", [](Report& r) { r.Modify("destroy t_title"); }, 0},
+        {"another data object", [](PrintEventReport& r) { r.SetDataObject("ctl_page_per_row"); }, 1},
+        {"the nested report destroyed", [](PrintEventReport& r) { r.Modify("destroy rep_body"); },
+         kReportRows},
+        {"a text destroyed", [](PrintEventReport& r) { r.Modify("destroy t_title"); }, 0},
         {"a text of the nested report destroyed",
-         [](Report& r) {
+         [](PrintEventReport& r) {
              dw::DataWindow* body = nullptr;
              ASSERT_EQ(r.GetChild("rep_body", body), 1);
              body->Modify("destroy item_no_t");

@@ -27,6 +27,7 @@
 
 #include "dw_fixture.h"
 #include "pdf_text.h"
+#include "print_event_report.h"
 #include "runtime/print/printers.h"
 #include "runtime/ui/dw_control.h"
 #include "runtime/ui/print_job.h"
@@ -38,29 +39,6 @@
 namespace rt::test {
 namespace {
 
-// A report control that logs its print events; `at_printstart` runs in printstart.
-class QueuedReport : public DataWindowControl {
-public:
-    QueuedReport(Container* parent, Log& log) : DataWindowControl(parent, "dw_report"), log_(log) {}
-    std::function<void()> at_printstart;
-    long printstart(long pagesmax) override {
-        log_.push_back("printstart " + std::to_string(pagesmax));
-        if (at_printstart) at_printstart();
-        return 0;
-    }
-    long printpage(long pagenumber, long copy) override {
-        log_.push_back("printpage " + std::to_string(pagenumber) + " " + std::to_string(copy));
-        return 0;
-    }
-    long printend(long pagesprinted) override {
-        log_.push_back("printend " + std::to_string(pagesprinted));
-        return 0;
-    }
-
-private:
-    Log& log_;
-};
-
 class ServerPrintTest : public UiTest {
 protected:
     void SetUp() override {
@@ -69,7 +47,7 @@ protected:
         add_control_fixtures();
         holder = new Response();
         holder->Title = String("商品报表");
-        report = new QueuedReport(holder, log);
+        report = new PrintEventReport(holder, &log);
         ASSERT_EQ(report->SetDataObject("ctl_print_report"), 1);
         dw::DataWindow* body = nullptr;
         ASSERT_EQ(report->GetChild("rep_detail", body), 1);
@@ -98,7 +76,7 @@ protected:
     std::unique_ptr<support::PrintServer> server;
     Log log;
     Response* holder = nullptr;
-    QueuedReport* report = nullptr;
+    PrintEventReport* report = nullptr;
 };
 
 TEST_F(ServerPrintTest, AReportReachesItsQueueAsOnePdfNamedAfterItWithThePagesOfItsLayout) {
@@ -352,7 +330,7 @@ protected:
         ASSERT_TRUE(server.listening());
         add_control_fixtures();
         holder = new Response();
-        report = new QueuedReport(holder, log);
+        report = new PrintEventReport(holder, &log);
         ASSERT_EQ(report->SetDataObject("ctl_print_report"), 1);
     }
     void TearDown() override {
@@ -363,7 +341,7 @@ protected:
     support::SilentPrintServer server{support::SilentPrintServer::Kind::Socket};
     Log log;
     Response* holder = nullptr;
-    QueuedReport* report = nullptr;
+    PrintEventReport* report = nullptr;
 };
 
 TEST_F(SilentServerPrintTest, APrintEndsWithinTheBoundToldAsAServerThatDoesNotAnswer) {
