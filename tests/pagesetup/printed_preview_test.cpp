@@ -11,6 +11,7 @@
 #include "preview/long_preview_fixture.h"
 #include "report/pagesetup/pagesetup.h"
 #include "report/pagesetup/pub_m_preview_quov.h"
+#include "runtime/ui/controls.h"
 #include "runtime/ui/pdf_text.h"
 
 namespace {
