@@ -159,9 +159,14 @@ TEST_F(SaveAsAtOnce, EachAnswerIsTrueToWhatTheNameHolds) {
         EXPECT_TRUE(wait_for_new_writing(before_b));
         ::kill(b, SIGKILL);
         ::kill(a, SIGCONT);
-        answer_of(b);  // killed, or (a save quicker than the kill) renamed before the first one
+        // The second is killed, or was quicker than the kill and told saved; the first may have
+        // ended before it was stopped (a workbook is written out only at its end), so either
+        // file may stand then. A killed save never stands.
+        const int told_b = answer_of(b);
         EXPECT_EQ(answer_of(a), 1);
-        EXPECT_TRUE(rows_in(file, type) == whole_a) << "the save told saved does not stand whole";
+        const auto held = rows_in(file, type);
+        EXPECT_TRUE(held == whole_a || (told_b == 1 && held == whole_b))
+            << "the name holds neither a save told saved, whole";
         // The killed save's leftover goes with the next save of that name.
         ASSERT_EQ(b_.SaveAs(file, type), 1);
         EXPECT_TRUE(rows_in(file, type) == whole_b);
