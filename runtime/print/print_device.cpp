@@ -89,13 +89,9 @@ std::unique_ptr<PrintDevice> PrintDevice::open(const std::string& printer, const
         }
         d->sink_ = std::make_unique<Sink>(d->file_->descriptor());
     } else {
-        if (!found.queue) {
-            failure = found.failure;
-            return nullptr;
-        }
         // A queue that does not take jobs is told before anything is painted.
-        if (!found.queue->accepting) {
-            failure = print_server::refusal(*found.queue);
+        if (found.fault != print_server::Fault::None) {
+            failure = found.failure;
             return nullptr;
         }
         d->queue_ = found.queue->name;

@@ -102,6 +102,11 @@ std::string job_refused(const std::string& queue, const Status& status) {
     return "打印机“" + queue + "”没有接受打印任务：" + status.text;
 }
 
+// Why no job can go to `queue`, which does not accept jobs.
+std::string refusal(const Queue& queue) {
+    return "打印机“" + queue.name + "”不接受打印任务" + (queue.message.empty() ? "。" : "：" + queue.message);
+}
+
 std::string paused_notice(const Queue& queue) {
     const std::string said = queue.message.empty() ? "。" : "：" + queue.message;
     return "打印任务已送到打印机“" + queue.name + "”，但打印机已暂停，任务在队列中等待打印机恢复" + said;
@@ -351,6 +356,11 @@ Lookup look_up(const Server& server, const std::string& queue) {
     }
     out.queue = queue_of(answer, name);
     ippDelete(answer);
+    // The queue is there, but no job can go to it.
+    if (!out.queue->accepting) {
+        out.fault = Fault::Refused;
+        out.failure = refusal(*out.queue);
+    }
     return out;
 }
 
@@ -598,10 +608,6 @@ Lookup find_queue(const std::string& queue) {
     Lookup found = look_up(server, queue);
     if (queue.empty()) remember_default(server, found);
     return found;
-}
-
-std::string refusal(const Queue& queue) {
-    return "打印机“" + queue.name + "”不接受打印任务" + (queue.message.empty() ? "。" : "：" + queue.message);
 }
 
 Submission submit(const std::string& queue, const std::string& title, const char* format, QIODevice& document,

@@ -50,7 +50,8 @@ struct Queue {
     double paper_length_mm = 0;
 };
 
-// The answer to a look-up: the queue, or why there is none.
+// The answer to a look-up: the queue, if there is one, and why no job can go to it: there is none,
+// the server did not answer, or the queue does not accept jobs (fault Refused, the queue given).
 struct Lookup {
     std::optional<Queue> queue;
     Fault fault = Fault::None;
@@ -77,11 +78,9 @@ std::string default_queue();
 // defines of them.
 std::vector<std::string> queue_names();
 
-// The queue `queue` ("" for the default one) and its state, asked of the server now.
+// The queue `queue` ("" for the default one) and its state, asked of the server now; a queue that
+// does not accept jobs comes with the refusal (see Lookup).
 Lookup find_queue(const std::string& queue);
-
-// Why a job cannot go to `queue`, which does not accept jobs: in words for a clerk.
-std::string refusal(const Queue& queue);
 
 // Document formats a job may carry.
 inline constexpr const char* kPdf = "application/pdf";

@@ -185,12 +185,8 @@ public:
     // when the print server has none or it does not take jobs.
     bool open(const std::string& queue, const std::string& name) {
         const print_server::Lookup found = print_server::find_queue(queue);
-        if (!found.queue) {
+        if (found.fault != print_server::Fault::None) {
             failure_ = found.failure;
-            return false;
-        }
-        if (!found.queue->accepting) {
-            failure_ = print_server::refusal(*found.queue);
             return false;
         }
         queue_ = found.queue->name;
