@@ -156,6 +156,23 @@ Side g_pdf_bare, g_pdf_print, g_preview_bare, g_preview_paint;
 long g_calls = 0, g_clips = 0;
 long g_pages = 0;
 
+// Runs both sides in every iteration, each going first every other time, so that neither always
+// finds the caches warmed by the other.
+template <class Bare, class Measured>
+void take_turns(benchmark::State& state, Bare& bare, Measured& side) {
+    bool bare_first = true;
+    for (auto _ : state) {
+        if (bare_first) {
+            bare();
+            side();
+        } else {
+            side();
+            bare();
+        }
+        bare_first = !bare_first;
+    }
+}
+
 void BM_PdfPages(benchmark::State& state) {
     const rt::dw::PrintDocument& doc = *report().doc;
     const rt::Units units(rt::PrintDevice::kDpi, rt::PrintDevice::kDpi);
@@ -181,18 +198,7 @@ void BM_PdfPages(benchmark::State& state) {
                 print_pdf("print", g_pages, [&](long i, QPainter& p) { painter.paint(i, p); });
         });
     };
-    // The sides take turns, each going first every other time.
-    bool bare_first = true;
-    for (auto _ : state) {
-        if (bare_first) {
-            bare();
-            print();
-        } else {
-            print();
-            bare();
-        }
-        bare_first = !bare_first;
-    }
+    take_turns(state, bare, print);
 }
 
 void BM_PreviewPages(benchmark::State& state) {
@@ -218,17 +224,7 @@ void BM_PreviewPages(benchmark::State& state) {
             }
         });
     };
-    bool bare_first = true;
-    for (auto _ : state) {
-        if (bare_first) {
-            bare();
-            paint();
-        } else {
-            paint();
-            bare();
-        }
-        bare_first = !bare_first;
-    }
+    take_turns(state, bare, paint);
 }
 
 BENCHMARK(BM_PdfPages)->Iterations(10)->Unit(benchmark::kMillisecond);

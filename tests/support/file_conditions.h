@@ -105,6 +105,13 @@ inline bool make_socket_file(const std::string& path) {
     return bound;
 }
 
+// The permission bits of the name itself (a symbolic link is not followed); 0xFFFF when there is
+// no such name.
+inline unsigned mode_of(const std::string& file) {
+    struct stat st {};
+    return ::lstat(file.c_str(), &st) == 0 ? st.st_mode & 07777 : 0xFFFF;
+}
+
 // Every name in `folder`, hidden ones too, sorted.
 inline std::vector<std::string> names_in_folder(const std::filesystem::path& folder) {
     std::vector<std::string> out;

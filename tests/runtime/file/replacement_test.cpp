@@ -17,19 +17,21 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "runtime/value/strings.h"
 #include "support/file_conditions.h"
+#include "support/files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using rt::file::Replacement;
 using rt::file::detail::Step;
+using support::mode_of;
+using support::read_file;
 
 class Replace : public ::testing::Test {
 protected:
@@ -50,17 +52,6 @@ protected:
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
     static void put(const std::string& file, const std::string& text) {
         std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
-    }
-    static std::optional<std::string> read(const std::string& file) {
-        std::ifstream in(file, std::ios::binary);
-        if (!in) return std::nullopt;
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    static unsigned mode_of(const std::string& file) {
-        struct stat st {};
-        return ::lstat(file.c_str(), &st) == 0 ? st.st_mode & 07777 : 0xFFFF;
     }
     std::vector<std::string> names() const { return support::names_in_folder(dir_); }
     // The names in the folder other than `known`: temporary files.
@@ -123,12 +114,12 @@ TEST_F(Replace, TheFileIsWrittenWholeAndNeverMoreOpenThanTheEarlierOne) {
         EXPECT_EQ(mode_of(path(temps[0])), c.writing);
         if (c.earlier) {
             EXPECT_EQ(mode_of(path(temps[0])) & 077 & ~*c.earlier, 0u);  // nobody else gains a right
-            EXPECT_EQ(read(file), "old");
+            EXPECT_EQ(read_file(file), "old");
         } else {
             EXPECT_FALSE(fs::exists(file));
         }
         ASSERT_EQ(r.commit(), 0);
-        EXPECT_EQ(read(file), "new");
+        EXPECT_EQ(read_file(file), "new");
         EXPECT_EQ(mode_of(file), c.final);
         EXPECT_EQ(names(), std::vector<std::string>{"ledger.csv"});
     }
@@ -150,10 +141,10 @@ TEST_F(Replace, TwoWritersOfOneNameEachPutTheirOwnWholeFile) {
         Replacement& one = first_commits_first ? a : b;
         Replacement& two = first_commits_first ? b : a;
         ASSERT_EQ(one.commit(), 0);
-        EXPECT_EQ(read(file), first_commits_first ? "A1\nA2\n" : "B1\n");
+        EXPECT_EQ(read_file(file), first_commits_first ? "A1\nA2\n" : "B1\n");
         ASSERT_TRUE(two.write("2\n"));
         ASSERT_EQ(two.commit(), 0);
-        EXPECT_EQ(read(file), first_commits_first ? "B1\n2\n" : "A1\nA2\n2\n");
+        EXPECT_EQ(read_file(file), first_commits_first ? "B1\n2\n" : "A1\nA2\n2\n");
         EXPECT_EQ(names(), std::vector<std::string>{"ledger.csv"});
     }
 
@@ -168,7 +159,7 @@ TEST_F(Replace, TwoWritersOfOneNameEachPutTheirOwnWholeFile) {
         EXPECT_FALSE(b.write("B\n"));
     }
     EXPECT_EQ(b.commit(), ENOSPC);
-    EXPECT_EQ(read(file), "A\n");
+    EXPECT_EQ(read_file(file), "A\n");
     EXPECT_EQ(names(), std::vector<std::string>{"ledger.csv"});
 }
 
@@ -192,7 +183,7 @@ TEST_F(Replace, OnlyTheLeftoversOfGoneWritersAreRemoved) {
     std::vector<std::string> dead = others({"report.xlsx"});
     ASSERT_EQ(dead.size(), 2u);  // the live writer's and the killed one's
     dead.erase(std::remove_if(dead.begin(), dead.end(),
-                              [&](const std::string& n) { return read(path(n)) == "mine"; }),
+                              [&](const std::string& n) { return read_file(path(n)) == "mine"; }),
                dead.end());
     ASSERT_EQ(dead.size(), 1u);
     // Names as the header describes them: ".<start of the name>.<machine>-<process>-<random>" and
@@ -251,10 +242,10 @@ TEST_F(Replace, OnlyTheLeftoversOfGoneWritersAreRemoved) {
 
     ASSERT_TRUE(r.write("new"));
     ASSERT_EQ(r.commit(), 0);
-    EXPECT_EQ(read(file), "new");
+    EXPECT_EQ(read_file(file), "new");
     for (const Leftover& l : leftovers)
         if (!l.removed && l.name != dead[0]) {
-            EXPECT_EQ(read(path(l.name)), "theirs") << l.what;
+            EXPECT_EQ(read_file(path(l.name)), "theirs") << l.what;
         }
 }
 
@@ -276,9 +267,9 @@ TEST_F(Replace, NamesAtTheLengthLimitSave) {
         ASSERT_TRUE(r->write("new " + std::to_string(r == &csv)));
     }
     for (Replacement* r : {&txt, &csv, &other}) EXPECT_EQ(r->commit(), 0);
-    EXPECT_EQ(read(path(latin + ".csv")), "new 1");
-    EXPECT_EQ(read(path(latin + ".txt")), "new 0");
-    EXPECT_EQ(read(path(chinese)), "new 0");
+    EXPECT_EQ(read_file(path(latin + ".csv")), "new 1");
+    EXPECT_EQ(read_file(path(latin + ".txt")), "new 0");
+    EXPECT_EQ(read_file(path(chinese)), "new 0");
     EXPECT_EQ(names().size(), 3u);
 }
 
@@ -355,9 +346,9 @@ TEST_F(Replace, WhatThisUserMayNotWriteIsRefusedForItsPermission) {
         EXPECT_EQ(error, c.error);
     }
     EXPECT_EQ(rt::file_error_reason(EACCES), "没有写入的权限");
-    EXPECT_EQ(read(path("closed/kept.csv")), "old");
-    EXPECT_EQ(read(path("open/readonly.csv")), "old");
-    EXPECT_EQ(read(path("open/shared.csv")), "new");
+    EXPECT_EQ(read_file(path("closed/kept.csv")), "old");
+    EXPECT_EQ(read_file(path("open/readonly.csv")), "old");
+    EXPECT_EQ(read_file(path("open/shared.csv")), "new");
     EXPECT_EQ(support::names_in_folder(dir_ / "closed"), std::vector<std::string>{"kept.csv"});
     EXPECT_EQ(support::names_in_folder(dir_ / "open"),
               (std::vector<std::string>{"readonly.csv", "shared.csv"}));
@@ -395,7 +386,7 @@ TEST_F(Replace, EveryStepThatFailsLeavesTheEarlierFileAndNoTemporaryFile) {
             }
             EXPECT_EQ(r.error(), c.error);
             EXPECT_EQ(r.reason(), rt::file_error_reason(c.error));
-            EXPECT_EQ(read(file), earlier ? std::optional<std::string>("old") : std::nullopt);
+            EXPECT_EQ(read_file(file), earlier ? std::optional<std::string>("old") : std::nullopt);
             EXPECT_EQ(names(), earlier ? std::vector<std::string>{"ledger.csv"} : std::vector<std::string>{});
         }
     }
@@ -410,7 +401,7 @@ TEST_F(Replace, EveryStepThatFailsLeavesTheEarlierFileAndNoTemporaryFile) {
         }
         EXPECT_EQ(r.commit(), EFBIG);
         EXPECT_EQ(r.reason(), "文件超出了允许的大小");
-        EXPECT_EQ(read(file), "old");
+        EXPECT_EQ(read_file(file), "old");
         EXPECT_EQ(names(), std::vector<std::string>{"ledger.csv"});
     }
     // A folder made under the name while the file was written: the rename is refused.
@@ -443,7 +434,7 @@ TEST_F(Replace, AWriterKilledOnTheWayLeavesTheEarlierFile) {
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status));
-    EXPECT_EQ(read(file), "old");
+    EXPECT_EQ(read_file(file), "old");
     const std::vector<std::string> left = others({"private.csv"});
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(mode_of(path(left[0])), 0600u);
@@ -454,7 +445,7 @@ TEST_F(Replace, AWriterKilledOnTheWayLeavesTheEarlierFile) {
     EXPECT_EQ(std::find(now.begin(), now.end(), left[0]), now.end());
     ASSERT_TRUE(next.write("new"));
     ASSERT_EQ(next.commit(), 0);
-    EXPECT_EQ(read(file), "new");
+    EXPECT_EQ(read_file(file), "new");
     EXPECT_EQ(mode_of(file), 0600u);
 }
 
@@ -471,7 +462,7 @@ TEST_F(Replace, ThroughALinkTheLinkedFileIsReplaced) {
     EXPECT_EQ(r.folder(), (dir_ / "real").string());
     ASSERT_EQ(r.commit(), 0);
     EXPECT_TRUE(fs::is_symlink(dir_ / "link.csv"));
-    EXPECT_EQ(read(path("real/ledger.csv")), "new");
+    EXPECT_EQ(read_file(path("real/ledger.csv")), "new");
     EXPECT_EQ(mode_of(path("real/ledger.csv")), 0640u);
     EXPECT_EQ(support::names_in_folder(dir_ / "real"), std::vector<std::string>{"ledger.csv"});
 }
@@ -508,7 +499,7 @@ TEST_F(Replace, TheStreamWritesThroughTheReplacement) {
         }
         ASSERT_EQ(r.commit(), 0);
     }
-    EXPECT_EQ(read(file), expected);
+    EXPECT_EQ(read_file(file), expected);
 
     Replacement r(file);
     rt::file::ReplacementStream out(r);
@@ -519,7 +510,7 @@ TEST_F(Replace, TheStreamWritesThroughTheReplacement) {
     }
     EXPECT_FALSE(out.good());
     EXPECT_EQ(r.commit(), EFBIG);
-    EXPECT_EQ(read(file), expected);
+    EXPECT_EQ(read_file(file), expected);
     EXPECT_EQ(names(), std::vector<std::string>{"rows.txt"});
 }
 

@@ -22,6 +22,7 @@
 #include "runtime/print/print_device.h"
 #include "runtime/print/printers.h"
 #include "support/file_conditions.h"
+#include "support/files.h"
 #include "support/print_server.h"
 
 namespace pdf_out {
@@ -54,12 +55,6 @@ bool paint(PrintDevice& device, int pages, bool large) {
     return painter.end();
 }
 
-std::optional<std::string> read_bytes(const std::string& file) {
-    QFile f(QString::fromStdString(file));
-    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-    return f.readAll().toStdString();
-}
-
 bool whole_pdf(const std::optional<std::string>& bytes) {
     if (!bytes || !bytes->starts_with("%PDF-")) return false;
     std::string tail = bytes->substr(bytes->size() > 64 ? bytes->size() - 64 : 0);
@@ -75,10 +70,6 @@ protected:
         QFile f(QString::fromStdString(file));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(text.data(), static_cast<qint64>(text.size()));
-    }
-    static unsigned mode_of(const std::string& file) {
-        struct stat st {};
-        return ::stat(file.c_str(), &st) == 0 ? st.st_mode & 07777 : 0xFFFF;
     }
 
     QTemporaryDir dir_;
@@ -112,17 +103,17 @@ TEST_F(PdfOut, AnEarlierFileStaysUntilTheNewPdfIsWhole) {
         if (c.pages > 0) {
             ASSERT_TRUE(paint(*device, c.pages, false));
         }
-        EXPECT_EQ(read_bytes(file), "the earlier report");
+        EXPECT_EQ(support::read_file(file), "the earlier report");
         if (c.finished) {
             EXPECT_TRUE(device->finish(c.pages > 0, failure)) << failure;
         }
         device.reset();
         if (c.replaced) {
-            EXPECT_TRUE(whole_pdf(read_bytes(file)));
+            EXPECT_TRUE(whole_pdf(support::read_file(file)));
         } else {
-            EXPECT_EQ(read_bytes(file), "the earlier report");
+            EXPECT_EQ(support::read_file(file), "the earlier report");
         }
-        EXPECT_EQ(mode_of(file), 0600u);
+        EXPECT_EQ(support::mode_of(file), 0600u);
         EXPECT_EQ(names(), std::vector<std::string>{"report.pdf"});
     }
 }
@@ -172,7 +163,7 @@ TEST_F(PdfOut, ADocumentCutShortIsNeitherKeptNorSent) {
         EXPECT_FALSE(finished);
         EXPECT_EQ(failure, std::string(PrintDevice::kCannotEnd) + "文件超出了允许的大小。");
     }
-    EXPECT_EQ(read_bytes(file), "the earlier report");
+    EXPECT_EQ(support::read_file(file), "the earlier report");
     EXPECT_EQ(names(), std::vector<std::string>{"report.pdf"});
 
     support::PrintServer server({"office"});

@@ -47,16 +47,8 @@ protected:
         add_control_fixtures();
         holder = new Response();
         holder->Title = String("商品报表");
-        report = new PrintEventReport(holder, &log);
-        ASSERT_EQ(report->SetDataObject("ctl_print_report"), 1);
         dw::DataWindow* body = nullptr;
-        ASSERT_EQ(report->GetChild("rep_detail", body), 1);
-        for (int i = 1; i <= 120; ++i) {
-            const long r = body->InsertRow(0);
-            body->SetItem(r, "item_no", Value("item-" + std::to_string(1000 + i)));
-            body->SetItem(r, "item_name", Value("商品" + std::to_string(i)));
-        }
-        ASSERT_EQ(report->print_document().page_count(), 3);
+        make_three_page_report(holder, &log, report, body);
     }
     void TearDown() override {
         delete holder;
