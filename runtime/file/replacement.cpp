@@ -136,11 +136,18 @@ void remove_leftovers(const std::string& folder, const std::string& start) {
         if (fd < 0) continue;
         struct stat st {};
         // Locked: its writer still writes (whatever its process number means here).
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        if (::fstat(fd, &st) == 0 && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
             const bool gone = writer->host == host_tag()
                                   ? ::kill(static_cast<pid_t>(writer->pid), 0) != 0 && errno == ESRCH
                                   : std::time(nullptr) - st.st_mtime > kForeignLeftoverAge;
-            if (gone) ::unlinkat(dfd, e->d_name, 0);
+            if (gone && S_ISDIR(st.st_mode)) {
+                // A scratch folder, with what a library left in it.
+                std::error_code ec;
+                fs::remove_all(fs::path(folder) / e->d_name, ec);
+            } else if (gone) {
+                ::unlinkat(dfd, e->d_name, 0);
+            }
         }
         ::close(fd);
     }
@@ -217,21 +224,13 @@ Replacement::Replacement(const std::string& path) {
     const std::string start = "." + name_start(name) + ".";
     remove_leftovers(folder_, start);
 
-    const std::string writer = start + host_tag() + "-" + std::to_string(::getpid()) + "-";
-    std::random_device random;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temp_ = (fs::path(folder_) / (writer + hex8(random()) + std::string(kEnding))).string();
-        fd_ = ::open(temp_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd_ >= 0 || errno != EEXIST) break;
-    }
-    if (fd_ < 0) {
-        error_ = errno;
-        temp_.clear();
-        return;
-    }
-    // Nobody else has the file open yet: the lock is ours at once, and tells a cleaner of another
-    // process that this file has a writer.
-    ::flock(fd_, LOCK_EX | LOCK_NB);
+    writer_ = start + host_tag() + "-" + std::to_string(::getpid()) + "-";
+    temp_ = make_own(
+        [](const std::string& own) {
+            return ::open(own.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        },
+        fd_);
+    if (temp_.empty()) return;
 
     unsigned writing = 0600;
     if (had_file) {
@@ -255,6 +254,55 @@ Replacement::Replacement(const std::string& path) {
 Replacement::~Replacement() {
     if (!committed_) remove_temp();
     if (fd_ >= 0) ::close(fd_);
+    remove_scratch();
+}
+
+template <class Make>
+std::string Replacement::make_own(Make&& make, int& fd) {
+    std::random_device random;
+    std::string name;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = (fs::path(folder_) / (writer_ + hex8(random()) + std::string(kEnding))).string();
+        fd = make(name);
+        if (fd >= 0 || errno != EEXIST) break;
+    }
+    if (fd < 0) {
+        error_ = errno;
+        return {};
+    }
+    // Nobody else has it open yet: the lock is ours at once, and tells a cleaner of another process
+    // that this has a writer.
+    ::flock(fd, LOCK_EX | LOCK_NB);
+    return name;
+}
+
+const std::string& Replacement::scratch_folder() {
+    if (!scratch_.empty() || error_ != 0) return scratch_;
+    scratch_ = make_own(
+        [](const std::string& name) {
+            if (::mkdir(name.c_str(), 0700) != 0) return -1;
+            const int fd = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (fd < 0) {
+                const int error = errno;
+                ::rmdir(name.c_str());
+                errno = error;
+            }
+            return fd;
+        },
+        scratch_fd_);
+    if (scratch_.empty()) remove_temp();
+    return scratch_;
+}
+
+void Replacement::remove_scratch() {
+    // Removed while its lock is held, then closed.
+    if (!scratch_.empty()) {
+        std::error_code ec;
+        fs::remove_all(scratch_, ec);
+    }
+    scratch_.clear();
+    if (scratch_fd_ >= 0) ::close(scratch_fd_);
+    scratch_fd_ = -1;
 }
 
 std::string Replacement::reason() const {

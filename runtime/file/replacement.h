@@ -14,11 +14,13 @@
 // - is never more open than the earlier file while it is written: it gets the earlier file's
 //   permission bits from the start (0600 for a new file), and at the end exactly the earlier
 //   file's bits, or for a new file what a plain create under the process's umask gives;
-// - is locked (flock) by its writer while the writer lives. A temporary file left by a writer that
-//   was killed is removed by the next replacement of a file whose name starts the same way, but
-//   only when nobody holds its lock and its writer is gone: its process no longer runs (a file of
-//   this machine) or it has not been written for a day (a file another machine of a shared folder
-//   left). No other file is ever removed: a user's "report.xlsx.part" stays.
+// - is locked (flock) by its writer while the writer lives; so is a scratch folder made for a
+//   library that keeps files of its own while it writes (the workbook writer's). A temporary file
+//   or scratch folder left by a writer that was killed is removed by the next replacement of a
+//   file whose name starts the same way, but only when nobody holds its lock and its writer is
+//   gone: its process no longer runs (a file of this machine) or it has not been written for a
+//   day (a file another machine of a shared folder left). No other file is ever removed: a user's
+//   "report.xlsx.part" stays.
 //
 // The replaced file keeps its permission bits and, where the process may set them, its group
 // (and, for the superuser, its owner); group bits are dropped when the group cannot be kept. Its
@@ -64,6 +66,12 @@ public:
     std::string descriptor_path() const;
     // The folder the file lies in (links followed).
     const std::string& folder() const { return folder_; }
+    // A folder of this writer's own beside the file, for a library that keeps scratch files while
+    // it writes (made on the first call, mode 0700, named and locked as the temporary file is).
+    // Whatever the library leaves there goes with the replacement, or, should the writer be killed,
+    // with the next replacement of that name; none of it ever lies loose beside the file. "" (and
+    // error() set) when it cannot be made.
+    const std::string& scratch_folder();
 
     // Puts the written file under the name: its permission bits set, forced to the disk, its
     // descriptor closed, the folder's entries synced, renamed over the name and the folder synced
@@ -75,11 +83,19 @@ public:
 private:
     void fail(int error);
     void remove_temp();
+    void remove_scratch();
+    // Makes a name of this writer's own beside the file with `make` (answering a descriptor, or -1
+    // with errno set); the name, or "" with error() set.
+    template <class Make>
+    std::string make_own(Make&& make, int& fd);
 
     std::string target_;  // the file itself, links followed
     std::string folder_;
+    std::string writer_;  // the start of this writer's names: ".<name start>.<host>-<pid>-"
     std::string temp_;
     int fd_ = -1;
+    std::string scratch_;
+    int scratch_fd_ = -1;  // holds the scratch folder's lock
     int error_ = 0;
     bool not_regular_ = false;
     unsigned final_mode_ = 0;  // the permission bits the file gets at the end

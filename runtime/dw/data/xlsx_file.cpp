@@ -189,11 +189,14 @@ WorkbookResult write_workbook(const DataWindow& dw, const std::string& path, con
     WorkbookResult out;
     if (path.empty()) return out;
     file::Replacement file(path);
+    // The library's scratch files (the rows, each part before it is packed) lie on the disk of the
+    // workbook, in a folder of the replacement's own: a write killed on the way leaves none of them
+    // loose beside the file.
+    std::string temp = file.scratch_folder();
     if (!file.ok()) {
         out.reason = file.reason();
         return out;
     }
-    std::string temp = file.folder();
     lxw_workbook_options wo{};
     wo.constant_memory = LXW_TRUE;
     wo.tmpdir = temp.data();

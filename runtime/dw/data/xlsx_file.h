@@ -3,14 +3,15 @@
 //
 // Rows go out in the library's constant-memory mode: each row waits in a temporary file until the
 // workbook is packed, so a list of a million lines needs the memory of a few rows. That file lies
-// in the workbook's own folder (the disk the user chose, not a small system area), every write to
-// it is checked and the packed sheet is read back: a full disk fails the write rather than
-// packing part of the rows.
+// beside the workbook (the disk the user chose, not a small system area), in the replacement's
+// scratch folder with the library's other scratch files; every write to it is checked and the
+// packed sheet is read back: a full disk fails the write rather than packing part of the rows.
 //
 // The workbook is written beside `path` under a temporary name of its own, forced to disk and only
 // then renamed to `path` (runtime/file/replacement.h): the name never holds half a file nor another
 // writer's, and a failed or cancelled write leaves a file of that name as it was and nothing beside
-// it. However the write ends, it leaves no file open.
+// it (a write killed on the way leaves its temporary file and scratch folder to the next write of
+// that name). However the write ends, it leaves no file open.
 #pragma once
 
 #include <functional>

@@ -249,6 +249,49 @@ TEST_F(Replace, OnlyTheLeftoversOfGoneWritersAreRemoved) {
         }
 }
 
+// A library's scratch files lie in a folder of the replacement's own, which goes with it whatever
+// they left there; one left by a writer that was killed goes with the next replacement of that
+// name, and one whose writer still writes stays.
+TEST_F(Replace, AScratchFolderNeverOutlivesItsWriter) {
+    const std::string file = path("rows.xlsx");
+    {
+        Replacement r(file);
+        const std::string scratch = r.scratch_folder();
+        ASSERT_FALSE(scratch.empty());
+        EXPECT_EQ(fs::path(scratch).parent_path(), dir_);
+        EXPECT_EQ(mode_of(scratch), 0700u);
+        put(scratch + "/tmp.rows", "rows");
+        EXPECT_EQ(r.scratch_folder(), scratch);
+        ASSERT_TRUE(r.write("whole"));
+        ASSERT_EQ(r.commit(), 0);
+    }
+    EXPECT_EQ(names(), std::vector<std::string>{"rows.xlsx"});
+
+    // Killed with its scratch folder full.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Replacement r(file);
+        put(r.scratch_folder() + "/tmp.rows", "half");
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_EQ(others({"rows.xlsx"}).size(), 2u);  // its temporary file and its scratch folder
+    {
+        Replacement alive(file);
+        ASSERT_FALSE(alive.scratch_folder().empty());
+        const std::vector<std::string> own = others({"rows.xlsx"});
+        EXPECT_EQ(own.size(), 2u);  // the killed writer's are gone, its own are made
+        Replacement later(file);
+        ASSERT_TRUE(later.ok());
+        for (const std::string& n : own)
+            EXPECT_TRUE(fs::exists(path(n))) << n << " of a live writer was removed";
+    }
+    EXPECT_EQ(names(), std::vector<std::string>{"rows.xlsx"});
+    EXPECT_EQ(read_file(file), "whole");
+}
+
 // The temporary file's name holds only the start of the file's: a name at the file system's limit
 // of 255 bytes saves, and two long names alike in their first part are told apart.
 TEST_F(Replace, NamesAtTheLengthLimitSave) {

@@ -562,7 +562,8 @@ TEST(SaveAsCells, AWorkbookThatStopsShortLeavesNoFileOpen) {
 // (a limit on file sizes stands in for it) says so and leaves nothing of its own beside the file (a
 // user's ".part" stays); a save killed on the way (here by the signal of that limit, which ends the
 // process there and then) leaves the earlier file as it was, and what it had written of a private
-// file readable by nobody else, until the next save of that name removes it.
+// file (and a workbook's scratch files) readable by nobody else, until the next save of that name
+// removes it.
 TEST(SaveAsCells, ASaveThatDoesNotFinishKeepsTheEarlierFile) {
     DataWindow dw{dwdata::library()};
     dwdata::open(dw, "d_sheet_cells");
@@ -612,9 +613,13 @@ TEST(SaveAsCells, ASaveThatDoesNotFinishKeepsTheEarlierFile) {
             EXPECT_TRUE(dwdata::read_file(file.string()) == "old");
             std::vector<std::string> left = names_in(dir);
             std::erase_if(left, [&](const std::string& n) { return n == kept[0] || n == kept[1]; });
-            ASSERT_EQ(left.size(), 1u);
-            EXPECT_EQ(fs::status(dir / left[0]).permissions() & fs::perms::all,
-                      fs::perms::owner_read | fs::perms::owner_write);
+            // Its temporary file, and for a workbook the folder of the library's scratch files.
+            ASSERT_EQ(left.size(), type == SaveAsType::XLSX ? 2u : 1u);
+            for (const std::string& n : left)
+                EXPECT_EQ(fs::status(dir / n).permissions() & fs::perms::all,
+                          fs::is_directory(dir / n) ? fs::perms::owner_all
+                                                    : fs::perms::owner_read | fs::perms::owner_write)
+                    << n;
         }
         ASSERT_EQ(dw.SaveAs(file.string(), type), 1);
         EXPECT_EQ(names_in(dir), kept);
