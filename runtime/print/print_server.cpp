@@ -366,7 +366,7 @@ Lookup look_up(const Server& server, const std::string& queue) {
 
 // The server's default queue as last learned, by server address. Never destroyed: an ask in the
 // background may end after the program's statics are gone.
-struct KnownDefault {
+struct DefaultAnswer {
     std::string queue;
     double paper_width_mm = 0, paper_length_mm = 0;
     bool known = false;   // the server was asked and the ask came to an end
@@ -378,7 +378,7 @@ struct KnownDefault {
 struct KnownDefaults {
     std::mutex lock;
     std::condition_variable told;
-    std::map<std::string, KnownDefault> of;
+    std::map<std::string, DefaultAnswer> of;
 };
 
 KnownDefaults& known_defaults() {
@@ -390,7 +390,7 @@ void remember_default(const Server& server, const Lookup& found) {
     KnownDefaults& k = known_defaults();
     {
         const std::lock_guard<std::mutex> hold(k.lock);
-        KnownDefault& d = k.of[server.address()];
+        DefaultAnswer& d = k.of[server.address()];
         d.queue = found.queue ? found.queue->name : std::string();
         d.paper_width_mm = found.queue ? found.queue->paper_width_mm : 0;
         d.paper_length_mm = found.queue ? found.queue->paper_length_mm : 0;
@@ -403,10 +403,10 @@ void remember_default(const Server& server, const Lookup& found) {
 // What is known of the default queue of `server`. The server is asked in the background when
 // nothing is known or what is known is older than kFreshFor; only the first ask for a server is
 // waited for, once, kFirstAnswerWait at most.
-KnownDefault known_default(const Server& server) {
+DefaultAnswer default_answer(const Server& server) {
     KnownDefaults& k = known_defaults();
     std::unique_lock<std::mutex> hold(k.lock);
-    KnownDefault& d = k.of[server.address()];
+    DefaultAnswer& d = k.of[server.address()];
     const bool first_ask = !d.known && !d.asking && !d.waited;
     if ((!d.known || Clock::now() - d.when >= kFreshFor) && !d.asking) {
         d.asking = true;
@@ -558,6 +558,8 @@ private:
     QIODevice& document_;
 };
 
+QueueList queue_list(const Server& server);
+
 }  // namespace
 
 std::string address() {
@@ -566,11 +568,11 @@ std::string address() {
 
 std::string known_default_queue() {
     if (std::string named = environment_default(); !named.empty()) return named;
-    return known_default(Server::current()).queue;
+    return default_answer(Server::current()).queue;
 }
 
 std::optional<std::pair<double, double>> known_default_paper() {
-    const KnownDefault d = known_default(Server::current());
+    const DefaultAnswer d = default_answer(Server::current());
     if (d.paper_width_mm <= 0 || d.paper_length_mm <= 0) return std::nullopt;
     return std::make_pair(d.paper_width_mm, d.paper_length_mm);
 }
@@ -580,15 +582,52 @@ std::string default_queue() {
     return found.queue ? found.queue->name : std::string();
 }
 
+void learn_default() {
+    (void)default_answer(Server::current());
+}
+
+KnownDefault known_default() {
+    KnownDefault out;
+    if (std::string named = environment_default(); !named.empty()) {
+        out.state = KnownDefault::State::Queue;
+        out.queue = std::move(named);
+        return out;
+    }
+    const DefaultAnswer d = default_answer(Server::current());
+    if (!d.known) return out;
+    out.state = d.queue.empty() ? KnownDefault::State::None : KnownDefault::State::Queue;
+    out.queue = d.queue;
+    return out;
+}
+
 std::vector<std::string> queue_names() {
+    return list_queues().names;
+}
+
+void list_queues_async(std::function<void(QueueList)> done) {
     const Server server = Server::current();
+    std::thread([server, done = std::move(done)] { done(queue_list(server)); }).detach();
+}
+
+QueueList list_queues(const Waiting&) {
+    return queue_list(Server::current());
+}
+
+namespace {
+
+QueueList queue_list(const Server& server) {
     Connection c(server);
     ipp_t* request = new_request(IPP_OP_CUPS_GET_PRINTERS, {}, server);
     static const char* const wanted[] = {"printer-name"};
     ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 1, nullptr, wanted);
     ipp_t* answer = c.ask(request, "/");
-    std::vector<std::string> names;
-    if (!answer) return names;
+    QueueList out;
+    std::vector<std::string>& names = out.names;
+    if (!answer) {
+        out.fault = c.fault();
+        out.failure = trouble(c.fault(), server);
+        return out;
+    }
     const auto instances = lpoptions_instances();
     for (ipp_attribute_t* a = ippFindAttribute(answer, "printer-name", IPP_TAG_ZERO); a;
          a = ippFindNextAttribute(answer, "printer-name", IPP_TAG_ZERO)) {
@@ -600,10 +639,12 @@ std::vector<std::string> queue_names() {
                 names.push_back(std::string(name) + "/" + instance);
     }
     ippDelete(answer);
-    return names;
+    return out;
 }
 
-Lookup find_queue(const std::string& queue) {
+}  // namespace
+
+Lookup find_queue(const std::string& queue, const Waiting&) {
     const Server server = Server::current();
     Lookup found = look_up(server, queue);
     if (queue.empty()) remember_default(server, found);
@@ -615,7 +656,11 @@ Submission submit(const std::string& queue, const std::string& title, const char
     Sending sending(Server::current(), split(queue).name, title, format, document);
     if (!progress) return sending.run();
     const std::int64_t total = std::max<qint64>(0, document.size() - document.pos());
-    if (!progress(0, total)) return Submission{0, Fault::Cancelled, {}, {}};
+    if (!progress(0, total)) {
+        Submission none;
+        none.fault = Fault::Cancelled;
+        return none;
+    }
     std::mutex lock;
     std::condition_variable ended;
     bool over = false;

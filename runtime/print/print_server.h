@@ -36,8 +36,17 @@ enum class Fault {
     Unreachable,  // no connection could be opened
     NoAnswer,     // connected, but no answer within the bound
     Lost,         // the server ended the connection before it answered
-    Cancelled,    // the person stopped the sending
+    Cancelled,    // the person stopped the sending, or abandoned the wait (see Waiting)
+    // The job was created, but neither the server's answer to its document nor its take-back was
+    // heard, and a last ask for it did not settle it either: the server may still print it
+    // (Submission::job and the queue say which job).
+    MayStillPrint,
 };
+
+// Called on the asking thread every few hundredths of a second while a request runs on a thread of
+// its own (it may run events, paint a progress display). False abandons the wait: the call answers
+// Fault::Cancelled at once, and the request ends in the background within its bound.
+using Waiting = std::function<bool()>;
 
 // A queue as the server described it when asked.
 struct Queue {
@@ -61,10 +70,28 @@ struct Lookup {
 // The server's address as messages name it: the path of its socket, its host, or host:port.
 std::string address();
 
+// Starts asking the server this thread uses for its default queue and paper in the background,
+// unless an answer is fresh or an ask runs already; never waits. The program calls it as it
+// starts, so that the default is known by the first preview.
+void learn_default();
+
+// What is known of the default queue without waiting on the server at all.
+struct KnownDefault {
+    enum class State {
+        Unknown,  // not asked yet, or the server has not answered (yet)
+        Queue,    // `queue` is the default: named by the environment, or the server's answer
+        None,     // the server answered that it has no default queue, or no print server listens
+                  // on this computer (a local socket nobody serves)
+    };
+    State state = State::Unknown;
+    std::string queue;
+};
+KnownDefault known_default();
+
 // The default queue as far as it is known without waiting on the server: the one the environment
 // names (LPDEST, PRINTER, the user's or the machine's lpoptions), else the server's last answer.
-// The server is asked again in the background when its answer is older than half a minute; the
-// first call for a server waits for its first answer a second at most. "" when none is known.
+// The server is asked again in the background when its answer is older than half a minute (or
+// there is none yet). "" when none is known.
 std::string known_default_queue();
 
 // The default paper of the default queue, as far as it is known without waiting on the server
@@ -75,26 +102,45 @@ std::optional<std::pair<double, double>> known_default_paper();
 std::string default_queue();
 
 // The queues the server offers, in its order ("" entries never), with the instances lpoptions
-// defines of them.
+// defines of them; or why there are none (fault and failure, as a Lookup's).
+struct QueueList {
+    std::vector<std::string> names;
+    Fault fault = Fault::None;
+    std::string failure;
+};
+QueueList list_queues(const Waiting& waiting = {});
+// The same, asked on a thread of its own of the server the calling thread uses: `done` is called
+// once, on that other thread, with the answer (within the bounds). Never waits.
+void list_queues_async(std::function<void(QueueList)> done);
+// The names alone (none when the server does not answer).
 std::vector<std::string> queue_names();
 
 // The queue `queue` ("" for the default one) and its state, asked of the server now; a queue that
-// does not accept jobs comes with the refusal (see Lookup).
-Lookup find_queue(const std::string& queue);
+// does not accept jobs comes with the refusal (see Lookup). With `waiting`, see Waiting.
+Lookup find_queue(const std::string& queue, const Waiting& waiting = {});
 
 // Document formats a job may carry.
 inline constexpr const char* kPdf = "application/pdf";
 inline constexpr const char* kRaw = "application/vnd.cups-raw";  // bytes the printer reads as they are
 
-// Hears how far a document has gone (bytes sent of the total); false stops the sending.
+// Hears how far a document has gone (bytes sent of the total); false stops the sending. Once the
+// sending has stopped and the job is being taken back (after a cancel or a failure), it is called
+// with `sent` kTakingBack so that the display can say so and keep painting; its answer is then
+// ignored.
 using Progress = std::function<bool(std::int64_t sent, std::int64_t total)>;
+inline constexpr std::int64_t kTakingBack = -1;
 
 // The end of a submission.
 struct Submission {
-    int id = 0;  // the job's number on the server, above 0 once it has the whole document
+    int id = 0;   // the job's number on the server, above 0 once it has the whole document
+    int job = 0;  // the job's number once the server created it (also for a job that failed)
     Fault fault = Fault::None;
-    std::string failure;  // why the job did not get there (empty for a cancel)
-    std::string notice;   // for a job taken by a stopped queue: the job waits, and why
+    // Why the job did not get there (empty for a cancel); for MayStillPrint, that the job may still
+    // print, with its queue and number.
+    std::string failure;
+    // For a job taken by a stopped queue: the job waits, and why. For a cancelled job the server
+    // did not answer the take-back of: that it is taken back once the server answers again.
+    std::string notice;
 };
 
 // Hands the rest of `document` to `queue` as one job named `title`, of `format`. With `progress`

@@ -21,6 +21,11 @@ std::string default_printer() {
     return {};
 }
 
+bool no_printer_known() {
+    if (!pdf_default().empty()) return false;
+    return print_server::known_default().state == print_server::KnownDefault::State::None;
+}
+
 void set_pdf_default_printer(const std::string& path) {
     pdf_default() = path;
 }

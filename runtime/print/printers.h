@@ -20,6 +20,11 @@ inline constexpr std::string_view kPdfPrinter = "PDF:";
 // PDF stand-in, else "".
 std::string default_printer();
 
+// Whether the program knows that there is no printer to print on: no PDF stand-in, no queue named
+// by the environment, and the print server answered that it has no default queue (or no print
+// server listens on this computer). A printer not known yet is not "no printer". Never waits.
+bool no_printer_known();
+
 // Makes a PDF file the default printer when the print server names none ("" ends it).
 void set_pdf_default_printer(const std::string& path);
 // The PDF file that stands in for a default queue ("" for none).
