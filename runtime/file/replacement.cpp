@@ -6,8 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -16,8 +18,10 @@
 #include <fstream>
 #include <optional>
 #include <random>
-#include <system_error>
+#include <thread>
+#include <utility>
 
+#include "runtime/file/machine.h"
 #include "runtime/file/step_faults.h"
 #include "runtime/value/strings.h"
 
@@ -39,6 +43,7 @@ namespace fs = std::filesystem;
 using detail::Step;
 
 constexpr std::string_view kEnding = ".quovane-tmp";
+constexpr std::string_view kLockEnding = ".quovane-lock";
 // How much of the file's name starts the temporary file's, in bytes: enough to tell whose it is,
 // short enough that a name at the file system's limit (255 bytes) leaves room for the rest.
 constexpr std::size_t kNameStart = 48;
@@ -50,21 +55,87 @@ int fault(Step step) {
     return f ? f(step) : 0;
 }
 
-// The file `path` names after following its symbolic links (the file need not exist); an empty
-// path with `error` set when the links go round in a loop or cannot be read.
-fs::path link_target(fs::path path, int& error) {
-    for (int hops = 0; hops < 40; ++hops) {
-        std::error_code ec;
-        if (!fs::is_symlink(path, ec)) return path;
-        const fs::path next = fs::read_symlink(path, ec);
-        if (ec) {
-            error = ec.value();
-            return {};
-        }
-        path = next.is_absolute() ? next : path.parent_path() / next;
+// A descriptor, closed when it goes.
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
     }
-    error = ELOOP;
-    return {};
+    Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    Descriptor& operator=(Descriptor&& other) noexcept {
+        std::swap(fd_, other.fd_);
+        return *this;
+    }
+    int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
+
+private:
+    int fd_;
+};
+
+// The name that opens what `fd` is open on, through the process's descriptors.
+std::string by_descriptor(int fd) {
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
+// Opens the folder `name` of the folder `at` to make and rename names in; a folder this process may
+// search and write but not list is opened for that alone (it cannot be listed or synced then).
+int open_folder(int at, const std::string& name) {
+    const int fd = ::openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0 || errno != EACCES) return fd;
+    return ::openat(at, name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+// Where a path's file lies once its symbolic links are followed (the file need not exist): its
+// folder, open, and its name there. Each link is read and followed from the folder it lies in, so
+// no path is ever longer than the one given or a link's own text.
+struct Place {
+    Descriptor folder;
+    std::string folder_name;  // as the path and its links name it
+    std::string name;
+    int error = 0;
+};
+
+Place locate(const std::string& path) {
+    Place place;
+    if (path.empty()) {
+        place.error = ENOENT;
+        return place;
+    }
+    fs::path next(path);
+    for (int hops = 0; hops < 40; ++hops) {
+        const fs::path parent = next.parent_path();
+        place.name = next.filename().string();
+        if (place.name.empty() || place.name == "." || place.name == "..") {
+            place.error = EISDIR;
+            return place;
+        }
+        if (hops == 0 || next.is_absolute() || !parent.empty()) {
+            const bool from_link_folder = hops > 0 && !next.is_absolute();
+            const std::string folder = parent.empty() ? "." : parent.string();
+            place.folder = Descriptor(open_folder(from_link_folder ? place.folder.get() : AT_FDCWD, folder));
+            place.folder_name = from_link_folder ? (fs::path(place.folder_name) / parent).string() : folder;
+            if (place.folder.get() < 0) {
+                place.error = errno;
+                return place;
+            }
+        }
+        struct stat st {};
+        if (::fstatat(place.folder.get(), place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISLNK(st.st_mode))
+            return place;
+        std::string link(PATH_MAX, '\0');
+        const ssize_t n = ::readlinkat(place.folder.get(), place.name.c_str(), link.data(), link.size());
+        if (n < 0) {
+            place.error = errno;
+            return place;
+        }
+        link.resize(static_cast<std::size_t>(n));
+        next = link;
+    }
+    place.error = ELOOP;
+    return place;
 }
 
 // The first kNameStart bytes of `name`, never cutting a UTF-8 character.
@@ -82,22 +153,22 @@ std::string hex8(std::uint32_t v) {
     return out;
 }
 
-// This machine's mark in the names of its temporary files: a hash of its host name.
-const std::string& host_tag() {
+// This machine's mark in the names of its temporary files.
+const std::string& this_machine() {
     static const std::string tag = [] {
         char name[256] = {};
         ::gethostname(name, sizeof name - 1);
-        std::uint32_t h = 2166136261u;  // FNV-1a
-        for (const char* p = name; *p; ++p) h = (h ^ static_cast<unsigned char>(*p)) * 16777619u;
-        return hex8(h);
+        std::string boot;
+        std::ifstream("/proc/sys/kernel/random/boot_id") >> boot;
+        return detail::machine_tag(name, boot);
     }();
     return tag;
 }
 
 // The writer a temporary file's name tells of, after the start of the file's name: machine and
-// process, from "<host>-<pid>-<random>.quovane-tmp".
+// process, from "<machine>-<pid>-<random>.quovane-tmp".
 struct Writer {
-    std::string host;
+    std::string machine;
     long pid = 0;
 };
 
@@ -114,42 +185,90 @@ std::optional<Writer> writer_of(std::string_view rest) {
     if (pid.empty() || pid.size() > 10 || pid.find_first_not_of("0123456789") != std::string_view::npos)
         return std::nullopt;
     Writer w;
-    w.host = std::string(rest.substr(0, 8));
+    w.machine = std::string(rest.substr(0, 8));
     for (char c : pid) w.pid = w.pid * 10 + (c - '0');
     return w;
 }
 
-// Removes from `folder` the temporary files of replacements whose names start with `start` and
-// whose writers are gone: nobody holds the file's lock, and its process is no longer running (this
-// machine) or it has not been written for a day (another machine). A file it cannot open or judge
-// stays.
-void remove_leftovers(const std::string& folder, const std::string& start) {
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return;
-    const int dfd = ::dirfd(dir);
+// Whether a leftover's writer is gone by what its name and age tell: its process no longer runs
+// (this machine), or the file has not been written for a day (another machine, or this one before
+// it was started anew). Its lock tells the rest.
+bool writer_gone(const Writer& writer, const struct stat& st) {
+    if (writer.machine == this_machine())
+        return ::kill(static_cast<pid_t>(writer.pid), 0) != 0 && errno == ESRCH;
+    return std::time(nullptr) - st.st_mtime > kForeignLeftoverAge;
+}
+
+// Removes the folder `name` of the folder `at` with everything in it, each name from its folder.
+void remove_tree(int at, const char* name) {
+    const int fd = ::openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) {
+        if (DIR* dir = ::fdopendir(fd)) {
+            while (const dirent* e = ::readdir(dir)) {
+                const std::string_view n = e->d_name;
+                if (n != "." && n != ".." && ::unlinkat(fd, e->d_name, 0) != 0 && errno == EISDIR)
+                    remove_tree(fd, e->d_name);
+            }
+            ::closedir(dir);
+        } else {
+            ::close(fd);
+        }
+    }
+    ::unlinkat(at, name, AT_REMOVEDIR);
+}
+
+// Opens a leftover, `st` as it was found, to try its lock. One its owner may not read (a writer
+// killed after giving it the bits of a file without the owner's read) is opened after lending the
+// owner read; its bits are given back at once, so that a writer that does live ends with the bits
+// it chose.
+int open_leftover(int folder, const char* name, const struct stat& st) {
+    const int fd = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0 || errno != EACCES || st.st_uid != ::geteuid()) return fd;
+    const Descriptor held(::openat(folder, name, O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    struct stat now {};
+    if (held.get() < 0 || ::fstat(held.get(), &now) != 0 || now.st_ino != st.st_ino ||
+        now.st_dev != st.st_dev)
+        return -1;
+    const std::string path = by_descriptor(held.get());
+    const mode_t bits = now.st_mode & 07777;
+    if (::chmod(path.c_str(), bits | S_IRUSR) != 0) return -1;
+    const int opened = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ::chmod(path.c_str(), bits);
+    return opened;
+}
+
+// Removes from the folder the temporary files of replacements whose names start with `start` and
+// whose writers are gone (writer_gone) and hold no lock. A file it cannot open or judge stays.
+void remove_leftovers(int folder, const std::string& start) {
+    // A description of its own to list it by (a folder this process may not list is not swept).
+    const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0) return;
+    DIR* dir = ::fdopendir(listing);
+    if (!dir) {
+        ::close(listing);
+        return;
+    }
     while (const dirent* e = ::readdir(dir)) {
         const std::string_view name = e->d_name;
         if (!name.starts_with(start)) continue;
         const std::optional<Writer> writer = writer_of(name.substr(start.size()));
-        if (!writer) continue;
-        const int fd = ::openat(dfd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) continue;
         struct stat st {};
-        // Locked: its writer still writes (whatever its process number means here).
-        if (::fstat(fd, &st) == 0 && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) &&
-            ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            const bool gone = writer->host == host_tag()
-                                  ? ::kill(static_cast<pid_t>(writer->pid), 0) != 0 && errno == ESRCH
-                                  : std::time(nullptr) - st.st_mtime > kForeignLeftoverAge;
-            if (gone && S_ISDIR(st.st_mode)) {
-                // A scratch folder, with what a library left in it.
-                std::error_code ec;
-                fs::remove_all(fs::path(folder) / e->d_name, ec);
-            } else if (gone) {
-                ::unlinkat(dfd, e->d_name, 0);
-            }
+        if (!writer || ::fstatat(folder, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) || !writer_gone(*writer, st))
+            continue;
+        const Descriptor fd(open_leftover(folder, e->d_name, st));
+        struct stat now {};
+        // Locked: its writer still writes (whatever its name and age say).
+        if (fd.get() < 0 || ::fstat(fd.get(), &now) != 0 || now.st_ino != st.st_ino ||
+            !writer_gone(*writer, now) || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+            continue;
+        if (S_ISDIR(now.st_mode)) {
+            // A scratch folder, with what a library left in it.
+            ::fchmod(fd.get(), S_IRWXU);
+            remove_tree(folder, e->d_name);
+        } else {
+            ::unlinkat(folder, e->d_name, 0);
         }
-        ::close(fd);
     }
     ::closedir(dir);
 }
@@ -167,41 +286,113 @@ unsigned created_mode() {
     return 0666 & ~mask;
 }
 
+// Gives the file open as `fd` the group of `earlier` (and, for the superuser, its owner) where the
+// process may set it; the permission bits it may then have: the earlier file's, without the
+// group's when the group could not be kept.
+unsigned take_owner(int fd, const struct stat& earlier) {
+    unsigned bits = earlier.st_mode & 0777;
+    struct stat made {};
+    if (::fstat(fd, &made) == 0 && (made.st_gid != earlier.st_gid || made.st_uid != earlier.st_uid)) {
+        const uid_t owner = ::geteuid() == 0 ? earlier.st_uid : static_cast<uid_t>(-1);
+        if (::fchown(fd, owner, earlier.st_gid) != 0 || ::fstat(fd, &made) != 0 ||
+            made.st_gid != earlier.st_gid)
+            bits &= ~static_cast<unsigned>(070);
+    }
+    return bits;
+}
+
+// Opens the lock file `name` of the folder, making it when missing. Those who may open the file
+// (`file`; nullptr for one not made yet) may open it, and nobody else: it gets the file's bits,
+// group and owner when made, and the file's bits when its owner opens it. One that is there is
+// opened for reading, or for writing where only that is allowed (a write-only file's). -1 with
+// errno set when it cannot be.
+int open_lock_file(int folder, const std::string& name, const struct stat* file) {
+    const unsigned file_bits = file ? file->st_mode & 0666 : created_mode();
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        Descriptor lock(::openat(folder, name.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        if (lock.get() >= 0) {
+            const unsigned bits = file ? take_owner(lock.get(), *file) & 0666 : file_bits;
+            return ::fchmod(lock.get(), bits) == 0 ? lock.release() : -1;
+        }
+        if (errno != EEXIST) return -1;
+        constexpr int kOpen = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+        lock = Descriptor(::openat(folder, name.c_str(), O_RDONLY | kOpen));
+        if (lock.get() < 0 && errno == EACCES)
+            lock = Descriptor(::openat(folder, name.c_str(), O_WRONLY | kOpen));
+        // Removed in between (by hand): made again.
+        if (lock.get() < 0 && errno == ENOENT) continue;
+        struct stat st {};
+        if (lock.get() < 0 || ::fstat(lock.get(), &st) != 0) return -1;
+        if (!S_ISREG(st.st_mode)) {
+            errno = EINVAL;
+            return -1;
+        }
+        if (st.st_uid == ::geteuid() && (st.st_mode & 0777) != file_bits) ::fchmod(lock.get(), file_bits);
+        return lock.release();
+    }
+    return -1;
+}
+
+// Takes the lock of the file open as `fd`, waiting `wait` at most: 0, ETIMEDOUT when another
+// holder kept it all that time, or the errno of a lock refused. A file system that keeps no locks
+// lets its writers go unlocked.
+int take_lock(int fd, std::chrono::milliseconds wait) {
+    const auto until = std::chrono::steady_clock::now() + wait;
+    auto pause = std::chrono::milliseconds(1);
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        if (error == EINTR) continue;
+        if (error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS) return 0;
+        if (error != EWOULDBLOCK) return error;
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= until) return ETIMEDOUT;
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, until - now));
+        pause = std::min(pause * 2, std::chrono::milliseconds(2));
+    }
+    return 0;
+}
+
 // Syncs the folder's entries: 0, or the errno of a folder that failed its sync. A folder this
-// process cannot open, or one whose file system cannot sync folders (some network shares), is
-// not a failure: its entries are as lasting as that file system makes them.
-int sync_folder(const std::string& folder, bool faults) {
+// process could not open for reading, or one whose file system cannot sync folders (some network
+// shares), is not a failure: its entries are as lasting as that file system makes them.
+int sync_folder(int folder, bool faults) {
     if (const int e = faults ? fault(Step::FolderSync) : 0) return e;
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) return 0;
-    const int error = ::fsync(dir) == 0 ? 0 : errno;
-    ::close(dir);
+    const int error = ::fsync(folder) == 0 ? 0 : errno;
     if (error == EINVAL || error == EBADF || error == ENOTSUP || error == ENOSYS) return 0;
     return error;
 }
 
 }  // namespace
 
+namespace detail {
+
+std::string machine_tag(std::string_view host_name, std::string_view boot_id) {
+    std::uint32_t h = 2166136261u;  // FNV-1a, over the host name, a zero byte and the boot id
+    const auto add = [&](std::string_view s) {
+        for (char c : s) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    };
+    add(host_name);
+    add(std::string_view("\0", 1));
+    add(boot_id);
+    return hex8(h);
+}
+
+}  // namespace detail
+
 Replacement::Replacement(const std::string& path) {
-    if (path.empty()) {
-        error_ = ENOENT;
+    Place place = locate(path);
+    folder_ = std::move(place.folder_name);
+    folder_fd_ = place.folder.release();
+    if (place.error != 0) {
+        error_ = place.error;
         return;
     }
-    const fs::path target = link_target(path, error_);
-    if (error_ != 0) return;
-    const std::string name = target.filename().string();
-    if (name.empty() || name == "." || name == "..") {
-        error_ = EISDIR;
-        return;
-    }
-    target_ = target.string();
-    folder_ = target.parent_path().string();
-    if (folder_.empty()) folder_ = ".";
+    name_ = std::move(place.name);
 
     // A file that is there must be a regular one that this process could write in place: a
     // read-only file stays read-only, a pipe or a device is not turned into a file.
     struct stat earlier {};
-    const bool had_file = ::stat(target_.c_str(), &earlier) == 0;
+    const bool had_file = ::fstatat(folder_fd_, name_.c_str(), &earlier, 0) == 0;
     if (had_file) {
         if (S_ISDIR(earlier.st_mode)) {
             error_ = EISDIR;
@@ -212,7 +403,7 @@ Replacement::Replacement(const std::string& path) {
             error_ = EINVAL;
             return;
         }
-        if (::access(target_.c_str(), W_OK) != 0) {
+        if (::faccessat(folder_fd_, name_.c_str(), W_OK, 0) != 0) {
             error_ = errno;
             return;
         }
@@ -221,29 +412,20 @@ Replacement::Replacement(const std::string& path) {
         return;
     }
 
-    const std::string start = "." + name_start(name) + ".";
-    remove_leftovers(folder_, start);
+    const std::string start = "." + name_start(name_) + ".";
+    remove_leftovers(folder_fd_, start);
 
-    writer_ = start + host_tag() + "-" + std::to_string(::getpid()) + "-";
+    writer_ = start + this_machine() + "-" + std::to_string(::getpid()) + "-";
     temp_ = make_own(
-        [](const std::string& own) {
-            return ::open(own.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        [this](const std::string& own) {
+            return ::openat(folder_fd_, own.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         },
         fd_);
     if (temp_.empty()) return;
 
     unsigned writing = 0600;
     if (had_file) {
-        final_mode_ = earlier.st_mode & 0777;
-        // The earlier file's group (and, for the superuser, its owner) where the process may set
-        // it; a group it cannot keep gets no rights.
-        struct stat made {};
-        if (::fstat(fd_, &made) == 0 && (made.st_gid != earlier.st_gid || made.st_uid != earlier.st_uid)) {
-            const uid_t owner = ::geteuid() == 0 ? earlier.st_uid : static_cast<uid_t>(-1);
-            if (::fchown(fd_, owner, earlier.st_gid) != 0 || ::fstat(fd_, &made) != 0 ||
-                made.st_gid != earlier.st_gid)
-                final_mode_ &= ~static_cast<unsigned>(070);
-        }
+        final_mode_ = take_owner(fd_, earlier);
         writing = final_mode_ | 0600;
     } else {
         final_mode_ = created_mode();
@@ -255,6 +437,7 @@ Replacement::~Replacement() {
     if (!committed_) remove_temp();
     if (fd_ >= 0) ::close(fd_);
     remove_scratch();
+    if (folder_fd_ >= 0) ::close(folder_fd_);
 }
 
 template <class Make>
@@ -262,7 +445,7 @@ std::string Replacement::make_own(Make&& make, int& fd) {
     std::random_device random;
     std::string name;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        name = (fs::path(folder_) / (writer_ + hex8(random()) + std::string(kEnding))).string();
+        name = writer_ + hex8(random()) + std::string(kEnding);
         fd = make(name);
         if (fd >= 0 || errno != EEXIST) break;
     }
@@ -277,30 +460,32 @@ std::string Replacement::make_own(Make&& make, int& fd) {
 }
 
 const std::string& Replacement::scratch_folder() {
-    if (!scratch_.empty() || error_ != 0) return scratch_;
+    if (!scratch_.empty() || error_ != 0) return scratch_path_;
     scratch_ = make_own(
-        [](const std::string& name) {
-            if (::mkdir(name.c_str(), 0700) != 0) return -1;
-            const int fd = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        [this](const std::string& name) {
+            if (::mkdirat(folder_fd_, name.c_str(), 0700) != 0) return -1;
+            const int fd =
+                ::openat(folder_fd_, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             if (fd < 0) {
                 const int error = errno;
-                ::rmdir(name.c_str());
+                ::unlinkat(folder_fd_, name.c_str(), AT_REMOVEDIR);
                 errno = error;
             }
             return fd;
         },
         scratch_fd_);
-    if (scratch_.empty()) remove_temp();
-    return scratch_;
+    if (scratch_.empty())
+        remove_temp();
+    else
+        scratch_path_ = by_descriptor(scratch_fd_);
+    return scratch_path_;
 }
 
 void Replacement::remove_scratch() {
     // Removed while its lock is held, then closed.
-    if (!scratch_.empty()) {
-        std::error_code ec;
-        fs::remove_all(scratch_, ec);
-    }
+    if (!scratch_.empty()) remove_tree(folder_fd_, scratch_.c_str());
     scratch_.clear();
+    scratch_path_.clear();
     if (scratch_fd_ >= 0) ::close(scratch_fd_);
     scratch_fd_ = -1;
 }
@@ -311,7 +496,7 @@ std::string Replacement::reason() const {
 }
 
 std::string Replacement::descriptor_path() const {
-    return fd_ < 0 ? std::string() : "/proc/self/fd/" + std::to_string(fd_);
+    return fd_ < 0 ? std::string() : by_descriptor(fd_);
 }
 
 void Replacement::fail(int error) {
@@ -321,7 +506,7 @@ void Replacement::fail(int error) {
 
 void Replacement::remove_temp() {
     // Removed while its lock is held, then closed.
-    if (!temp_.empty()) ::unlink(temp_.c_str());
+    if (!temp_.empty()) ::unlinkat(folder_fd_, temp_.c_str(), 0);
     temp_.clear();
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
@@ -372,11 +557,12 @@ int Replacement::commit() {
         fail(closed);
         return error_;
     }
-    if (const int e = sync_folder(folder_, true)) {
+    if (const int e = sync_folder(folder_fd_, true)) {
         fail(e);
         return error_;
     }
-    if (const int e = step(Step::Rename, [&] { return ::rename(temp_.c_str(), target_.c_str()); })) {
+    if (const int e = step(
+            Step::Rename, [&] { return ::renameat(folder_fd_, temp_.c_str(), folder_fd_, name_.c_str()); })) {
         fail(e);
         return error_;
     }
@@ -384,10 +570,37 @@ int Replacement::commit() {
     temp_.clear();
     // The new name itself made lasting. The whole file is under the name by now, and the earlier
     // one gone: a failure here cannot be undone and is not answered.
-    sync_folder(folder_, false);
+    sync_folder(folder_fd_, false);
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     return 0;
+}
+
+EditLock::EditLock(const std::string& path, std::chrono::milliseconds wait) {
+    const Place place = locate(path);
+    if (place.error != 0) {
+        error_ = place.error;
+        return;
+    }
+    struct stat file {};
+    const bool had_file = ::fstatat(place.folder.get(), place.name.c_str(), &file, 0) == 0;
+    if (had_file && !S_ISREG(file.st_mode)) {
+        error_ = S_ISDIR(file.st_mode) ? EISDIR : EINVAL;  // not replaced either
+        return;
+    }
+    Descriptor lock(open_lock_file(place.folder.get(),
+                                   "." + name_start(place.name) + std::string(kLockEnding),
+                                   had_file ? &file : nullptr));
+    if (lock.get() < 0) {
+        error_ = errno != 0 ? errno : EIO;
+        return;
+    }
+    error_ = take_lock(lock.get(), wait);
+    if (error_ == 0) fd_ = lock.release();
+}
+
+EditLock::~EditLock() {
+    if (fd_ >= 0) ::close(fd_);
 }
 
 ReplacementStream::Buffer::Buffer(Replacement& file) : file_(file), space_(64 * 1024) {

@@ -3,7 +3,8 @@
 // writer). The new contents go to a temporary file of this writer's own beside the file, are
 // forced to the disk and only then renamed over the name: whatever stops the write (a full disk, a
 // kill, a power cut), the name holds the earlier file or the whole new one, never part of either,
-// and never another writer's file.
+// and never another writer's file. Everything is named from a descriptor of the file's folder, so
+// any path the system can open saves, however near its length limit.
 //
 // The temporary file:
 // - is created exclusively (O_CREAT | O_EXCL) under a name no other writer uses: a dot, the start
@@ -19,14 +20,26 @@
 //   or scratch folder left by a writer that was killed is removed by the next replacement of a
 //   file whose name starts the same way, but only when nobody holds its lock and its writer is
 //   gone: its process no longer runs (a file of this machine) or it has not been written for a
-//   day (a file another machine of a shared folder left). No other file is ever removed: a user's
-//   "report.xlsx.part" stays.
+//   day (a file of another machine of a shared folder). No other file is ever removed: a user's
+//   "report.xlsx.part" stays. One its owner may not open (left with the bits of a file without the
+//   owner's read, 0200 or 0000) is opened to try its lock by lending the owner read for that
+//   moment, once its name and age say its writer is gone; its bits are given back at once.
+//
+// "This machine" is the host name together with the id the system draws at each start (the boot
+// id): machines imaged from one master share a host name but never a start, so a file of another
+// machine is only ever removed by the one-day rule. So is a file this machine left before it was
+// started anew: its process numbers mean nothing since, and it goes a day after it was last written.
 //
 // The replaced file keeps its permission bits and, where the process may set them, its group
 // (and, for the superuser, its owner); group bits are dropped when the group cannot be kept. Its
 // other hard links and any extended attributes are not carried over (the name gets a new file).
+//
+// A writer that reads the file before it replaces it (the INI writer, which changes one key of a
+// profile) holds an EditLock of the name from before the read until after the rename, so that no
+// other such writer puts back a file made from what it read before this one's rename.
 #pragma once
 
+#include <chrono>
 #include <ostream>
 #include <streambuf>
 #include <string>
@@ -64,13 +77,14 @@ public:
     // A name that opens exactly this temporary file ("/proc/self/fd/N"), for a library that
     // writes by a name of its own: what it writes goes through to the file this writer made.
     std::string descriptor_path() const;
-    // The folder the file lies in (links followed).
+    // The folder the file lies in (links followed), as the path and its links name it.
     const std::string& folder() const { return folder_; }
     // A folder of this writer's own beside the file, for a library that keeps scratch files while
-    // it writes (made on the first call, mode 0700, named and locked as the temporary file is).
-    // Whatever the library leaves there goes with the replacement, or, should the writer be killed,
-    // with the next replacement of that name; none of it ever lies loose beside the file. "" (and
-    // error() set) when it cannot be made.
+    // it writes (made on the first call, mode 0700, named and locked as the temporary file is),
+    // given by a name that opens it ("/proc/self/fd/N"): short however deep the folder lies, so a
+    // library can name files in it. Whatever the library leaves there goes with the replacement,
+    // or, should the writer be killed, with the next replacement of that name; none of it ever
+    // lies loose beside the file. "" (and error() set) when it cannot be made.
     const std::string& scratch_folder();
 
     // Puts the written file under the name: its permission bits set, forced to the disk, its
@@ -89,17 +103,53 @@ private:
     template <class Make>
     std::string make_own(Make&& make, int& fd);
 
-    std::string target_;  // the file itself, links followed
     std::string folder_;
-    std::string writer_;  // the start of this writer's names: ".<name start>.<host>-<pid>-"
+    int folder_fd_ = -1;  // the folder every name below is made in
+    std::string name_;    // the file's name in the folder, links followed
+    std::string writer_;  // the start of this writer's names: ".<name start>.<machine>-<pid>-"
     std::string temp_;
     int fd_ = -1;
     std::string scratch_;
-    int scratch_fd_ = -1;  // holds the scratch folder's lock
+    std::string scratch_path_;  // the name that opens it, through scratch_fd_
+    int scratch_fd_ = -1;       // holds the scratch folder's lock
     int error_ = 0;
     bool not_regular_ = false;
     unsigned final_mode_ = 0;  // the permission bits the file gets at the end
     bool committed_ = false;
+};
+
+// An exclusive lock of one file's name among the writers that read the file, change it and put it
+// back whole: held from before the read until after the rename, it keeps every change that was
+// answered as made. Readers need none (they read a whole file, the earlier or the new one).
+//
+// The lock is taken (flock) on a file of its own beside the file, links followed:
+// ".<name start>.quovane-lock", empty. It is only ever locked, never taken to be a lock by being
+// there, so one left behind is harmless and stays (removing it could let two writers lock two
+// files of one name). It is made with the file's permission bits, group and (for the superuser)
+// owner, so exactly those who may open the file may open it, and it follows the file's bits when
+// its owner takes it later. Two long names alike in their first part share one lock: they only
+// wait for each other. Writers on two machines of a shared folder exclude each other where its
+// file system carries flock between machines; one that keeps no locks at all (ENOLCK,
+// EOPNOTSUPP) has its writers go unlocked rather than refused.
+class EditLock {
+public:
+    // Waits at most `wait` for the lock of `path`. Refused (see error()) when the wait runs out
+    // (ETIMEDOUT: another writer holds it, perhaps a program that hangs) or the lock file cannot
+    // be made or opened (a folder this process may not write: the file could not be replaced
+    // there either).
+    EditLock(const std::string& path, std::chrono::milliseconds wait);
+    // Lets the lock go.
+    ~EditLock();
+    EditLock(const EditLock&) = delete;
+    EditLock& operator=(const EditLock&) = delete;
+
+    bool ok() const { return error_ == 0; }
+    // The errno of what refused it; 0 while it is held.
+    int error() const { return error_; }
+
+private:
+    int fd_ = -1;
+    int error_ = 0;
 };
 
 // An output stream over a replacement's temporary file, buffered. Its writes fail (badbit) once

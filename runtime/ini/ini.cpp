@@ -177,6 +177,47 @@ bool has_line_break(std::string_view s) {
     return s.find_first_of("\r\n") != std::string_view::npos;
 }
 
+// A profile's bytes as they are and with a value set.
+struct Edit {
+    bool exists = false;
+    std::string before;
+    std::string after;
+
+    bool unchanged() const { return exists && after == before; }
+};
+
+// The file at `path` with `value` under `key` of `section`: nullopt when the file cannot be read
+// or its encoding cannot hold the text.
+std::optional<Edit> with_value(const std::filesystem::path& path, std::string_view section,
+                               std::string_view key, const std::string& value) {
+    auto ini = IniFile::load(path);
+    if (!ini) return std::nullopt;
+    Edit out{ini->exists(), ini->bytes(), {}};
+    const auto header = ini->find_section(section);
+    if (header) {
+        if (const auto line = ini->find_key(*header, key)) {
+            const auto encoded = ini->encode(value);
+            if (!encoded) return std::nullopt;
+            ini->set_value(*line, *encoded);
+        } else {
+            const auto encoded = ini->encode(std::string(key) + "=" + value);
+            if (!encoded) return std::nullopt;
+            // After the section's last non-blank line, so blank lines stay between sections.
+            std::size_t at = ini->section_end(*header);
+            while (at > *header + 1 && ini->line_blank(at - 1)) --at;
+            ini->insert(at, *encoded);
+        }
+    } else {
+        const auto head = ini->encode("[" + std::string(section) + "]");
+        const auto line = ini->encode(std::string(key) + "=" + value);
+        if (!head || !line) return std::nullopt;
+        ini->insert(ini->line_count(), *head);
+        ini->insert(ini->line_count(), *line);
+    }
+    out.after = ini->bytes();
+    return out;
+}
+
 }  // namespace
 
 String ProfileString(const String& file, const String& section, const String& key, const String& deflt) {
@@ -221,37 +262,20 @@ int SetProfileString(const String& file, const String& section, const String& ke
     if (!is_valid_utf8(section.str()) || !is_valid_utf8(key.str()) || !is_valid_utf8(value.str())) return -1;
 
     const std::filesystem::path path(file.str());
-    auto ini = IniFile::load(path);
-    if (!ini) return -1;
-    const std::string before = ini->bytes();
-
-    const auto header = ini->find_section(sec);
-    if (header) {
-        if (const auto line = ini->find_key(*header, k)) {
-            const auto encoded = ini->encode(value.str());
-            if (!encoded) return -1;
-            ini->set_value(*line, *encoded);
-        } else {
-            const auto encoded = ini->encode(std::string(k) + "=" + value.str());
-            if (!encoded) return -1;
-            // After the section's last non-blank line, so blank lines stay between sections.
-            std::size_t at = ini->section_end(*header);
-            while (at > *header + 1 && ini->line_blank(at - 1)) --at;
-            ini->insert(at, *encoded);
-        }
-    } else {
-        const auto head = ini->encode("[" + std::string(sec) + "]");
-        const auto line = ini->encode(std::string(k) + "=" + value.str());
-        if (!head || !line) return -1;
-        ini->insert(ini->line_count(), *head);
-        ini->insert(ini->line_count(), *line);
-    }
-
-    const std::string after = ini->bytes();
-    if (ini->exists() && after == before) return 1;
+    // A value the file holds already is answered at once, without waiting for other writers.
+    const std::optional<Edit> seen = with_value(path, sec, k, value.str());
+    if (!seen) return -1;
+    if (seen->unchanged()) return 1;
+    // Read again and put back under the profile's lock, so that no other writer's rename falls in
+    // between and takes this key away, nor this one takes theirs.
+    const file::EditLock lock(path.string(), kProfileLockWait);
+    if (!lock.ok()) return -1;
+    const std::optional<Edit> now = with_value(path, sec, k, value.str());
+    if (!now) return -1;
+    if (now->unchanged()) return 1;
     // Written whole beside the file and renamed over it, as every file of the program is.
     file::Replacement out(path.string());
-    return out.write(after) && out.commit() == 0 ? 1 : -1;
+    return out.write(now->after) && out.commit() == 0 ? 1 : -1;
 }
 
 }  // namespace rt

@@ -2,9 +2,11 @@
 // the size of every file the process writes), a folder or file the process may not write (tried as
 // another user when the tests run as the superuser, who may write anything), and a step of a file
 // replacement that the system refuses (runtime/file/step_faults.h). Also what a folder holds,
-// hidden names included.
+// hidden names included, a path near the system's limit, and a bounded wait for a child process.
 #pragma once
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -15,10 +17,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "runtime/file/step_faults.h"
@@ -120,5 +124,88 @@ inline std::vector<std::string> names_in_folder(const std::filesystem::path& fol
     std::sort(out.begin(), out.end());
     return out;
 }
+
+// The exit status of `child` (as waitpid gives it), waiting `limit` at most; a child still running
+// then is killed and -1 answered.
+inline int wait_for_child(pid_t child, std::chrono::seconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() >= until) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return status;
+}
+
+// Removes the folder `name` of the folder open as `at`, with everything in it, one name at a time
+// relative to its folder (a path past the system's limit cannot be named whole).
+inline void remove_folder_at(int at, const char* name) {
+    const int fd = ::openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fchmod(fd, S_IRWXU);
+        if (DIR* dir = ::fdopendir(fd)) {
+            while (const dirent* e = ::readdir(dir)) {
+                const std::string n = e->d_name;
+                if (n != "." && n != ".." && ::unlinkat(fd, e->d_name, 0) != 0)
+                    remove_folder_at(fd, e->d_name);
+            }
+            ::closedir(dir);
+        } else {
+            ::close(fd);
+        }
+    }
+    ::unlinkat(at, name, AT_REMOVEDIR);
+}
+
+// A chain of folders inside `base` deep enough that the path of `name` in its last folder is
+// `length` bytes long (the system takes paths of up to 4,095 bytes): made one folder at a time from
+// the one before, and removed with all it holds when the object goes.
+class DeepFolder {
+public:
+    DeepFolder(const std::filesystem::path& base, std::size_t length, const std::string& name)
+        : base_(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        std::string path = base.string();
+        // What the folders' "/NAME" parts must fill; the last one takes the rest (1 to 255 bytes).
+        std::size_t rest = length - path.size() - 1 - name.size();
+        int at = ::dup(base_);
+        while (at >= 0 && rest > 0) {
+            const std::size_t size = rest > 256 ? 200 : rest - 1;
+            const std::string folder(size, first_.empty() ? 'd' : 'e');
+            if (first_.empty()) first_ = folder;
+            path += "/" + folder;
+            rest -= size + 1;
+            const int next = ::mkdirat(at, folder.c_str(), 0755) == 0
+                                 ? ::openat(at, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                                 : -1;
+            ::close(at);
+            at = next;
+        }
+        if (at >= 0) {
+            ::close(at);
+            folder_ = path;
+            file_ = path + "/" + name;
+        }
+    }
+    ~DeepFolder() {
+        if (!first_.empty()) remove_folder_at(base_, first_.c_str());
+        ::close(base_);
+    }
+    DeepFolder(const DeepFolder&) = delete;
+    DeepFolder& operator=(const DeepFolder&) = delete;
+
+    // The last folder's path and the file's; "" when the chain could not be made.
+    const std::string& folder() const { return folder_; }
+    const std::string& file() const { return file_; }
+
+private:
+    int base_;
+    std::string first_;
+    std::string folder_;
+    std::string file_;
+};
 
 }  // namespace support

@@ -191,7 +191,8 @@ WorkbookResult write_workbook(const DataWindow& dw, const std::string& path, con
     file::Replacement file(path);
     // The library's scratch files (the rows, each part before it is packed) lie on the disk of the
     // workbook, in a folder of the replacement's own: a write killed on the way leaves none of them
-    // loose beside the file.
+    // loose beside the file. The folder's short name holds however deep the workbook lies (a name
+    // the library cannot make sends its files to the system's temporary folder instead).
     std::string temp = file.scratch_folder();
     if (!file.ok()) {
         out.reason = file.reason();

@@ -3,6 +3,7 @@
 // alone whatever fails.
 #include "runtime/file/replacement.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -21,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/file/machine.h"
 #include "runtime/value/strings.h"
 #include "support/file_conditions.h"
 #include "support/files.h"
@@ -28,6 +30,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using rt::file::EditLock;
 using rt::file::Replacement;
 using rt::file::detail::Step;
 using support::mode_of;
@@ -64,6 +67,19 @@ protected:
 
     fs::path dir_;
 };
+
+std::string host_name() {
+    char name[256] = {};
+    ::gethostname(name, sizeof name - 1);
+    return name;
+}
+
+// The id the system drew when it started.
+std::string boot_id() {
+    std::string id;
+    std::ifstream("/proc/sys/kernel/random/boot_id") >> id;
+    return id;
+}
 
 // Sets the process's umask while it lives.
 class Umask {
@@ -192,6 +208,12 @@ TEST_F(Replace, OnlyTheLeftoversOfGoneWritersAreRemoved) {
     ASSERT_EQ(dead[0].rfind(start, 0), 0u) << dead[0];
     const std::string here = dead[0].substr(start.size(), 8);
     const std::string elsewhere = here == "00000000" ? "11111111" : "00000000";
+    // The mark stands for the host name and this start of the system: a machine imaged from the
+    // same master, or this one before it was started anew, has a mark of its own.
+    const std::string this_host = host_name();
+    ASSERT_EQ(here, rt::file::detail::machine_tag(this_host, boot_id()));
+    const std::string same_name = rt::file::detail::machine_tag(this_host, "a start of another machine");
+    ASSERT_NE(same_name, here);
     const auto ours = [&](const std::string& host, long pid, const char* random) {
         return start + host + "-" + std::to_string(pid) + "-" + random + ".quovane-tmp";
     };
@@ -216,6 +238,13 @@ TEST_F(Replace, OnlyTheLeftoversOfGoneWritersAreRemoved) {
          true},
         {"a process of this machine that runs", ours(here, ::getpid(), "0000000e"), false},
         {"a gone process's file whose lock is held", ours(here, kNoProcess, "0000000f"), false, false, true},
+        // Its process number means nothing here, whether or not such a process runs.
+        {"a writer of a machine of the same host name, written just now",
+         ours(same_name, kNoProcess, "00000010"), false},
+        {"a writer of a machine of the same host name, process number of one that runs here",
+         ours(same_name, ::getpid(), "00000011"), false},
+        {"a writer of a machine of the same host name, untouched for two days",
+         ours(same_name, kNoProcess, "00000012"), true, true},
     };
     std::vector<int> locks;
     for (const Leftover& l : leftovers) {
@@ -237,7 +266,7 @@ TEST_F(Replace, OnlyTheLeftoversOfGoneWritersAreRemoved) {
         return std::find(after.begin(), after.end(), n) != after.end();
     };
     for (const Leftover& l : leftovers) EXPECT_EQ(present(l.name), !l.removed) << l.what;
-    EXPECT_EQ(after.size(), before.size() - 2 + 1);  // two removed, r's own made
+    EXPECT_EQ(after.size(), before.size() - 3 + 1);  // three removed, r's own made
     for (int fd : locks) ::close(fd);
 
     ASSERT_TRUE(r.write("new"));
@@ -258,10 +287,17 @@ TEST_F(Replace, AScratchFolderNeverOutlivesItsWriter) {
         Replacement r(file);
         const std::string scratch = r.scratch_folder();
         ASSERT_FALSE(scratch.empty());
-        EXPECT_EQ(fs::path(scratch).parent_path(), dir_);
-        EXPECT_EQ(mode_of(scratch), 0700u);
         put(scratch + "/tmp.rows", "rows");
         EXPECT_EQ(r.scratch_folder(), scratch);
+        // The name opens a folder beside the file, private to this user, that holds what the
+        // library put there.
+        std::vector<std::string> folders;
+        for (const std::string& n : names())
+            if (fs::is_directory(dir_ / n)) folders.push_back(n);
+        ASSERT_EQ(folders.size(), 1u);
+        EXPECT_TRUE(fs::equivalent(scratch, dir_ / folders[0]));
+        EXPECT_EQ(mode_of(path(folders[0])), 0700u);
+        EXPECT_EQ(read_file(path(folders[0] + "/tmp.rows")), "rows");
         ASSERT_TRUE(r.write("whole"));
         ASSERT_EQ(r.commit(), 0);
     }
@@ -314,6 +350,105 @@ TEST_F(Replace, NamesAtTheLengthLimitSave) {
     EXPECT_EQ(read_file(path(latin + ".txt")), "new 0");
     EXPECT_EQ(read_file(path(chinese)), "new 0");
     EXPECT_EQ(names().size(), 3u);
+}
+
+// A file whose path is near the system's limit of 4,095 bytes saves by that path, though its
+// temporary file's path would be past the limit: the writer names everything from its folder. A
+// scratch folder there takes a library's files, and goes with the replacement.
+TEST_F(Replace, AFileAtAPathNearTheSystemsLimitSaves) {
+    const support::DeepFolder deep(dir_, 4090, "ledger.csv");
+    const std::string& file = deep.file();
+    ASSERT_EQ(file.size(), 4090u);
+    put(file, "old");
+    ::chmod(file.c_str(), 0640);
+    {
+        Replacement r(file);
+        ASSERT_TRUE(r.ok()) << r.reason();
+        const std::string scratch = r.scratch_folder();
+        ASSERT_FALSE(scratch.empty()) << r.reason();
+        put(scratch + "/tmp.rows", "rows");
+        EXPECT_EQ(read_file(scratch + "/tmp.rows"), "rows");
+        ASSERT_TRUE(r.write("new"));
+        // The file, its temporary file and its scratch folder.
+        EXPECT_EQ(support::names_in_folder(deep.folder()).size(), 3u);
+        ASSERT_EQ(r.commit(), 0);
+    }
+    EXPECT_EQ(read_file(file), "new");
+    EXPECT_EQ(mode_of(file), 0640u);
+    EXPECT_EQ(support::names_in_folder(deep.folder()), std::vector<std::string>{"ledger.csv"});
+    EXPECT_TRUE(EditLock(file, std::chrono::milliseconds(0)).ok());
+}
+
+// A leftover its owner may not open (a writer killed after giving it the bits of a file without
+// the owner's read, 0200 or 0000) goes with the owner's next save once its writer is gone; one whose
+// writer may live keeps its bits. Saved as a user other than the superuser, whom no bit stops.
+TEST_F(Replace, LeftoversTheirOwnerCannotOpenGoWithTheOwnersNextSave) {
+    const fs::path clerk = dir_ / "clerk";
+    fs::create_directory(clerk);
+    const bool superuser = ::geteuid() == 0;
+    const auto give_to_clerk = [&](const fs::path& p) {
+        if (superuser) {
+            ASSERT_EQ(::chown(p.c_str(), support::kOtherUser, support::kOtherUser), 0);
+        }
+    };
+    give_to_clerk(clerk);
+    const std::string file = (clerk / "ledger.csv").string();
+    put(file, "old");
+    give_to_clerk(file);
+    // This machine's mark, from a writer of this machine.
+    std::string here;
+    {
+        Replacement probe((dir_ / "probe").string());
+        ASSERT_TRUE(probe.ok());
+        const std::vector<std::string> made = others({"clerk"});
+        ASSERT_EQ(made.size(), 1u);
+        here = made[0].substr(std::string(".probe.").size(), 8);
+    }
+    constexpr long kNoProcess = 999999999;
+    struct Leftover {
+        const char* what;
+        long pid;
+        unsigned mode;
+        bool locked;
+        bool removed;
+    };
+    const Leftover leftovers[] = {
+        {"a killed writer's file of mode 0000", kNoProcess, 0000, false, true},
+        {"a killed writer's file of mode 0200", kNoProcess, 0200, false, true},
+        {"a file of mode 0000 whose lock is held", kNoProcess, 0000, true, false},
+        {"a file of mode 0200 whose lock is held", kNoProcess, 0200, true, false},
+        {"a file of mode 0000 of a process that runs", ::getpid(), 0000, false, false},
+    };
+    std::vector<std::string> left_names;
+    std::vector<int> locks;
+    for (const Leftover& l : leftovers) {
+        left_names.push_back(".ledger.csv." + here + "-" + std::to_string(l.pid) + "-" + "0000000" +
+                             static_cast<char>('a' + left_names.size()) + ".quovane-tmp");
+        const fs::path left = clerk / left_names.back();
+        put(left, "half");
+        give_to_clerk(left);
+        if (l.locked) {
+            locks.push_back(::open(left.c_str(), O_RDONLY | O_CLOEXEC));
+            ASSERT_EQ(::flock(locks.back(), LOCK_EX), 0);
+        }
+        ::chmod(left.c_str(), l.mode);
+    }
+
+    const int saved = support::as_other_user([&] {
+        Replacement r(file);
+        return r.ok() && r.write("new") ? r.commit() : r.error();
+    });
+    for (int fd : locks) ::close(fd);
+    EXPECT_EQ(saved, 0);
+    EXPECT_EQ(read_file(file), "new");
+    for (std::size_t i = 0; i < left_names.size(); ++i) {
+        SCOPED_TRACE(leftovers[i].what);
+        const std::string left = (clerk / left_names[i]).string();
+        EXPECT_EQ(fs::exists(left), !leftovers[i].removed);
+        if (!leftovers[i].removed) {
+            EXPECT_EQ(mode_of(left), leftovers[i].mode);
+        }
+    }
 }
 
 // A name that is not a regular file (a pipe, a socket; a device alike) is neither replaced by one
@@ -525,6 +660,95 @@ TEST_F(Replace, TheSuperuserKeepsTheOwnerAndGroupOfTheEarlierFile) {
     EXPECT_EQ(st.st_uid, support::kOtherUser);
     EXPECT_EQ(st.st_gid, support::kOtherUser);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+// Writers that read a file before they replace it take turns on its lock: a second waits as long as
+// it was told and no longer; the lock file left behind is free once its holder lets go.
+TEST_F(Replace, EditLocksOfOneNameTakeTurns) {
+    using namespace std::chrono_literals;
+    const std::string file = path("host.ini");
+    put(file, "[s]\n");
+    {
+        const EditLock first(file, 0ms);
+        ASSERT_TRUE(first.ok()) << first.error();
+        const auto begun = std::chrono::steady_clock::now();
+        const EditLock second(file, 300ms);
+        const auto waited = std::chrono::steady_clock::now() - begun;
+        EXPECT_FALSE(second.ok());
+        EXPECT_EQ(second.error(), ETIMEDOUT);
+        EXPECT_GE(waited, 300ms);
+        EXPECT_LT(waited, 2s);
+    }
+    const EditLock later(file, 0ms);
+    EXPECT_TRUE(later.ok());
+    EXPECT_EQ(names(), (std::vector<std::string>{".host.ini.quovane-lock", "host.ini"}));
+    EXPECT_EQ(read_file(file), "[s]\n");
+}
+
+// The lock file beside a file may be opened by exactly those who may open the file: it gets the
+// file's bits (without the right to run it), and a lock file its owner finds with other bits gets
+// the file's. A file this user may only write is locked by its owner all the same; a folder it may
+// not write gets no lock file.
+TEST_F(Replace, TheLockFileIsNoMoreOpenThanTheFile) {
+    using namespace std::chrono_literals;
+    struct Case {
+        const char* what;
+        std::optional<unsigned> file;  // none: no file yet
+        std::optional<unsigned> lock;  // a lock file left with these bits
+        unsigned bits;
+    };
+    const Case cases[] = {
+        {"a private file", 0600, std::nullopt, 0600},
+        {"a file for the group", 0640, std::nullopt, 0640},
+        {"a file others may read", 0644, std::nullopt, 0644},
+        {"a program", 0755, std::nullopt, 0644},
+        {"a write-only file", 0200, std::nullopt, 0200},
+        {"a new file under umask 027", std::nullopt, std::nullopt, 0640},
+        {"a lock file left more open than the file", 0600, 0666, 0600},
+        {"a lock file left closer than the file", 0664, 0600, 0664},
+    };
+    const std::string file = path("host.ini");
+    const std::string lock = path(".host.ini.quovane-lock");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(file);
+        fs::remove(lock);
+        if (c.file) {
+            put(file, "[s]\n");
+            ::chmod(file.c_str(), *c.file);
+        }
+        if (c.lock) {
+            put(lock, "");
+            ::chmod(lock.c_str(), *c.lock);
+        }
+        Umask mask(027);
+        const EditLock held(file, 0ms);
+        ASSERT_TRUE(held.ok()) << held.error();
+        EXPECT_EQ(mode_of(lock), c.bits);
+    }
+
+    // Its owner locks a write-only file again and again; a folder this user may not write is
+    // refused for its permission.
+    const fs::path clerk = dir_ / "clerk", closed = dir_ / "closed";
+    fs::create_directory(clerk);
+    fs::create_directory(closed);
+    put(clerk / "write-only.ini", "");
+    put(closed / "host.ini", "");
+    ::chmod((clerk / "write-only.ini").c_str(), 0200);
+    ::chmod((closed / "host.ini").c_str(), 0666);
+    support::open_to_others(closed, 0555);
+    if (::geteuid() == 0) {
+        for (const fs::path& p : {clerk, clerk / "write-only.ini"})
+            ASSERT_EQ(::chown(p.c_str(), support::kOtherUser, support::kOtherUser), 0);
+    }
+    const int locked = support::as_other_user([&] {
+        for (int round = 0; round < 2; ++round)
+            if (!EditLock((clerk / "write-only.ini").string(), 0ms).ok()) return 1;
+        return EditLock((closed / "host.ini").string(), 0ms).error();
+    });
+    EXPECT_EQ(locked, EACCES);
+    EXPECT_EQ(mode_of((clerk / ".write-only.ini.quovane-lock").string()), 0200u);
+    EXPECT_EQ(support::names_in_folder(closed), std::vector<std::string>{"host.ini"});
 }
 
 // The stream over a replacement: buffered writes of any size, and a failure kept for commit().

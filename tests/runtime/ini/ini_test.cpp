@@ -5,11 +5,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "runtime/file/replacement.h"
 #include "runtime/file/step_faults.h"
 #include "runtime/value/gbk.h"
 #include "support/file_conditions.h"
@@ -20,6 +24,9 @@ namespace fs = std::filesystem;
 using rt::ProfileString;
 using rt::SetProfileString;
 using rt::String;
+
+// The lock file writers of "host.ini" take turns on.
+constexpr const char* kLock = ".host.ini.quovane-lock";
 
 // Every test works in a folder of its own.
 class Ini : public ::testing::Test {
@@ -43,11 +50,13 @@ protected:
         s << in.rdbuf();
         return s.str();
     }
-    // Names in the folder other than the INI file itself: left-over temporary files.
+    // Names in the folder other than the INI file itself and its lock file (which stays): left-over
+    // temporary files.
     std::vector<std::string> strays() const {
         std::vector<std::string> names;
         for (const auto& e : fs::directory_iterator(dir_))
-            if (e.path().filename() != "host.ini") names.push_back(e.path().filename().string());
+            if (e.path().filename() != "host.ini" && e.path().filename() != kLock)
+                names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -257,12 +266,55 @@ TEST_F(Ini, AtomicWriteKeepsPermissionsAndLeavesNoTemporaryFile) {
     ASSERT_EQ(::stat((dir_ / "host.ini").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     EXPECT_TRUE(strays().empty());
+    // The lock file is empty and no more open than the file.
+    ASSERT_EQ(::stat((dir_ / kLock).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(st.st_size, 0);
 
-    // Through a symbolic link the linked file changes and the link stays.
+    // Through a symbolic link the linked file changes and the link stays; the lock is the linked
+    // file's, beside it.
     fs::create_symlink(dir_ / "host.ini", dir_ / "link.ini");
     ASSERT_EQ(SetProfileString(path("link.ini"), "s", "k", "via link"), 1);
     EXPECT_TRUE(fs::is_symlink(dir_ / "link.ini"));
     EXPECT_EQ(read(), "[s]\nk=via link\n");
+    EXPECT_EQ(strays(), std::vector<std::string>{"link.ini"});
+}
+
+// A writer that holds the profile's lock and never lets it go (a till that hangs) does not hold
+// the others: after kProfileLockWait the write answers -1 and changes nothing; once it is gone the
+// lock file it leaves is free at once. A write that finds its value there needs no lock.
+TEST_F(Ini, AWriterThatHoldsTheLockForeverDoesNotHangTheOthers) {
+    write("[s]\nk=old\n");
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t hung = ::fork();
+    ASSERT_GE(hung, 0);
+    if (hung == 0) {
+        const rt::file::EditLock lock((dir_ / "host.ini").string(), std::chrono::seconds(1));
+        const char held = lock.ok() ? '1' : '0';
+        ::write(ready[1], &held, 1);
+        for (;;) ::pause();
+    }
+    ::close(ready[1]);
+    char held = 0;
+    ASSERT_EQ(::read(ready[0], &held, 1), 1);
+    ::close(ready[0]);
+    ASSERT_EQ(held, '1');
+
+    const auto begun = std::chrono::steady_clock::now();
+    EXPECT_EQ(SetProfileString(path(), "s", "k", "new"), -1);
+    const auto waited = std::chrono::steady_clock::now() - begun;
+    EXPECT_GE(waited, rt::kProfileLockWait);
+    EXPECT_LT(waited, rt::kProfileLockWait + std::chrono::seconds(3));
+    EXPECT_EQ(read(), "[s]\nk=old\n");
+    EXPECT_EQ(SetProfileString(path(), "s", "k", "old"), 1);
+
+    ::kill(hung, SIGKILL);
+    EXPECT_NE(support::wait_for_child(hung, std::chrono::seconds(10)), -1);
+    const auto again = std::chrono::steady_clock::now();
+    EXPECT_EQ(SetProfileString(path(), "s", "k", "new"), 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - again, std::chrono::seconds(1));
+    EXPECT_EQ(read(), "[s]\nk=new\n");
 }
 
 // A new INI file gets the bits a plain create gives under the process's umask, checked bit for
@@ -310,6 +362,55 @@ TEST_F(Ini, AWriteThatDoesNotFinishLeavesTheEarlierFile) {
     ASSERT_EQ(SetProfileString(path(), "s", "k", "new"), 1);
     EXPECT_EQ(ProfileString(path(), "s", "k", ""), "new");
     EXPECT_EQ(read("host.ini.part"), "mine");
+}
+
+// Several copies of the program writing keys of their own into one profile at once: every key whose
+// write answered 1 is in the file with its value afterwards, none lost to another writer's file.
+TEST_F(Ini, WritersInSeveralProcessesAtOnceKeepEveryKey) {
+    constexpr int kWriters = 4;
+    constexpr int kKeys = 60;
+    write("[till]\nshared=kept\n");
+    const auto key = [](int writer, int k) { return "w" + std::to_string(writer) + "_" + std::to_string(k); };
+    const auto value = [](int writer, int k) { return "设置 " + std::to_string(writer * 1000 + k); };
+    // All start together when the gate closes.
+    int gate[2];
+    ASSERT_EQ(::pipe(gate), 0);
+    std::vector<pid_t> writers;
+    for (int w = 0; w < kWriters; ++w) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(gate[1]);
+            char c;
+            while (::read(gate[0], &c, 1) > 0) {
+            }
+            std::string answers;
+            for (int k = 0; k < kKeys; ++k)
+                answers +=
+                    SetProfileString(path(), "till", String(key(w, k)), String(value(w, k))) == 1 ? '1' : '-';
+            std::ofstream(dir_ / ("answers" + std::to_string(w))) << answers;
+            ::_exit(0);
+        }
+        writers.push_back(child);
+    }
+    ::close(gate[0]);
+    ::close(gate[1]);
+    for (const pid_t child : writers) EXPECT_EQ(support::wait_for_child(child, std::chrono::seconds(120)), 0);
+
+    int told_written = 0;
+    for (int w = 0; w < kWriters; ++w) {
+        const std::string answers = read(("answers" + std::to_string(w)).c_str());
+        ASSERT_EQ(answers.size(), static_cast<std::size_t>(kKeys));
+        for (int k = 0; k < kKeys; ++k) {
+            if (answers[static_cast<std::size_t>(k)] != '1') continue;
+            ++told_written;
+            EXPECT_EQ(ProfileString(path(), "till", String(key(w, k)), "lost").str(), value(w, k))
+                << key(w, k);
+        }
+    }
+    // Writers that wait their turn a moment are not refused.
+    EXPECT_EQ(told_written, kWriters * kKeys);
+    EXPECT_EQ(ProfileString(path(), "till", "shared", ""), "kept");
 }
 
 TEST_F(Ini, Utf8BomIsKept) {

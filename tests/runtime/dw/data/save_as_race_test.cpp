@@ -176,7 +176,7 @@ TEST_F(SaveAsAtOnce, EachAnswerIsTrueToWhatTheNameHolds) {
 
 // Whatever stops a Save As, the user is told the file and the system's reason; a name the
 // system cannot replace (a pipe, a socket; a device alike) is left as it was; a name at the length limit
-// saves.
+// saves, and so does a path near the system's limit.
 TEST_F(SaveAsAtOnce, AFailedSaveKeepsItsReasonAndAnyNameThatFitsSaves) {
     a_.SetItem(a_.InsertRow(0), "code", rt::Value("A1"));
     ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0666), 0);
@@ -229,6 +229,19 @@ TEST_F(SaveAsAtOnce, AFailedSaveKeepsItsReasonAndAnyNameThatFitsSaves) {
         EXPECT_EQ(a_.SaveAs(path(long_name), type), 1);
         EXPECT_EQ(a_.save_as_failure(), "");
         EXPECT_TRUE(fs::exists(path(long_name)));
+    }
+    // A file whose path is near the system's limit (4,095 bytes) saves in every format, the
+    // workbook with its scratch files, and leaves nothing beside it.
+    {
+        const support::DeepFolder deep(dir_, 4090, "rows");
+        ASSERT_EQ(deep.file().size(), 4090u);
+        for (const SaveAsType type :
+             {SaveAsType::CSV, SaveAsType::Text, SaveAsType::HTMLTable, SaveAsType::XLSX}) {
+            SCOPED_TRACE(static_cast<int>(type));
+            EXPECT_EQ(a_.SaveAs(deep.file(), type), 1) << a_.save_as_failure();
+            EXPECT_EQ(support::names_in_folder(deep.folder()), std::vector<std::string>{"rows"});
+        }
+        EXPECT_TRUE(rows_in(deep.file(), SaveAsType::XLSX));
     }
     EXPECT_EQ(names(), (std::vector<std::string>{"closed", "pipe", "socket", long_name}));
 }
