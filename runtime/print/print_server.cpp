@@ -696,12 +696,10 @@ QueueList queue_list(Watch& watch, const Server& server, const Instances& instan
     return out;
 }
 
-QueueList list_of(const Server& server, const Waiting& waiting) {
+// The queue list, asked under the clock; `instances` read on the thread that asked for it.
+QueueList list_of(const Server& server, const Instances& instances, const Waiting& waiting) {
     return watched<QueueList>(
-        waiting,
-        [server, instances = lpoptions_instances()](Watch& watch) {
-            return queue_list(watch, server, instances);
-        },
+        waiting, [server, instances](Watch& watch) { return queue_list(watch, server, instances); },
         [&server](Fault fault) {
             QueueList out;
             out.fault = fault;
@@ -1164,19 +1162,12 @@ std::string default_queue() {
 }
 
 QueueList list_queues(const Waiting& waiting) {
-    return list_of(Server::current(), waiting);
+    return list_of(Server::current(), lpoptions_instances(), waiting);
 }
 
 void list_queues_async(std::function<void(QueueList)> done) {
     std::thread([server = Server::current(), instances = lpoptions_instances(), done = std::move(done)] {
-        done(watched<QueueList>(
-            Waiting{}, [server, instances](Watch& watch) { return queue_list(watch, server, instances); },
-            [&server](Fault fault) {
-                QueueList out;
-                out.fault = fault;
-                out.failure = trouble(fault, server);
-                return out;
-            }));
+        done(list_of(server, instances, {}));
     }).detach();
 }
 
