@@ -1053,7 +1053,8 @@ private:
         ipp_t* document = new_request(IPP_OP_SEND_DOCUMENT, queue_, server_);
         ippAddInteger(document, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", created);
         ippAddString(document, IPP_TAG_OPERATION, IPP_TAG_NAME, "document-name", nullptr, title_.c_str());
-        ippAddString(document, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr, format_);
+        ippAddString(document, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr,
+                     format_.c_str());
         ippAddBoolean(document, IPP_TAG_OPERATION, "last-document", 1);
         c.restart();
         const http_status_t started =
@@ -1113,7 +1114,7 @@ private:
     const Server server_;
     const std::string queue_;
     const std::string title_;
-    const char* const format_;
+    const std::string format_;
     std::atomic<int> created_{0};
     std::atomic<bool> whole_{false};
     std::mutex document_lock_;
