@@ -31,64 +31,26 @@
 
 #include "bench/measure.h"
 #include "bench/paint_recorder.h"
+#include "bench/received_lines.h"
 #include "dataobjects/dataobjects.h"
 #include "runtime/dw/data/datawindow.h"
 #include "runtime/dw/layout/paginator.h"
 #include "runtime/dw/render/page_painter.h"
 #include "runtime/print/print_device.h"
-#include "runtime/value/datetime.h"
-#include "runtime/value/decimal.h"
 
 namespace {
 
 constexpr long kLines = 2000;
 constexpr double kTarget = 1.3;
 
-// The preview's composite with the query's list as its body, filled with received lines whose
-// goods names now and then run past their column.
+// The preview's composite with the query's list as its body, filled with received lines.
 struct Report {
     rt::dw::DataWindow dw{dataobjects::library()};
     std::unique_ptr<rt::dw::RowValues> values;
     std::unique_ptr<rt::dw::PrintDocument> doc;
 
     Report() {
-        bench::require(dw.SetDataObject("pub_dw_stdrep_quov") == 1, "the composite report is missing");
-        bench::require(dw.Modify("rep_detail.DataObject='dw_query_grid_jh'").empty(),
-                       "the query's list cannot be the composite's body");
-        rt::dw::DataWindow* list = dw.child("rep_detail");
-        bench::require(list != nullptr, "the composite has no body");
-        dw.Modify("report_name.Text='进货查询'");
-        for (long r = 1; r <= kLines; ++r) {
-            const long row = list->InsertRow(0);
-            const rt::DateTime d{{2024, 1 + static_cast<int>(r % 12), 1 + static_cast<int>(r % 28)},
-                                 {static_cast<int>(r % 24), static_cast<int>(r % 60), 0, 0}};
-            const std::string n = std::to_string(r);
-            const auto money = [](long cents) { return rt::Value(rt::Decimal::from_parts(cents, 2)); };
-            list->SetItem(row, "flow_id", rt::Value(static_cast<std::int32_t>(r)));
-            list->SetItem(row, "sheet_no", rt::Value("PI2024" + std::to_string(100000 + r / 10)));
-            list->SetItem(row, "item_no", rt::Value("690" + std::to_string(1000000 + r % 2000)));
-            list->SetItem(row, "item_unit", rt::Value(r % 3 == 0 ? "箱" : "袋"));
-            list->SetItem(row, "batch_no", rt::Value("B" + n));
-            list->SetItem(row, "item_qty", money(100 + r % 5000));
-            list->SetItem(row, "in_price", money(325 + r % 900));
-            list->SetItem(row, "sale_price", money(450 + r % 900));
-            list->SetItem(row, "amount", money(4062 + r * 7 % 100000));
-            list->SetItem(row, "end_valid_date", rt::Value(d));
-            list->SetItem(row, "other1", rt::Value(r % 5 == 0 ? "冷藏" : ""));
-            list->SetItem(row, "other3", rt::Value("生产企业" + std::to_string(r % 40)));
-            list->SetItem(row, "purchase_date", rt::Value(d));
-            list->SetItem(row, "supcust_no", rt::Value("S" + std::to_string(r % 500)));
-            list->SetItem(row, "oper_date", rt::Value(d));
-            list->SetItem(row, "oper_id", rt::Value("1001"));
-            list->SetItem(row, "produce_date", rt::Value(d));
-            list->SetItem(row, "item_hg_no", rt::Value("H" + n));
-            list->SetItem(row, "sp_t_item_info_item_name",
-                          rt::Value(r % 9 == 0 ? "进口特级初榨橄榄油礼盒装（两瓶）" + n
-                                               : "商品" + std::to_string(r % 2000)));
-            list->SetItem(row, "sp_t_item_info_item_size", rt::Value("500g"));
-            list->SetItem(row, "sp_t_item_info_item_product_area", rt::Value("本地"));
-            list->SetItem(row, "quality_day", rt::Value(static_cast<std::int32_t>(180)));
-        }
+        bench::add_received_lines(bench::received_goods_report(dw), kLines);
         values = std::make_unique<rt::dw::RowValues>(dw);
         doc = rt::dw::paginate_with_fonts(dw, *values);
         bench::require(doc->complete() && doc->page_count() > 1, "the report was not laid out");

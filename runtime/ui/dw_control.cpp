@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 #include "runtime/dw/render/painter.h"
@@ -539,6 +540,7 @@ std::string DataWindowControl::Modify(std::string_view text) {
     std::string rest(text);
     const std::string low = ascii_lower(rest);
     const auto at = low.find(kHScrollProperty);
+    bool scrolled = false;
     if (at != std::string::npos) {
         std::size_t i = at + kHScrollProperty.size();
         while (i < rest.size() && rest[i] == ' ') ++i;
@@ -556,12 +558,21 @@ std::string DataWindowControl::Modify(std::string_view text) {
             if (quoted && end < rest.size() && rest[end] == q) ++end;
             rest.erase(at, end - at);
             HorizontalScrollPosition = v;
+            scrolled = true;
         }
     }
     // The preview keeps showing the same page when the zoom or the paper changes.
+    const long kept = keep_page_;
     if (paged_view()) keep_place();
     std::string answer;
+    const std::uint64_t pages = definition().page_serial();
     if (!trim(rest).empty()) answer = dw::DataWindow::Modify(rest);
+    // The print job's properties alone (printer, file, copies, range, collation) change nothing
+    // shown: the pages laid out stay, and a print reads them as it starts.
+    if (!scrolled && !trim(rest).empty() && definition().page_serial() == pages) {
+        keep_page_ = kept;
+        return answer;
+    }
     invalidate_pages();
     if (paged_view()) {
         // Pages are laid out once after a burst of changes.

@@ -185,7 +185,9 @@ public:
     // prints: DataWindow.Print.DocumentName where set, else the title of the window it is on,
     // else "quovane".
     virtual std::string print_job_name() const;
-    // The printed pages, laid out again after the definition or the rows changed.
+    // The printed pages, laid out again after the definition or the rows changed. The print job's
+    // properties (printer, file, copies, range, collation) keep them: a print reads those as it
+    // starts (dw::print_job).
     const dw::PrintDocument& print_document() const;
     // Preview: the 0-based page shown at the top.
     long preview_page() const;

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/dw/layout/print_setup.h"
 #include "runtime/dw/render/page_painter.h"
 #include "runtime/dw/render/painter.h"
 #include "runtime/dw/render/qt_text.h"
@@ -328,7 +329,7 @@ std::unique_ptr<dw::PrintDocument> DataWindowControl::lay_out_pages(const Pagina
 }
 
 std::string DataWindowControl::printer_name() const {
-    const std::string set = unquoted(definition().properties().value("printer"));
+    const std::string set = dw::print_job(definition()).printer;
     return set.empty() ? default_printer() : set;
 }
 
@@ -601,9 +602,9 @@ int DataWindowControl::Print(bool canceldialog) {
     if (!printable(laid_out)) return -1;
     const std::string title = print_job_name();
     // The printer set, else the default one, asked of the print server now.
+    const dw::PrintJob to = dw::print_job(definition());
     auto device =
-        PrintDevice::open(unquoted(definition().properties().value("printer")), laid_out.setup().filename,
-                          page_layout(laid_out.setup()), title, print_failure_);
+        PrintDevice::open(to.printer, to.filename, page_layout(laid_out.setup()), title, print_failure_);
     if (!device) return -1;
 
     DwEventArgs start;
@@ -616,7 +617,7 @@ int DataWindowControl::Print(bool canceldialog) {
     const std::shared_ptr<const dw::PrintDocument> job_pages = pages_;
     const dw::PrintDocument& doc = *job_pages;
     const PrintedInstances relied_on(*this);
-    const dw::PrintSetup& s = doc.setup();
+    const dw::PrintJob s = dw::print_job(definition());
     const bool sound = printable(doc);
     std::vector<std::pair<long, long>> order;  // page, copy
     if (sound) {
@@ -709,8 +710,10 @@ bool DataWindowControl::printable(const dw::PrintDocument& doc) {
         print_failure_ = "页边距太大，纸上放不下报表。";
         return false;
     }
-    if (!dw::page_range(doc.setup().range, doc.page_count())) {
-        print_failure_ = "页码范围“" + doc.setup().range + "”不正确。";
+    // The range as the report says now: the pages stay laid out when only it changed.
+    const std::string range = dw::print_job(definition()).range;
+    if (!dw::page_range(range, doc.page_count())) {
+        print_failure_ = "页码范围“" + range + "”不正确。";
         return false;
     }
     return true;

@@ -99,8 +99,9 @@ struct DataWindowEvents {
     // control repaints. Called often (every SetItem); it must not change the rows itself.
     std::function<void()> data_changed;
     // What the instance shows changed while its rows stayed as they were: its definition (Modify,
-    // ModifyLayout, a new data object), its current column, or the selection of rows (heard by
-    // every sharing instance). The control lays itself out again; it must not change the instance.
+    // unless it set the print job's properties alone; ModifyLayout, a new data object), its
+    // current column, or the selection of rows (heard by every sharing instance). The control
+    // lays itself out again; it must not change the instance.
     std::function<void()> view_changed;
     // Shows an error text to the user (the default of dberror); set by the control.
     std::function<void(const std::string& title, const std::string& text)> show_error;

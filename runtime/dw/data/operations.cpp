@@ -1,5 +1,6 @@
 // Filter, sort, find, groups, Describe/Modify with the evaluate hook, children and display lookups.
 #include <algorithm>
+#include <cstdint>
 
 #include "runtime/dw/data/caches.h"
 #include "runtime/dw/data/datawindow.h"
@@ -355,10 +356,14 @@ ModifyOptions checked_against(const Definition& def) {
 }  // namespace
 
 std::string DataWindow::Modify(std::string_view text) {
+    const std::uint64_t pages = def_.page_serial();
     std::string answer = def_.modify(text, checked_against(def_));
-    groups_.reset();
+    // The print job's own properties (where the pages go, how many times) change nothing shown:
+    // the groups and the views' pages stay.
+    const bool shown = def_.page_serial() != pages;
+    if (shown) groups_.reset();
     definition_changed();
-    view_touched();
+    if (shown) view_touched();
     return answer;
 }
 

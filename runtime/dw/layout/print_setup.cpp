@@ -142,12 +142,18 @@ PrintSetup print_setup(const Definition& def) {
     s.columns = static_cast<int>(std::clamp<long long>(number(def, "print.columns", 1), 1, 100));
     s.column_width =
         static_cast<int>(std::clamp<long long>(number(def, "print.columns.width", 0), 0, 1000000));
-    s.copies = static_cast<int>(std::clamp<long long>(number(def, "print.copies", 1), 1, 999));
-    s.range = std::string(unquoted(def.properties().value("print.page.range")));
-    s.collate = is_yes(def.properties().value("print.collate"), true);
     s.document_name = std::string(unquoted(def.properties().value("print.documentname")));
-    s.filename = std::string(unquoted(def.properties().value("print.filename")));
     return s;
+}
+
+PrintJob print_job(const Definition& def) {
+    PrintJob j;
+    j.printer = std::string(unquoted(def.properties().value("printer")));
+    j.filename = std::string(unquoted(def.properties().value("print.filename")));
+    j.copies = static_cast<int>(std::clamp<long long>(number(def, "print.copies", 1), 1, 999));
+    j.range = std::string(unquoted(def.properties().value("print.page.range")));
+    j.collate = is_yes(def.properties().value("print.collate"), true);
+    return j;
 }
 
 std::optional<std::vector<long>> page_range(std::string_view text, long page_count) {

@@ -1,5 +1,6 @@
 // What a DataWindow's print properties ask of the paper: the sheet in layout units after paper
-// code and orientation, the margins, newspaper columns and the job's copies, range and collation.
+// code and orientation, the margins and newspaper columns; and apart from them, what a print job
+// does with the pages: printer or file, copies, range and collation.
 // No Qt: the printer's own default paper reaches this layer through a hook of the layer above.
 #pragma once
 
@@ -46,18 +47,27 @@ struct PrintSetup {
     int margin_left = 0, margin_right = 0, margin_top = 0, margin_bottom = 0;
     int columns = 1;       // newspaper columns
     int column_width = 0;  // 0: the body's own width
-    int copies = 1;
-    std::string range;  // "" every page; "1-3,5"
-    bool collate = true;
     std::string document_name;
-    std::string filename;  // print to this PDF file
 
     int body_width() const { return page_width - margin_left - margin_right; }
     int body_height() const { return page_height - margin_top - margin_bottom; }
 };
 
-// Reads the print properties of a definition.
+// Reads the print properties of a definition that its pages are laid out on.
 PrintSetup print_setup(const Definition& def);
+
+// Where the printed pages go and how many times (the print job properties, print_job_property).
+// Never part of a layout: a print reads them from the definition as it starts, so that pages laid
+// out before they changed print as they now say.
+struct PrintJob {
+    std::string printer;   // "" the default printer
+    std::string filename;  // print to this PDF file instead
+    int copies = 1;
+    std::string range;  // "" every page; "1-3,5"
+    bool collate = true;
+};
+
+PrintJob print_job(const Definition& def);
 
 // Pages of a range text in the order given, each page once; every page for "". nullopt for a
 // text that is no range ("3-1", "a", "0"). Pages past `page_count` are left out.

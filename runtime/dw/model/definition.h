@@ -178,6 +178,11 @@ public:
     // Changes whenever the definition is (re)loaded; nested reports replaced through
     // "name.DataObject=" get a new serial, so a holder of the nested definition sees the change.
     std::uint64_t serial() const { return serial_; }
+    // Moves with every Modify (or set) that changes, or may change, what the definition's pages
+    // are laid out from: any statement but an assignment of a print job property
+    // (print_job_property), which says only where the pages go and how many times. Pages laid
+    // out before a Modify that left it where it was still stand. Compare it on one definition only.
+    std::uint64_t page_serial() const { return page_serial_; }
 
     std::string describe(std::string_view text, const DescribeHooks& hooks = {}) const;
     std::string modify(std::string_view text, const ModifyOptions& options = {});
@@ -242,6 +247,7 @@ private:
     std::unordered_map<std::string, int, INameHash, INameEqual> object_index_;
     Library library_;
     std::uint64_t serial_ = 0;
+    std::uint64_t page_serial_ = 0;
     int depth_ = 0;  // nesting depth of reports
 };
 

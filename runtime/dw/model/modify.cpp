@@ -1,11 +1,13 @@
 // Modify: applies assignments, create and destroy statements to the model.
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runtime/dw/model/build.h"
 #include "runtime/dw/model/definition.h"
 #include "runtime/dw/model/path.h"
+#include "runtime/dw/model/property.h"
 
 namespace rt::dw {
 
@@ -23,6 +25,13 @@ bool is_table_property(std::string_view p) {
     return false;
 }
 
+// An assignment of a print job property of the definition itself: where its pages go and how
+// many times, nothing they hold.
+bool print_job_target(std::string_view target) {
+    const std::vector<std::string> segs = path_segments(target);
+    return segs.size() >= 2 && segs[0] == "datawindow" && print_job_property(join_segments(segs, 1));
+}
+
 }  // namespace
 
 class Modifier {
@@ -38,24 +47,29 @@ public:
             creates += std::holds_alternative<CreateStatement>(s);
         d_.objects_.reserve(d_.objects_.size() + creates);
         std::optional<SyntaxError> first;
+        bool pages_changed = false;
         for (const ModifyStatement& s : parsed.statements) {
             std::optional<std::string> err;
             SourcePos pos;
             if (const auto* a = std::get_if<Assignment>(&s)) {
+                pages_changed = pages_changed || !print_job_target(a->target);
                 pos = a->pos;
                 separator_ = a->separator;
                 err = assign(a->target, a->value);
                 separator_.reset();
             } else if (const auto* c = std::get_if<CreateStatement>(&s)) {
+                pages_changed = true;
                 pos = c->pos;
                 err = create(c->entry);
             } else if (const auto* x = std::get_if<DestroyStatement>(&s)) {
+                pages_changed = true;
                 pos = x->pos;
                 err = destroy(x->name);
             }
             if (err && !first) first = SyntaxError{pos, std::move(*err)};
         }
         drop_destroyed();
+        if (pages_changed) ++d_.page_serial_;
         if (parsed.error && !first) first = parsed.error;
         return first ? first->text() : std::string();
     }
@@ -264,6 +278,7 @@ std::string Definition::modify_layout(std::string_view text, const ModifyOptions
 
 std::string Definition::set(std::string_view path, std::string_view value, const ModifyOptions& options) {
     if (empty()) return SyntaxError{{1, 1}, "no data object"}.text();
+    if (!print_job_target(path)) ++page_serial_;
     std::optional<std::string> err = Modifier(*this, options, false).assign(path, value);
     return err ? SyntaxError{{1, 1}, *err}.text() : std::string();
 }

@@ -205,6 +205,13 @@ const PropertyRule* datawindow_rule(std::string_view path) {
     return nullptr;
 }
 
+bool print_job_property(std::string_view path) {
+    for (std::string_view job :
+         {"printer", "print.filename", "print.copies", "print.page.range", "print.collate"})
+        if (ascii_iequal(job, path)) return true;
+    return false;
+}
+
 const PropertyRule* band_rule(std::string_view name) {
     for (const PropertyRule& r : kBandRules)
         if (ascii_iequal(r.name, name)) return &r;

@@ -93,6 +93,11 @@ const PropertyRule* object_rule(std::string_view name, ObjectKind kind);
 const PropertyRule* datawindow_rule(std::string_view path);
 const PropertyRule* band_rule(std::string_view name);
 
+// Whether a DataWindow property (the path after "DataWindow.", any case) says only where the
+// printed pages go and how many times: the printer, the PDF file, the copies, the page range and
+// the collation. Nothing shown or laid out reads one; a print reads them as it starts.
+bool print_job_property(std::string_view path);
+
 // The stored form of `text` under `rule`, or nullopt when the text is not acceptable.
 std::optional<std::string> normalize(const PropertyRule& rule, std::string_view text);
 

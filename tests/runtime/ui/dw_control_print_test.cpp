@@ -571,7 +571,8 @@ TEST_F(DwLongLayout, ACancelledLayoutShowsNoPageAndPrintsNothing) {
     EXPECT_TRUE(sheet->log.empty());  // not even printstart
     EXPECT_FALSE(QFile::exists(QString::fromStdString(file)));
 
-    report->Modify("DataWindow.Print.Filename=''");
+    // Another zoom lays the pages out again (the print job's properties alone would not).
+    report->Modify("DataWindow.Print.Filename='' DataWindow.Print.Preview.Zoom=90");
     flush();
     const dw::PrintDocument& whole = report->print_document();
     EXPECT_TRUE(whole.complete());
@@ -595,7 +596,7 @@ TEST_F(DwLongLayout, APrintKeepsThePreviewsPagesUnlessTheJobChangedTheReport) {
     set_pdf_default_printer(file);
 
     dialogs.clear();
-    ASSERT_EQ(report->print_document().page_count(), kRows);  // laid out again for the range
+    ASSERT_EQ(report->print_document().page_count(), kRows);  // every page, whatever the range
     dialogs.clear();
     EXPECT_EQ(report->Print(false), 1);
     EXPECT_EQ(pdf_pages(file), 2);
@@ -614,6 +615,120 @@ TEST_F(DwLongLayout, APrintKeepsThePreviewsPagesUnlessTheJobChangedTheReport) {
     EXPECT_EQ(report->Describe("DataWindow.Print.Margin.Top"), "200");
     EXPECT_EQ(sheet->log.back(), "printend 2");
     EXPECT_EQ(report->print_document().setup().margin_top, 200);
+}
+
+// The print job's properties (printer, file, copies, range, collation), as the print options
+// window or printstart set them, keep the preview's thousands of pages: neither the change nor the
+// print lays them out again, and the print follows what they say now. Any other property, the
+// zoom of the preview among them, has the pages laid out again.
+TEST_F(DwLongLayout, ThePrintJobsPropertiesKeepThePreviewsPagesAndPrintAsTheySayNow) {
+    ASSERT_TRUE(pdf_tools()) << "poppler-utils (pdfinfo, pdftotext) must be installed";
+    const auto path = [this](const std::string& name) {
+        return dir.filePath(QString::fromStdString(name)).toStdString();
+    };
+    const std::string other = path("other.pdf");
+    struct Case {
+        const char* name;
+        std::string modify;
+        bool at_printstart;
+        bool laid_out_again;
+        std::vector<std::string> printed;  // "PAGE COPY" in the order printed
+        std::string file;                  // "" the file set before the change
+    };
+    const std::vector<Case> cases = {
+        {"copies", "DataWindow.Print.Copies=2", false, false, {"1 1", "2 1", "1 2", "2 2"}, ""},
+        {"copies not collated",
+         "DataWindow.Print.Copies=2 DataWindow.Print.Collate=no",
+         false,
+         false,
+         {"1 1", "1 2", "2 1", "2 2"},
+         ""},
+        {"a range", "DataWindow.Print.Page.Range='4999,3'", false, false, {"4999 1", "3 1"}, ""},
+        {"another file",
+         "DataWindow.Print.Filename='" + dw::escape_text(other) + "'",
+         false,
+         false,
+         {"1 1", "2 1"},
+         other},
+        {"a printer",
+         "DataWindow.Print.Filename='' DataWindow.Printer='" +
+             dw::escape_text(std::string(kPdfPrinter) + other) + "'",
+         false,
+         false,
+         {"1 1", "2 1"},
+         other},
+        {"the print options window's choice",
+         "DataWindow.Printer='' DataWindow.Print.Filename='" + dw::escape_text(other) +
+             "' DataWindow.Print.Copies=2 DataWindow.Print.Page.Range='2-3' DataWindow.Print.Collate=no",
+         false,
+         false,
+         {"2 1", "2 2", "3 1", "3 2"},
+         other},
+        {"set by printstart",
+         "DataWindow.Print.Copies=3 DataWindow.Print.Page.Range='7'",
+         true,
+         false,
+         {"7 1", "7 2", "7 3"},
+         ""},
+        {"orientation", "DataWindow.Print.Orientation=1", false, true, {"1 1", "2 1"}, ""},
+        {"paper", "DataWindow.Print.Paper.Size=8", false, true, {"1 1", "2 1"}, ""},
+        {"a margin", "DataWindow.Print.Margin.Top=200", false, true, {"1 1", "2 1"}, ""},
+        {"the preview's zoom", "DataWindow.Print.Preview.Zoom=50", false, true, {"1 1", "2 1"}, ""},
+        {"a text", "t_title.Text='逐行分页（续）'", false, true, {"1 1", "2 1"}, ""},
+        {"copies and a margin",
+         "DataWindow.Print.Copies=2 DataWindow.Print.Margin.Left=200",
+         false,
+         true,
+         {"1 1", "2 1", "1 2", "2 2"},
+         ""},
+        {"a margin set by printstart", "DataWindow.Print.Margin.Bottom=150", true, true, {"1 1", "2 1"}, ""},
+    };
+    report->Modify("DataWindow.Print.Preview=yes");
+    flush();
+    ASSERT_EQ(jobs().size(), 1u);
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // One copy of the first two pages into a file of the case's own.
+        const std::string file = path("job" + std::to_string(++n) + ".pdf");
+        QFile::remove(QString::fromStdString(other));
+        report->Modify(
+            "DataWindow.Printer='' DataWindow.Print.Filename='" + dw::escape_text(file) +
+            "' DataWindow.Print.Copies=1 DataWindow.Print.Page.Range='1-2' DataWindow.Print.Collate=yes");
+        report->viewport()->grab();
+        flush();
+        ASSERT_TRUE(report->print_document().complete());
+        dialogs.clear();
+        sheet->log.clear();
+        report->at_printstart = [&] {
+            if (c.at_printstart) report->Modify(c.modify);
+        };
+        if (!c.at_printstart) report->Modify(c.modify);
+        report->viewport()->grab();
+        flush();
+        EXPECT_EQ(report->Print(false), 1) << report->print_failure();
+        report->viewport()->grab();
+        flush();
+        EXPECT_EQ(jobs().size(), c.laid_out_again ? 1u : 0u);
+        std::vector<std::string> expected = {"printstart " + std::to_string(kRows)};
+        for (const std::string& page : c.printed) expected.push_back("printpage " + page);
+        expected.push_back("printend " + std::to_string(c.printed.size()));
+        EXPECT_EQ(sheet->log, expected);
+        EXPECT_EQ(pdf_pages(c.file.empty() ? file : c.file), static_cast<int>(c.printed.size()));
+        if (!c.file.empty()) {
+            EXPECT_FALSE(QFile::exists(QString::fromStdString(file)));
+        }
+    }
+    report->at_printstart = nullptr;
+
+    // A range that is none is told from the report as it is now, nothing laid out for it.
+    dialogs.clear();
+    report->Modify("DataWindow.Print.Page.Range='3-1'");
+    EXPECT_EQ(report->Print(false), -1);
+    EXPECT_EQ(report->print_failure(), "页码范围“3-1”不正确。");
+    report->viewport()->grab();
+    flush();
+    EXPECT_TRUE(jobs().empty());
 }
 
 // While the pages are laid out the person acts on the preview: the view paints (no page yet),

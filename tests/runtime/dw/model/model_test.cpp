@@ -1,6 +1,8 @@
 // The definition model: typed access, copies, nested reports, hooks and the guarded Modify.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "runtime/dw/model/definition.h"
 #include "runtime/dw/model/edit_style.h"
 #include "runtime/dw/syntax/fixture_library.h"
@@ -198,6 +200,44 @@ TEST(Definition, ModifyNamingAMissingObjectChangesNothing) {
         EXPECT_NE(d.modify(text), "") << text;
         EXPECT_TRUE(d == before) << text;
     }
+}
+
+// Pages laid out from a definition stand while its page serial stays: the print job's properties
+// (where the pages go and how many times) leave it, whatever else a Modify or set names moves it.
+TEST(Definition, ThePageSerialStaysForThePrintJobsPropertiesAlone) {
+    const struct {
+        const char* text;
+        bool moves;
+    } cases[] = {
+        {"DataWindow.Printer='财务室'", false},
+        {"datawindow.print.filename='/tmp/进货单.pdf'", false},
+        {"DataWindow.Print.Copies=3", false},
+        {"DataWindow.Print.Page.Range='1-3,5'", false},
+        {"DataWindow.Print.Collate=no", false},
+        {"DataWindow.Printer='' DataWindow.Print.Filename='' DataWindow.Print.Copies=2 "
+         "DataWindow.Print.Page.Range='2' DataWindow.Print.Collate=yes",
+         false},
+        {"DataWindow.Print.Orientation=1", true},
+        {"DataWindow.Print.Paper.Size=8", true},
+        {"DataWindow.Print.Margin.Bottom=200", true},
+        {"DataWindow.Print.Columns=2", true},
+        {"DataWindow.Print.Preview.Zoom=50", true},
+        {"report_name.Text='进货单'", true},
+        {"DataWindow.Print.Copies=2 DataWindow.Print.Margin.Left=200", true},
+        {"destroy report_name", true},
+    };
+    for (const auto& c : cases) {
+        Definition d = fixture("composite_report");
+        const std::uint64_t before = d.page_serial();
+        EXPECT_EQ(d.modify(c.text), "") << c.text;
+        EXPECT_EQ(d.page_serial() != before, c.moves) << c.text;
+    }
+    Definition d = fixture("composite_report");
+    const std::uint64_t before = d.page_serial();
+    EXPECT_EQ(d.set("DataWindow.Print.Copies", "2"), "");
+    EXPECT_EQ(d.page_serial(), before);
+    EXPECT_EQ(d.set("DataWindow.Print.Orientation", "1"), "");
+    EXPECT_NE(d.page_serial(), before);
 }
 
 TEST(Definition, ExpressionsAreCheckedWhenAChecherIsGiven) {
