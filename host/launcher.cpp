@@ -21,13 +21,13 @@
 #include "runtime/dw/layout/print_setup.h"
 #include "runtime/dw/render/qt_text.h"
 #include "runtime/ini/ini.h"
+#include "runtime/print/print_job.h"
 #include "runtime/print/printers.h"
 #include "runtime/sql/integrity.h"
 #include "runtime/sql/transaction.h"
 #include "runtime/ui/app_context.h"
 #include "runtime/ui/dw_control.h"
 #include "runtime/ui/open.h"
-#include "runtime/ui/print_job.h"
 #include "runtime/value/strings.h"
 
 namespace host {

@@ -10,9 +10,9 @@
 #include "report/preview/print_failure.h"
 #include "report/preview/pub_w_report_preview_quov.h"
 #include "runtime/dw/format/format.h"
+#include "runtime/print/print_job.h"
 #include "runtime/sql/transaction.h"
 #include "runtime/ui/dialogs.h"
-#include "runtime/ui/print_job.h"
 #include "runtime/value/strings.h"
 
 namespace preview {

@@ -9,7 +9,6 @@
 #include <QTemporaryFile>
 #include <cerrno>
 
-#include "runtime/dw/render/qt_text.h"
 #include "runtime/file/replacement.h"
 #include "runtime/print/print_server.h"
 #include "runtime/print/printers.h"
@@ -105,7 +104,7 @@ std::unique_ptr<PrintDevice> PrintDevice::open(const std::string& printer, const
     }
     d->pdf_ = std::make_unique<QPdfWriter>(d->sink_.get());
     d->pdf_->setResolution(kDpi);
-    d->pdf_->setTitle(qs(title));
+    d->pdf_->setTitle(QString::fromStdString(title));
     d->pdf_->setCreator(QStringLiteral("quovane"));
     d->pdf_->setPageLayout(layout);
     return d;

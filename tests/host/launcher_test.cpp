@@ -19,6 +19,7 @@
 #include "host/pub_u_global.h"
 #include "host/sys_w_login.h"
 #include "host/uo_cb.h"
+#include "runtime/print/print_job.h"
 #include "runtime/print/printers.h"
 #include "runtime/sql/transaction.h"
 #include "runtime/ui/app_context.h"
@@ -26,7 +27,6 @@
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/dw_control.h"
 #include "runtime/ui/open.h"
-#include "runtime/ui/print_job.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "preview_fixture.h"
+#include "runtime/print/print_job.h"
 #include "runtime/ui/pdf_text.h"
-#include "runtime/ui/print_job.h"
 #include "support/print_server.h"
 
 namespace {

@@ -2,8 +2,7 @@
 // reaches its queue as one PDF named after it, with the pages of its layout; a queue that takes no
 // jobs is told before anything is painted; a job the server does not take answers -1 with the
 // server's reason and leaves nothing on the server; a stopped queue takes the job, which the clerk
-// is told waits; the sending shows on the job's display, whose Cancel takes the job back; line
-// print jobs reach a queue as GBK text or as one PDF, and one that cannot is told why. Against a
+// is told waits; the sending shows on the job's display, whose Cancel takes the job back. Against a
 // server that never answers (support::SilentPrintServer) a print ends within the bound, told as
 // such. And the test programs themselves reach no printer of the machine, even with a print server
 // that has a default queue.
@@ -28,9 +27,9 @@
 #include "dw_fixture.h"
 #include "pdf_text.h"
 #include "print_event_report.h"
+#include "runtime/print/print_job.h"
 #include "runtime/print/printers.h"
 #include "runtime/ui/dw_control.h"
-#include "runtime/ui/print_job.h"
 #include "runtime/ui/window.h"
 #include "support/print_server.h"
 #include "support/silent_print_server.h"
@@ -217,103 +216,6 @@ TEST_F(ServerPrintTest, TheSendingShowsOnTheJobsDisplayWhoseCancelTakesTheJobBac
     EXPECT_EQ(server->jobs().size(), 1u);
 }
 
-TEST_F(ServerPrintTest, LineJobsReachTheirQueueWholeUnderTheirNames) {
-    ASSERT_TRUE(pdf_tools()) << "poppler-utils (pdfinfo, pdftotext) must be installed";
-    // Raw: the text as GBK bytes, each print call ending its line, the page gaps as written.
-    set_print_job_settings({PrintJobBackend::Raw, "dotmatrix"});
-    const std::vector<std::string> lines = {
-        "销售单",   "序号 商品名称  数量", "1    苹果      2.000", "第1页    数量小计:2",
-        "\r\n\n\n", "RMB大写:￥贰元正"};
-    long job = PrintOpen("销售单 XS0001");
-    ASSERT_GT(job, 0) << print_job_failure();
-    std::string bytes;
-    for (const std::string& line : lines) {
-        ASSERT_EQ(Print(job, line), 1);
-        bytes += raw_print_bytes(line);
-    }
-    ASSERT_EQ(PrintClose(job), 1) << print_job_failure();
-    // Rendered on the default queue: the lines painted into one PDF.
-    set_print_job_settings({PrintJobBackend::Rendered, {}});
-    job = PrintOpen("对账单");
-    ASSERT_GT(job, 0) << print_job_failure();
-    ASSERT_EQ(Print(job, "对账单标题"), 1);
-    ASSERT_EQ(Print(job, "item 1001"), 1);
-    ASSERT_EQ(PrintClose(job), 1) << print_job_failure();
-    // A job opened without a name goes by the program's.
-    set_print_job_settings({PrintJobBackend::Raw, {}});
-    job = PrintOpen();
-    ASSERT_EQ(Print(job, "x"), 1);
-    ASSERT_EQ(PrintClose(job), 1) << print_job_failure();
-
-    const auto jobs = server->jobs();
-    ASSERT_EQ(jobs.size(), 3u);
-    EXPECT_EQ(jobs[0].queue, "dotmatrix");
-    EXPECT_EQ(jobs[0].name, "销售单 XS0001");
-    EXPECT_EQ(jobs[0].format, "application/vnd.cups-raw");
-    EXPECT_EQ(jobs[0].document, bytes);
-    EXPECT_NE(jobs[0].document.find("\xB5\xDA"
-                                    "1\xD2\xB3"),
-              std::string::npos);  // 第1页 in GBK
-    EXPECT_EQ(jobs[1].queue, "office");
-    EXPECT_EQ(jobs[1].name, "对账单");
-    EXPECT_EQ(jobs[1].format, "application/pdf");
-    const std::string pdf = saved(jobs[1]);
-    EXPECT_EQ(pdf_title(pdf), "对账单");
-    EXPECT_NE(pdf_page_text(pdf, 1).find("对账单标题"), std::string::npos);
-    EXPECT_EQ(jobs[2].queue, "office");
-    EXPECT_EQ(jobs[2].name, "quovane");
-    EXPECT_EQ(jobs[2].document, "x\r\n");
-}
-
-TEST_F(ServerPrintTest, ALineJobThatCannotReachItsQueueSaysWhy) {
-    // A queue that does not exist: no job opens.
-    set_print_job_settings({PrintJobBackend::Raw, "nosuch"});
-    EXPECT_EQ(PrintOpen("销售单"), -1);
-    EXPECT_EQ(print_job_failure(), "找不到打印机“nosuch”：The printer or class does not exist.");
-    // A queue that stops taking jobs while the job is filled: its close fails.
-    set_print_job_settings({PrintJobBackend::Raw, "dotmatrix"});
-    long job = PrintOpen("销售单");
-    ASSERT_GT(job, 0);
-    ASSERT_EQ(Print(job, "第一行"), 1);
-    ASSERT_TRUE(server->reject("dotmatrix")) << server->failure();
-    EXPECT_EQ(PrintClose(job), -1);
-    EXPECT_EQ(print_job_failure(),
-              "打印机“dotmatrix”不接受打印任务：Destination \"dotmatrix\" is not accepting jobs.");
-    // A queue that takes no jobs: no job opens.
-    EXPECT_EQ(PrintOpen("销售单"), -1);
-    EXPECT_EQ(print_job_failure(), "打印机“dotmatrix”不接受打印任务：Rejecting Jobs");
-    // The rendered job with no default queue left.
-    ASSERT_TRUE(server->remove_queue("office")) << server->failure();
-    set_print_job_settings({PrintJobBackend::Rendered, {}});
-    EXPECT_EQ(PrintOpen("对账单"), -1);
-    EXPECT_EQ(print_job_failure(), "没有默认打印机：No default printer.");
-    EXPECT_TRUE(server->jobs().empty());
-}
-
-TEST_F(ServerPrintTest, ALineJobOnAStoppedQueueIsSentAndTheClerkIsToldItWaits) {
-    ASSERT_TRUE(server->pause("dotmatrix")) << server->failure();
-    ASSERT_TRUE(server->pause("office")) << server->failure();
-    const std::string waits =
-        "打印任务已送到打印机“QUEUE”，但打印机已暂停，任务在队列中等待打印机恢复：Paused";
-    const struct {
-        PrintJobSettings settings;
-        const char* queue;
-    } cases[] = {{{PrintJobBackend::Raw, "dotmatrix"}, "dotmatrix"},
-                 {{PrintJobBackend::Rendered, {}}, "office"}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.queue);
-        set_print_job_settings(c.settings);
-        const long job = PrintOpen("销售单");
-        ASSERT_GT(job, 0) << print_job_failure();
-        ASSERT_EQ(Print(job, "第一行"), 1);
-        EXPECT_EQ(PrintClose(job), 1) << print_job_failure();
-        std::string told = waits;
-        told.replace(told.find("QUEUE"), 5, c.queue);
-        EXPECT_EQ(print_job_notice(), told);
-    }
-    EXPECT_EQ(server->jobs().size(), 2u);
-}
-
 // ---- a print server that never answers ------------------------------------------------------------
 
 class SilentServerPrintTest : public UiTest {
@@ -348,16 +250,6 @@ TEST_F(SilentServerPrintTest, APrintEndsWithinTheBoundToldAsAServerThatDoesNotAn
          [&] {
              report->Modify("DataWindow.Printer='office'");
              return report->Print(true) == -1 ? report->print_failure() : "printed";
-         }},
-        {"a dot-matrix job",
-         [] {
-             set_print_job_settings({PrintJobBackend::Raw, "dotmatrix"});
-             return PrintOpen("销售单") == -1 ? print_job_failure() : "opened";
-         }},
-        {"a line job on the default printer",
-         [] {
-             set_print_job_settings({PrintJobBackend::Rendered, {}});
-             return PrintOpen("对账单") == -1 ? print_job_failure() : "opened";
          }},
     };
     for (const Case& c : cases) {

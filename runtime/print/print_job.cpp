@@ -1,5 +1,5 @@
 // Line print jobs: the job table and the three back ends (see print_job.h).
-#include "runtime/ui/print_job.h"
+#include "runtime/print/print_job.h"
 
 #include <QBuffer>
 #include <QFont>
@@ -8,11 +8,11 @@
 #include <QPageSize>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QString>
 #include <algorithm>
 #include <map>
 #include <memory>
 
-#include "runtime/dw/render/qt_text.h"
 #include "runtime/print/print_device.h"
 #include "runtime/print/print_server.h"
 #include "runtime/value/gbk.h"
@@ -104,7 +104,7 @@ public:
             piece.clear();
             return true;
         };
-        for (const QChar c : qs(text)) {
+        for (const QChar c : QString::fromStdString(text)) {
             if (c == u'\r' || c == u'\n') {
                 if (!flush()) return false;
                 if (c == u'\r')
@@ -150,7 +150,7 @@ private:
             return f;
         }
         const PrintJobFont& d = it->second;
-        if (!d.face.empty()) f.setFamily(qs(d.face));
+        if (!d.face.empty()) f.setFamily(QString::fromStdString(d.face));
         if (d.height < 0)
             f.setPointSizeF(-d.height);
         else if (d.height > 0)
