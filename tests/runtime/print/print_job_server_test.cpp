@@ -105,6 +105,7 @@ TEST_F(LineJobServerTest, ALineJobThatCannotReachItsQueueSaysWhy) {
     EXPECT_EQ(PrintClose(job), -1);
     EXPECT_EQ(print_job_failure(),
               "打印机“dotmatrix”不接受打印任务：Destination \"dotmatrix\" is not accepting jobs.");
+    EXPECT_FALSE(print_job_cancelled());
     // A queue that takes no jobs: no job opens.
     EXPECT_EQ(PrintOpen("销售单"), -1);
     EXPECT_EQ(print_job_failure(), "打印机“dotmatrix”不接受打印任务：Rejecting Jobs");
