@@ -20,6 +20,7 @@
 #include "runtime/print/printers.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/pdf_text.h"
+#include "support/print_options.h"
 #include "support/print_server.h"
 #include "support/silent_print_server.h"
 
@@ -54,6 +55,7 @@ protected:
     void print_on(const std::string& printer, std::function<void()> before_ok = {}) {
         dialogs_.response_drivers.push_back([printer, before_ok](rt::Window& d) {
             auto& options = dynamic_cast<pub_w_print_options&>(d);
+            EXPECT_TRUE(support::wait_for_queue_list(options));
             options.ddlb_printer->SelectItem(rt::String(printer));
             if (before_ok) before_ok();
             options.wf_print();
