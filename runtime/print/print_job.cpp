@@ -106,7 +106,7 @@ public:
         name_ = name;
         LookupDisplay wait(name);
         device_ = PrintDevice::open({}, {}, a4, name, failure_, wait.waiting());
-        cancelled_ = !device_ && failure_.empty();
+        cancelled_ = !device_ && wait.cancelled();
         return device_ != nullptr;
     }
 

@@ -604,8 +604,9 @@ int DataWindowControl::Print(bool canceldialog) {
                                    print_failure_, canceldialog ? wait.waiting() : print_server::Waiting());
         wait.end();
         // The window was asked to close meanwhile: the job ends unprinted and the close follows.
-        if (device && hold && hold->close_asked()) device.reset();
-        if (!device) print_cancelled_ = print_failure_.empty();
+        const bool closing = hold && hold->close_asked();
+        if (closing) device.reset();
+        print_cancelled_ = !device && (wait.cancelled() || closing);
     }
     if (!device) return -1;
 
