@@ -2,10 +2,13 @@
 // (CUPS_SERVER, the client configuration, else the machine's own). Printers are its queues, named
 // as the server names them ("office", or "office/instance" for an instance of one).
 //
-// No request holds its caller for long: each goes over a connection of its own, with a bound on
-// connecting (kConnectMs) and on every answer (kAnswerMs, counted from the request, and while a
-// document goes from the last part of it the server took). A server that takes the connection and
-// answers nothing within the bound is told as one that does not answer, with its address.
+// No request holds its caller for long: each goes over a connection of its own, on a thread of its
+// own, and its caller holds it to the clock: kConnectMs to connect (the encryption the client
+// configuration asks for included) and kAnswerMs for every answer, counted from the request and,
+// while a document goes, from the last part of it the server took. Whatever the server sends (a
+// byte at a time included), the connection is cut at the bound and the caller answered at once. A
+// server that takes the connection and does not finish its answer within the bound is told as one
+// that does not answer (没有应答), with its address.
 //
 // Every answer that refuses says why in words for a clerk, with the server's own reason after
 // them: a queue that does not exist, one that does not accept jobs, a server that cannot be
@@ -43,9 +46,9 @@ enum class Fault {
     MayStillPrint,
 };
 
-// Called on the asking thread every few hundredths of a second while a request runs on a thread of
-// its own (it may run events, paint a progress display). False abandons the wait: the call answers
-// Fault::Cancelled at once, and the request ends in the background within its bound.
+// Called on the asking thread every few hundredths of a second while a request runs on its thread
+// (it may run events, paint a progress display). False abandons the wait: the call answers
+// Fault::Cancelled at once, and the request's connection is cut.
 using Waiting = std::function<bool()>;
 
 // A queue as the server described it when asked.
@@ -54,7 +57,8 @@ struct Queue {
     bool accepting = true;  // takes new jobs
     bool stopped = false;   // holds its jobs without printing (paused, or stopped after a device error)
     std::string message;    // the server's own words on the queue's state ("Paused", a device error)
-    // Its default paper in millimetres, portrait; 0 when the server names none.
+    // Its default paper in millimetres, portrait; 0 when the server names none, or none that a
+    // report is laid out on (see known_default_paper).
     double paper_width_mm = 0;
     double paper_length_mm = 0;
 };
@@ -71,17 +75,20 @@ struct Lookup {
 std::string address();
 
 // Starts asking the server this thread uses for its default queue and paper in the background,
-// unless an answer is fresh or an ask runs already; never waits. The program calls it as it
-// starts, so that the default is known by the first preview.
+// unless an answer is fresh (half a minute) or an ask runs already; never waits. The program calls
+// it as it starts, so that the default is known by the first preview.
 void learn_default();
 
-// What is known of the default queue without waiting on the server at all.
+// What is known of the default queue without waiting on the server at all: the environment's
+// naming, else the last answer of an ask in the background (learn_default, or a print's look-up of
+// the default queue). Asks again in the background when that is older than half a minute.
 struct KnownDefault {
     enum class State {
-        Unknown,  // not asked yet, or the server has not answered (yet)
+        Unknown,  // not asked yet, the ask has not ended, or the server did not answer or could not
+                  // be reached (a server elsewhere)
         Queue,    // `queue` is the default: named by the environment, or the server's answer
         None,     // the server answered that it has no default queue, or no print server listens
-                  // on this computer (a local socket nobody serves)
+                  // on this computer (its socket does not exist, or refuses the connection)
     };
     State state = State::Unknown;
     std::string queue;
@@ -95,10 +102,13 @@ KnownDefault known_default();
 std::string known_default_queue();
 
 // The default paper of the default queue, as far as it is known without waiting on the server
-// (as known_default_queue): width and length in millimetres, portrait; nullopt when none is known.
+// (as known_default_queue): width and length in millimetres, portrait; nullopt when none is known,
+// or the server's default is no paper a report is laid out on (a side under 25 mm or over the
+// 1189 mm of ISO A0's long side).
 std::optional<std::pair<double, double>> known_default_paper();
 
-// The default queue, asked of the server now: "" when there is none or the server does not answer.
+// The default queue, asked of the server now (within the bounds): "" when there is none or the
+// server does not answer.
 std::string default_queue();
 
 // The queues the server offers, in its order ("" entries never), with the instances lpoptions
@@ -112,7 +122,7 @@ QueueList list_queues(const Waiting& waiting = {});
 // The same, asked on a thread of its own of the server the calling thread uses: `done` is called
 // once, on that other thread, with the answer (within the bounds). Never waits.
 void list_queues_async(std::function<void(QueueList)> done);
-// The names alone (none when the server does not answer).
+// The names alone (none when the server does not answer), waited for.
 std::vector<std::string> queue_names();
 
 // The queue `queue` ("" for the default one) and its state, asked of the server now; a queue that
@@ -136,17 +146,24 @@ struct Submission {
     int job = 0;  // the job's number once the server created it (also for a job that failed)
     Fault fault = Fault::None;
     // Why the job did not get there (empty for a cancel); for MayStillPrint, that the job may still
-    // print, with its queue and number.
+    // print, with its queue and number, so that a retry is a knowing one.
     std::string failure;
     // For a job taken by a stopped queue: the job waits, and why. For a cancelled job the server
     // did not answer the take-back of: that it is taken back once the server answers again.
     std::string notice;
 };
 
-// Hands the rest of `document` to `queue` as one job named `title`, of `format`. With `progress`
-// the document is sent on a thread of its own while `progress` is called on this one every
-// few hundredths of a second (it may run events); its false takes the job back. A job that does
-// not get there whole is taken back from the server, and nothing more is sent.
+// Hands the rest of `document` to `queue` as one job named `title`, of `format`. The document is
+// sent on a thread of its own; with `progress`, `progress` is called on this one every few
+// hundredths of a second meanwhile (it may run events), and its false stops the sending.
+//
+// A job that does not get there (stopped, refused, cut short, or whose answer does not come) is
+// taken back on a connection of its own, the server asked first what became of it: a job it
+// printed meanwhile is told as printed. Where nothing is heard of the job, a whole document whose
+// answer did not come may still print: Fault::MayStillPrint; a job cancelled, or sent only in part,
+// is asked to go again every few seconds in the background until the server answers (the clerk's
+// cancel told so in `notice`). Until the call returns, `document` is read on the sending thread;
+// never after.
 Submission submit(const std::string& queue, const std::string& title, const char* format, QIODevice& document,
                   const Progress& progress = {});
 

@@ -4,7 +4,9 @@
 //
 // A print asks the server for its default queue when it starts (PrintDevice::open with no
 // printer); what the program shows of the default printer beforehand (DataWindow.Printer, which a
-// preview asks as it opens) is what is known without waiting on the server.
+// preview asks as it opens, and whether there is any printer at all) is what is known without
+// waiting on the server: the environment's naming, else the answer of the ask the program starts
+// in the background as it starts (print_server::learn_default).
 #pragma once
 
 #include <string>

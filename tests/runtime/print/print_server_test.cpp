@@ -1,10 +1,18 @@
 // The print server's requests against servers as a store meets them: one that takes the connection
-// and never answers, one that is not there, one that stops while a document goes to it, and queues
-// that refuse jobs or hold them. No request waits on the server past its bound, the person can
-// stop a sending, and each outcome is told in words for a clerk.
+// and never answers, one that answers a byte at a time, one behind encryption that never starts,
+// one that is not there, one that stops while a document goes to it or before it answers, and
+// queues that refuse jobs or hold them. No request waits on the server past its bound, whatever
+// the server sends; a wait can be watched and abandoned; the person can stop a sending; a job that
+// may still print is told so; and each outcome is told in words for a clerk.
 #include "runtime/print/print_server.h"
 
+#include <arpa/inet.h>
+#include <cups/cups.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <QBuffer>
 #include <QDir>
@@ -12,14 +20,18 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "runtime/print/print_device.h"
@@ -74,61 +86,171 @@ private:
     std::chrono::milliseconds pause_;
 };
 
-// ---- a server that never answers ------------------------------------------------------------------
+// ---- servers that never finish an answer ------------------------------------------------------------
 
-TEST(SilentPrintServer, EveryRequestEndsWithinItsBoundSayingTheServerDoesNotAnswer) {
-    struct Case {
+// What a request came to: its fault where the call tells one, and its words.
+struct Told {
+    std::optional<Fault> fault;
+    std::string failure;
+};
+
+// Polls `done` until it holds, `within` at most.
+bool eventually(const std::function<bool()>& done, std::chrono::seconds within) {
+    const Clock::time_point start = Clock::now();
+    while (!done()) {
+        if (Clock::now() - start > within) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+TEST(UnansweringPrintServer, EveryRequestEndsWithinItsBoundSayingTheServerDoesNotAnswer) {
+    using Kind = SilentPrintServer::Kind;
+    using Answer = SilentPrintServer::Answer;
+    struct Server {
         const char* what;
-        SilentPrintServer::Kind kind;
-        std::function<std::string()> ask;  // the failure told
+        Kind kind;
+        Answer answer;
+        http_encryption_t encryption;
     };
-    const std::vector<Case> cases = {
-        {"the default queue, as a print asks for it", SilentPrintServer::Kind::Socket,
-         [] { return find_queue({}).failure; }},
-        {"the default queue on a server reached over TCP", SilentPrintServer::Kind::Tcp,
-         [] { return find_queue({}).failure; }},
-        {"a queue by its name", SilentPrintServer::Kind::Socket, [] { return find_queue("office").failure; }},
-        {"a print on the default printer", SilentPrintServer::Kind::Socket,
+    const std::vector<Server> servers = {
+        {"a server that takes the connection and never answers", Kind::Socket, Answer::Never,
+         HTTP_ENCRYPTION_IF_REQUESTED},
+        {"the same reached over TCP", Kind::Tcp, Answer::Never, HTTP_ENCRYPTION_IF_REQUESTED},
+        {"a server that answers a byte every 100 ms, forever", Kind::Socket, Answer::Trickle,
+         HTTP_ENCRYPTION_IF_REQUESTED},
+        {"the same reached over TCP", Kind::Tcp, Answer::Trickle, HTTP_ENCRYPTION_IF_REQUESTED},
+        {"encryption required, the server silent", Kind::Tcp, Answer::Never, HTTP_ENCRYPTION_REQUIRED},
+        {"encryption required, the server trickling", Kind::Tcp, Answer::Trickle, HTTP_ENCRYPTION_REQUIRED},
+        {"encryption from the start, the server silent", Kind::Tcp, Answer::Never, HTTP_ENCRYPTION_ALWAYS},
+    };
+    struct Ask {
+        const char* what;
+        std::function<Told()> ask;
+    };
+    const std::vector<Ask> asks = {
+        {"the default queue, as a print asks for it",
+         [] {
+             const Lookup found = find_queue({});
+             return Told{found.fault, found.failure};
+         }},
+        {"a queue by its name",
+         [] {
+             const Lookup found = find_queue("office");
+             return Told{found.fault, found.failure};
+         }},
+        {"the queue list of the print options",
+         [] {
+             const QueueList list = list_queues();
+             EXPECT_TRUE(list.names.empty());
+             return Told{list.fault, list.failure};
+         }},
+        {"a print on the default printer",
          [] {
              std::string why;
              EXPECT_EQ(PrintDevice::open({}, {}, a4(), "报表", why), nullptr);
-             return why;
+             return Told{std::nullopt, why};
          }},
-        {"a job handed over", SilentPrintServer::Kind::Socket,
+        {"a job handed over",
          [] {
              QBuffer bytes;
              bytes.setData("x\r\n");
              bytes.open(QIODevice::ReadOnly);
              const Submission sent = submit("office", "销售单", kRaw, bytes);
              EXPECT_EQ(sent.id, 0);
-             return sent.failure;
+             return Told{sent.fault, sent.failure};
          }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        SilentPrintServer server(c.kind);
-        ASSERT_TRUE(server.listening());
-        const Clock::time_point start = Clock::now();
-        EXPECT_EQ(c.ask(), "打印服务器“" + server.address() + "”没有应答。");
-        EXPECT_LT(since(start), kLongestWait);
-    }
+    // Each pair on a thread of its own (the print server and the encryption are the thread's), all
+    // at once.
+    std::vector<std::thread> runs;
+    for (const Server& s : servers)
+        for (const Ask& a : asks)
+            runs.emplace_back([&s, &a] {
+                SCOPED_TRACE(std::string(s.what) + ": " + a.what);
+                SilentPrintServer server(s.kind, s.answer);
+                ASSERT_TRUE(server.listening());
+                cupsSetEncryption(s.encryption);
+                const Clock::time_point start = Clock::now();
+                const Told told = a.ask();
+                EXPECT_LT(since(start), kLongestWait);
+                EXPECT_EQ(told.fault.value_or(Fault::NoAnswer), Fault::NoAnswer);
+                EXPECT_EQ(told.failure, "打印服务器“" + server.address() + "”没有应答。");
+            });
+    for (std::thread& run : runs) run.join();
 }
 
-TEST(SilentPrintServer, WhatIsShownBeforeAPrintDoesNotWaitOnIt) {
+TEST(UnansweringPrintServer, AWaitOnItCanBeWatchedAndAbandoned) {
     SilentPrintServer server(SilentPrintServer::Kind::Socket);
     ASSERT_TRUE(server.listening());
-    // The default printer a preview shows as it opens: the first ask waits a second at most, the
-    // next ones not at all while the server is asked in the background.
+    const std::thread::id own = std::this_thread::get_id();
+    // Abandoned: the call answers at once as cancelled, telling nothing.
+    int heard = 0;
     Clock::time_point start = Clock::now();
-    EXPECT_EQ(default_printer(), "");
-    EXPECT_LT(since(start), std::chrono::seconds(3));
+    const Lookup found = find_queue("office", [&] {
+        EXPECT_EQ(std::this_thread::get_id(), own);
+        return ++heard < 4;
+    });
+    auto took = since(start);
+    EXPECT_EQ(found.fault, Fault::Cancelled);
+    EXPECT_EQ(found.failure, "");
+    EXPECT_EQ(heard, 4);
+    EXPECT_GE(took, std::chrono::milliseconds(60));
+    EXPECT_LT(took, std::chrono::seconds(1));
+    // Watched to its end: heard every few hundredths of a second, then told why.
+    heard = 0;
     start = Clock::now();
-    EXPECT_EQ(default_printer(), "");
-    EXPECT_LT(since(start), std::chrono::milliseconds(500));
+    const QueueList list = list_queues([&] {
+        ++heard;
+        return true;
+    });
+    took = since(start);
+    EXPECT_EQ(list.fault, Fault::NoAnswer);
+    EXPECT_EQ(list.failure, "打印服务器“" + server.address() + "”没有应答。");
+    EXPECT_LT(took, kLongestWait);
+    EXPECT_GE(heard, static_cast<int>(took / std::chrono::milliseconds(100)));
+    // Asked in the background: told once, on another thread, within the bound.
+    std::promise<std::pair<QueueList, std::thread::id>> told;
+    start = Clock::now();
+    list_queues_async([&told](QueueList l) { told.set_value({std::move(l), std::this_thread::get_id()}); });
+    EXPECT_LT(since(start), std::chrono::milliseconds(100));
+    auto answer = told.get_future();
+    ASSERT_EQ(answer.wait_for(kLongestWait), std::future_status::ready);
+    const auto [later, on] = answer.get();
+    EXPECT_NE(on, own);
+    EXPECT_EQ(later.fault, Fault::NoAnswer);
+    EXPECT_EQ(later.failure, "打印服务器“" + server.address() + "”没有应答。");
+}
+
+TEST(UnansweringPrintServer, WhatIsShownBeforeAPrintDoesNotWaitOnIt) {
+    SilentPrintServer server(SilentPrintServer::Kind::Socket);
+    ASSERT_TRUE(server.listening());
+    // The default printer a preview shows as it opens, and what is known of it: never waited for,
+    // not even the first time.
+    for (int ask = 1; ask <= 2; ++ask) {
+        SCOPED_TRACE(ask);
+        const Clock::time_point start = Clock::now();
+        EXPECT_EQ(default_printer(), "");
+        EXPECT_EQ(known_default().state, KnownDefault::State::Unknown);
+        EXPECT_FALSE(no_printer_known());
+        EXPECT_LT(since(start), std::chrono::milliseconds(100));
+    }
     // The queues of the print options dialog: none, after the bound.
-    start = Clock::now();
+    const Clock::time_point start = Clock::now();
     EXPECT_TRUE(queue_names().empty());
     EXPECT_LT(since(start), kLongestWait);
+}
+
+TEST(SlowPrintServer, AnAnswerWhoseBodyComesLateIsHeardWhole) {
+    // A busy server sends the head of its answer, then its body a little later.
+    SilentPrintServer server(SilentPrintServer::Kind::Socket, SilentPrintServer::Answer::Pause);
+    ASSERT_TRUE(server.listening());
+    const Lookup found = find_queue({});
+    ASSERT_TRUE(found.queue) << found.failure;
+    EXPECT_EQ(found.queue->name, "office");
+    EXPECT_EQ(found.fault, Fault::None);
+    EXPECT_EQ(find_queue("office").failure, "");
+    EXPECT_EQ(list_queues().names, std::vector<std::string>{"office"});
 }
 
 TEST(UnreachablePrintServer, IsToldAsSuchAndNotAsAMissingPrinter) {
@@ -140,6 +262,100 @@ TEST(UnreachablePrintServer, IsToldAsSuchAndNotAsAMissingPrinter) {
     std::string why;
     EXPECT_EQ(PrintDevice::open({}, {}, a4(), "报表", why), nullptr);
     EXPECT_EQ(why, told);
+}
+
+TEST(PrintServerAddress, IsItsSocketItsHostOrItsHostAndPort) {
+    const struct {
+        const char* server;
+        const char* named;
+    } cases[] = {{"/run/cups/cups.sock", "/run/cups/cups.sock"},
+                 {"printhost", "printhost"},
+                 {"printhost:631", "printhost"},
+                 {"printhost:8631", "printhost:8631"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.server);
+        cupsSetServer(c.server);
+        EXPECT_EQ(address(), c.named);
+    }
+    cupsSetServer(nullptr);
+    // In a message: a server on the default port, here a listener of the test's own on it.
+    SilentPrintServer server(SilentPrintServer::Kind::Tcp, SilentPrintServer::Answer::Never, IPP_PORT);
+    if (!server.listening()) GTEST_SKIP() << "port 631 of 127.0.0.1 is taken, or not the test's to take";
+    EXPECT_EQ(find_queue("office").failure, "打印服务器“127.0.0.1”没有应答。");
+}
+
+// ---- what is known of the default queue ---------------------------------------------------------------
+
+TEST(KnownDefault, IsLearnedInTheBackgroundAndNoneOnlyWhereThereIsNoPrinter) {
+    using State = KnownDefault::State;
+    // A socket file that refuses connections: bound, never listening.
+    QTemporaryDir dir;
+    const std::string refusing = dir.filePath(QStringLiteral("refusing.sock")).toStdString();
+    const int socket_file = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un unix_address{};
+    unix_address.sun_family = AF_UNIX;
+    std::memcpy(unix_address.sun_path, refusing.c_str(), refusing.size() + 1);
+    ASSERT_EQ(::bind(socket_file, reinterpret_cast<sockaddr*>(&unix_address), sizeof(unix_address)), 0);
+    // A TCP port that refuses connections, as a server elsewhere that is down.
+    const int port_taken = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in tcp_address{};
+    tcp_address.sin_family = AF_INET;
+    tcp_address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof(tcp_address);
+    ASSERT_EQ(::bind(port_taken, reinterpret_cast<sockaddr*>(&tcp_address), sizeof(tcp_address)), 0);
+    ASSERT_EQ(::getsockname(port_taken, reinterpret_cast<sockaddr*>(&tcp_address), &size), 0);
+    const std::string down = "127.0.0.1:" + std::to_string(ntohs(tcp_address.sin_port));
+
+    struct Case {
+        const char* what;
+        std::function<std::unique_ptr<SilentPrintServer>()> serve;  // on the case's thread
+        State state;
+    };
+    const std::vector<Case> cases = {
+        {"no print server on this computer: its socket is not there", [] { return nullptr; }, State::None},
+        {"a socket of this computer that refuses",
+         [&] {
+             cupsSetServer(refusing.c_str());
+             return nullptr;
+         },
+         State::None},
+        {"a server elsewhere that cannot be reached",
+         [&] {
+             cupsSetServer(down.c_str());
+             return nullptr;
+         },
+         State::Unknown},
+        {"a server that does not answer",
+         [] { return std::make_unique<SilentPrintServer>(SilentPrintServer::Kind::Socket); }, State::Unknown},
+        {"a server that trickles its answer",
+         [] {
+             return std::make_unique<SilentPrintServer>(SilentPrintServer::Kind::Tcp,
+                                                        SilentPrintServer::Answer::Trickle);
+         },
+         State::Unknown},
+    };
+    std::vector<std::thread> runs;
+    for (const Case& c : cases)
+        runs.emplace_back([&c] {
+            SCOPED_TRACE(c.what);
+            const auto server = c.serve();
+            const Clock::time_point start = Clock::now();
+            learn_default();
+            (void)known_default();
+            EXPECT_LT(since(start), std::chrono::milliseconds(100));
+            // Once the ask has ended, within its bounds.
+            if (c.state != State::Unknown)
+                EXPECT_TRUE(eventually([&c] { return known_default().state == c.state; }, kLongestWait));
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(kConnectMs + kAnswerMs + 1000));
+            EXPECT_EQ(known_default().state, c.state);
+            EXPECT_EQ(known_default().queue, "");
+            EXPECT_EQ(no_printer_known(), c.state == State::None);
+            cupsSetServer(nullptr);
+        });
+    for (std::thread& run : runs) run.join();
+    ::close(socket_file);
+    ::close(port_taken);
 }
 
 // ---- a print server of the test's own ----------------------------------------------------------------
@@ -250,8 +466,132 @@ TEST_F(QueueTest, ACancelledSendingTakesTheJobBackAndSendsNothingMore) {
     EXPECT_TRUE(server->jobs().empty());
 }
 
+TEST_F(QueueTest, AWholeDocumentWhoseAnswerDoesNotComeIsToldAsAJobThatMayStillPrint) {
+    // The server stops once it has read the whole document, before its end is marked: the
+    // document is whole, and neither its answer nor anything about the job is heard.
+    constexpr qint64 kSize = 64 * 1024;
+    Document document(kSize, [this](qint64 read) {
+        if (read < kSize) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        server->suspend();
+    });
+    int taking_back = 0;
+    const Clock::time_point start = Clock::now();
+    const Submission sent =
+        submit("office", "商品报表", kPdf, document, [&](std::int64_t done, std::int64_t) {
+            if (done == kTakingBack) ++taking_back;
+            return true;
+        });
+    const auto took = since(start);
+    server->resume();
+    EXPECT_EQ(sent.id, 0);
+    EXPECT_EQ(sent.fault, Fault::MayStillPrint);
+    ASSERT_GT(sent.job, 0);
+    EXPECT_EQ(sent.failure, "打印服务器“" + server->socket() + "”没有应答，打印任务 office-" +
+                                std::to_string(sent.job) +
+                                " 可能仍会打印。重试之前请先查看打印机“office”的打印队列。");
+    EXPECT_LT(took, kLongestWait);
+    // The display went on while the job was asked for (two asks of kTakeBackMs).
+    EXPECT_GE(taking_back, 40);
+    // And so it was: the server goes on with the job.
+    EXPECT_TRUE(eventually(
+        [&] {
+            const auto jobs = server->jobs();
+            return std::any_of(jobs.begin(), jobs.end(),
+                               [&](const auto& j) { return j.id == sent.job && j.name == "商品报表"; });
+        },
+        kLongestWait));
+}
+
+TEST_F(QueueTest, ACancelledJobTheServerDoesNotAnswerForIsTakenBackOnceItAnswersAgain) {
+    // The server stops as the document begins to go; the clerk cancels while it hangs.
+    Document document(8 * 1024 * 1024, [this](qint64 read) {
+        if (read > 0 && read <= 32 * 1024) server->suspend();
+    });
+    int shown = 0, taking_back = 0;
+    const Clock::time_point start = Clock::now();
+    const Submission sent =
+        submit("office", "商品报表", kPdf, document, [&](std::int64_t done, std::int64_t) {
+            if (done == kTakingBack) {
+                ++taking_back;
+                return true;
+            }
+            return ++shown < 10;
+        });
+    const auto took = since(start);
+    EXPECT_EQ(sent.id, 0);
+    EXPECT_EQ(sent.fault, Fault::Cancelled);
+    EXPECT_EQ(sent.failure, "");
+    ASSERT_GT(sent.job, 0);
+    EXPECT_EQ(sent.notice, "打印服务器“" + server->socket() + "”没有应答，已取消的打印任务 office-" +
+                               std::to_string(sent.job) + " 将在打印服务器恢复应答后撤销。");
+    EXPECT_LT(took, kLongestWait);
+    EXPECT_GE(taking_back, 20);
+    server->resume();
+    EXPECT_TRUE(eventually([&] { return server->jobs().empty(); }, kLongestWait));
+}
+
+TEST_F(QueueTest, TheDefaultPaperIsPaperAReportCanBeLaidOutOn) {
+    struct Case {
+        const char* what;
+        const char* media;
+        double width, length;  // 0: no paper
+    };
+    const std::vector<Case> cases = {
+        {"ISO A5", "iso_a5_148x210mm", 148, 210},
+        {"US letter, in inches", "na_letter_8.5x11in", 215.9, 279.4},
+        {"a till's receipt, a custom size", "custom_receipt_80x200mm", 80, 200},
+        {"ISO A0, the largest sheet", "iso_a0_841x1189mm", 841, 1189},
+        {"a custom size of metres", "custom_huge_2000x3000mm", 0, 0},
+        {"a label no report fits on", "custom_tiny_20x15mm", 0, 0},
+        {"a name that is no paper", "no-such-paper", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(server->set_default_paper("office", c.media)) << server->failure();
+        const Lookup found = find_queue({});
+        ASSERT_TRUE(found.queue) << found.failure;
+        EXPECT_NEAR(found.queue->paper_width_mm, c.width, 0.01);
+        EXPECT_NEAR(found.queue->paper_length_mm, c.length, 0.01);
+        // What the layout of a report takes as the printer's paper.
+        const auto known = known_default_paper();
+        EXPECT_EQ(known.has_value(), c.width > 0);
+        EXPECT_NEAR(known.value_or(std::make_pair(0.0, 0.0)).first, c.width, 0.01);
+    }
+    // Without a paper the queue prints all the same.
+    QBuffer bytes;
+    bytes.setData("第一行\r\n");
+    bytes.open(QIODevice::ReadOnly);
+    const Submission sent = submit("office", "销售单", kRaw, bytes);
+    EXPECT_GT(sent.id, 0) << sent.failure;
+    std::string why;
+    EXPECT_NE(PrintDevice::open({}, {}, a4(), "报表", why), nullptr) << why;
+}
+
+TEST_F(QueueTest, WhatIsKnownOfTheDefaultQueueIsTheServersAnswer) {
+    learn_default();
+    EXPECT_TRUE(eventually([] { return known_default().state == KnownDefault::State::Queue; }, kLongestWait));
+    EXPECT_EQ(known_default().queue, "office");
+    EXPECT_EQ(default_printer(), "office");
+    EXPECT_FALSE(no_printer_known());
+    // A server without a default queue: none, and so no printer.
+    support::PrintServer bare({});
+    ASSERT_TRUE(bare.running()) << bare.failure();
+    learn_default();
+    EXPECT_TRUE(eventually([] { return known_default().state == KnownDefault::State::None; }, kLongestWait));
+    EXPECT_EQ(default_printer(), "");
+    EXPECT_TRUE(no_printer_known());
+    // Unless a PDF file stands in.
+    set_pdf_default_printer("/tmp/报表.pdf");
+    EXPECT_FALSE(no_printer_known());
+    set_pdf_default_printer("");
+}
+
 TEST_F(QueueTest, TheDefaultQueuesPaperIsKnownWithoutAskingAgain) {
     ASSERT_TRUE(server->set_default_paper("office", "iso_a5_148x210mm")) << server->failure();
+    // Learned in the background, as the program starts.
+    learn_default();
+    ASSERT_TRUE(eventually([] { return known_default().state == KnownDefault::State::Queue; }, kLongestWait));
     const auto paper = known_default_paper();
     ASSERT_TRUE(paper);
     EXPECT_EQ(*paper, std::make_pair(148.0, 210.0));
@@ -297,7 +637,9 @@ TEST_F(QueueTest, TheDefaultQueueIsTheOneTheEnvironmentNamesElseTheServers) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         c.arrange();
-        EXPECT_EQ(known_default_queue(), c.named);
+        // The server's answer is learned in the background; the environment's naming is known.
+        learn_default();
+        EXPECT_TRUE(eventually([&c] { return known_default_queue() == c.named; }, kLongestWait));
         const Lookup found = find_queue({});
         ASSERT_TRUE(found.queue) << found.failure;
         EXPECT_EQ(found.queue->name, c.queue);

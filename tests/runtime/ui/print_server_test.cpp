@@ -96,8 +96,10 @@ TEST_F(ServerPrintTest, AReportReachesItsQueueAsOnePdfNamedAfterItWithThePagesOf
         SCOPED_TRACE(c.what);
         ASSERT_EQ(report->Modify(c.modify), "");
         log.clear();
-        EXPECT_EQ(report->Print(false), 1) << report->print_failure();
+        // A print that failed ends the case with its reason: there is no job to look at.
+        ASSERT_EQ(report->Print(false), 1) << report->print_failure();
         EXPECT_EQ(report->print_failure(), "");
+        ASSERT_FALSE(log.empty());
         EXPECT_EQ(log.back(), "printend " + std::to_string(c.pages));
         const auto jobs = server->jobs();
         ASSERT_EQ(jobs.size(), seen + 1);
