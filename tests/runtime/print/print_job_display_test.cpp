@@ -2,13 +2,17 @@
 // makes (here recorded by a maker of the test's own): the sending at PrintClose, whose cancel takes
 // the job back and is no failure, with a stopped queue said from its first text; the look-up at
 // PrintOpen against a server that does not answer, shown after a moment, whose cancel ends the job
-// unopened at once; and the take-back of a job, which keeps the display going.
+// unopened at once; and the take-back of a job, which keeps the display going, and what the clerk
+// is told of one the server did not answer.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "runtime/print/job_progress.h"
@@ -45,6 +49,8 @@ public:
     std::vector<Shown> shown;
     // The next display is cancelled at its step of this number (1 for the first).
     std::optional<int> cancel_at_step;
+    // Acts for the person at every step of every display, seeing it as it is; false cancels.
+    std::function<bool(const Shown&)> on_step;
 
 private:
     class Display : public JobProgress {
@@ -53,6 +59,7 @@ private:
             : all_(all), index_(index), cancel_at_(cancel_at) {}
         bool step(int, int) override {
             const int n = ++all_.shown[index_].steps;
+            if (all_.on_step && !all_.on_step(all_.shown[index_])) return false;
             return !cancel_at_ || n < *cancel_at_;
         }
         void set_text(const std::string& text) override { all_.shown[index_].texts.push_back(text); }
@@ -127,6 +134,50 @@ TEST_F(LineJobDisplayTest, AStoppedQueueIsSaidFromTheFirstTextOfTheSending) {
     for (const std::string& text : displays.shown.back().texts) EXPECT_TRUE(text.ends_with(paused)) << text;
     EXPECT_EQ(print_job_notice(),
               "打印任务已送到打印机“dotmatrix”，但打印机已暂停，任务在队列中等待打印机恢复：Paused");
+}
+
+// The server hangs while the document goes, and the clerk cancels: the display says that the job
+// is being taken back and goes on (the windows paint) until the server's bound; the clerk is told
+// that the job is taken back once the server answers, and so it is.
+TEST_F(LineJobDisplayTest, ACancelWhileTheServerHangsKeepsTheDisplayGoingAndTellsTheTakeBack) {
+    set_print_job_settings({PrintJobBackend::Raw, "dotmatrix"});
+    const long job = PrintOpen("销售单");
+    ASSERT_GT(job, 0) << print_job_failure();
+    for (int line = 1; line <= 200000; ++line)  // some megabytes: more than the connection holds
+        ASSERT_EQ(Print(job, "第" + std::to_string(line) + "行  商品名称              数量  单价  金额"), 1);
+    bool hung = false;
+    int after_hang = 0, taking_back = 0;
+    displays.on_step = [&](const RecordedDisplays::Shown& shown) {
+        const std::string& text = shown.texts.back();
+        if (text == kTakingBackText) {
+            ++taking_back;
+            return true;
+        }
+        if (!hung) {
+            if (text.find("已发送 0 KB") == std::string::npos) hung = server->suspend();
+            return true;
+        }
+        return ++after_hang < 5;
+    };
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(PrintClose(job), -1);
+    const auto took = std::chrono::steady_clock::now() - start;
+    displays.on_step = {};
+    ASSERT_TRUE(hung);
+    EXPECT_TRUE(print_job_cancelled());
+    EXPECT_EQ(print_job_failure(), "");
+    const std::string& notice = print_job_notice();
+    EXPECT_TRUE(
+        notice.starts_with("打印服务器“" + server->socket() + "”没有应答，已取消的打印任务 dotmatrix-"))
+        << notice;
+    EXPECT_TRUE(notice.ends_with(" 将在打印服务器恢复应答后撤销。")) << notice;
+    EXPECT_LT(took, std::chrono::seconds(15));
+    EXPECT_GE(taking_back, 10);
+    ASSERT_TRUE(server->resume());
+    const auto resumed = std::chrono::steady_clock::now();
+    while (!server->jobs().empty() && std::chrono::steady_clock::now() - resumed < std::chrono::seconds(15))
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(server->jobs().empty());
 }
 
 // Against a server that never answers, the look-up shows its display after a moment; its cancel
