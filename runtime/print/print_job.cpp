@@ -354,30 +354,27 @@ const std::string& print_job_notice() {
 
 long PrintOpen(const std::string& name) {
     std::unique_ptr<Job> job;
+    bool opened = true;
     switch (print_job_settings().backend) {
         case PrintJobBackend::Capture: job = std::make_unique<CaptureJob>(); break;
         case PrintJobBackend::Rendered: {
             auto r = std::make_unique<RenderedJob>();
-            if (!r->open(job_name(name))) {
-                last_failure() = r->failure();
-                last_end() = {r->cancelled(), false};
-                last_notice().clear();
-                return -1;
-            }
+            opened = r->open(job_name(name));
             job = std::move(r);
             break;
         }
         case PrintJobBackend::Raw: {
             auto r = std::make_unique<RawJob>();
-            if (!r->open(print_job_settings().queue, job_name(name))) {
-                last_failure() = r->failure();
-                last_end() = {r->cancelled(), false};
-                last_notice().clear();
-                return -1;
-            }
+            opened = r->open(print_job_settings().queue, job_name(name));
             job = std::move(r);
             break;
         }
+    }
+    if (!opened) {
+        last_failure() = job->failure();
+        last_end() = {job->cancelled(), false};
+        last_notice().clear();
+        return -1;
     }
     const long n = ++jobs().last;
     jobs().open.emplace(n, std::move(job));

@@ -63,13 +63,6 @@ protected:
         menu_->ms_print->action()->trigger();
         flush();
     }
-    std::string saved(const support::PrintServer::Job& job) {
-        const std::string file = dir_.filePath(QStringLiteral("job%1.pdf").arg(job.id)).toStdString();
-        QFile f(QString::fromStdString(file));
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(job.document.data(), static_cast<qint64>(job.document.size()));
-        return file;
-    }
 
     std::unique_ptr<support::PrintServer> server_;
     pub_w_report_preview_quov* preview_ = nullptr;
@@ -98,7 +91,7 @@ TEST_F(ServerPrintMenu, TheReportArrivesAsOneJobNamedAfterItWithThePreviewsPages
         seen = jobs.size();
         EXPECT_EQ(jobs.back().queue, "office");
         EXPECT_EQ(jobs.back().name, "商品档案");
-        const std::string pdf = saved(jobs.back());
+        const std::string pdf = support::document_file(jobs.back(), dir_);
         ASSERT_EQ(rt::test::pdf_pages(pdf), pages);
         const QSizeF size = rt::test::pdf_page_size(pdf, 1);
         EXPECT_EQ(size.width() > size.height(), c.landscape);

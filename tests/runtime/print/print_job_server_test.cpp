@@ -30,14 +30,6 @@ protected:
         set_print_job_settings({});
         server.reset();
     }
-    // The document of a job, kept as a file for the PDF tools.
-    std::string kept_as_pdf(const support::PrintServer::Job& job) {
-        const std::string file = dir.filePath(QStringLiteral("job%1.pdf").arg(job.id)).toStdString();
-        QFile f(QString::fromStdString(file));
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(job.document.data(), static_cast<qint64>(job.document.size()));
-        return file;
-    }
 
     QTemporaryDir dir;
     std::unique_ptr<support::PrintServer> server;
@@ -83,7 +75,7 @@ TEST_F(LineJobServerTest, LineJobsReachTheirQueueWholeUnderTheirNames) {
     EXPECT_EQ(jobs[1].queue, "office");
     EXPECT_EQ(jobs[1].name, "对账单");
     EXPECT_EQ(jobs[1].format, "application/pdf");
-    const std::string pdf = kept_as_pdf(jobs[1]);
+    const std::string pdf = support::document_file(jobs[1], dir);
     EXPECT_EQ(pdf_title(pdf), "对账单");
     EXPECT_NE(pdf_page_text(pdf, 1).find("对账单标题"), std::string::npos);
     EXPECT_EQ(jobs[2].queue, "office");
