@@ -696,12 +696,10 @@ QueueList queue_list(Watch& watch, const Server& server, const Instances& instan
     return out;
 }
 
-QueueList list_of(const Server& server, const Waiting& waiting) {
+// The queue list, asked under the clock; `instances` read on the thread that asked for it.
+QueueList list_of(const Server& server, const Instances& instances, const Waiting& waiting) {
     return watched<QueueList>(
-        waiting,
-        [server, instances = lpoptions_instances()](Watch& watch) {
-            return queue_list(watch, server, instances);
-        },
+        waiting, [server, instances](Watch& watch) { return queue_list(watch, server, instances); },
         [&server](Fault fault) {
             QueueList out;
             out.fault = fault;
@@ -1055,7 +1053,8 @@ private:
         ipp_t* document = new_request(IPP_OP_SEND_DOCUMENT, queue_, server_);
         ippAddInteger(document, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", created);
         ippAddString(document, IPP_TAG_OPERATION, IPP_TAG_NAME, "document-name", nullptr, title_.c_str());
-        ippAddString(document, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr, format_);
+        ippAddString(document, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr,
+                     format_.c_str());
         ippAddBoolean(document, IPP_TAG_OPERATION, "last-document", 1);
         c.restart();
         const http_status_t started =
@@ -1115,7 +1114,7 @@ private:
     const Server server_;
     const std::string queue_;
     const std::string title_;
-    const char* const format_;
+    const std::string format_;
     std::atomic<int> created_{0};
     std::atomic<bool> whole_{false};
     std::mutex document_lock_;
@@ -1164,19 +1163,12 @@ std::string default_queue() {
 }
 
 QueueList list_queues(const Waiting& waiting) {
-    return list_of(Server::current(), waiting);
+    return list_of(Server::current(), lpoptions_instances(), waiting);
 }
 
 void list_queues_async(std::function<void(QueueList)> done) {
     std::thread([server = Server::current(), instances = lpoptions_instances(), done = std::move(done)] {
-        done(watched<QueueList>(
-            Waiting{}, [server, instances](Watch& watch) { return queue_list(watch, server, instances); },
-            [&server](Fault fault) {
-                QueueList out;
-                out.fault = fault;
-                out.failure = trouble(fault, server);
-                return out;
-            }));
+        done(list_of(server, instances, {}));
     }).detach();
 }
 

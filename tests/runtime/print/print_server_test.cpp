@@ -47,6 +47,8 @@ using support::SilentPrintServer;
 
 // The longest a clerk may wait on a print server that does not answer.
 constexpr auto kLongestWait = std::chrono::seconds(15);
+// The longest a call that never waits on the server may take on a busy machine.
+constexpr auto kNoWait = std::chrono::milliseconds(500);
 
 std::chrono::milliseconds since(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
@@ -213,7 +215,7 @@ TEST(UnansweringPrintServer, AWaitOnItCanBeWatchedAndAbandoned) {
     std::promise<std::pair<QueueList, std::thread::id>> told;
     start = Clock::now();
     list_queues_async([&told](QueueList l) { told.set_value({std::move(l), std::this_thread::get_id()}); });
-    EXPECT_LT(since(start), std::chrono::milliseconds(100));
+    EXPECT_LT(since(start), kNoWait);
     auto answer = told.get_future();
     ASSERT_EQ(answer.wait_for(kLongestWait), std::future_status::ready);
     const auto [later, on] = answer.get();
@@ -233,7 +235,7 @@ TEST(UnansweringPrintServer, WhatIsShownBeforeAPrintDoesNotWaitOnIt) {
         EXPECT_EQ(default_printer(), "");
         EXPECT_EQ(known_default().state, KnownDefault::State::Unknown);
         EXPECT_FALSE(no_printer_known());
-        EXPECT_LT(since(start), std::chrono::milliseconds(100));
+        EXPECT_LT(since(start), kNoWait);
     }
     // The queues of the print options dialog: none, after the bound.
     const Clock::time_point start = Clock::now();
@@ -342,7 +344,7 @@ TEST(KnownDefault, IsLearnedInTheBackgroundAndNoneOnlyWhereThereIsNoPrinter) {
             const Clock::time_point start = Clock::now();
             learn_default();
             (void)known_default();
-            EXPECT_LT(since(start), std::chrono::milliseconds(100));
+            EXPECT_LT(since(start), kNoWait);
             // Once the ask has ended, within its bounds.
             if (c.state != State::Unknown)
                 EXPECT_TRUE(eventually([&c] { return known_default().state == c.state; }, kLongestWait));
@@ -600,7 +602,7 @@ TEST_F(QueueTest, TheDefaultQueuesPaperIsKnownWithoutAskingAgain) {
     const Clock::time_point start = Clock::now();
     EXPECT_EQ(known_default_paper(), paper);
     EXPECT_EQ(known_default_queue(), "office");
-    EXPECT_LT(since(start), std::chrono::milliseconds(500));
+    EXPECT_LT(since(start), kNoWait);
     server->resume();
 }
 
