@@ -23,7 +23,7 @@
 pub_w_print_options::pub_w_print_options() {
     Title = rt::String("打印");
     Width = 1500;
-    Height = 800;
+    Height = 860;
     Center = true;
 
     st_printer = new rt::StaticText(this, "st_printer");
@@ -36,13 +36,14 @@ pub_w_print_options::pub_w_print_options() {
     ddlb_printer->SelectItem(1);
     st_queues = new rt::StaticText(this, "st_queues");
     st_queues->Text = rt::String(kReadingQueues);
-    st_queues->place(380, 160, 1040, 64);
+    st_queues->place(380, 160, 1040, 120);
+    st_queues->setWordWrap(true);
 
     st_copies = new rt::StaticText(this, "st_copies");
     st_copies->Text = rt::String("份数:");
-    st_copies->place(60, 244, 300, 72);
+    st_copies->place(60, 304, 300, 72);
     em_copies = new rt::EditMask(this, "em_copies");
-    em_copies->place(380, 236, 300, 88);
+    em_copies->place(380, 296, 300, 88);
     em_copies->Mask = rt::String("###");
     em_copies->Spin = true;
     em_copies->set_spin_range("1~999");
@@ -50,22 +51,22 @@ pub_w_print_options::pub_w_print_options() {
 
     st_range = new rt::StaticText(this, "st_range");
     st_range->Text = rt::String("页码范围:");
-    st_range->place(60, 376, 300, 72);
+    st_range->place(60, 436, 300, 72);
     sle_range = new rt::SingleLineEdit(this, "sle_range");
-    sle_range->place(380, 368, 1040, 88);
+    sle_range->place(380, 428, 1040, 88);
     sle_range->setPlaceholderText(QStringLiteral("全部；或如 1-3,5"));
 
     cbx_collate = new rt::CheckBox(this, "cbx_collate");
     cbx_collate->Text = rt::String("逐份打印");
-    cbx_collate->place(380, 460, 600, 72);
+    cbx_collate->place(380, 520, 600, 72);
     cbx_collate->Checked = true;
 
     cb_ok = new uo_cb_ok(this, "cb_ok");
-    cb_ok->place(840, 540, 265, 96);
+    cb_ok->place(840, 600, 265, 96);
     cb_ok->Default = true;
     cb_ok->extend_event("clicked", [this] { wf_print(); });
     cb_cancel = new uo_cb_cancel(this, "cb_cancel");
-    cb_cancel->place(1150, 540, 265, 96);
+    cb_cancel->place(1150, 600, 265, 96);
     cb_cancel->extend_event("clicked", [this] { rt::CloseWithReturn(this, 0.0); });
 }
 
