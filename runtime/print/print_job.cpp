@@ -285,8 +285,8 @@ std::string& last_notice() {
     return said;
 }
 
-// How the last PrintOpen or PrintClose that answered -1 ended: cancelled, or a job that may still
-// print.
+// How the last PrintOpen or PrintClose that answered -1 ended: cancelled, or with a job the server
+// may still print.
 struct LastEnd {
     bool cancelled = false;
     bool may_still_print = false;

@@ -85,8 +85,8 @@ TEST_F(PrintOptionsQueues, AgainstASilentServerTheWindowOpensAtOnceAndSaysWhyItH
 }
 
 // The queues join the list between the default printer and the PDF entry, in the server's order
-// (by name); what the person chose
-// meanwhile, and a printer the report holds that the server does not name, stay chosen.
+// (by name); what the person chose meanwhile, and a printer the report holds that the server does
+// not name, stay chosen.
 TEST_F(PrintOptionsQueues, TheServersQueuesJoinTheListAndWhatIsChosenStays) {
     support::PrintServer server({"office", "dotmatrix"});
     ASSERT_TRUE(server.running()) << "the test's print server did not start: " << server.failure();
