@@ -6,6 +6,7 @@
 // is told of one the server did not answer.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -143,8 +144,16 @@ TEST_F(LineJobDisplayTest, ACancelWhileTheServerHangsKeepsTheDisplayGoingAndTell
     set_print_job_settings({PrintJobBackend::Raw, "dotmatrix"});
     const long job = PrintOpen("销售单");
     ASSERT_GT(job, 0) << print_job_failure();
-    for (int line = 1; line <= 200000; ++line)  // some megabytes: more than the connection holds
-        ASSERT_EQ(Print(job, "第" + std::to_string(line) + "行  商品名称              数量  单价  金额"), 1);
+    const std::string line(1000, '-');
+    for (int n = 1; n <= 16 * 1024; ++n) ASSERT_EQ(Print(job, line), 1);  // 16 MB
+    // As the sending starts the server is slowed down (it runs 2 ms of every 30), so that the
+    // document is still on its way when some of it went; then it hangs, and the clerk cancels.
+    std::atomic<bool> slowing{false};
+    std::thread slower;
+    const auto stop_slowing = [&] {
+        slowing = false;
+        if (slower.joinable()) slower.join();
+    };
     bool hung = false;
     int after_hang = 0, taking_back = 0;
     displays.on_step = [&](const RecordedDisplays::Shown& shown) {
@@ -153,16 +162,28 @@ TEST_F(LineJobDisplayTest, ACancelWhileTheServerHangsKeepsTheDisplayGoingAndTell
             ++taking_back;
             return true;
         }
-        if (!hung) {
-            if (text.find("已发送 0 KB") == std::string::npos) hung = server->suspend();
-            return true;
+        if (hung) return ++after_hang < 5;
+        if (text.find("已发送 0 KB") != std::string::npos) {
+            if (!slowing.exchange(true))
+                slower = std::thread([&] {
+                    while (slowing) {
+                        server->suspend();
+                        std::this_thread::sleep_for(std::chrono::milliseconds(28));
+                        server->resume();
+                        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                    }
+                });
+        } else if (text.find("已发送") != std::string::npos) {
+            stop_slowing();
+            hung = server->suspend();
         }
-        return ++after_hang < 5;
+        return true;
     };
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(PrintClose(job), -1);
     const auto took = std::chrono::steady_clock::now() - start;
     displays.on_step = {};
+    stop_slowing();
     ASSERT_TRUE(hung);
     EXPECT_TRUE(print_job_cancelled());
     EXPECT_EQ(print_job_failure(), "");
