@@ -16,6 +16,7 @@
 
 #include "host/host_dataobjects.h"
 #include "host/pub_w_print_options.h"
+#include "host/uo_cb.h"
 #include "host_fixture.h"
 #include "runtime/dw/model/definition.h"
 #include "runtime/ui/controls.h"
