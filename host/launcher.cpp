@@ -21,13 +21,14 @@
 #include "runtime/dw/layout/print_setup.h"
 #include "runtime/dw/render/qt_text.h"
 #include "runtime/ini/ini.h"
+#include "runtime/print/print_job.h"
+#include "runtime/print/print_server.h"
 #include "runtime/print/printers.h"
 #include "runtime/sql/integrity.h"
 #include "runtime/sql/transaction.h"
 #include "runtime/ui/app_context.h"
 #include "runtime/ui/dw_control.h"
 #include "runtime/ui/open.h"
-#include "runtime/ui/print_job.h"
 #include "runtime/value/strings.h"
 
 namespace host {
@@ -332,6 +333,9 @@ void install_printing(const LaunchOptions& o) {
         return rt::dw::PaperMm{p->width / 10.0, p->length / 10.0};
     };
     rt::set_pdf_default_printer(o.pdf_printer);
+    // The print server's default queue is asked for now, in the background, so that it is known by
+    // the first preview (whose printer check asks only when the program knows of no printer).
+    rt::print_server::learn_default();
     rt::PrintJobSettings jobs;
     if (o.line_print.starts_with("raw")) {
         jobs.backend = rt::PrintJobBackend::Raw;

@@ -43,8 +43,8 @@ struct LaunchOptions {
 };
 
 // What printing needs from the host: the operator's stored paper for reports that ask for it and
-// the PDF file of `pdf_printer` as the default printer, and the back end of line print jobs. Done
-// by launch().
+// the PDF file of `pdf_printer` as the default printer, and the back end of line print jobs; and the
+// print server's default queue, asked for in the background (never waited for). Done by launch().
 void install_printing(const LaunchOptions& options);
 
 // Exit codes of the program when it cannot start.

@@ -1,25 +1,29 @@
 #include "host/pub_w_print_options.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QPointer>
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "host/host_context.h"
 #include "host/uo_cb.h"
 #include "runtime/dw/expr/expression.h"
+#include "runtime/dw/layout/print_setup.h"
 #include "runtime/print/print_server.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/dw_control.h"
 #include "runtime/ui/open.h"
-
-namespace {
-const char* const kDefaultPrinter = "默认打印机";
-}
+#include "runtime/value/strings.h"
 
 pub_w_print_options::pub_w_print_options() {
     Title = rt::String("打印");
     Width = 1500;
-    Height = 760;
+    Height = 860;
     Center = true;
 
     st_printer = new rt::StaticText(this, "st_printer");
@@ -28,15 +32,18 @@ pub_w_print_options::pub_w_print_options() {
     ddlb_printer = new rt::DropDownListBox(this, "ddlb_printer");
     ddlb_printer->place(380, 64, 1040, 88);
     ddlb_printer->AddItem(rt::String(kDefaultPrinter));
-    for (const std::string& name : rt::print_server::queue_names()) ddlb_printer->AddItem(rt::String(name));
     ddlb_printer->AddItem(rt::String(kPdfFile));
     ddlb_printer->SelectItem(1);
+    st_queues = new rt::StaticText(this, "st_queues");
+    st_queues->Text = rt::String(kReadingQueues);
+    st_queues->place(380, 160, 1040, 120);
+    st_queues->setWordWrap(true);
 
     st_copies = new rt::StaticText(this, "st_copies");
     st_copies->Text = rt::String("份数:");
-    st_copies->place(60, 204, 300, 72);
+    st_copies->place(60, 304, 300, 72);
     em_copies = new rt::EditMask(this, "em_copies");
-    em_copies->place(380, 196, 300, 88);
+    em_copies->place(380, 296, 300, 88);
     em_copies->Mask = rt::String("###");
     em_copies->Spin = true;
     em_copies->set_spin_range("1~999");
@@ -44,28 +51,77 @@ pub_w_print_options::pub_w_print_options() {
 
     st_range = new rt::StaticText(this, "st_range");
     st_range->Text = rt::String("页码范围:");
-    st_range->place(60, 336, 300, 72);
+    st_range->place(60, 436, 300, 72);
     sle_range = new rt::SingleLineEdit(this, "sle_range");
-    sle_range->place(380, 328, 1040, 88);
+    sle_range->place(380, 428, 1040, 88);
     sle_range->setPlaceholderText(QStringLiteral("全部；或如 1-3,5"));
 
     cbx_collate = new rt::CheckBox(this, "cbx_collate");
     cbx_collate->Text = rt::String("逐份打印");
-    cbx_collate->place(380, 420, 600, 72);
+    cbx_collate->place(380, 520, 600, 72);
     cbx_collate->Checked = true;
 
     cb_ok = new uo_cb_ok(this, "cb_ok");
-    cb_ok->place(840, 500, 265, 96);
+    cb_ok->place(840, 600, 265, 96);
     cb_ok->Default = true;
     cb_ok->extend_event("clicked", [this] { wf_print(); });
     cb_cancel = new uo_cb_cancel(this, "cb_cancel");
-    cb_cancel->place(1150, 500, 265, 96);
+    cb_cancel->place(1150, 600, 265, 96);
     cb_cancel->extend_event("clicked", [this] { rt::CloseWithReturn(this, 0.0); });
 }
 
 long pub_w_print_options::open() {
     report_ = context().message().PowerObjectParm;
+    show_report_choice();
+    // The answer comes on a thread of the server's; it is handed to this window on the GUI thread,
+    // and dropped when the window has closed meanwhile.
+    rt::print_server::list_queues_async(
+        [self = QPointer<pub_w_print_options>(this)](rt::print_server::QueueList queues) mutable {
+            QCoreApplication* app = QCoreApplication::instance();
+            if (!app) return;
+            QMetaObject::invokeMethod(
+                app,
+                [self = std::move(self), queues = std::move(queues)] {
+                    if (self) self->fill_queues(queues);
+                },
+                Qt::QueuedConnection);
+        });
     return 0;
+}
+
+void pub_w_print_options::show_report_choice() {
+    const auto* report = report_.object<rt::DataWindowControl>();
+    if (!report || report->definition().empty()) return;
+    const rt::dw::PrintSetup s = rt::dw::print_setup(report->definition());
+    const std::string set = std::string(rt::trim(report->definition().properties().value("printer"), " \"'"));
+    if (!s.filename.empty()) {
+        ddlb_printer->SelectItem(rt::String(kPdfFile));
+        pdf_file = s.filename;
+    } else if (!set.empty()) {
+        // A printer the list does not hold (yet) is shown as chosen all the same.
+        if (ddlb_printer->SelectItem(rt::String(set)) == 0) {
+            ddlb_printer->InsertItem(rt::String(set), 2);
+            ddlb_printer->SelectItem(2);
+        }
+    }
+    em_copies->Text = rt::String(std::to_string(s.copies));
+    sle_range->Text = rt::String(s.range);
+    cbx_collate->Checked = s.collate;
+}
+
+void pub_w_print_options::fill_queues(const rt::print_server::QueueList& queues) {
+    const std::string chosen = ddlb_printer->Text().str();
+    std::vector<std::string> names = queues.names;
+    if (chosen != kDefaultPrinter && chosen != kPdfFile && !chosen.empty() &&
+        std::find(names.begin(), names.end(), chosen) == names.end())
+        names.push_back(chosen);
+    ddlb_printer->Reset();
+    ddlb_printer->AddItem(rt::String(kDefaultPrinter));
+    for (const std::string& name : names) ddlb_printer->AddItem(rt::String(name));
+    ddlb_printer->AddItem(rt::String(kPdfFile));
+    if (ddlb_printer->SelectItem(rt::String(chosen)) == 0) ddlb_printer->SelectItem(1);
+    st_queues->Text = rt::String(queues.fault == rt::print_server::Fault::None ? std::string()
+                                                                               : kNoQueues + queues.failure);
 }
 
 long pub_w_print_options::closequery() {
@@ -119,8 +175,8 @@ void pub_w_print_options::wf_print() {
     const std::string chosen = ddlb_printer->Text().str();
     std::string file;
     if (chosen == kPdfFile) {
-        const auto choice =
-            h.app.dialogs().GetFileSaveName("打印到 PDF 文件", "PDF 文件 (*.pdf),*.pdf", "report.pdf");
+        const auto choice = h.app.dialogs().GetFileSaveName("打印到 PDF 文件", "PDF 文件 (*.pdf),*.pdf",
+                                                            pdf_file.empty() ? "report.pdf" : pdf_file);
         if (!choice) return;  // no file chosen: the window stays open
         file = choice->path;
     }

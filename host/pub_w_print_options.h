@@ -1,12 +1,18 @@
 // The host's print options: printer (or a PDF file), number of copies, page range and collation for
-// a report. Opened modally with the report's DataWindow control as its object parameter; OK sets
-// the choice on that report, which prints it. It always answers in
-// Message.DoubleParm: 1 when the user chose to print, 0 otherwise (Cancel, Esc, closing), so an
-// earlier answer never reads as a request to print.
+// a report. Opened modally with the report's DataWindow control as its object parameter, it shows
+// what the report will print (its printer, or the PDF entry for a report printing to a file, its
+// copies, range and collation); OK sets the choice on that report, which prints it. It always
+// answers in Message.DoubleParm: 1 when the user chose to print, 0 otherwise (Cancel, Esc,
+// closing), so an earlier answer never reads as a request to print.
+//
+// It opens at once: the print server's queues are asked for in the background and join the list
+// when the server answers (st_queues says they are being read, or why there are none), between the
+// default printer and the PDF entry, which can be chosen meanwhile.
 #pragma once
 
 #include <string>
 
+#include "runtime/print/print_server.h"
 #include "runtime/ui/message.h"
 #include "runtime/ui/window.h"
 
@@ -38,6 +44,15 @@ public:
 
     // The printer list's entry that prints to a PDF file (asked for on OK).
     static constexpr const char* kPdfFile = "PDF 文件";
+    // The first entry: the default printer.
+    static constexpr const char* kDefaultPrinter = "默认打印机";
+    // What st_queues says while the server is asked, and before its reason when it gave no list.
+    static constexpr const char* kReadingQueues = "正在读取打印机列表…";
+    static constexpr const char* kNoQueues = "无法读取打印机列表：";
+
+    // Puts the queues the server named in the list (the printer chosen stays chosen, also one the
+    // server does not name), or says why there are none.
+    void fill_queues(const rt::print_server::QueueList& queues);
 
     // The choice of the last OK, also set on the report.
     std::string printer;   // "" for the default printer
@@ -48,6 +63,7 @@ public:
 
     rt::StaticText* st_printer;
     rt::DropDownListBox* ddlb_printer;
+    rt::StaticText* st_queues;
     rt::StaticText* st_copies;
     rt::EditMask* em_copies;
     rt::StaticText* st_range;
@@ -57,6 +73,9 @@ public:
     uo_cb_cancel* cb_cancel;
 
 private:
+    // Shows what the report will print.
+    void show_report_choice();
+
     rt::PowerObjectRef report_;
     bool answered_ = false;
 };

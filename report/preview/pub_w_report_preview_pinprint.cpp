@@ -10,9 +10,9 @@
 #include "report/preview/print_failure.h"
 #include "report/preview/pub_w_report_preview_quov.h"
 #include "runtime/dw/format/format.h"
+#include "runtime/print/print_job.h"
 #include "runtime/sql/transaction.h"
 #include "runtime/ui/dialogs.h"
-#include "runtime/ui/print_job.h"
 #include "runtime/value/strings.h"
 
 namespace preview {
@@ -65,10 +65,10 @@ void pub_w_report_preview_quov::wf_pinprint() {
     }
     if (!dwc1 || !dwc2) return;
     // A job that cannot be opened, or that does not reach the printer at its close, is told with
-    // the printer's name and the reason.
+    // the printer's name and the reason; one the person cancelled is not.
     const std::string box_title = str(gvar(*this).apptitle);
     const long job = rt::PrintOpen(dw_report->print_job_name());
-    if (job == -1) return tell_print_failure(box_title, rt::print_job_failure());
+    if (job == -1) return tell_print_outcome(box_title, line_job_outcome(job));
     rt::PrintDefineFont(job, 1, "隶书", -18, 700, 0, 5, false, false);
     rt::PrintDefineFont(job, 2, "宋体", -9, 400, 0, 5, false, false);
     rt::PrintDefineFont(job, 3, "宋体", -12, 400, 0, 5, false, false);
@@ -168,10 +168,7 @@ void pub_w_report_preview_quov::wf_pinprint() {
     rt::Print(job, "数量合计:" + qty_tot.to_string() + "  " + "金额合计:" + amt_tot.to_string() + "  " + rmb);
     rt::PrintSetFont(job, 2);
     rt::Print(job, std::string(20, '\n'));
-    if (rt::PrintClose(job) == -1)
-        tell_print_failure(box_title, rt::print_job_failure());
-    else
-        tell_print_notice(box_title, rt::print_job_notice());
+    tell_print_outcome(box_title, line_job_outcome(rt::PrintClose(job)));
 }
 
 }  // namespace preview

@@ -17,6 +17,7 @@
 #include "runtime/dw/render/font.h"
 #include "runtime/dw/render/painter.h"
 #include "runtime/ini/ini.h"
+#include "runtime/print/printers.h"
 #include "runtime/sql/transaction.h"
 #include "runtime/ui/app_context.h"
 #include "runtime/ui/dialogs.h"
@@ -133,9 +134,11 @@ long pub_w_report_preview_quov::open() {
     auto record = context().message().PowerObjectParm.structure<pub_s_report_quov>();
     if (!record) return close_now();
     str_report = *record;
-    // Printer check.
+    // Printer check: asked only when the program knows there is no printer. A report with a printer
+    // of its own asks nothing; a default printer not known yet (the print server has not answered)
+    // is not "no printer", and a print then tells the server's real state.
     const std::string printer = std::string(rt::trim(dw_report->Describe("datawindow.printer"), " "));
-    if (printer == "!" || printer == "?" || printer.empty()) {
+    if ((printer == "!" || printer == "?" || printer.empty()) && rt::no_printer_known()) {
         const int answer = rt::MessageBox(text(gvar(*this).apptitle),
                                           std::string("当前电脑没有安装打印机, 将不能打印数据, 是否继续? ") +
                                               "\n如果需要安装打印机, 请在[控制面板]中安装打印机!",

@@ -9,7 +9,6 @@
 #include <QTemporaryFile>
 #include <cerrno>
 
-#include "runtime/dw/render/qt_text.h"
 #include "runtime/file/replacement.h"
 #include "runtime/print/print_server.h"
 #include "runtime/print/printers.h"
@@ -64,18 +63,27 @@ private:
     int error_ = 0;
 };
 
+std::string paused_words(const print_server::Queue& queue) {
+    const std::string said = "打印机“" + queue.name + "”已暂停，打印任务将在队列中等待打印机恢复";
+    return queue.message.empty() ? said + "。" : said + "：" + queue.message;
+}
+
 std::unique_ptr<PrintDevice> PrintDevice::open(const std::string& printer, const std::string& file,
                                                const QPageLayout& layout, const std::string& title,
-                                               std::string& failure) {
+                                               std::string& failure, const print_server::Waiting& waiting) {
     std::unique_ptr<PrintDevice> d(new PrintDevice());
     d->title_ = title;
     std::string path = file;
     if (path.empty() && printer.starts_with(kPdfPrinter)) path = printer.substr(kPdfPrinter.size());
     // A queue is asked for now, with its state; without a default queue the PDF stand-in, if there
-    // is one, takes the job.
+    // is one, takes the job (not when the person abandoned the look-up).
     print_server::Lookup found;
     if (path.empty()) {
-        found = print_server::find_queue(printer);
+        found = print_server::find_queue(printer, waiting);
+        if (found.fault == print_server::Fault::Cancelled) {
+            failure.clear();
+            return nullptr;
+        }
         if (!found.queue && printer.empty()) path = pdf_stand_in();
     }
     if (!path.empty()) {
@@ -95,6 +103,7 @@ std::unique_ptr<PrintDevice> PrintDevice::open(const std::string& printer, const
             return nullptr;
         }
         d->queue_ = found.queue->name;
+        if (found.queue->stopped) d->paused_ = paused_words(*found.queue);
         d->spool_ =
             std::make_unique<QTemporaryFile>(QDir::temp().filePath(QStringLiteral("quovane-XXXXXX.pdf")));
         if (!d->spool_->open()) {
@@ -105,7 +114,7 @@ std::unique_ptr<PrintDevice> PrintDevice::open(const std::string& printer, const
     }
     d->pdf_ = std::make_unique<QPdfWriter>(d->sink_.get());
     d->pdf_->setResolution(kDpi);
-    d->pdf_->setTitle(qs(title));
+    d->pdf_->setTitle(QString::fromStdString(title));
     d->pdf_->setCreator(QStringLiteral("quovane"));
     d->pdf_->setPageLayout(layout);
     return d;
@@ -136,6 +145,7 @@ bool PrintDevice::finish(bool painted, std::string& failure, const print_server:
     const print_server::Submission sent =
         print_server::submit(queue_, title_, print_server::kPdf, *spool_, progress);
     cancelled_ = sent.fault == print_server::Fault::Cancelled;
+    may_still_print_ = sent.fault == print_server::Fault::MayStillPrint;
     notice_ = sent.notice;
     if (sent.id > 0) return true;
     failure = sent.failure;

@@ -4,7 +4,8 @@
 // painted. A document for a queue is painted into a PDF of its own in the temporary folder and
 // handed to the server only once it is whole, so that a job the person cancels never reaches the
 // printer, and the server's answer is known: a queue that refuses the job, or is gone by then,
-// fails finish() with the server's reason; a stopped queue takes it and holds it (notice()).
+// fails finish() with the server's reason; a stopped queue takes it and holds it (paused() says so
+// from the open on, notice() once the job is sent).
 //
 // A PDF file is written beside its name and put in place by finish() only
 // (runtime/file/replacement.h): until then an earlier file of that name stays as it was, and a job
@@ -29,6 +30,10 @@ class Replacement;
 
 namespace rt {
 
+// What the clerk is told as a print to `queue`, a stopped one, starts: the job will wait in it (the
+// server's message after the colon).
+std::string paused_words(const print_server::Queue& queue);
+
 class PrintDevice {
 public:
     // Pixels per inch of every device.
@@ -44,10 +49,12 @@ public:
     // stand-in (set_pdf_default_printer). A `file` that is not empty is printed to instead. Pages
     // are laid out on `layout`; `title` names the job on the server and is the PDF's title.
     // nullptr, with `failure` saying why, when the file cannot be written, the queue is not there
-    // or does not take jobs, or the server cannot be reached or does not answer.
+    // or does not take jobs, or the server cannot be reached or does not answer; nullptr with
+    // `failure` empty when `waiting` abandoned the look-up of the queue (see
+    // print_server::Waiting: without one, the look-up holds the calling thread within its bounds).
     static std::unique_ptr<PrintDevice> open(const std::string& printer, const std::string& file,
                                              const QPageLayout& layout, const std::string& title,
-                                             std::string& failure);
+                                             std::string& failure, const print_server::Waiting& waiting = {});
     ~PrintDevice();
     PrintDevice(const PrintDevice&) = delete;
     PrintDevice& operator=(const PrintDevice&) = delete;
@@ -63,11 +70,19 @@ public:
     // print_server::submit). False, with `failure` saying why, when the document was cut short
     // (kCannotEnd and the system's reason), the file could not take its name or the server did not
     // take the job; or with cancelled() when the person stopped the sending (the job is taken back).
+    // For a job the server may still print (may_still_print()), `failure` is the server's word on it.
     bool finish(bool painted, std::string& failure, const print_server::Progress& progress = {});
     bool cancelled() const { return cancelled_; }
+    // After a finish() that failed: whether the server may still print the job (it was created,
+    // and neither its answer nor its take-back was heard), which is no plain failure.
+    bool may_still_print() const { return may_still_print_; }
     // After a finish() that sent the document: what the clerk is to be told although the server
-    // took the job (a stopped queue holds it); "" when nothing.
+    // took the job (a stopped queue holds it); after a cancel the server did not answer the
+    // take-back of: that it is taken back once the server answers; "" when nothing.
     const std::string& notice() const { return notice_; }
+    // From the open on: what the clerk is to be told as the print starts of a queue that is
+    // stopped (the job will wait in it), with the server's message; "" when nothing.
+    const std::string& paused() const { return paused_; }
     // The queue the document goes to ("" for a file).
     const std::string& queue() const { return queue_; }
 
@@ -84,7 +99,9 @@ private:
     std::string queue_;
     std::string title_;
     bool cancelled_ = false;
+    bool may_still_print_ = false;
     std::string notice_;
+    std::string paused_;
 };
 
 }  // namespace rt

@@ -6,7 +6,10 @@
 #include <QMouseEvent>
 #include <algorithm>
 #include <cassert>
+#include <memory>
+#include <string>
 
+#include "runtime/print/job_progress.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/value/strings.h"
 
@@ -18,6 +21,19 @@ namespace {
 std::vector<AppContext*>& living() {
     static std::vector<AppContext*> all;
     return all;
+}
+
+// The print layer's jobs show their progress in the current context's cancel dialog.
+void install_job_progress() {
+    static const bool installed = [] {
+        set_job_progress_maker(
+            [](const std::string& title, const std::string& text, int total) -> std::unique_ptr<JobProgress> {
+                if (!AppContext::has_current()) return nullptr;
+                return AppContext::current().dialogs().begin_job(title, text, total);
+            });
+        return true;
+    }();
+    (void)installed;
 }
 
 }  // namespace
@@ -142,6 +158,7 @@ AppContext::AppContext(Dialogs& dialogs, ClassRegistry& registry) : dialogs_(&di
     app_dir = QDir::currentPath();
     if (qApp) qApp->installEventFilter(&keys_);
     living().push_back(this);
+    install_job_progress();
 }
 
 AppContext::~AppContext() {

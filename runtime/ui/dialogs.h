@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/print/job_progress.h"
+
 namespace rt {
 
 class Window;
@@ -38,24 +40,13 @@ struct PrintChoice {
     int copies = 1;
 };
 
-// A long job's progress with a Cancel button (printing, laying out pages): shown from begin_job
-// until destroyed.
-class JobProgress {
-public:
-    virtual ~JobProgress() = default;
-    // Before each step: `done` of `total` finished (`total` 0: not known in advance, the display
-    // only shows that the job is going on). False once the person cancelled.
-    virtual bool step(int done, int total) = 0;
-    // Says what the job has come to (the pages laid out so far, say) in place of the text it
-    // began with.
-    virtual void set_text(const std::string& text) { (void)text; }
-};
-
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
 
-    // The cancel dialog of a job of `total` steps; a service without one never cancels.
+    // The cancel dialog of a job of `total` steps (JobProgress); a service without one never
+    // cancels. The program's service is also the one print jobs of the print layer show
+    // (set_job_progress_maker, installed as the first context is made).
     virtual std::unique_ptr<JobProgress> begin_job(const std::string& title, const std::string& text,
                                                    int total);
 

@@ -160,10 +160,14 @@ public:
     // margins that leave no room, a job the print server did not take. A printer is a queue of the
     // print server (the default one asked of the server as the job starts), whose state is asked
     // before anything is painted: a queue that takes no jobs is told at once, with no print event.
-    // It gets the whole document as one PDF once it is painted (nothing when the job is cancelled),
-    // the dialog showing how far the sending has gone and able to cancel it; 1 means the server
-    // has taken it (print_notice() says when it holds it). printend then counts the pages printed,
-    // 0 for a job the server did not take.
+    // With `canceldialog` a server slow to answer the look-up shows the dialog at once
+    // (正在连接打印服务器…), whose cancel ends the job before any event; a stopped queue is said in the
+    // dialog as the job starts. The queue gets the whole document as one PDF once it is painted
+    // (nothing when the job is cancelled), the dialog showing how far the sending has gone and able
+    // to cancel it, and painting while a job is taken back; 1 means the server has taken it
+    // (print_notice() says when it holds it). printend then counts the pages printed, 0 for a job
+    // the server did not take. Without `canceldialog` the waits on the server hold the calling
+    // thread, within the server's bounds, and run no events.
     // The job's events (printstart, printpage, what its progress display lets run) may change the
     // report: what printstart changes is laid out and printed; after that, a change that frees or
     // replaces what the pages point at (another data object, a nested report's definition, objects
@@ -173,13 +177,19 @@ public:
     // shows its pages again once the job is over, the same page at the top, as far into it.
     int Print(bool canceldialog = true);
     // Why the last Print answered -1, in words for a clerk (the print server's reason where it
-    // gave one); empty after a job that printed or that the person cancelled.
+    // gave one; for a job it may still print, its words saying so); empty after a job that printed
+    // or that the person cancelled.
     const std::string& print_failure() const { return print_failure_; }
-    // Whether the last Print answered -1 because the person cancelled the job, its layout or its
-    // sending to the print server.
+    // Whether the last Print answered -1 because the person cancelled the job, the look-up of its
+    // printer, its layout or its sending to the print server.
     bool print_cancelled() const { return print_cancelled_; }
-    // What the clerk is to be told of the last Print although it answered 1: the print server took
-    // the job but holds it (a stopped queue); "" when nothing.
+    // Whether the last Print answered -1 for a job the print server may still print: it was
+    // created, and neither its answer nor its take-back was heard (print_failure() names its queue
+    // and number). Not a plain failure: a retry may print it twice.
+    bool print_may_still_print() const { return print_may_still_print_; }
+    // What the clerk is to be told of the last Print: for 1, that the print server took the job but
+    // holds it (a stopped queue); after a cancel, that the server did not answer the take-back and
+    // the job is taken back once it answers; "" when nothing.
     const std::string& print_notice() const { return print_notice_; }
     // The name of this control's print jobs on the print server, also the title of a PDF it
     // prints: DataWindow.Print.DocumentName where set, else the title of the window it is on,
@@ -375,6 +385,7 @@ private:
     // How the last Print ended when it answered -1.
     std::string print_failure_;
     bool print_cancelled_ = false;
+    bool print_may_still_print_ = false;
     std::string print_notice_;
     // Printed pages and the preview's scroll position (pixels). A print job shares the pages it
     // prints: they outlive a change of the report while it runs, and stay shown when none came.

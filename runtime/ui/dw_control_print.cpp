@@ -20,7 +20,10 @@
 #include "runtime/dw/render/page_painter.h"
 #include "runtime/dw/render/painter.h"
 #include "runtime/dw/render/qt_text.h"
+#include "runtime/print/job_progress.h"
 #include "runtime/print/print_device.h"
+#include "runtime/print/print_progress.h"
+#include "runtime/print/print_server.h"
 #include "runtime/print/printers.h"
 #include "runtime/ui/app_context.h"
 #include "runtime/ui/dialogs.h"
@@ -142,25 +145,9 @@ QPageLayout page_layout(const dw::PrintSetup& s) {
         QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 
-std::string sending_size(std::int64_t bytes) {
-    if (bytes < 1024 * 1024) return std::to_string((bytes + 1023) / 1024) + " KB";
-    const long tenths = static_cast<long>(bytes * 10 / (1024 * 1024));
-    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " MB";
-}
-
-// The sending of a printed document to the print server on the job's display, after its `pages`
-// steps: the display says how much has gone, and its Cancel takes the job back. No display, no
-// progress: the sending then runs on the calling thread.
-print_server::Progress sending_progress(JobProgress* job, long pages, const std::string& queue) {
-    if (!job) return {};
-    return [job, pages, queue](std::int64_t sent, std::int64_t total) {
-        constexpr long kSteps = 1000;
-        job->set_text("正在发送到打印机“" + queue + "”… 已发送 " + sending_size(sent) + "，共 " +
-                      sending_size(total));
-        const long part = total > 0 ? static_cast<long>(sent * kSteps / total) : 0;
-        return job->step(static_cast<int>(std::min<long>(pages + part, INT_MAX)),
-                         static_cast<int>(std::min<long>(pages + kSteps, INT_MAX)));
-    };
+// `text`, and under it `note` when there is one.
+std::string noted(std::string text, const std::string& note) {
+    return note.empty() ? text : text + "\n" + note;
 }
 
 }  // namespace
@@ -592,23 +579,40 @@ long DataWindowControl::ScrollPriorPage() {
 int DataWindowControl::Print(bool canceldialog) {
     print_failure_.clear();
     print_cancelled_ = false;
+    print_may_still_print_ = false;
     print_notice_.clear();
     if (definition().empty() || paginating_) return -1;
     AcceptText();
     // Pages laid out only in part (their layout was cancelled) are laid out again in full; a
     // layout cancelled again prints nothing.
     if (pages_ && !pages_->complete()) pages_.reset();
-    const dw::PrintDocument& laid_out = print_document();
-    if (!printable(laid_out)) return -1;
+    if (!printable(print_document())) return -1;
+    // The pages as laid out before the job starts: events may run while the queue is looked up.
+    const std::shared_ptr<const dw::PrintDocument> laid_out = pages_;
     const std::string title = print_job_name();
-    // The printer set, else the default one, asked of the print server now.
+    // The printer set, else the default one, asked of the print server now. With the cancel
+    // dialog a server slow to answer shows it (正在连接打印服务器…, 取消 ends the job unprinted);
+    // without it the look-up holds this thread within the server's bounds.
     const dw::PrintJob to = dw::print_job(definition());
-    auto device =
-        PrintDevice::open(to.printer, to.filename, page_layout(laid_out.setup()), title, print_failure_);
+    std::unique_ptr<PrintDevice> device;
+    {
+        std::unique_ptr<WindowHold> hold;
+        LookupWait wait([&]() -> std::unique_ptr<JobProgress> {
+            hold = std::make_unique<WindowHold>(parent_window());
+            return AppContext::current().dialogs().begin_job(title, kConnectingText, 0);
+        });
+        device = PrintDevice::open(to.printer, to.filename, page_layout(laid_out->setup()), title, print_failure_,
+                                   canceldialog ? wait.waiting() : print_server::Waiting());
+        wait.end();
+        // The window was asked to close meanwhile: the job ends unprinted and the close follows.
+        const bool closing = hold && hold->close_asked();
+        if (closing) device.reset();
+        print_cancelled_ = !device && (wait.cancelled() || closing);
+    }
     if (!device) return -1;
 
     DwEventArgs start;
-    start.pagesmax = laid_out.page_count();
+    start.pagesmax = laid_out->page_count();
     fire("printstart", start);
 
     // What printstart changed (a text hidden, a property set) is printed: lay out again. The job
@@ -630,9 +634,10 @@ int DataWindowControl::Print(bool canceldialog) {
                 for (long c = 1; c <= s.copies; ++c) order.emplace_back(p, c);
         }
     }
+    // A stopped queue is told as the job starts, in its display; the job still goes and waits.
     std::unique_ptr<JobProgress> job;
     if (canceldialog)
-        job = AppContext::current().dialogs().begin_job(title, "正在打印 " + title,
+        job = AppContext::current().dialogs().begin_job(title, noted("正在打印 " + title, device->paused()),
                                                         static_cast<int>(order.size()));
     bool failed = !sound;
     long printed = 0;
@@ -680,11 +685,13 @@ int DataWindowControl::Print(bool canceldialog) {
     }
     // A cancelled or failed document never reaches a queue, nor a file: an earlier file of that name
     // stays as it was.
-    if (!failed &&
-        !device->finish(printed > 0, print_failure_,
-                        sending_progress(job.get(), static_cast<long>(order.size()), device->queue()))) {
+    if (!failed && !device->finish(printed > 0, print_failure_,
+                                   job ? sending_progress(*job, static_cast<long>(order.size()),
+                                                          device->queue(), device->paused())
+                                       : print_server::Progress())) {
         failed = true;
         print_cancelled_ = device->cancelled();
+        print_may_still_print_ = device->may_still_print();
     }
     print_notice_ = device->notice();
     if (failed) printed = 0;

@@ -1,7 +1,11 @@
 // The launcher's steps: options, database, host tables, globals, the operator and the frame.
 #include "host/launcher.h"
 
+#include <cups/cups.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -10,8 +14,14 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "host/host_context.h"
 #include "host/host_schema.h"
@@ -19,6 +29,7 @@
 #include "host/pub_u_global.h"
 #include "host/sys_w_login.h"
 #include "host/uo_cb.h"
+#include "runtime/print/print_job.h"
 #include "runtime/print/printers.h"
 #include "runtime/sql/transaction.h"
 #include "runtime/ui/app_context.h"
@@ -26,7 +37,6 @@
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/dw_control.h"
 #include "runtime/ui/open.h"
-#include "runtime/ui/print_job.h"
 
 namespace {
 
@@ -89,6 +99,67 @@ TEST(LaunchOptions, TheLinePrintOptionChoosesTheBackEndOfLinePrintJobs) {
         EXPECT_EQ(rt::print_job_settings().backend, c.backend) << c.option;
         EXPECT_EQ(rt::print_job_settings().queue, c.queue) << c.option;
     }
+}
+
+// A print server that counts the connections it is asked for on its socket and answers none.
+class CountingPrintServer {
+public:
+    CountingPrintServer() {
+        const std::string path = dir_.filePath(QStringLiteral("cups.sock")).toStdString();
+        sockaddr_un a{};
+        a.sun_family = AF_UNIX;
+        if (path.size() >= sizeof(a.sun_path)) return;
+        std::memcpy(a.sun_path, path.c_str(), path.size() + 1);
+        fd_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0 || ::listen(fd_, 16) != 0)
+            return;
+        cupsSetServer(path.c_str());
+        listening_ = true;
+        counter_ = std::thread([this] {
+            while (!stop_) {
+                pollfd p{fd_, POLLIN, 0};
+                if (::poll(&p, 1, 20) <= 0) continue;
+                if (const int c = ::accept(fd_, nullptr, nullptr); c >= 0) {
+                    taken_.push_back(c);
+                    ++connections_;
+                }
+            }
+        });
+    }
+    ~CountingPrintServer() {
+        stop_ = true;
+        if (counter_.joinable()) counter_.join();
+        for (const int c : taken_) ::close(c);
+        if (fd_ >= 0) ::close(fd_);
+        if (listening_) cupsSetServer(nullptr);
+    }
+    CountingPrintServer(const CountingPrintServer&) = delete;
+    CountingPrintServer& operator=(const CountingPrintServer&) = delete;
+
+    bool listening() const { return listening_; }
+    int connections() const { return connections_; }
+
+private:
+    QTemporaryDir dir_;
+    int fd_ = -1;
+    bool listening_ = false;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> connections_{0};
+    std::vector<int> taken_;  // on the counting thread until it ends
+    std::thread counter_;
+};
+
+// As the program starts, the print server is asked for its default queue in the background, so that
+// the first preview knows it; the start waits for nothing.
+TEST(LaunchOptions, ThePrintServerIsAskedForItsDefaultQueueInTheBackground) {
+    CountingPrintServer server;
+    ASSERT_TRUE(server.listening());
+    const auto start = std::chrono::steady_clock::now();
+    host::install_printing(host::LaunchOptions{});
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    while (server.connections() == 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
+        QThread::msleep(10);
+    EXPECT_GE(server.connections(), 1);
 }
 
 TEST(RedactConnection, HidesEveryPasswordValue) {

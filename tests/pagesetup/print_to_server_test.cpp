@@ -20,6 +20,7 @@
 #include "runtime/print/printers.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/pdf_text.h"
+#include "support/print_options.h"
 #include "support/print_server.h"
 #include "support/silent_print_server.h"
 
@@ -54,19 +55,13 @@ protected:
     void print_on(const std::string& printer, std::function<void()> before_ok = {}) {
         dialogs_.response_drivers.push_back([printer, before_ok](rt::Window& d) {
             auto& options = dynamic_cast<pub_w_print_options&>(d);
+            EXPECT_TRUE(support::wait_for_queue_list(options));
             options.ddlb_printer->SelectItem(rt::String(printer));
             if (before_ok) before_ok();
             options.wf_print();
         });
         menu_->ms_print->action()->trigger();
         flush();
-    }
-    std::string saved(const support::PrintServer::Job& job) {
-        const std::string file = dir_.filePath(QStringLiteral("job%1.pdf").arg(job.id)).toStdString();
-        QFile f(QString::fromStdString(file));
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(job.document.data(), static_cast<qint64>(job.document.size()));
-        return file;
     }
 
     std::unique_ptr<support::PrintServer> server_;
@@ -96,7 +91,7 @@ TEST_F(ServerPrintMenu, TheReportArrivesAsOneJobNamedAfterItWithThePreviewsPages
         seen = jobs.size();
         EXPECT_EQ(jobs.back().queue, "office");
         EXPECT_EQ(jobs.back().name, "商品档案");
-        const std::string pdf = saved(jobs.back());
+        const std::string pdf = support::document_file(jobs.back(), dir_);
         ASSERT_EQ(rt::test::pdf_pages(pdf), pages);
         const QSizeF size = rt::test::pdf_page_size(pdf, 1);
         EXPECT_EQ(size.width() > size.height(), c.landscape);

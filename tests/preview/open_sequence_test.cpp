@@ -221,18 +221,19 @@ TEST_F(PreviewTest, EachExitClosesTheWindowWhileItOpens) {
         EXPECT_EQ(open_preview(r), nullptr);
     }
     {
+        // No print server listens on the tests' socket: once that is known, there is no printer.
         SCOPED_TRACE("no printer, answered No");
         rt::set_pdf_default_printer("");
-        if (rt::default_printer().empty()) {
-            dialogs_.message_answers.push_back(2);
-            EXPECT_EQ(open_preview(record()), nullptr);
-            ASSERT_FALSE(messages().empty());
-            EXPECT_EQ(messages().back(),
-                      "食品安全台账: 当前电脑没有安装打印机, 将不能打印数据, 是否继续? \n如果需要安装打印机, "
-                      "请在[控制面板]中安装打印机!");
-            dialogs_.message_answers.push_back(1);
-            EXPECT_NE(open_preview(record()), nullptr);  // Yes: a preview that cannot print
-        }
+        ASSERT_TRUE(wait_for_known_default());
+        ASSERT_TRUE(rt::no_printer_known());
+        dialogs_.message_answers.push_back(2);
+        EXPECT_EQ(open_preview(record()), nullptr);
+        ASSERT_FALSE(messages().empty());
+        EXPECT_EQ(messages().back(),
+                  "食品安全台账: 当前电脑没有安装打印机, 将不能打印数据, 是否继续? \n如果需要安装打印机, "
+                  "请在[控制面板]中安装打印机!");
+        dialogs_.message_answers.push_back(1);
+        EXPECT_NE(open_preview(record()), nullptr);  // Yes: a preview that cannot print
     }
     int previews = 0;
     for (rt::Window* x : app_.open_windows()) previews += dynamic_cast<pub_w_report_preview_quov*>(x) ? 1 : 0;

@@ -5,6 +5,7 @@
 // arrive as GBK bytes, and a queue that is missing or refuses the job is told.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -12,9 +13,10 @@
 #include <vector>
 
 #include "preview_fixture.h"
+#include "runtime/print/print_job.h"
 #include "runtime/ui/pdf_text.h"
-#include "runtime/ui/print_job.h"
 #include "support/print_server.h"
+#include "support/silent_print_server.h"
 
 namespace {
 
@@ -287,7 +289,10 @@ TEST_F(PinPrint, TheRawJobReachesItsQueueAsGbkTextWithThePageBreaksItWrites) {
     rt::set_print_job_settings({rt::PrintJobBackend::Raw, "dotmatrix"});
     dialogs_.clear();
     w->wf_pinprint();
-    EXPECT_TRUE(dialogs_.calls().empty());
+    // The sending shows in the job's progress display; nothing is said.
+    ASSERT_EQ(dialogs_.calls().size(), 1u);
+    EXPECT_EQ(dialogs_.calls()[0].kind, "job");
+    EXPECT_EQ(dialogs_.calls()[0].title, "销售单");
     auto jobs = server.jobs();
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_EQ(jobs[0].queue, "dotmatrix");
@@ -304,9 +309,9 @@ TEST_F(PinPrint, TheRawJobReachesItsQueueAsGbkTextWithThePageBreaksItWrites) {
     ASSERT_TRUE(server.pause("dotmatrix")) << server.failure();
     dialogs_.clear();
     w->wf_pinprint();
-    ASSERT_EQ(dialogs_.calls().size(), 1u);
-    EXPECT_EQ(dialogs_.calls()[0].icon, rt::Icon::Information);
-    EXPECT_EQ(dialogs_.calls()[0].text,
+    ASSERT_EQ(dialogs_.calls().size(), 2u);
+    EXPECT_EQ(dialogs_.calls()[1].icon, rt::Icon::Information);
+    EXPECT_EQ(dialogs_.calls()[1].text,
               "打印任务已送到打印机“dotmatrix”，但打印机已暂停，任务在队列中等待打印机恢复：Paused");
     EXPECT_EQ(server.jobs().size(), 2u);
 
@@ -333,6 +338,26 @@ TEST_F(PinPrint, TheRawJobReachesItsQueueAsGbkTextWithThePageBreaksItWrites) {
         EXPECT_TRUE(rt::IsValid(w));
     }
     EXPECT_EQ(server.jobs().size(), 2u);
+}
+
+// Against a print server that does not answer, the dot-matrix print shows the look-up in its
+// progress display; the clerk's cancel there ends it at once and is not told as a failure.
+TEST_F(PinPrint, ACancelWhileThePrintServerIsAskedEndsThePrintUntold) {
+    items(3);
+    auto* w = sale_sheet();
+    ASSERT_NE(w, nullptr);
+    const support::SilentPrintServer server(support::SilentPrintServer::Kind::Socket);
+    ASSERT_TRUE(server.listening());
+    rt::set_print_job_settings({rt::PrintJobBackend::Raw, "dotmatrix"});
+    dialogs_.clear();
+    dialogs_.cancel_job_after = 0;
+    const auto start = std::chrono::steady_clock::now();
+    w->wf_pinprint();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    ASSERT_EQ(dialogs_.calls().size(), 1u);
+    EXPECT_EQ(dialogs_.calls()[0].kind, "job");
+    EXPECT_EQ(dialogs_.calls()[0].text, "正在连接打印服务器…");
+    EXPECT_TRUE(rt::IsValid(w));
 }
 
 TEST_F(PinPrint, TheRenderedJobPutsTheSaleSheetOnPdfPages) {

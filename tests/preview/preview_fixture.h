@@ -7,6 +7,8 @@
 #include <gmock/gmock.h>
 
 #include <QTemporaryDir>
+#include <QThread>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "report/preview/pub_w_report_preview_quov.h"
 #include "runtime/dw/expr/expression.h"
 #include "runtime/ini/ini.h"
+#include "runtime/print/print_server.h"
 #include "runtime/print/printers.h"
 #include "sheets/sheets.h"
 #include "support/handover_standins.h"
@@ -170,6 +173,17 @@ protected:
         for (const auto& s : log_)
             if (s.find(what) != std::string::npos) out.push_back(s);
         return out;
+    }
+    // Asks the print server this thread uses for its default queue (as the program does as it
+    // starts) and waits, 10 seconds at most, until its answer is known. True when it is.
+    static bool wait_for_known_default() {
+        rt::print_server::learn_default();
+        const auto start = std::chrono::steady_clock::now();
+        while (rt::print_server::known_default().state == rt::print_server::KnownDefault::State::Unknown) {
+            if (std::chrono::steady_clock::now() - start > std::chrono::seconds(10)) return false;
+            QThread::msleep(10);
+        }
+        return true;
     }
     void set_ini(const char* section, const char* key, const char* value) {
         rt::SetProfileString(host_->gvar.initfile, rt::String(section), rt::String(key), rt::String(value));

@@ -274,4 +274,16 @@ private:
     bool ready_ = false;    // and has its queues
 };
 
+// The document of `job` written into `folder` as job<number>.pdf, for the PDF tools: the file's
+// path ("" when it cannot be written).
+inline std::string document_file(const PrintServer::Job& job, const QTemporaryDir& folder) {
+    const QString file = folder.filePath(QStringLiteral("job%1.pdf").arg(job.id));
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly) ||
+        f.write(job.document.data(), static_cast<qint64>(job.document.size())) !=
+            static_cast<qint64>(job.document.size()))
+        return {};
+    return file.toStdString();
+}
+
 }  // namespace support

@@ -2,11 +2,12 @@
 // reaches its queue as one PDF named after it, with the pages of its layout; a queue that takes no
 // jobs is told before anything is painted; a job the server does not take answers -1 with the
 // server's reason and leaves nothing on the server; a stopped queue takes the job, which the clerk
-// is told waits; the sending shows on the job's display, whose Cancel takes the job back; line
-// print jobs reach a queue as GBK text or as one PDF, and one that cannot is told why. Against a
-// server that never answers (support::SilentPrintServer) a print ends within the bound, told as
-// such. And the test programs themselves reach no printer of the machine, even with a print server
-// that has a default queue.
+// is told waits, from the job's start in its display; the sending shows on the job's display, whose
+// Cancel takes the job back; a line print job's sending shows in the dialog service's display as a
+// report's does. Against a server that never answers (support::SilentPrintServer) a print ends
+// within the bound, told as such, and the look-up of the printer shows the job's display, whose
+// cancel ends it at once. And the test programs themselves reach no printer of the machine, even
+// with a print server that has a default queue.
 #include "runtime/print/print_server.h"
 
 #include <gtest/gtest.h>
@@ -28,9 +29,10 @@
 #include "dw_fixture.h"
 #include "pdf_text.h"
 #include "print_event_report.h"
+#include "runtime/print/print_job.h"
+#include "runtime/print/print_progress.h"
 #include "runtime/print/printers.h"
 #include "runtime/ui/dw_control.h"
-#include "runtime/ui/print_job.h"
 #include "runtime/ui/window.h"
 #include "support/print_server.h"
 #include "support/silent_print_server.h"
@@ -38,6 +40,14 @@
 
 namespace rt::test {
 namespace {
+
+// The progress displays the scripted dialog service was asked for so far.
+std::vector<ScriptedDialogs::Call> job_displays(const ScriptedDialogs& dialogs) {
+    std::vector<ScriptedDialogs::Call> out;
+    for (const auto& c : dialogs.calls())
+        if (c.kind == "job") out.push_back(c);
+    return out;
+}
 
 class ServerPrintTest : public UiTest {
 protected:
@@ -54,14 +64,6 @@ protected:
         delete holder;
         set_print_job_settings({});
         server.reset();
-    }
-    // The document of a job, kept as a file for the PDF tools.
-    std::string saved(const support::PrintServer::Job& job) {
-        const std::string file = dir.filePath(QStringLiteral("job%1.pdf").arg(job.id)).toStdString();
-        QFile f(QString::fromStdString(file));
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(job.document.data(), static_cast<qint64>(job.document.size()));
-        return file;
     }
 
     QTemporaryDir dir;
@@ -109,7 +111,7 @@ TEST_F(ServerPrintTest, AReportReachesItsQueueAsOnePdfNamedAfterItWithThePagesOf
         EXPECT_EQ(job.queue, c.queue);
         EXPECT_EQ(job.name, c.name);
         EXPECT_EQ(job.format, "application/pdf");
-        const std::string pdf = saved(job);
+        const std::string pdf = support::document_file(job, dir);
         EXPECT_EQ(pdf_pages(pdf), c.pages);
         EXPECT_EQ(pdf_title(pdf), c.name);
         EXPECT_NE(pdf_page_text(pdf, 1).find(c.first_footer), std::string::npos) << pdf_page_text(pdf, 1);
@@ -219,101 +221,45 @@ TEST_F(ServerPrintTest, TheSendingShowsOnTheJobsDisplayWhoseCancelTakesTheJobBac
     EXPECT_EQ(server->jobs().size(), 1u);
 }
 
-TEST_F(ServerPrintTest, LineJobsReachTheirQueueWholeUnderTheirNames) {
-    ASSERT_TRUE(pdf_tools()) << "poppler-utils (pdfinfo, pdftotext) must be installed";
-    // Raw: the text as GBK bytes, each print call ending its line, the page gaps as written.
-    set_print_job_settings({PrintJobBackend::Raw, "dotmatrix"});
-    const std::vector<std::string> lines = {
-        "销售单",   "序号 商品名称  数量", "1    苹果      2.000", "第1页    数量小计:2",
-        "\r\n\n\n", "RMB大写:￥贰元正"};
-    long job = PrintOpen("销售单 XS0001");
-    ASSERT_GT(job, 0) << print_job_failure();
-    std::string bytes;
-    for (const std::string& line : lines) {
-        ASSERT_EQ(Print(job, line), 1);
-        bytes += raw_print_bytes(line);
-    }
-    ASSERT_EQ(PrintClose(job), 1) << print_job_failure();
-    // Rendered on the default queue: the lines painted into one PDF.
-    set_print_job_settings({PrintJobBackend::Rendered, {}});
-    job = PrintOpen("对账单");
-    ASSERT_GT(job, 0) << print_job_failure();
-    ASSERT_EQ(Print(job, "对账单标题"), 1);
-    ASSERT_EQ(Print(job, "item 1001"), 1);
-    ASSERT_EQ(PrintClose(job), 1) << print_job_failure();
-    // A job opened without a name goes by the program's.
-    set_print_job_settings({PrintJobBackend::Raw, {}});
-    job = PrintOpen();
-    ASSERT_EQ(Print(job, "x"), 1);
-    ASSERT_EQ(PrintClose(job), 1) << print_job_failure();
-
-    const auto jobs = server->jobs();
-    ASSERT_EQ(jobs.size(), 3u);
-    EXPECT_EQ(jobs[0].queue, "dotmatrix");
-    EXPECT_EQ(jobs[0].name, "销售单 XS0001");
-    EXPECT_EQ(jobs[0].format, "application/vnd.cups-raw");
-    EXPECT_EQ(jobs[0].document, bytes);
-    EXPECT_NE(jobs[0].document.find("\xB5\xDA"
-                                    "1\xD2\xB3"),
-              std::string::npos);  // 第1页 in GBK
-    EXPECT_EQ(jobs[1].queue, "office");
-    EXPECT_EQ(jobs[1].name, "对账单");
-    EXPECT_EQ(jobs[1].format, "application/pdf");
-    const std::string pdf = saved(jobs[1]);
-    EXPECT_EQ(pdf_title(pdf), "对账单");
-    EXPECT_NE(pdf_page_text(pdf, 1).find("对账单标题"), std::string::npos);
-    EXPECT_EQ(jobs[2].queue, "office");
-    EXPECT_EQ(jobs[2].name, "quovane");
-    EXPECT_EQ(jobs[2].document, "x\r\n");
-}
-
-TEST_F(ServerPrintTest, ALineJobThatCannotReachItsQueueSaysWhy) {
-    // A queue that does not exist: no job opens.
-    set_print_job_settings({PrintJobBackend::Raw, "nosuch"});
-    EXPECT_EQ(PrintOpen("销售单"), -1);
-    EXPECT_EQ(print_job_failure(), "找不到打印机“nosuch”：The printer or class does not exist.");
-    // A queue that stops taking jobs while the job is filled: its close fails.
-    set_print_job_settings({PrintJobBackend::Raw, "dotmatrix"});
-    long job = PrintOpen("销售单");
-    ASSERT_GT(job, 0);
-    ASSERT_EQ(Print(job, "第一行"), 1);
-    ASSERT_TRUE(server->reject("dotmatrix")) << server->failure();
-    EXPECT_EQ(PrintClose(job), -1);
-    EXPECT_EQ(print_job_failure(),
-              "打印机“dotmatrix”不接受打印任务：Destination \"dotmatrix\" is not accepting jobs.");
-    // A queue that takes no jobs: no job opens.
-    EXPECT_EQ(PrintOpen("销售单"), -1);
-    EXPECT_EQ(print_job_failure(), "打印机“dotmatrix”不接受打印任务：Rejecting Jobs");
-    // The rendered job with no default queue left.
-    ASSERT_TRUE(server->remove_queue("office")) << server->failure();
-    set_print_job_settings({PrintJobBackend::Rendered, {}});
-    EXPECT_EQ(PrintOpen("对账单"), -1);
-    EXPECT_EQ(print_job_failure(), "没有默认打印机：No default printer.");
-    EXPECT_TRUE(server->jobs().empty());
-}
-
-TEST_F(ServerPrintTest, ALineJobOnAStoppedQueueIsSentAndTheClerkIsToldItWaits) {
-    ASSERT_TRUE(server->pause("dotmatrix")) << server->failure();
+// The queue's state is known as the job opens: the display says the job will wait in a stopped
+// queue before the first page, and the clerk is told again once it is sent.
+TEST_F(ServerPrintTest, AStoppedQueueIsSaidInTheDisplayAsTheJobStarts) {
     ASSERT_TRUE(server->pause("office")) << server->failure();
-    const std::string waits =
-        "打印任务已送到打印机“QUEUE”，但打印机已暂停，任务在队列中等待打印机恢复：Paused";
-    const struct {
-        PrintJobSettings settings;
-        const char* queue;
-    } cases[] = {{{PrintJobBackend::Raw, "dotmatrix"}, "dotmatrix"},
-                 {{PrintJobBackend::Rendered, {}}, "office"}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.queue);
-        set_print_job_settings(c.settings);
-        const long job = PrintOpen("销售单");
-        ASSERT_GT(job, 0) << print_job_failure();
-        ASSERT_EQ(Print(job, "第一行"), 1);
-        EXPECT_EQ(PrintClose(job), 1) << print_job_failure();
-        std::string told = waits;
-        told.replace(told.find("QUEUE"), 5, c.queue);
-        EXPECT_EQ(print_job_notice(), told);
-    }
-    EXPECT_EQ(server->jobs().size(), 2u);
+    // The first text of the job's display (a slow look-up may show a display of its own first).
+    std::string first_text;
+    for (int display = 0; display < 2; ++display)
+        dialogs.job_drivers.push_back([&](int) {
+            const std::string shown = job_displays(dialogs).back().text;
+            if (first_text.empty() && shown.starts_with("正在打印")) first_text = shown;
+        });
+    EXPECT_EQ(report->Print(true), 1) << report->print_failure();
+    EXPECT_EQ(first_text,
+              "正在打印 商品报表\n打印机“office”已暂停，打印任务将在队列中等待打印机恢复：Paused");
+    EXPECT_EQ(report->print_notice(),
+              "打印任务已送到打印机“office”，但打印机已暂停，任务在队列中等待打印机恢复：Paused");
+    ASSERT_EQ(server->jobs().size(), 1u);
+    EXPECT_EQ(server->jobs()[0].state, IPP_JSTATE_PENDING);
+}
+
+// The print layer's line jobs show their sending in the dialog service's progress display.
+TEST_F(ServerPrintTest, ALineJobsSendingShowsInTheProgressDisplay) {
+    set_print_job_settings({PrintJobBackend::Raw, "dotmatrix"});
+    const long job = PrintOpen("销售单");
+    ASSERT_GT(job, 0) << print_job_failure();
+    ASSERT_EQ(Print(job, "第一行"), 1);
+    ASSERT_EQ(PrintClose(job), 1) << print_job_failure();
+    const auto shown = job_displays(dialogs);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back().title, "销售单");
+    EXPECT_EQ(shown.back().text, "正在发送到打印机“dotmatrix”… 已发送 1 KB，共 1 KB");
+    // Cancelled there: nothing reaches the queue, and it is no failure.
+    const long cancelled = PrintOpen("销售单");
+    ASSERT_EQ(Print(cancelled, "第一行"), 1);
+    dialogs.cancel_job_after = 0;
+    EXPECT_EQ(PrintClose(cancelled), -1);
+    EXPECT_TRUE(print_job_cancelled());
+    EXPECT_EQ(print_job_failure(), "");
+    EXPECT_EQ(server->jobs().size(), 1u);
 }
 
 // ---- a print server that never answers ------------------------------------------------------------
@@ -351,16 +297,6 @@ TEST_F(SilentServerPrintTest, APrintEndsWithinTheBoundToldAsAServerThatDoesNotAn
              report->Modify("DataWindow.Printer='office'");
              return report->Print(true) == -1 ? report->print_failure() : "printed";
          }},
-        {"a dot-matrix job",
-         [] {
-             set_print_job_settings({PrintJobBackend::Raw, "dotmatrix"});
-             return PrintOpen("销售单") == -1 ? print_job_failure() : "opened";
-         }},
-        {"a line job on the default printer",
-         [] {
-             set_print_job_settings({PrintJobBackend::Rendered, {}});
-             return PrintOpen("对账单") == -1 ? print_job_failure() : "opened";
-         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -378,6 +314,45 @@ TEST_F(SilentServerPrintTest, DescribingThePrinterDoesNotWaitOnTheServer) {
         EXPECT_EQ(report->Describe("DataWindow.Printer"), "");
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(ask == 1 ? 3 : 1));
     }
+}
+
+// The look-up of the printer shows the job's display after a moment (正在连接打印服务器…); its cancel
+// ends the print at once, unprinted and untold, with no print event, and never on the PDF standing in.
+TEST_F(SilentServerPrintTest, TheLookUpShowsTheJobsDisplayWhoseCancelEndsThePrintUnprintedAtOnce) {
+    const QTemporaryDir dir;
+    const std::string stand_in = dir.filePath(QStringLiteral("stand-in.pdf")).toStdString();
+    struct Case {
+        const char* what;
+        const char* printer;
+        bool pdf_stand_in;
+        bool cancel;
+    };
+    const Case cases[] = {
+        {"a printer by name, cancelled", "office", false, true},
+        {"the default printer with a PDF standing in, cancelled: nothing goes to the PDF", "", true, true},
+        {"a printer by name, waited for", "office", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(report->Modify(std::string("DataWindow.Printer='") + c.printer + "'"), "");
+        set_pdf_default_printer(c.pdf_stand_in ? stand_in : std::string());
+        dialogs.clear();
+        log.clear();
+        if (c.cancel) dialogs.cancel_job_after = 0;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(report->Print(true), -1);
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(report->print_cancelled(), c.cancel);
+        EXPECT_EQ(report->print_failure(), c.cancel ? "" : "打印服务器“" + server.address() + "”没有应答。");
+        EXPECT_LT(took, c.cancel ? std::chrono::seconds(3) : std::chrono::seconds(15));
+        const auto shown = job_displays(dialogs);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].title, "quovane");
+        EXPECT_EQ(shown[0].text, kConnectingText);
+        EXPECT_TRUE(log.empty());
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(stand_in)));
+    }
+    set_pdf_default_printer({});
 }
 
 // ---- no test reaches the machine's printers ---------------------------------------------------

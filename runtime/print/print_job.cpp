@@ -1,5 +1,5 @@
 // Line print jobs: the job table and the three back ends (see print_job.h).
-#include "runtime/ui/print_job.h"
+#include "runtime/print/print_job.h"
 
 #include <QBuffer>
 #include <QFont>
@@ -8,12 +8,16 @@
 #include <QPageSize>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QString>
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
+#include <string>
 
-#include "runtime/dw/render/qt_text.h"
+#include "runtime/print/job_progress.h"
 #include "runtime/print/print_device.h"
+#include "runtime/print/print_progress.h"
 #include "runtime/print/print_server.h"
 #include "runtime/value/gbk.h"
 
@@ -40,14 +44,36 @@ public:
     // Sends the job; false, with failure() saying why, when it did not reach the printer whole.
     virtual bool close() = 0;
     const std::string& failure() const { return failure_; }
-    // After a close() that sent the job: what the clerk is to be told although the server took it.
+    // After an open() or close() that failed: whether the person cancelled the look-up or the
+    // sending; after a close(): whether the server may still print the job.
+    bool cancelled() const { return cancelled_; }
+    bool may_still_print() const { return may_still_print_; }
+    // After a close(): what the clerk is to be told of the job although it was sent, or cancelled.
     const std::string& notice() const { return notice_; }
 
 protected:
     std::map<int, PrintJobFont> fonts_;
     int font_ = 0;  // 0: none selected yet, the device's own font
     std::string failure_;
+    bool cancelled_ = false;
+    bool may_still_print_ = false;
     std::string notice_;
+};
+
+// The progress display of the sending of the job `name` to `queue`, `note` under its texts.
+struct SendingDisplay {
+    SendingDisplay(const std::string& name, const std::string& queue, const std::string& note)
+        : display(begin_job_progress(name, sending_text(queue, note), kSendingSteps)) {
+        if (display) progress = sending_progress(*display, 0, queue, note);
+    }
+    std::unique_ptr<JobProgress> display;
+    print_server::Progress progress;  // none without a display: the sending holds the caller
+};
+
+// The wait on the look-up of the queue of the job `name`, shown under its name.
+struct LookupDisplay : LookupWait {
+    explicit LookupDisplay(const std::string& name)
+        : LookupWait([name] { return begin_job_progress(name, kConnectingText, 0); }) {}
 };
 
 // ---- capture ------------------------------------------------------------------------------------
@@ -77,7 +103,10 @@ public:
     bool open(const std::string& name) {
         const QPageLayout a4(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
                              QPageLayout::Millimeter);
-        device_ = PrintDevice::open({}, {}, a4, name, failure_);
+        name_ = name;
+        LookupDisplay wait(name);
+        device_ = PrintDevice::open({}, {}, a4, name, failure_, wait.waiting());
+        cancelled_ = !device_ && wait.cancelled();
         return device_ != nullptr;
     }
 
@@ -104,7 +133,7 @@ public:
             piece.clear();
             return true;
         };
-        for (const QChar c : qs(text)) {
+        for (const QChar c : QString::fromStdString(text)) {
             if (c == u'\r' || c == u'\n') {
                 if (!flush()) return false;
                 if (c == u'\r')
@@ -125,7 +154,12 @@ public:
         const bool painted = painter_.isActive();
         if (painted && !painter_.end() && failure_.empty()) fail(PrintDevice::kCannotEnd);
         if (!failure_.empty()) return false;
-        const bool sent = device_->finish(painted, failure_);
+        std::optional<SendingDisplay> shown;
+        if (painted && device_->to_queue()) shown.emplace(name_, device_->queue(), device_->paused());
+        const bool sent =
+            device_->finish(painted, failure_, shown ? shown->progress : print_server::Progress());
+        cancelled_ = device_->cancelled();
+        may_still_print_ = device_->may_still_print();
         notice_ = device_->notice();
         return sent;
     }
@@ -150,7 +184,7 @@ private:
             return f;
         }
         const PrintJobFont& d = it->second;
-        if (!d.face.empty()) f.setFamily(qs(d.face));
+        if (!d.face.empty()) f.setFamily(QString::fromStdString(d.face));
         if (d.height < 0)
             f.setPointSizeF(-d.height);
         else if (d.height > 0)
@@ -172,6 +206,7 @@ private:
         return f;
     }
 
+    std::string name_;
     std::unique_ptr<PrintDevice> device_;
     QPainter painter_;
     double margin_ = 0, bottom_ = 0, y_ = 0;
@@ -184,12 +219,15 @@ public:
     // Finds the queue (the default one when none is named); false, with failure() saying why,
     // when the print server has none or it does not take jobs.
     bool open(const std::string& queue, const std::string& name) {
-        const print_server::Lookup found = print_server::find_queue(queue);
+        LookupDisplay wait(name);
+        const print_server::Lookup found = print_server::find_queue(queue, wait.waiting());
         if (found.fault != print_server::Fault::None) {
-            failure_ = found.failure;
+            cancelled_ = found.fault == print_server::Fault::Cancelled;
+            failure_ = cancelled_ ? std::string() : found.failure;
             return false;
         }
         queue_ = found.queue->name;
+        if (found.queue->stopped) paused_ = paused_words(*found.queue);
         name_ = name;
         return true;
     }
@@ -203,14 +241,19 @@ public:
         QBuffer bytes;
         bytes.setData(data_.data(), static_cast<qsizetype>(data_.size()));
         if (!bytes.open(QIODevice::ReadOnly)) return false;
-        const print_server::Submission sent = print_server::submit(queue_, name_, print_server::kRaw, bytes);
+        const SendingDisplay shown(name_, queue_, paused_);
+        const print_server::Submission sent =
+            print_server::submit(queue_, name_, print_server::kRaw, bytes, shown.progress);
         failure_ = sent.failure;
         notice_ = sent.notice;
+        cancelled_ = sent.fault == print_server::Fault::Cancelled;
+        may_still_print_ = sent.fault == print_server::Fault::MayStillPrint;
         return sent.id > 0;
     }
 
 private:
     std::string queue_;
+    std::string paused_;  // what the clerk is told of a stopped queue
     std::string name_;
     std::string data_;
 };
@@ -240,6 +283,18 @@ std::string& last_failure() {
 std::string& last_notice() {
     static std::string said;
     return said;
+}
+
+// How the last PrintOpen or PrintClose that answered -1 ended: cancelled, or with a job the server
+// may still print.
+struct LastEnd {
+    bool cancelled = false;
+    bool may_still_print = false;
+};
+
+LastEnd& last_end() {
+    static LastEnd end;
+    return end;
 }
 
 // A job with no name of its own goes by the program's.
@@ -285,32 +340,41 @@ const std::string& print_job_failure() {
     return last_failure();
 }
 
+bool print_job_cancelled() {
+    return last_end().cancelled;
+}
+
+bool print_job_may_still_print() {
+    return last_end().may_still_print;
+}
+
 const std::string& print_job_notice() {
     return last_notice();
 }
 
 long PrintOpen(const std::string& name) {
     std::unique_ptr<Job> job;
+    bool opened = true;
     switch (print_job_settings().backend) {
         case PrintJobBackend::Capture: job = std::make_unique<CaptureJob>(); break;
         case PrintJobBackend::Rendered: {
             auto r = std::make_unique<RenderedJob>();
-            if (!r->open(job_name(name))) {
-                last_failure() = r->failure();
-                return -1;
-            }
+            opened = r->open(job_name(name));
             job = std::move(r);
             break;
         }
         case PrintJobBackend::Raw: {
             auto r = std::make_unique<RawJob>();
-            if (!r->open(print_job_settings().queue, job_name(name))) {
-                last_failure() = r->failure();
-                return -1;
-            }
+            opened = r->open(print_job_settings().queue, job_name(name));
             job = std::move(r);
             break;
         }
+    }
+    if (!opened) {
+        last_failure() = job->failure();
+        last_end() = {job->cancelled(), false};
+        last_notice().clear();
+        return -1;
     }
     const long n = ++jobs().last;
     jobs().open.emplace(n, std::move(job));
@@ -363,9 +427,13 @@ long Print(long job, const std::string& text) {
 long PrintClose(long job) {
     auto it = jobs().open.find(job);
     if (it == jobs().open.end()) return -1;
+    const Job& closed = *it->second;
     const bool ok = it->second->close();
-    if (!ok) last_failure() = it->second->failure();
-    last_notice() = ok ? it->second->notice() : std::string();
+    if (!ok) {
+        last_failure() = closed.failure();
+        last_end() = {closed.cancelled(), closed.may_still_print()};
+    }
+    last_notice() = closed.notice();
     jobs().open.erase(it);
     PrintJobCall c;
     c.kind = PrintJobCall::Kind::Close;

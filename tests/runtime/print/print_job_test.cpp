@@ -1,6 +1,6 @@
 // Line print jobs: job numbers, the answers for bad calls, the calls the capture back end records,
 // the bytes the raw back end sends, and the rendered back end's PDF read back with poppler.
-#include "runtime/ui/print_job.h"
+#include "runtime/print/print_job.h"
 
 #include <gtest/gtest.h>
 
@@ -8,17 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "pdf_text.h"
 #include "runtime/print/printers.h"
-#include "runtime/ui/dw_control.h"
-#include "ui_fixture.h"
+#include "runtime/ui/pdf_text.h"
 
 namespace rt::test {
 namespace {
 
 using Kind = PrintJobCall::Kind;
 
-class PrintJobTest : public UiTest {
+class PrintJobTest : public ::testing::Test {
 protected:
     void SetUp() override {
         clear_captured_print_calls();

@@ -6,6 +6,13 @@
 // (a print call that failed on the way, a queue that refused it). print_job_failure() says why the
 // last PrintOpen or PrintClose answered -1.
 //
+// A job on a queue shows the waits on the print server in a progress display of its own
+// (begin_job_progress, which the window layer provides): the look-up of the queue at PrintOpen
+// once it takes more than a moment (正在连接打印服务器…), the sending at PrintClose on a thread of its
+// own, and the take-back of a job that did not get there. Its 取消 abandons the look-up or stops the
+// sending and takes the job back; the call then answers -1 with print_job_cancelled(), which is not
+// a failure to tell.
+//
 // Three back ends, chosen by set_print_job_settings:
 //  - Rendered (the default): the lines are painted in their fonts onto the default printer (a
 //    queue of the print server, which gets them as one PDF), or the PDF file that stands in as the
@@ -75,10 +82,19 @@ long Print(long job, const std::string& text);
 // Sends the job (the rendered one ends its pages, the raw one goes to the queue) and forgets it.
 long PrintClose(long job);
 // Why the last PrintOpen or PrintClose that answered -1 did so, in words for a clerk (the print
-// server's reason where it gave one); for a call that named no open job, nothing new.
+// server's reason where it gave one; for a job the server may still print, its words saying so);
+// for a call that named no open job, nothing new; "" for a cancel.
 const std::string& print_job_failure();
-// What the clerk is to be told of the job the last PrintClose sent although it answered 1: a
-// stopped queue took it and holds it; "" when nothing.
+// Whether the last PrintOpen or PrintClose that answered -1 did so because the person cancelled
+// the look-up or the sending.
+bool print_job_cancelled();
+// Whether the last PrintClose that answered -1 ended a job the print server may still print: it
+// was created, and neither its answer nor its take-back was heard (print_job_failure() names its
+// queue and number). Not a plain failure: a retry may print it twice.
+bool print_job_may_still_print();
+// What the clerk is to be told of the job the last PrintClose ended: a stopped queue took it and
+// holds it (it answered 1), or the server did not answer the take-back of a cancelled job, which
+// is taken back once it answers; "" when nothing, and after a PrintOpen that answered -1.
 const std::string& print_job_notice();
 
 }  // namespace rt
