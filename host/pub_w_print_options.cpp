@@ -92,8 +92,8 @@ long pub_w_print_options::open() {
 void pub_w_print_options::show_report_choice() {
     const auto* report = report_.object<rt::DataWindowControl>();
     if (!report || report->definition().empty()) return;
-    const rt::dw::PrintSetup s = rt::dw::print_setup(report->definition());
-    const std::string set = std::string(rt::trim(report->definition().properties().value("printer"), " \"'"));
+    const rt::dw::PrintJob s = rt::dw::print_job(report->definition());
+    const std::string& set = s.printer;
     if (!s.filename.empty()) {
         ddlb_printer->SelectItem(rt::String(kPdfFile));
         pdf_file = s.filename;

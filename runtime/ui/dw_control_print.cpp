@@ -601,8 +601,8 @@ int DataWindowControl::Print(bool canceldialog) {
             hold = std::make_unique<WindowHold>(parent_window());
             return AppContext::current().dialogs().begin_job(title, kConnectingText, 0);
         });
-        device = PrintDevice::open(to.printer, to.filename, page_layout(laid_out->setup()), title, print_failure_,
-                                   canceldialog ? wait.waiting() : print_server::Waiting());
+        device = PrintDevice::open(to.printer, to.filename, page_layout(laid_out->setup()), title,
+                                   print_failure_, canceldialog ? wait.waiting() : print_server::Waiting());
         wait.end();
         // The window was asked to close meanwhile: the job ends unprinted and the close follows.
         const bool closing = hold && hold->close_asked();
