@@ -18,7 +18,6 @@
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/dw_control.h"
 #include "runtime/ui/open.h"
-#include "runtime/value/strings.h"
 
 pub_w_print_options::pub_w_print_options() {
     Title = rt::String("打印");
