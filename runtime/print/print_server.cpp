@@ -716,6 +716,7 @@ struct DefaultAnswer {
     KnownDefault::State state = KnownDefault::State::Unknown;
     std::string queue;
     double paper_width_mm = 0, paper_length_mm = 0;
+    bool nobody_here = false;               // None because no print server listened on this computer
     bool asking = false;                    // an ask runs in the background
     std::optional<Clock::time_point> when;  // of the last answer
 };
@@ -739,6 +740,7 @@ void remember_default(const Server& server, const Asked& asked) {
     d.state = found.queue                             ? KnownDefault::State::Queue
               : asked.no_default || asked.nobody_here ? KnownDefault::State::None
                                                       : KnownDefault::State::Unknown;
+    d.nobody_here = !found.queue && !asked.no_default && asked.nobody_here;
     d.queue = found.queue ? found.queue->name : std::string();
     d.paper_width_mm = found.queue ? found.queue->paper_width_mm : 0;
     d.paper_length_mm = found.queue ? found.queue->paper_length_mm : 0;
@@ -751,6 +753,17 @@ DefaultAnswer default_answer(const Server& server) {
     KnownDefaults& k = known_defaults();
     const std::lock_guard<std::mutex> hold(k.lock);
     DefaultAnswer& d = k.of[server.address()];
+    // A print server that did not listen when asked may have started since (a till that came up
+    // before its print server): once its socket takes connections the answer is out of date. Asked
+    // of the socket itself, which answers at once.
+    if (d.state == KnownDefault::State::None && d.nobody_here) {
+        const int error = socket_file_error(server.host);
+        if (error == 0 || error == EAGAIN) {
+            d.state = KnownDefault::State::Unknown;
+            d.nobody_here = false;
+            d.when.reset();
+        }
+    }
     if ((!d.when || Clock::now() - *d.when >= kFreshFor) && !d.asking) {
         d.asking = true;
         std::thread([server, name = split(environment_default()).name] {

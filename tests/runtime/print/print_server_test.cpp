@@ -360,6 +360,28 @@ TEST(KnownDefault, IsLearnedInTheBackgroundAndNoneOnlyWhereThereIsNoPrinter) {
     ::close(port_taken);
 }
 
+// A till that starts before its print server: "none" lasts only until the server's socket listens.
+TEST(KnownDefault, APrintServerThatStartsAfterTheAskIsNoLongerNone) {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath(QStringLiteral("late.sock")).toStdString();
+    const int late = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    ASSERT_EQ(::bind(late, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    cupsSetServer(path.c_str());
+    learn_default();
+    EXPECT_TRUE(eventually([] { return no_printer_known(); }, kLongestWait));
+    // The server starts: it takes connections (and, here, never answers).
+    ASSERT_EQ(::listen(late, SOMAXCONN), 0);
+    const Clock::time_point start = Clock::now();
+    EXPECT_FALSE(no_printer_known());
+    EXPECT_EQ(known_default().state, KnownDefault::State::Unknown);
+    EXPECT_LT(since(start), kNoWait);
+    cupsSetServer(nullptr);
+    ::close(late);
+}
+
 // ---- a print server of the test's own ----------------------------------------------------------------
 
 class QueueTest : public testing::Test {
