@@ -88,7 +88,8 @@ struct KnownDefault {
                   // be reached (a server elsewhere)
         Queue,    // `queue` is the default: named by the environment, or the server's answer
         None,     // the server answered that it has no default queue, or no print server listens
-                  // on this computer (its socket does not exist, or refuses the connection)
+                  // on this computer (its socket does not exist, or refuses the connection;
+                  // only until the socket takes connections, asked of it at each call)
     };
     State state = State::Unknown;
     std::string queue;
