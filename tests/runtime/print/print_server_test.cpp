@@ -288,16 +288,28 @@ TEST(PrintServerAddress, IsItsSocketItsHostOrItsHostAndPort) {
 
 // ---- what is known of the default queue ---------------------------------------------------------------
 
+// A socket file at `path`, bound and not listening: it refuses connections until it listens. -1
+// when it cannot be made.
+int bound_socket_file(const std::string& path) {
+    sockaddr_un address{};
+    if (path.size() >= sizeof(address.sun_path)) return -1;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 TEST(KnownDefault, IsLearnedInTheBackgroundAndNoneOnlyWhereThereIsNoPrinter) {
     using State = KnownDefault::State;
     // A socket file that refuses connections: bound, never listening.
     QTemporaryDir dir;
     const std::string refusing = dir.filePath(QStringLiteral("refusing.sock")).toStdString();
-    const int socket_file = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un unix_address{};
-    unix_address.sun_family = AF_UNIX;
-    std::memcpy(unix_address.sun_path, refusing.c_str(), refusing.size() + 1);
-    ASSERT_EQ(::bind(socket_file, reinterpret_cast<sockaddr*>(&unix_address), sizeof(unix_address)), 0);
+    const int socket_file = bound_socket_file(refusing);
+    ASSERT_GE(socket_file, 0);
     // A TCP port that refuses connections, as a server elsewhere that is down.
     const int port_taken = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in tcp_address{};
@@ -364,11 +376,8 @@ TEST(KnownDefault, IsLearnedInTheBackgroundAndNoneOnlyWhereThereIsNoPrinter) {
 TEST(KnownDefault, APrintServerThatStartsAfterTheAskIsNoLongerNone) {
     QTemporaryDir dir;
     const std::string path = dir.filePath(QStringLiteral("late.sock")).toStdString();
-    const int late = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    ASSERT_EQ(::bind(late, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    const int late = bound_socket_file(path);
+    ASSERT_GE(late, 0);
     cupsSetServer(path.c_str());
     learn_default();
     EXPECT_TRUE(eventually([] { return no_printer_known(); }, kLongestWait));
