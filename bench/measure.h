@@ -47,6 +47,13 @@ struct Clocks {
                  static_cast<double>(u1.ru_stime.tv_usec - u0.ru_stime.tv_usec) * 1e-6;
         faults = u1.ru_minflt - u0.ru_minflt;
     }
+    // Takes in a call timed elsewhere (in a process of its own) as if it had been timed here.
+    void keep_best_of(const Clocks& call) {
+        cpu = std::min(cpu, call.cpu);
+        wall = std::min(wall, call.wall);
+        system = call.system;
+        faults = call.faults;
+    }
     bool measured() const { return wall < 1e9; }
 };
 
