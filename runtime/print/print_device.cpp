@@ -1,6 +1,7 @@
 // Print devices: PDF files and the print server's queues (see print_device.h).
 #include "runtime/print/print_device.h"
 
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -68,6 +69,30 @@ std::string paused_words(const print_server::Queue& queue) {
     return queue.message.empty() ? said + "。" : said + "：" + queue.message;
 }
 
+namespace {
+
+// The PDF writer compresses every page through two buffers of 16 MiB, taken and freed again for
+// each page, of which a page touches the few hundred kilobytes its drawing fills. Left to move its
+// thresholds by itself, the C library's heap takes them from its top once the first one (mapped on
+// its own) is freed, and hands the top back to the system as they are freed whenever no other block
+// lies above them, which in a later print of a process is so after nearly every page: each page
+// would fault the same memory in again (about 50 faults a page, most of a later print's extra
+// time). The thresholds are set once, before any page, at the ceiling the library's own moving
+// stops at (blocks of up to 32 MiB from the heap, its top handed back past twice that), so that
+// the buffers stay in place from page to page and from print to print. Free memory still goes back
+// where the program trims the heap (the memory of a large list gone).
+void keep_page_buffers_in_place() {
+    static const bool set = [] {
+        constexpr int kLargestFromHeap = 32 << 20;
+        ::mallopt(M_MMAP_THRESHOLD, kLargestFromHeap);
+        ::mallopt(M_TRIM_THRESHOLD, 2 * kLargestFromHeap);
+        return true;
+    }();
+    (void)set;
+}
+
+}  // namespace
+
 std::unique_ptr<PrintDevice> PrintDevice::open(const std::string& printer, const std::string& file,
                                                const QPageLayout& layout, const std::string& title,
                                                std::string& failure, const print_server::Waiting& waiting) {
@@ -112,6 +137,7 @@ std::unique_ptr<PrintDevice> PrintDevice::open(const std::string& printer, const
         }
         d->sink_ = std::make_unique<Sink>(static_cast<int>(d->spool_->handle()));
     }
+    keep_page_buffers_in_place();
     d->pdf_ = std::make_unique<QPdfWriter>(d->sink_.get());
     d->pdf_->setResolution(kDpi);
     d->pdf_->setTitle(QString::fromStdString(title));

@@ -12,6 +12,10 @@
 // cancelled, failed, killed or with no page painted leaves it so. The PDF writer does not tell of a
 // write that failed (a full disk): finish() checks that every byte it wrote is in the file, and a
 // document cut short is neither kept nor sent.
+//
+// The first device opened sets the process's heap thresholds once (blocks of up to 32 MiB from the
+// heap, its top handed back past 64 MiB), so that the buffers the PDF writer compresses each page
+// through stay in place from page to page and from one print to the next.
 #pragma once
 
 #include <QPageLayout>
