@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything (benchmarks included) and runs every test.
-# Usage: ./test.sh [--sanitize]   (--sanitize: an AddressSanitizer/UBSan build in build-asan)
+# Usage: ./test.sh [--sanitize]   (--sanitize: an AddressSanitizer/UBSan build in build-asan, with the
+#   standard library's assertions)
 #   QUOVANE_WERROR=ON   any compiler warning fails the build (CI sets it for the normal build)
 # The normal build is built to run the tests, not to time or step through them: light optimisation
 # and no debugger information (benchmarks are measured in a Release build of their own).
