@@ -4,12 +4,14 @@
 # batches in a row, syntax only, no code). Two file-local names of one target that clash (two
 # helpers `qs`, two globals `g_open`, two test classes of one name) fail here, whatever batch they
 # fall into today, so a new file that shifts the batches cannot bring them together.
-# With --each-file, every file of every batched target (the libraries and the test programs) is
-# compiled alone instead, syntax only: that proves no file leans on the includes of the files before
-# it in its batch (a Qt class known only by a forward declaration, an <algorithm> another file
-# brought), which the unity build hides and a build without batches (-DQUOVANE_UNITY=OFF) stops at.
-# The first file of each batch is left out: the unity build has compiled it alone already, as its
-# batch starts with it. The program and the benchmarks are built a file at a time anyway.
+# With --each-file, every file of the program's own batched libraries is compiled alone instead,
+# syntax only: that proves no file leans on the includes of the files before it in its batch (a Qt
+# class known only by a forward declaration, an <algorithm> another file brought), which the unity
+# build hides and a build without batches (-DQUOVANE_UNITY=OFF) stops at. The first file of each
+# batch is left out: the unity build has compiled it alone already, as its batch starts with it.
+# The program and the benchmarks are built a file at a time anyway. The test programs (tests/) are
+# not checked: a test file that leans on another's includes ships nothing and shows at the first
+# build without batches, and checking them too would double what this check costs.
 # Usage: scripts/check_one_unit.sh [--each-file] [BUILD_DIR]   (default build-test, after a build)
 #   QUOVANE_JOBS   compilers run at a time (default: the number of processors)
 set -euo pipefail
@@ -55,6 +57,8 @@ for target, parts in sorted(batches.items()):
         n = 0
         for text in texts:
             for source in re.findall(r'^#include "([^"]+)"', text, re.M)[1:]:
+                if os.path.relpath(source, root).startswith("tests" + os.sep):
+                    continue
                 write("%s.%d" % (target, n), os.path.relpath(source, root), first["directory"], cmd, source)
                 n += 1
     else:
