@@ -86,10 +86,12 @@ protected:
         if (!WIFEXITED(status)) return 0;
         return WEXITSTATUS(status) == 0 ? 1 : -1;
     }
-    // Waits (five seconds at most) until a file of the folder not in `before` (by its inode) has
-    // contents: a save has begun to write. False when none did.
+    // Waits until a file of the folder not in `before` (by its inode) has contents: a save has begun
+    // to write. False when none did within half a minute, which a save that works never needs but
+    // a child process of a sanitizer build on a busy machine may need much of (it returns as soon
+    // as the writing shows).
     bool wait_for_new_writing(const std::set<ino_t>& before) const {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (std::chrono::steady_clock::now() < until) {
             for (const auto& e : fs::directory_iterator(dir_)) {
                 struct stat st {};
