@@ -16,11 +16,6 @@ std::string sending_size(std::int64_t bytes) {
     return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " MB";
 }
 
-std::string with_note(std::string text, const std::string& note) {
-    if (!note.empty()) text += "\n" + note;
-    return text;
-}
-
 int clamped(long steps) {
     return static_cast<int>(std::clamp<long>(steps, 0, INT_MAX));
 }
@@ -49,6 +44,11 @@ bool LookupWait::step() {
     }
     if (!display_->step(0, 0)) cancelled_ = true;
     return !cancelled_;
+}
+
+std::string with_note(std::string text, const std::string& note) {
+    if (!note.empty()) text += "\n" + note;
+    return text;
 }
 
 std::string sending_text(const std::string& queue, const std::string& note) {

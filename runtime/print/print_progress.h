@@ -63,6 +63,9 @@ inline constexpr int kSendingSteps = 1000;
 print_server::Progress sending_progress(JobProgress& display, long steps_before, const std::string& queue,
                                         const std::string& note = {});
 
+// `text`, and under it on a line of its own `note` when there is one (a paused queue's words, say).
+std::string with_note(std::string text, const std::string& note);
+
 // The text the display of such a sending begins with, before anything has gone.
 std::string sending_text(const std::string& queue, const std::string& note = {});
 

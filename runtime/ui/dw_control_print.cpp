@@ -145,11 +145,6 @@ QPageLayout page_layout(const dw::PrintSetup& s) {
         QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 
-// `text`, and under it `note` when there is one.
-std::string noted(std::string text, const std::string& note) {
-    return note.empty() ? text : text + "\n" + note;
-}
-
 }  // namespace
 
 void DataWindowControl::declare_print_events() {
@@ -637,8 +632,8 @@ int DataWindowControl::Print(bool canceldialog) {
     // A stopped queue is told as the job starts, in its display; the job still goes and waits.
     std::unique_ptr<JobProgress> job;
     if (canceldialog)
-        job = AppContext::current().dialogs().begin_job(title, noted("正在打印 " + title, device->paused()),
-                                                        static_cast<int>(order.size()));
+        job = AppContext::current().dialogs().begin_job(
+            title, with_note("正在打印 " + title, device->paused()), static_cast<int>(order.size()));
     bool failed = !sound;
     long printed = 0;
     int done = 0;
