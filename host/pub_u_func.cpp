@@ -14,6 +14,7 @@
 #include "host/pub_w_getdate.h"
 #include "runtime/dw/data/datawindow.h"
 #include "runtime/sql/transaction.h"
+#include "runtime/ui/job_guard.h"
 #include "runtime/ui/open.h"
 
 pub_u_func::pub_u_func(host::Context& host) : host_(host) {}
@@ -29,12 +30,17 @@ rt::String pub_u_func::pub_f_get_sysvar(const rt::String& id) {
 }
 
 void pub_u_func::pub_f_process_init(const rt::String& text) {
-    if (!progress_) progress_ = std::make_unique<host::ProgressDisplay>();  // no parent: owned here alone
+    if (!progress_) {
+        job_ = std::make_unique<rt::JobGuard>();
+        progress_ = std::make_unique<host::ProgressDisplay>();  // no parent: owned here alone
+    }
     progress_->set_text(QString::fromStdString(text.str()));
     progress_->set_percent(0);
     progress_->refresh();
     progress_->show();
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);  // paint it before the work starts
+    // Paints it before the work starts; the person's input meanwhile is dropped by the job's guard
+    // rather than kept for after the job.
+    QApplication::processEvents();
     progress_painted_ = std::chrono::steady_clock::now();
 }
 
@@ -46,12 +52,13 @@ void pub_u_func::pub_f_process(const rt::String& text, const rt::Decimal& done) 
     const auto now = std::chrono::steady_clock::now();
     if (now - progress_painted_ < std::chrono::milliseconds(40)) return;
     progress_->refresh();
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    QApplication::processEvents();
     progress_painted_ = now;
 }
 
 void pub_u_func::pub_f_process_stop() {
     progress_.reset();
+    job_.reset();
 }
 
 namespace {

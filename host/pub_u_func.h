@@ -13,6 +13,10 @@ namespace rt::dw {
 class DataWindow;
 }
 
+namespace rt {
+class JobGuard;
+}
+
 namespace host {
 class Context;
 class ProgressDisplay;
@@ -73,7 +77,9 @@ public:
     // The progress display: opened with a text, advanced with a text and the part done (0 to 1;
     // larger values show as complete), closed. Opening again replaces the text; closing a display
     // that is not open does nothing. The display takes every change at once but is repainted at
-    // most every few hundredths of a second, so that a step per row costs the work little.
+    // most every few hundredths of a second, so that a step per row costs the work little. While
+    // it is open the work is a job (rt::JobGuard): the windows stay until it is closed, and the
+    // person's input is dropped.
     void pub_f_process_init(const rt::String& text);
     void pub_f_process(const rt::String& text, const rt::Decimal& done);
     void pub_f_process_stop();
@@ -82,6 +88,7 @@ public:
 
 private:
     host::Context& host_;
+    std::unique_ptr<rt::JobGuard> job_;  // before the display, so that it goes after it
     std::unique_ptr<host::ProgressDisplay> progress_;
     std::chrono::steady_clock::time_point progress_painted_;  // when the display was last repainted
 };

@@ -427,14 +427,16 @@ long Print(long job, const std::string& text) {
 long PrintClose(long job) {
     auto it = jobs().open.find(job);
     if (it == jobs().open.end()) return -1;
-    const Job& closed = *it->second;
-    const bool ok = it->second->close();
-    if (!ok) {
-        last_failure() = closed.failure();
-        last_end() = {closed.cancelled(), closed.may_still_print()};
-    }
-    last_notice() = closed.notice();
+    // Out of the table before it is sent: the sending lets events run, and a script among them
+    // that closes or prints to the same job finds none instead of the job under its sending.
+    const std::unique_ptr<Job> closed = std::move(it->second);
     jobs().open.erase(it);
+    const bool ok = closed->close();
+    if (!ok) {
+        last_failure() = closed->failure();
+        last_end() = {closed->cancelled(), closed->may_still_print()};
+    }
+    last_notice() = closed->notice();
     PrintJobCall c;
     c.kind = PrintJobCall::Kind::Close;
     c.job = job;

@@ -11,7 +11,8 @@
 // once it takes more than a moment (正在连接打印服务器…), the sending at PrintClose on a thread of its
 // own, and the take-back of a job that did not get there. Its 取消 abandons the look-up or stops the
 // sending and takes the job back; the call then answers -1 with print_job_cancelled(), which is not
-// a failure to tell.
+// a failure to tell. A job being closed is no longer open: a call on it from an event that runs
+// while it is sent (a second PrintClose, a Print) answers -1 and leaves the sending alone.
 //
 // Three back ends, chosen by set_print_job_settings:
 //  - Rendered (the default): the lines are painted in their fonts onto the default printer (a

@@ -56,9 +56,10 @@ private:
 inline constexpr int kSendingSteps = 1000;
 
 // A sending of a document to `queue` shown on `display`, after `steps_before` steps of it (the pages
-// painted; the display's total is steps_before + kSendingSteps): the display says how much has gone
-// and its 取消 stops the sending. While a job is taken back (after a cancel or a failure) it says
-// kTakingBackText and keeps the windows painting. `note` (a paused queue's words, say) stands on a
+// painted; the display's total is steps_before + kSendingSteps): the display says how much has gone,
+// then, once all of it has, that the server's answer is awaited, and its 取消 stops the sending or
+// the wait. While a job is taken back (after a cancel or a failure) it says kTakingBackText and
+// keeps the windows painting. `note` (a paused queue's words, say) stands on a
 // line under every text. `display` must outlive the sending.
 print_server::Progress sending_progress(JobProgress& display, long steps_before, const std::string& queue,
                                         const std::string& note = {});

@@ -2,25 +2,30 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDialogButtonBox>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
-#include <QProgressDialog>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
 #include "runtime/dw/render/qt_text.h"
+#include "runtime/ui/job_guard.h"
 #include "runtime/ui/menu.h"
 #include "runtime/ui/open.h"
 #include "runtime/ui/window.h"
@@ -310,35 +315,45 @@ private:
     std::vector<QPointer<QWindow>> waiting_;
 };
 
-// A modal progress dialog; its Cancel button ends the job before the next step. When the job ends
-// the box leaves the screen at once, before the caller goes on (which may keep the program busy
-// for a while): otherwise its picture stays where it was until the event loop runs again, since
-// the window system leaves the area it uncovers to the windows under it to paint, and a click on
-// its 取消 meanwhile lands on the window underneath.
+// How long a job with a known end goes before its box shows: a job done within it shows nothing.
+constexpr std::chrono::milliseconds kJobQuietTime(500);
+
+// The parent of a job's box: the modal box standing, else the active window. A box under another
+// modal box's parent would be covered by it and its 取消 out of reach.
+QWidget* job_box_parent() {
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    return QApplication::activeWindow();
+}
+
+// The Qt service's display of a job: a JobBox. Its steps run every event; what the person does
+// reaches the box alone (the job's guard). When the job ends the box leaves the screen at once,
+// before the caller goes on (which may keep the program busy for a while): otherwise its picture
+// stays where it was until the event loop runs again, since the window system leaves the area it
+// uncovers to the windows under it to paint, and a click on its 取消 meanwhile lands on the window
+// underneath.
 class ProgressJob final : public JobProgress {
 public:
-    ProgressJob(const std::string& title, const std::string& text, int total)
-        : dialog_(QString::fromStdString(text), QStringLiteral("取消"), 0, std::max(1, total),
-                  QApplication::activeWindow()) {
-        dialog_.setWindowTitle(QString::fromStdString(title));
-        dialog_.setWindowModality(Qt::ApplicationModal);
-        dialog_.setMinimumDuration(500);
-        dialog_.setValue(0);
+    ProgressJob(const std::string& title, const std::string& text, int total, JobGuard& guard)
+        : box_(title, text, job_box_parent()), start_(std::chrono::steady_clock::now()) {
+        box_.set_progress(0, total);
+        guard.admit(&box_);
     }
     ~ProgressJob() override { take_off_screen(); }
     bool step(int done, int total) override {
-        if (total <= 0) {
-            // No end known: a busy bar, shown at once (the caller waited before beginning).
-            dialog_.setRange(0, 0);
-            if (!dialog_.isVisible() && !dialog_.wasCanceled()) dialog_.show();
-        } else {
-            dialog_.setMaximum(std::max(1, total));
-            dialog_.setValue(std::min(done, std::max(1, total)));
+        box_.set_progress(done, total);
+        // No end known: shown at once (the caller waited before beginning). Once shown, it stays
+        // until the job ends, whatever hid it.
+        if (!box_.isVisible() &&
+            (shown_ || total <= 0 || std::chrono::steady_clock::now() - start_ >= kJobQuietTime)) {
+            shown_ = true;
+            box_.show();
+            box_.raise();
+            box_.activateWindow();
         }
         QApplication::processEvents();
-        return !dialog_.wasCanceled();
+        return !box_.cancelled();
     }
-    void set_text(const std::string& text) override { dialog_.setLabelText(QString::fromStdString(text)); }
+    void set_text(const std::string& text) override { box_.set_text(text); }
 
 private:
     // Hides the box and has the program's windows under it paint that area again now. Under X11
@@ -347,12 +362,12 @@ private:
     // input meanwhile) to be told that the window system has uncovered them. A desktop that
     // composes its windows needs nothing and tells nothing: there the wait runs its full length.
     void take_off_screen() {
-        if (!dialog_.isVisible()) return;
-        const QRect area = dialog_.frameGeometry();
-        dialog_.hide();
+        if (!box_.isVisible()) return;
+        const QRect area = box_.frameGeometry();
+        box_.hide();
         std::vector<QPointer<QWidget>> below;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (w != &dialog_ && w->isVisible() && w->frameGeometry().intersects(area)) below.emplace_back(w);
+            if (w != &box_ && w->isVisible() && w->frameGeometry().intersects(area)) below.emplace_back(w);
         if (below.empty()) return;
         if (QGuiApplication::platformName() == QStringLiteral("xcb")) {
             QEventLoop loop;
@@ -366,7 +381,24 @@ private:
             if (w && w->isVisible()) w->repaint(QRect(w->mapFromGlobal(area.topLeft()), area.size()));
     }
 
-    QProgressDialog dialog_;
+    JobBox box_;
+    std::chrono::steady_clock::time_point start_;
+    bool shown_ = false;
+};
+
+// A job's display and its guard: the display goes first (its box may let events run as it leaves
+// the screen), then the guard, which hands the windows back.
+class GuardedJob final : public JobProgress {
+public:
+    GuardedJob(std::unique_ptr<JobGuard> guard, std::unique_ptr<JobProgress> display)
+        : guard_(std::move(guard)), display_(std::move(display)) {}
+    ~GuardedJob() override { display_.reset(); }
+    bool step(int done, int total) override { return display_->step(done, total); }
+    void set_text(const std::string& text) override { display_->set_text(text); }
+
+private:
+    std::unique_ptr<JobGuard> guard_;
+    std::unique_ptr<JobProgress> display_;
 };
 
 class ScriptedJob final : public JobProgress {
@@ -396,17 +428,76 @@ private:
 
 }  // namespace
 
-std::unique_ptr<JobProgress> Dialogs::begin_job(const std::string&, const std::string&, int) {
+JobBox::JobBox(const std::string& title, const std::string& text, QWidget* parent)
+    : QDialog(parent),
+      label_(new QLabel(qs(text), this)),
+      bar_(new QProgressBar(this)),
+      cancel_(new QPushButton(QStringLiteral("取消"), this)) {
+    setWindowTitle(qs(title));
+    label_->setWordWrap(true);
+    bar_->setTextVisible(false);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cancel_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(label_);
+    layout->addWidget(bar_);
+    layout->addLayout(buttons);
+    setMinimumWidth(QFontMetrics(font()).horizontalAdvance(QLatin1Char('x')) * 48);
+    QObject::connect(cancel_, &QPushButton::clicked, this, [this] { cancel(); });
+}
+
+void JobBox::set_text(const std::string& text) {
+    label_->setText(qs(text));
+}
+
+QString JobBox::text() const {
+    return label_->text();
+}
+
+void JobBox::set_progress(int done, int total) {
+    if (total <= 0) {
+        bar_->setRange(0, 0);
+        return;
+    }
+    bar_->setRange(0, total);
+    bar_->setValue(std::clamp(done, 0, total));
+}
+
+void JobBox::closeEvent(QCloseEvent* e) {
+    // The box goes with its job, not before: closing it asks the job to stop.
+    e->ignore();
+    cancel();
+}
+
+void JobBox::reject() {
+    cancel();
+}
+
+void JobBox::cancel() {
+    if (cancelled_) return;
+    cancelled_ = true;
+    cancel_->setEnabled(false);
+}
+
+std::unique_ptr<JobProgress> Dialogs::begin_job(const std::string& title, const std::string& text, int total) {
+    auto guard = std::make_unique<JobGuard>();
+    std::unique_ptr<JobProgress> display = make_job(title, text, total, *guard);
+    if (!display) display = std::make_unique<SilentJob>();
+    return std::make_unique<GuardedJob>(std::move(guard), std::move(display));
+}
+
+std::unique_ptr<JobProgress> Dialogs::make_job(const std::string&, const std::string&, int, JobGuard&) {
     return std::make_unique<SilentJob>();
 }
 
-std::unique_ptr<JobProgress> QtDialogs::begin_job(const std::string& title, const std::string& text,
-                                                  int total) {
-    return std::make_unique<ProgressJob>(title, text, total);
+std::unique_ptr<JobProgress> QtDialogs::make_job(const std::string& title, const std::string& text, int total,
+                                                 JobGuard& guard) {
+    return std::make_unique<ProgressJob>(title, text, total, guard);
 }
 
-std::unique_ptr<JobProgress> ScriptedDialogs::begin_job(const std::string& title, const std::string& text,
-                                                        int) {
+std::unique_ptr<JobProgress> ScriptedDialogs::make_job(const std::string& title, const std::string& text, int,
+                                                       JobGuard&) {
     const std::size_t at = calls_.size();
     calls_.push_back({"job", title, text, Icon::None, Buttons::OK, 0, 0});
     auto cancel = std::exchange(cancel_job_after, std::nullopt);

@@ -3,6 +3,7 @@
 // QtDialogs shows them; ScriptedDialogs (tests) records every call and answers from queues.
 #pragma once
 
+#include <QDialog>
 #include <QPoint>
 #include <QPointer>
 #include <QWidget>
@@ -15,10 +16,15 @@
 
 #include "runtime/print/job_progress.h"
 
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
 namespace rt {
 
 class Window;
 class MenuItem;
+class JobGuard;
 
 enum class Icon { Information, StopSign, Exclamation, Question, None };
 enum class Buttons { OK, OKCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
@@ -46,9 +52,10 @@ public:
 
     // The cancel dialog of a job of `total` steps (JobProgress); a service without one never
     // cancels. The program's service is also the one print jobs of the print layer show
-    // (set_job_progress_maker, installed as the first context is made).
-    virtual std::unique_ptr<JobProgress> begin_job(const std::string& title, const std::string& text,
-                                                   int total);
+    // (set_job_progress_maker, installed as the first context is made). From here to the
+    // display's end the job is guarded (JobGuard): the windows open now are held, and the person's
+    // input reaches the job's box alone.
+    std::unique_ptr<JobProgress> begin_job(const std::string& title, const std::string& text, int total);
 
     // Returns the number of the chosen button, counted from 1 in the order of `buttons`
     // (OK 1; OK 1 Cancel 2; Yes 1 No 2; Yes 1 No 2 Cancel 3).
@@ -71,6 +78,12 @@ public:
     // Shows the visible items under `menu` at `global` (screen pixels) and answers the chosen
     // leaf, or nullptr when dismissed. Runs nothing: the caller runs the item's clicked.
     virtual MenuItem* choose_popup(MenuItem& menu, QPoint global) = 0;
+
+protected:
+    // The display of a job begun under `guard` (begin_job); a box of its own is admitted to the
+    // guard. The default shows nothing and never cancels.
+    virtual std::unique_ptr<JobProgress> make_job(const std::string& title, const std::string& text, int total,
+                                                  JobGuard& guard);
 };
 
 // The window a dialog is raised from owns it: the dialog stands over that window's top-level
@@ -112,6 +125,36 @@ private:
 // title bar.
 int title_width(const QWidget& box, const std::string& title);
 
+// The box of a job in the Qt service (QtDialogs::begin_job): its text, a bar and 取消. It shows half
+// a second into its job (at once when the job's end is not known) and stays on the screen, the only
+// window that takes the person's input, until the job has ended, also while the job waits on another
+// program or takes back what it did. 取消, Esc and the close box cancel the job; the box then says
+// what the job still does until it ends (its 取消 done with).
+class JobBox final : public QDialog {
+public:
+    JobBox(const std::string& title, const std::string& text, QWidget* parent);
+
+    void set_text(const std::string& text);
+    QString text() const;
+    // `done` of `total` (`total` 0: a bar that only shows the job is going on).
+    void set_progress(int done, int total);
+    bool cancelled() const { return cancelled_; }
+    QPushButton* cancel_button() const { return cancel_; }
+    QProgressBar* bar() const { return bar_; }
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void reject() override;
+
+private:
+    void cancel();
+
+    QLabel* label_;
+    QProgressBar* bar_;
+    QPushButton* cancel_;
+    bool cancelled_ = false;
+};
+
 class QtDialogs final : public Dialogs {
 public:
     int MessageBox(const std::string& title, const std::string& text, Icon icon, Buttons buttons,
@@ -122,11 +165,13 @@ public:
     std::optional<FileChoice> GetFileSaveName(const std::string& title, const std::string& filter,
                                               const std::string& suggested) override;
     bool PrintDialog(PrintChoice& choice) override;
-    std::unique_ptr<JobProgress> begin_job(const std::string& title, const std::string& text,
-                                           int total) override;
     void set_busy(bool busy) override;
     void run_response(Window& w) override;
     MenuItem* choose_popup(MenuItem& menu, QPoint global) override;
+
+protected:
+    std::unique_ptr<JobProgress> make_job(const std::string& title, const std::string& text, int total,
+                                          JobGuard& guard) override;
 
 private:
     int busy_depth_ = 0;
@@ -180,11 +225,13 @@ public:
     std::optional<FileChoice> GetFileSaveName(const std::string& title, const std::string& filter,
                                               const std::string& suggested) override;
     bool PrintDialog(PrintChoice& choice) override;
-    std::unique_ptr<JobProgress> begin_job(const std::string& title, const std::string& text,
-                                           int total) override;
     void set_busy(bool busy) override;
     void run_response(Window& w) override;
     MenuItem* choose_popup(MenuItem& menu, QPoint global) override;
+
+protected:
+    std::unique_ptr<JobProgress> make_job(const std::string& title, const std::string& text, int total,
+                                          JobGuard& guard) override;
 
 private:
     std::vector<Call> calls_;

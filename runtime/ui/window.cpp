@@ -571,6 +571,14 @@ int Close(Window* w) {
 }
 
 WindowHold::WindowHold(Window* w) {
+    hold(w);
+}
+
+WindowHold::WindowHold(const std::vector<Window*>& windows) {
+    for (Window* w : windows) hold(w);
+}
+
+void WindowHold::hold(Window* w) {
     for (Window* at = w; at; at = at->sheet_frame_ ? at->sheet_frame_ : at->parent_window_) {
         if (std::find(held_.begin(), held_.end(), at) != held_.end()) break;
         held_.emplace_back(at);

@@ -200,6 +200,8 @@ private:
 class WindowHold {
 public:
     explicit WindowHold(Window* w);
+    // Each of `windows`, as above.
+    explicit WindowHold(const std::vector<Window*>& windows);
     ~WindowHold();
     WindowHold(const WindowHold&) = delete;
     WindowHold& operator=(const WindowHold&) = delete;
@@ -208,6 +210,8 @@ public:
     bool close_asked() const;
 
 private:
+    void hold(Window* w);
+
     std::vector<QPointer<Window>> held_;
 };
 

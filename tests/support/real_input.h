@@ -99,4 +99,13 @@ inline void mouse_click(QWidget* w, Qt::MouseButton button = Qt::LeftButton) {
     mouse_click(w, w->rect().center(), button);
 }
 
+// A close request for the top-level window of `w`, delivered as the window system delivers its
+// close box's (QWindow::close hands it to the platform window, which sends it back as a close
+// event of the window system's). The window's answer: whether it closed now.
+inline bool close_request(QWidget* w) {
+    const bool closed = detail::window_of(w)->close();
+    QCoreApplication::processEvents();
+    return closed;
+}
+
 }  // namespace support

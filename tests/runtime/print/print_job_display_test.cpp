@@ -6,6 +6,7 @@
 // is told of one the server did not answer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -114,8 +115,11 @@ TEST_F(LineJobDisplayTest, TheSendingShowsInTheJobsDisplayWhoseCancelTakesTheJob
         EXPECT_EQ(shown.title, "销售单");
         EXPECT_EQ(shown.texts.front(), std::string("正在发送到打印机“") + c.queue + "”…");
         const std::string kb = std::to_string((server->jobs().back().document.size() + 1023) / 1024) + " KB";
-        EXPECT_EQ(shown.texts.back(),
-                  std::string("正在发送到打印机“") + c.queue + "”… 已发送 " + kb + "，共 " + kb);
+        // What went, then the wait for the server's answer once all of it had.
+        EXPECT_NE(std::find(shown.texts.begin(), shown.texts.end(),
+                            std::string("正在发送到打印机“") + c.queue + "”… 已发送 0 KB，共 " + kb),
+                  shown.texts.end());
+        EXPECT_EQ(shown.texts.back(), std::string("已发送到打印机“") + c.queue + "”，正在等待打印服务器应答…");
         EXPECT_EQ(shown.total, kSendingSteps);
         EXPECT_GE(shown.steps, 1);
         // Cancelled as the sending starts: nothing reaches the queue, and it is no failure.
@@ -125,6 +129,25 @@ TEST_F(LineJobDisplayTest, TheSendingShowsInTheJobsDisplayWhoseCancelTakesTheJob
         EXPECT_EQ(print_job_notice(), "");
         EXPECT_EQ(server->jobs().size(), sent);
     }
+}
+
+// The sending lets events run. A script among them that prints to the job being closed, or closes
+// it again, finds no open job: the first close sends it once, whole, and nothing is freed under it.
+TEST_F(LineJobDisplayTest, ACallOnAJobFromAnEventOfItsSendingFindsItClosed) {
+    set_print_job_settings({PrintJobBackend::Raw, "dotmatrix"});
+    const long job = PrintOpen("销售单");
+    ASSERT_GT(job, 0) << print_job_failure();
+    ASSERT_EQ(Print(job, "第一行"), 1);
+    std::vector<long> answers;
+    displays.on_step = [&](const RecordedDisplays::Shown&) {
+        if (answers.empty()) answers = {Print(job, "又一行"), PrintSetFont(job, 1), PrintClose(job)};
+        return true;
+    };
+    EXPECT_EQ(PrintClose(job), 1) << print_job_failure();
+    displays.on_step = nullptr;
+    EXPECT_EQ(answers, (std::vector<long>{-1, -1, -1}));
+    ASSERT_EQ(server->jobs().size(), 1u);
+    EXPECT_EQ(server->jobs()[0].document, raw_print_bytes("第一行"));
 }
 
 TEST_F(LineJobDisplayTest, AStoppedQueueIsSaidFromTheFirstTextOfTheSending) {
@@ -236,24 +259,28 @@ TEST(LineJobLookUpDisplay, AServerThatDoesNotAnswerShowsTheLookUpWhoseCancelEnds
     set_print_job_settings({});
 }
 
-// While a job is taken back the display says so, stands where the sending stopped and goes on
-// stepping (the windows paint); a note stays under every text.
-TEST(SendingProgress, TheTakeBackIsSaidAndKeepsTheDisplayGoing) {
+// The display says each phase of a sending: how much has gone, the wait for the server's answer
+// once all of it has, and the take-back, during which it stands where the sending stopped and goes
+// on stepping (the windows paint); a note stays under every text.
+TEST(SendingProgress, EachPhaseIsSaidAndTheTakeBackKeepsTheDisplayGoing) {
     RecordedDisplays displays;
     auto display = begin_job_progress("商品报表", sending_text("office", "注"), 3 + kSendingSteps);
     ASSERT_NE(display, nullptr);
     const print_server::Progress progress = sending_progress(*display, 3, "office", "注");
     EXPECT_TRUE(progress(0, 2048));
     EXPECT_TRUE(progress(1024, 2048));
+    EXPECT_TRUE(progress(2048, 2048));
     EXPECT_TRUE(progress(print_server::kTakingBack, 2048));
     EXPECT_TRUE(progress(print_server::kTakingBack, 2048));
     ASSERT_EQ(displays.shown.size(), 1u);
     const std::vector<std::string> texts = {"正在发送到打印机“office”…\n注",
                                             "正在发送到打印机“office”… 已发送 0 KB，共 2 KB\n注",
                                             "正在发送到打印机“office”… 已发送 1 KB，共 2 KB\n注",
-                                            "正在撤回打印任务…\n注", "正在撤回打印任务…\n注"};
+                                            "已发送到打印机“office”，正在等待打印服务器应答…\n注",
+                                            "正在撤回打印任务…\n注",
+                                            "正在撤回打印任务…\n注"};
     EXPECT_EQ(displays.shown[0].texts, texts);
-    EXPECT_EQ(displays.shown[0].steps, 4);
+    EXPECT_EQ(displays.shown[0].steps, 5);
 }
 
 }  // namespace

@@ -731,33 +731,40 @@ TEST_F(DwLongLayout, ThePrintJobsPropertiesKeepThePreviewsPagesAndPrintAsTheySay
     EXPECT_TRUE(jobs().empty());
 }
 
-// While the pages are laid out the person acts on the preview: the view paints (no page yet),
-// the keys page through nothing, and Ctrl+F4 closes the sheet. The layout stops at once, and the
-// sheet closes once it has unwound, not under it.
+// While the pages are laid out the person acts on the preview: the view paints (no page yet); the
+// keys, Page Down and Ctrl+F4 among them, reach nothing while the job runs; the frame's close box
+// (a close request from the window system) stops the layout at once, and the frame and its sheet
+// close once the layout has unwound, not under it.
 TEST_F(DwLongLayout, ClosingTheSheetWhileItsPagesAreLaidOutClosesItOnceTheLayoutStopped) {
     QPointer<PrintEventReport> control(report);
     int steps = 0;
+    bool there_after_keys = false;
     bool there_after_close = false;
     bool painted_ground = false;
     dialogs.job_drivers.push_back([&](int) {
-        if (++steps > 1) return;
-        const QImage shot = control->viewport()->grab().toImage();
-        painted_ground = shot.pixelColor(shot.width() / 2, 60) == QColor(128, 128, 128);
-        support::key_click(control, Qt::Key_PageDown);
-        support::key_click(control, Qt::Key_F4, Qt::ControlModifier);
-        there_after_close = !sheet.isNull() && !control.isNull();
+        if (++steps > 2) return;
+        if (steps == 1) {
+            const QImage shot = control->viewport()->grab().toImage();
+            painted_ground = shot.pixelColor(shot.width() / 2, 60) == QColor(128, 128, 128);
+            support::key_click(control, Qt::Key_PageDown);
+            support::key_click(control, Qt::Key_F4, Qt::ControlModifier);
+            there_after_keys = !sheet.isNull() && !control.isNull();
+            return;
+        }
+        support::close_request(frame);
+        there_after_close = !sheet.isNull() && !control.isNull() && !frame.isNull();
     });
     report->Modify("DataWindow.Print.Preview=yes");
     flush();
     EXPECT_TRUE(painted_ground);
+    EXPECT_TRUE(there_after_keys);
     EXPECT_TRUE(there_after_close);
-    EXPECT_EQ(steps, 1);  // no step after the close
+    EXPECT_EQ(steps, 2);  // no step after the close
     ASSERT_EQ(jobs().size(), 1u);
     EXPECT_LT(counted(jobs()[0]), kRows);
     EXPECT_TRUE(sheet.isNull());
     EXPECT_TRUE(control.isNull());
-    ASSERT_FALSE(frame.isNull());
-    EXPECT_TRUE(frame->sheets().empty());
+    EXPECT_TRUE(frame.isNull());
 }
 
 // While the pages are laid out, a script run by an event behind the progress display changes the

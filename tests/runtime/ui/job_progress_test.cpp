@@ -7,7 +7,6 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
-#include <QProgressDialog>
 #include <QScreen>
 #include <QThread>
 #include <QWindow>
@@ -30,10 +29,10 @@ protected:
     }
 };
 
-std::vector<QProgressDialog*> shown_progress_boxes() {
-    std::vector<QProgressDialog*> out;
+std::vector<JobBox*> shown_progress_boxes() {
+    std::vector<JobBox*> out;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* box = qobject_cast<QProgressDialog*>(w); box && box->isVisible()) out.push_back(box);
+        if (auto* box = dynamic_cast<JobBox*>(w); box && box->isVisible()) out.push_back(box);
     return out;
 }
 
@@ -65,8 +64,8 @@ TEST(QtJobProgress, TheBoxLeavesTheScreenTheMomentItsJobEnds) {
     EXPECT_TRUE(job->step(2000, 0));
     const auto boxes = shown_progress_boxes();
     ASSERT_EQ(boxes.size(), 1u);
-    const QPointer<QProgressDialog> box(boxes[0]);
-    EXPECT_EQ(box->labelText(), QStringLiteral("正在分页… 已排 2000 页"));
+    const QPointer<JobBox> box(boxes[0]);
+    EXPECT_EQ(box->text(), QStringLiteral("正在分页… 已排 2000 页"));
     // On the screen (a window manager shows it a moment after it is asked to).
     for (int i = 0; i < 200 && !box->windowHandle()->isExposed(); ++i) {
         QCoreApplication::processEvents();

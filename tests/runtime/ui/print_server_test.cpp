@@ -206,11 +206,15 @@ TEST_F(ServerPrintTest, TheSendingShowsOnTheJobsDisplayWhoseCancelTakesTheJobBac
             std::find_if(calls.rbegin(), calls.rend(), [](const auto& c) { return c.kind == "job"; });
         return job == calls.rend() ? std::string() : job->text;
     };
-    // After its three pages the display tells the sending, to its end.
+    // After its three pages the display tells the sending, to its end, and then the wait for the
+    // server's answer.
+    std::vector<std::string> texts;
+    dialogs.job_drivers.push_back([&](int) { texts.push_back(shown()); });
     EXPECT_EQ(report->Print(true), 1) << report->print_failure();
     ASSERT_EQ(server->jobs().size(), 1u);
     const std::string kb = std::to_string((server->jobs()[0].document.size() + 1023) / 1024) + " KB";
-    EXPECT_EQ(shown(), "正在发送到打印机“office”… 已发送 " + kb + "，共 " + kb);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "正在发送到打印机“office”… 已发送 0 KB，共 " + kb), texts.end());
+    EXPECT_EQ(shown(), "已发送到打印机“office”，正在等待打印服务器应答…");
     // Cancelled as the sending starts: nothing more reaches the queue, and it is no failure.
     dialogs.cancel_job_after = 3;
     log.clear();
@@ -251,7 +255,7 @@ TEST_F(ServerPrintTest, ALineJobsSendingShowsInTheProgressDisplay) {
     const auto shown = job_displays(dialogs);
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.back().title, "销售单");
-    EXPECT_EQ(shown.back().text, "正在发送到打印机“dotmatrix”… 已发送 1 KB，共 1 KB");
+    EXPECT_EQ(shown.back().text, "已发送到打印机“dotmatrix”，正在等待打印服务器应答…");
     // Cancelled there: nothing reaches the queue, and it is no failure.
     const long cancelled = PrintOpen("销售单");
     ASSERT_EQ(Print(cancelled, "第一行"), 1);
