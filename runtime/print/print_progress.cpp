@@ -67,10 +67,10 @@ print_server::Progress sending_progress(JobProgress& display, long steps_before,
             return true;
         }
         // Once the whole document has gone the job waits for the server's answer, still with 取消.
-        const std::string said =
-            total > 0 && sent >= total
-                ? "已发送到打印机“" + queue + "”，正在等待打印服务器应答…"
-                : "正在发送到打印机“" + queue + "”… 已发送 " + sending_size(sent) + "，共 " + sending_size(total);
+        const std::string said = total > 0 && sent >= total
+                                     ? "已发送到打印机“" + queue + "”，正在等待打印服务器应答…"
+                                     : "正在发送到打印机“" + queue + "”… 已发送 " + sending_size(sent) +
+                                           "，共 " + sending_size(total);
         display.set_text(with_note(said, note));
         const long part = total > 0 ? static_cast<long>(sent * kSendingSteps / total) : 0;
         *done = steps_before + part;

@@ -480,7 +480,8 @@ void JobBox::cancel() {
     cancel_->setEnabled(false);
 }
 
-std::unique_ptr<JobProgress> Dialogs::begin_job(const std::string& title, const std::string& text, int total) {
+std::unique_ptr<JobProgress> Dialogs::begin_job(const std::string& title, const std::string& text,
+                                                int total) {
     auto guard = std::make_unique<JobGuard>();
     std::unique_ptr<JobProgress> display = make_job(title, text, total, *guard);
     if (!display) display = std::make_unique<SilentJob>();

@@ -82,8 +82,8 @@ public:
 protected:
     // The display of a job begun under `guard` (begin_job); a box of its own is admitted to the
     // guard. The default shows nothing and never cancels.
-    virtual std::unique_ptr<JobProgress> make_job(const std::string& title, const std::string& text, int total,
-                                                  JobGuard& guard);
+    virtual std::unique_ptr<JobProgress> make_job(const std::string& title, const std::string& text,
+                                                  int total, JobGuard& guard);
 };
 
 // The window a dialog is raised from owns it: the dialog stands over that window's top-level

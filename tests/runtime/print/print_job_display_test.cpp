@@ -119,7 +119,8 @@ TEST_F(LineJobDisplayTest, TheSendingShowsInTheJobsDisplayWhoseCancelTakesTheJob
         EXPECT_NE(std::find(shown.texts.begin(), shown.texts.end(),
                             std::string("正在发送到打印机“") + c.queue + "”… 已发送 0 KB，共 " + kb),
                   shown.texts.end());
-        EXPECT_EQ(shown.texts.back(), std::string("已发送到打印机“") + c.queue + "”，正在等待打印服务器应答…");
+        EXPECT_EQ(shown.texts.back(),
+                  std::string("已发送到打印机“") + c.queue + "”，正在等待打印服务器应答…");
         EXPECT_EQ(shown.total, kSendingSteps);
         EXPECT_GE(shown.steps, 1);
         // Cancelled as the sending starts: nothing reaches the queue, and it is no failure.

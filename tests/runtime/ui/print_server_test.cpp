@@ -213,7 +213,8 @@ TEST_F(ServerPrintTest, TheSendingShowsOnTheJobsDisplayWhoseCancelTakesTheJobBac
     EXPECT_EQ(report->Print(true), 1) << report->print_failure();
     ASSERT_EQ(server->jobs().size(), 1u);
     const std::string kb = std::to_string((server->jobs()[0].document.size() + 1023) / 1024) + " KB";
-    EXPECT_NE(std::find(texts.begin(), texts.end(), "正在发送到打印机“office”… 已发送 0 KB，共 " + kb), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "正在发送到打印机“office”… 已发送 0 KB，共 " + kb),
+              texts.end());
     EXPECT_EQ(shown(), "已发送到打印机“office”，正在等待打印服务器应答…");
     // Cancelled as the sending starts: nothing more reaches the queue, and it is no failure.
     dialogs.cancel_job_after = 3;
