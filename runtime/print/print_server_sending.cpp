@@ -1,0 +1,307 @@
+// The sending of a job (see print_server.h: submit): one document on a thread of its own, heard by
+// its caller's Progress, and settled through the take-back when it does not get there.
+#include <cups/cups.h>
+
+#include <QIODevice>
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include "runtime/print/print_server.h"
+#include "runtime/print/print_server_connection.h"
+#include "runtime/print/print_server_take_back.h"
+#include "runtime/print/print_server_watch.h"
+#include "runtime/print/print_server_words.h"
+
+namespace rt::print_server {
+
+namespace detail {
+
+namespace {
+
+// How often the caller of a submission hears of it (Progress).
+constexpr Millis kProgressEvery(50);
+// The part of a document written at a time.
+constexpr std::size_t kChunk = 32 * 1024;
+
+// One document on its way to a queue, shared by submit()'s caller and the thread that sends it
+// (run()): the caller reads `sent`, stops the sending, and may stop waiting for a sender stuck
+// where no cut reaches (let_go(): the document is not read any more).
+class Sending {
+public:
+    Sending(Server server, std::string queue, std::string title, const char* format, QIODevice& document)
+        : server_(std::move(server)),
+          queue_(std::move(queue)),
+          title_(std::move(title)),
+          format_(format),
+          document_(&document) {}
+
+    Watch watch;
+    std::atomic<std::int64_t> sent{0};
+    // The sending has stopped and the job is being taken back or asked for.
+    std::atomic<bool> taking_back{false};
+
+    // On the sending thread.
+    void run() {
+        Submission out = outcome();
+        {
+            const std::lock_guard<std::mutex> hold(lock_);
+            result_ = std::move(out);
+        }
+        watch.finish();
+    }
+    // Once the watch is over.
+    Submission result() {
+        const std::lock_guard<std::mutex> hold(lock_);
+        return std::move(*result_);
+    }
+    // The caller goes: the sender reads no more of the document.
+    void let_go() {
+        const std::lock_guard<std::mutex> hold(document_lock_);
+        document_ = nullptr;
+    }
+    // The caller's answer for a sender it stops waiting for (a name look-up or a connect that no
+    // cut reaches): told from what the sender has done so far.
+    Submission left_behind() {
+        watch.abandon();
+        let_go();
+        const int job = created_;
+        Submission out;
+        out.job = job;
+        if (watch.stopped()) {
+            out.fault = Fault::Cancelled;
+            if (job > 0) {
+                take_back_later(server_, queue_, job);
+                out.notice = taken_back_later(Fault::NoAnswer, server_, queue_, job);
+            }
+        } else if (job > 0 && whole_) {
+            out.fault = Fault::MayStillPrint;
+            out.failure = may_still_print(Fault::NoAnswer, server_, queue_, job);
+        } else {
+            if (job > 0) take_back_later(server_, queue_, job);
+            out.fault = Fault::NoAnswer;
+            out.failure = trouble(Fault::NoAnswer, server_);
+        }
+        return out;
+    }
+
+private:
+    static Submission failed(Fault fault, std::string why) {
+        Submission s;
+        s.fault = fault;
+        if (fault != Fault::Cancelled) s.failure = std::move(why);
+        return s;
+    }
+    // Why the request just made on `c` came to nothing.
+    Submission trouble_on(const Connection& c) const {
+        if (c.fault() == Fault::NotFound || c.fault() == Fault::Refused)
+            return failed(c.fault(), job_refused(queue_, c.status()));
+        return failed(c.fault(), trouble(c.fault(), server_));
+    }
+    Submission refused(const Status& status) const {
+        return failed(status.code == IPP_STATUS_ERROR_NOT_FOUND ? Fault::NotFound : Fault::Refused,
+                      job_refused(queue_, status));
+    }
+
+    // The next part of the document: its size, 0 at its end, kGone once the caller has gone, or
+    // -1 when it cannot be read (`why` saying why).
+    static constexpr qint64 kGone = -2;
+    qint64 read(char* into, std::size_t size, std::string& why) {
+        const std::lock_guard<std::mutex> hold(document_lock_);
+        if (!document_) return kGone;
+        const qint64 n = document_->read(into, static_cast<qint64>(size));
+        if (n < 0) why = document_->errorString().toStdString();
+        return n;
+    }
+
+    // The whole submission: the job sent, or settled when it did not get there.
+    Submission outcome() {
+        Submission out = send();
+        const int job = created_;
+        out.job = job;
+        if (out.id > 0 || job <= 0) return out;
+        // The job is on the server without its whole document, or its answer was not heard.
+        taking_back = true;
+        const bool stopped = out.fault == Fault::Cancelled;
+        // Only a whole document whose answer went unheard may print.
+        const bool may_print = whole_ && (out.fault == Fault::NoAnswer || out.fault == Fault::Lost);
+        Settled settled = settle(watch, server_, queue_, job);
+        // Asked once more on a fresh connection: a retry of the clerk's must be a knowing one.
+        if (settled.fate == Fate::Unknown && may_print && !stopped)
+            settled = settle(watch, server_, queue_, job);
+        if (settled.fate == Fate::Gone) return out;
+        if (settled.fate == Fate::Printed) {
+            Submission printed;
+            printed.id = printed.job = job;
+            return printed;
+        }
+        // The caller has answered for a sender it stopped waiting for.
+        if (watch.abandoned()) return out;
+        if (may_print && !stopped) {
+            out.failure = may_still_print(out.fault, server_, queue_, job);
+            out.fault = Fault::MayStillPrint;
+            return out;
+        }
+        // A job cancelled, or without its whole document, goes once the server answers again.
+        take_back_later(server_, queue_, job);
+        if (stopped)
+            out.notice = taken_back_later(settled.fault == Fault::Refused ? Fault::NoAnswer : settled.fault,
+                                          server_, queue_, job);
+        return out;
+    }
+
+    // The server's answer to a document it answered before having it all.
+    Submission answered_early(Connection& c, const std::string& resource) {
+        ipp_t* answer = cupsGetResponse(c.http(), resource.c_str());
+        if (!answer) {
+            c.failed(httpGetStatus(c.http()));
+            return trouble_on(c);
+        }
+        const Status status = status_of(answer);
+        ippDelete(answer);
+        return refused(status.code > kLastSuccess ? status
+                                                  : Status{IPP_STATUS_ERROR_INTERNAL, "early answer"});
+    }
+
+    Submission send() {
+        const std::string resource = queue_resource(queue_);
+        Connection c(server_, watch);
+        if (!c.open()) return trouble_on(c);
+        if (watch.stopped()) return failed(Fault::Cancelled, {});
+        // The server's answer to Create-Job is awaited in full: a job created behind a stop could
+        // not be taken back.
+        ipp_t* create = new_request(IPP_OP_CREATE_JOB, queue_, server_);
+        ippAddString(create, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title_.c_str());
+        ipp_t* answer = c.ask(create, resource);
+        if (!answer) return trouble_on(c);
+        const Status status = status_of(answer);
+        ipp_attribute_t* id = ippFindAttribute(answer, "job-id", IPP_TAG_INTEGER);
+        const int created = id ? ippGetInteger(id, 0) : 0;
+        ippDelete(answer);
+        if (status.code > kLastSuccess) return refused(status);
+        if (created <= 0) return refused({IPP_STATUS_ERROR_INTERNAL, "no job-id"});
+        created_ = created;
+        c.stoppable(true);
+        if (watch.stopped()) return failed(Fault::Cancelled, {});
+
+        ipp_t* document = new_request(IPP_OP_SEND_DOCUMENT, queue_, server_);
+        ippAddInteger(document, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", created);
+        ippAddString(document, IPP_TAG_OPERATION, IPP_TAG_NAME, "document-name", nullptr, title_.c_str());
+        ippAddString(document, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr,
+                     format_.c_str());
+        ippAddBoolean(document, IPP_TAG_OPERATION, "last-document", 1);
+        c.restart();
+        const http_status_t started =
+            cupsSendRequest(c.http(), document, resource.c_str(), CUPS_LENGTH_VARIABLE);
+        ippDelete(document);
+        if (started == HTTP_STATUS_OK && !watch.due()) return answered_early(c, resource);
+        if (started != HTTP_STATUS_CONTINUE) {
+            c.failed(started);
+            return trouble_on(c);
+        }
+        std::array<char, kChunk> chunk;
+        for (;;) {
+            if (watch.stopped()) return failed(Fault::Cancelled, {});
+            std::string why;
+            const qint64 n = read(chunk.data(), chunk.size(), why);
+            if (n == kGone) return failed(Fault::Cancelled, {});
+            if (n < 0) return failed(Fault::None, "打印文档无法读出：" + why);
+            if (n == 0) break;
+            c.restart();
+            const http_status_t wrote = cupsWriteRequestData(c.http(), chunk.data(), static_cast<size_t>(n));
+            if (wrote == HTTP_STATUS_OK && !watch.due()) return answered_early(c, resource);
+            if (wrote != HTTP_STATUS_CONTINUE) {
+                c.failed(wrote);
+                return trouble_on(c);
+            }
+            sent += n;
+        }
+        // All of it is on its way: from here the server may print it, whatever it answers.
+        whole_ = true;
+        c.restart();
+        answer = cupsGetResponse(c.http(), resource.c_str());
+        if (!answer) {
+            c.failed(httpGetStatus(c.http()));
+            return trouble_on(c);
+        }
+        const Status taken = status_of(answer);
+        ippDelete(answer);
+        if (taken.code > kLastSuccess) return refused(taken);
+        if (httpGetState(c.http()) != HTTP_STATE_WAITING) httpFlush(c.http());
+
+        // The job is the server's now; a stopped queue holds it, which the clerk is told.
+        Submission done;
+        done.id = done.job = created;
+        c.stoppable(false);
+        ipp_t* state = new_request(IPP_OP_GET_PRINTER_ATTRIBUTES, queue_, server_);
+        ask_for_state(state);
+        if (ipp_t* now = c.ask(state, "/")) {
+            if (status_of(now).code <= kLastSuccess) {
+                const Queue q = queue_of(now, queue_);
+                if (q.stopped) done.notice = paused_notice(q);
+            }
+            ippDelete(now);
+        }
+        return done;
+    }
+
+    const Server server_;
+    const std::string queue_;
+    const std::string title_;
+    const std::string format_;
+    std::atomic<int> created_{0};
+    std::atomic<bool> whole_{false};
+    std::mutex document_lock_;
+    QIODevice* document_;  // null once the caller has gone
+    std::mutex lock_;
+    std::optional<Submission> result_;
+};
+
+}  // namespace
+
+}  // namespace detail
+
+Submission submit(const std::string& queue, const std::string& title, const char* format, QIODevice& document,
+                  const Progress& progress) {
+    const std::int64_t total = std::max<qint64>(0, document.size() - document.pos());
+    if (progress && !progress(0, total)) {
+        Submission none;
+        none.fault = Fault::Cancelled;
+        return none;
+    }
+    auto sending = std::make_shared<detail::Sending>(detail::Server::current(), detail::split(queue).name,
+                                                     title, format, document);
+    std::thread([sending] { sending->run(); }).detach();
+    // However this call ends (a progress that throws included), the sender reads no more of the
+    // document once it has returned.
+    struct LetGo {
+        detail::Sending& sending;
+        ~LetGo() { sending.let_go(); }
+    } let_go{*sending};
+    bool stopped = false;
+    for (;;) {
+        const detail::Watch::Step step = sending->watch.step(detail::Clock::now() + detail::kProgressEvery);
+        if (step == detail::Watch::Step::Over) break;
+        if (step == detail::Watch::Step::Stuck) return sending->left_behind();
+        if (!progress) continue;
+        // Once stopped or failed, what is left is taking the job back: the display says so.
+        if (stopped || sending->taking_back)
+            (void)progress(kTakingBack, total);
+        else if (!progress(sending->sent.load(), total)) {
+            stopped = true;
+            sending->watch.stop();
+        }
+    }
+    // The display ends on what went.
+    if (progress && !stopped && !sending->taking_back) progress(sending->sent.load(), total);
+    return sending->result();
+}
+
+}  // namespace rt::print_server

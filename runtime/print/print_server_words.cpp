@@ -1,0 +1,61 @@
+// The print server's words for a clerk (see print_server_words.h).
+#include "runtime/print/print_server_words.h"
+
+#include <cups/cups.h>
+
+#include <string>
+
+#include "runtime/print/print_server.h"
+#include "runtime/print/print_server_connection.h"
+
+namespace rt::print_server::detail {
+
+// What went wrong between the program and the server, in words for a clerk, without the full stop.
+std::string trouble_clause(Fault fault, const Server& server) {
+    switch (fault) {
+        case Fault::Unreachable: return "无法连接打印服务器“" + server.address() + "”";
+        case Fault::Lost: return "打印服务器“" + server.address() + "”中断了连接";
+        default: return "打印服务器“" + server.address() + "”没有应答";
+    }
+}
+
+// The same as a sentence; "" for a refusal, which the request's own words tell, and for a cancel.
+std::string trouble(Fault fault, const Server& server) {
+    if (fault != Fault::Unreachable && fault != Fault::NoAnswer && fault != Fault::Lost) return {};
+    return trouble_clause(fault, server) + "。";
+}
+
+// A job as the clerk finds it in the queue's list.
+std::string job_name(const std::string& queue, int job) {
+    return queue + "-" + std::to_string(job);
+}
+
+std::string may_still_print(Fault fault, const Server& server, const std::string& queue, int job) {
+    return trouble_clause(fault, server) + "，打印任务 " + job_name(queue, job) +
+           " 可能仍会打印。重试之前请先查看打印机“" + queue + "”的打印队列。";
+}
+
+std::string taken_back_later(Fault fault, const Server& server, const std::string& queue, int job) {
+    return trouble_clause(fault, server) + "，已取消的打印任务 " + job_name(queue, job) +
+           " 将在打印服务器恢复应答后撤销。";
+}
+
+// Why `queue` did not take a job, by the server's status.
+std::string job_refused(const std::string& queue, const Status& status) {
+    if (status.code == IPP_STATUS_ERROR_NOT_FOUND) return "找不到打印机“" + queue + "”：" + status.text;
+    if (status.code == IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS)
+        return "打印机“" + queue + "”不接受打印任务：" + status.text;
+    return "打印机“" + queue + "”没有接受打印任务：" + status.text;
+}
+
+// Why no job can go to `queue`, which does not accept jobs.
+std::string refusal(const Queue& queue) {
+    return "打印机“" + queue.name + "”不接受打印任务" + (queue.message.empty() ? "。" : "：" + queue.message);
+}
+
+std::string paused_notice(const Queue& queue) {
+    const std::string said = queue.message.empty() ? "。" : "：" + queue.message;
+    return "打印任务已送到打印机“" + queue.name + "”，但打印机已暂停，任务在队列中等待打印机恢复" + said;
+}
+
+}  // namespace rt::print_server::detail
