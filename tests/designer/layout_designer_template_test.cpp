@@ -198,6 +198,88 @@ TEST_F(LayoutDesignerTest, ASaveWithoutAChangeWritesNothing) {
     }
 }
 
+// A save writes the rows of the one object changed and no other: each row that shares all but one
+// of its four keys with it (another column of the same DataWindow, the same column of another
+// DataWindow, of the report's other template, of another report's template of the same name)
+// keeps every value, in every template table. One case per form of the save's statement: with
+// the heading (a heading renamed) and without it (a column widened).
+TEST_F(LayoutDesignerTest, ASaveWritesTheChangedObjectsRowsAndNoOther) {
+    struct Case {
+        const char* name;
+        const char* upper;    // Modify of the upper pane
+        const char* lower;    // Modify of the lower pane
+        const char* dw_name;  // the row the save writes, in 进货单's 默认
+        const char* column;
+        const char* written;  // its x (the stored one, which the pane shows), width and heading afterwards
+    };
+    const Case cases[] = {
+        {"a heading renamed", "supcust_no_t.text='供货商'", "", "lay_head", "supcust_no", "20|100|供货商"},
+        {"a column widened", "", "qty.width='333'", "lay_body", "qty", "50|333|旧"},
+    };
+    const char* const tables[] = {
+        "SELECT * FROM sp_t_sys_sheet_detail_info ORDER BY main_name, template_name, dw_name, column_code",
+        "SELECT * FROM sys_t_sheet_detail_info ORDER BY main_name, template_name, dw_name, column_code",
+        "SELECT * FROM sys_t_sheet_master_info ORDER BY main_name, template_name, title_code",
+    };
+    const char* const written_row =
+        "SELECT x, width, head_name FROM sp_t_sys_sheet_detail_info WHERE main_name = ? AND "
+        "template_name = '默认' AND dw_name = ? AND column_code = ?";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* table :
+             {"sp_t_sys_sheet_detail_info", "sys_t_sheet_detail_info", "sys_t_sheet_master_info"})
+            exec("DELETE FROM " + std::string(table));
+        // Every row at a place of its own, so that a value written into the wrong row shows.
+        int place = 0;
+        auto row = [&](const char* report, const char* tmpl, const char* dw, const char* column) {
+            place += 10;
+            const std::string x = std::to_string(place);
+            stored_row(report, tmpl, dw, column, "旧", "11", x.c_str(), x.c_str());
+        };
+        for (const char* tmpl : {"默认", "节日"}) {
+            for (const char* col : {"sheet_no", "supcust_no", "t_branch_t"})
+                row(kSheet, tmpl, "lay_head", col);
+            for (const char* col : {"item_no", "qty"}) row(kSheet, tmpl, "lay_body", col);
+            // A DataWindow of the template shown in neither pane, with columns of the same names.
+            for (const char* col : {"supcust_no", "qty"}) row(kSheet, tmpl, "lay_foot", col);
+        }
+        for (const char* col : {"supcust_no", "qty"}) row("销售单", "默认", "lay_head", col);
+        for (const char* col : {"supcust_no", "qty"}) row("销售单", "默认", "lay_body", col);
+        host_row("节日", "supcust_no", "节日供应商", "1", "0", "700", "10", "300", "56", "'宋体'", "-9", "");
+        host_row("节日", "qty", "节日数量", "1", "1", "700", "4", "240", "64", "'宋体'", "-9", "");
+        for (const char* tmpl : {"默认", "节日"}) master_row(tmpl, "t_title", tmpl, "");
+        exec(
+            "INSERT INTO sys_t_sheet_master_info (main_name, template_name, title_code, title_text) VALUES "
+            "('销售单', '默认', 't_title', '销售单')");
+        // Every row of the template tables but the one the save writes.
+        auto others = [&] {
+            std::vector<Strings> out;
+            for (const char* sql : tables) out.push_back(rows(sql));
+            const std::string written =
+                rows(
+                    "SELECT * FROM sp_t_sys_sheet_detail_info WHERE main_name = ? AND template_name = '默认' "
+                    "AND dw_name = ? AND column_code = ?",
+                    {kSheet, c.dw_name, c.column})
+                    .at(0);
+            std::erase(out[0], written);
+            return out;
+        };
+        const std::vector<Strings> before = others();
+        ASSERT_EQ(before[0].size(), 17U);
+
+        dialogs_.clear();
+        run(parm(), [&](Designer& d) {
+            ASSERT_EQ(d.dw_1->Modify(c.upper), "");
+            ASSERT_EQ(d.dw_2->Modify(c.lower), "");
+            d.cb_1->click();  // 保存
+            EXPECT_EQ(d.last_save_failure(), Designer::SaveFailure::None);
+        });
+        EXPECT_EQ(messages(), (Strings{"食品安全台账: 当前布局保存成功！"}));
+        EXPECT_EQ(rows(written_row, {kSheet, c.dw_name, c.column}), (Strings{c.written}));
+        EXPECT_EQ(others(), before);
+    }
+}
+
 TEST_F(LayoutDesignerTest, AFailedSaveKeepsEverythingStoredAndSaysSo) {
     struct Case {
         const char* name;

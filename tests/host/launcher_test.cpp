@@ -19,16 +19,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "host/default_paper.h"
 #include "host/host_context.h"
 #include "host/host_schema.h"
 #include "host/password.h"
 #include "host/pub_u_global.h"
 #include "host/sys_w_login.h"
 #include "host/uo_cb.h"
+#include "runtime/dw/layout/print_setup.h"
 #include "runtime/print/print_job.h"
 #include "runtime/print/printers.h"
 #include "runtime/sql/transaction.h"
@@ -78,6 +81,32 @@ TEST(LaunchOptions, APdfPrinterOptionIsTheDefaultPrinterWithoutASystemOne) {
     host::install_printing(o);
     EXPECT_EQ(rt::default_printer(), "");
     EXPECT_TRUE(static_cast<bool>(rt::dw::paper_sources().stored));
+}
+
+// The paper the operator chose in the page set-up (stored as its paper function stores it) is what
+// the launcher's source answers for reports printed on the operator's paper, read at each ask; with
+// the printer's own default chosen it answers none, and the report takes the printer's paper.
+TEST(LaunchOptions, TheStoredPaperSourceAnswersThePaperChosenLast) {
+    struct Case {
+        const char* name;
+        int code, width, length;  // as handed to the paper function: tenths of a millimetre
+        std::optional<rt::dw::PaperMm> answer;
+    };
+    const Case cases[] = {
+        {"a custom paper", 256, 2410, 2794, rt::dw::PaperMm{241.0, 279.4}},
+        {"another one, wider than long", 256, 2970, 1480, rt::dw::PaperMm{297.0, 148.0}},
+        {"the printer's own default", 105, 0, 0, std::nullopt},
+        {"a paper chosen again", 256, 1000, 1500, rt::dw::PaperMm{100.0, 150.0}},
+    };
+    host::install_printing(host::LaunchOptions{});
+    const auto& stored = rt::dw::paper_sources().stored;
+    ASSERT_TRUE(static_cast<bool>(stored));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(host::set_default_paper(c.code, c.width, c.length), 1);
+        EXPECT_EQ(stored(), c.answer);
+    }
+    host::set_default_paper(105, 0, 0);
 }
 
 TEST(LaunchOptions, TheLinePrintOptionChoosesTheBackEndOfLinePrintJobs) {
