@@ -2,8 +2,9 @@
 // the size of every file the process writes), a folder or file the process may not write (tried as
 // another user when the tests run as the superuser, who may write anything), and a step of a file
 // replacement that the system refuses (runtime/file/step_faults.h). Also what a folder holds,
-// hidden names included, a path near the system's limit, a bounded wait for a child process, and
-// another user's process that holds what it opened.
+// hidden names included, a path near the system's limit, a bounded wait for a child process,
+// another user's process that holds what it opened, and another process that holds a file's edit
+// lock.
 #pragma once
 
 #include <dirent.h>
@@ -26,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "runtime/file/replacement.h"
 #include "runtime/file/step_faults.h"
 
 namespace support {
@@ -111,6 +113,34 @@ public:
 private:
     pid_t child_ = -1;
     int answer_ = -1;
+};
+
+// Another process that holds the edit lock of `path` (runtime/file/replacement.h) until the object
+// goes, as a copy of the program that hangs while it writes the file would. It does nothing but
+// wait, so a test process with threads may start it.
+class HeldEditLock {
+public:
+    explicit HeldEditLock(const std::string& path) {
+        const rt::file::EditLock lock(path, std::chrono::milliseconds(0));
+        if (!lock.ok()) return;
+        // The child's copy of the descriptor holds the lock once this process's closes.
+        child_ = ::fork();
+        if (child_ == 0)
+            for (;;) ::pause();
+    }
+    ~HeldEditLock() {
+        if (child_ <= 0) return;
+        ::kill(child_, SIGKILL);
+        int status = 0;
+        ::waitpid(child_, &status, 0);
+    }
+    HeldEditLock(const HeldEditLock&) = delete;
+    HeldEditLock& operator=(const HeldEditLock&) = delete;
+
+    bool held() const { return child_ > 0; }
+
+private:
+    pid_t child_ = -1;
 };
 
 // A folder another user may reach (the test's folders are made private to the test's user).
