@@ -607,7 +607,7 @@ TEST_F(PageSetTest, MakeDefaultWithTheFileHeldElsewhereWaitsOnceAndTellsTheUser)
     const QByteArray before = file.readAll();
     file.close();
     const struct ShortWait {
-        ShortWait() { rt::detail::set_profile_lock_wait(1s); }
+        ShortWait() { rt::detail::set_profile_lock_wait(500ms); }
         ~ShortWait() { rt::detail::set_profile_lock_wait(0ms); }
     } short_wait;
     const support::HeldEditLock held(ini().str());
@@ -643,10 +643,10 @@ TEST_F(PageSetTest, MakeDefaultWithTheFileHeldElsewhereWaitsOnceAndTellsTheUser)
             c.click(d);
             took = std::chrono::steady_clock::now() - begun;
         });
-        EXPECT_GE(took, 1s);
-        EXPECT_LT(took, 2s);  // one wait, not one per key
-        EXPECT_THAT(messages(), testing::ElementsAre(
-                                    not_saved(c.told, ini(), "文件正被另一个程序修改，等待 1 秒后仍未完成")));
+        EXPECT_GE(took, 500ms);
+        EXPECT_LT(took, 1s);  // one wait, not one per key
+        EXPECT_THAT(messages(), testing::ElementsAre(not_saved(
+                                    c.told, ini(), "文件正被另一个程序修改，等待 0.5 秒后仍未完成")));
         ASSERT_FALSE(dialogs_.calls().empty());
         EXPECT_EQ(dialogs_.calls().back().icon, rt::Icon::Exclamation);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
