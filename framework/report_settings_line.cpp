@@ -70,14 +70,15 @@ ReportSettingsLine::Stored ReportSettingsLine::read(const rt::String& ini_file, 
     return {state_of(raw), raw};
 }
 
-int ReportSettingsLine::store(const rt::String& ini_file, const rt::String& key, const rt::String& line) {
+rt::ProfileSaved ReportSettingsLine::store(const rt::String& ini_file, const rt::String& key,
+                                           const rt::String& line) {
     const Place place = place_of(key);
-    return rt::SetProfileString(ini_file, place.section, place.key, line.is_null() ? rt::String("") : line);
+    return rt::SetProfileStrings(ini_file,
+                                 {{place.section, place.key, line.is_null() ? rt::String("") : line}});
 }
 
-int ReportSettingsLine::clear(const rt::String& ini_file, const rt::String& key) {
-    const Place place = place_of(key);
-    return rt::SetProfileString(ini_file, place.section, place.key, "");
+rt::ProfileSaved ReportSettingsLine::clear(const rt::String& ini_file, const rt::String& key) {
+    return store(ini_file, key, rt::String(""));
 }
 
 std::vector<ReportSettingsLine::Entry> ReportSettingsLine::entries(const rt::String& line) {

@@ -15,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+#include "runtime/ini/ini.h"
 #include "runtime/value/value.h"
 
 namespace framework {
@@ -81,10 +82,11 @@ public:
 
     // `key` is the preview's title; a null title counts as an empty one.
     static Stored read(const rt::String& ini_file, const rt::String& key);
-    // Stores `line` (normally build()'s text) as the key's value; the INI call's result.
-    static int store(const rt::String& ini_file, const rt::String& key, const rt::String& line);
+    // Stores `line` (normally build()'s text) as the key's value; what the write came to, its
+    // reason for the user when it was refused.
+    static rt::ProfileSaved store(const rt::String& ini_file, const rt::String& key, const rt::String& line);
     // Leaves the key with an empty value: the "no settings" state of the default button.
-    static int clear(const rt::String& ini_file, const rt::String& key);
+    static rt::ProfileSaved clear(const rt::String& ini_file, const rt::String& key);
 
     // One item as read from a line: the text before its first "=" and the text between its first
     // and second "=", the value unescaped. Neither is trimmed nor case-changed. An item without "="

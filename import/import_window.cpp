@@ -343,13 +343,19 @@ void import_window::run(const Run& r) {
             t.rollback();
         }
     }
-    // The flag only follows a committed "new" import; a flag that cannot be written is not told.
-    if (done && r.flag_key) rt::SetProfileString(r.flag_file, "app_env", r.flag_key, "1");
+    // The flag only follows a committed "new" import.
+    rt::ProfileSaved flag;
+    if (done && r.flag_key) flag = rt::SetProfileStrings(r.flag_file, {{"app_env", r.flag_key, "1"}});
 
     f.pub_f_process_stop();
     Enabled = true;
     dialogs.set_busy(false);
     rt::MessageBox(title, done ? r.success : rt::with_reason(r.failure, why));
+    // The import stands; the user hears that its flag is missing, and why.
+    if (!flag.ok())
+        dialogs.MessageBox("提示",
+                           rt::with_reason("导入标记没有保存到文件“" + r.flag_file + "”", flag.reason),
+                           rt::Icon::Exclamation, rt::Buttons::OK);
 }
 
 }  // namespace import_quov

@@ -7,7 +7,8 @@
 // host's progress display and a busy pointer with the window disabled while its statements run,
 // runs the edition's DELETE and INSERT … SELECT in one transaction on sqlca, commits or rolls
 // back, writes the "new" flag to pavrix.INI in the current directory, and only then tells the
-// outcome in a message box titled "提示" ("提示1" after a failed DELETE).
+// outcome in a message box titled "提示" ("提示1" after a failed DELETE), followed by one that says
+// why when the flag could not be written.
 #pragma once
 
 #include <QPlainTextEdit>

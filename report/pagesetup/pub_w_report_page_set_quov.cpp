@@ -2,12 +2,15 @@
 
 #include <cmath>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "framework/report_settings_line.h"
 #include "host/host_context.h"
 #include "report/preview/pub_w_report_preview_quov.h"
 #include "runtime/dw/expr/modify_values.h"
 #include "runtime/ini/ini.h"
+#include "runtime/ui/app_context.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/dw_control.h"
 #include "runtime/ui/open.h"
@@ -120,6 +123,16 @@ bool is_true(const rt::String& v) {
 template <class OnWindow>
 rt::String ini_file(const OnWindow& window_or_control) {
     return gvar(window_or_control).initfile;
+}
+
+// Tells the user over the dialog that `what` is not in the settings file, and why (another program
+// that held the file past the wait, a file that cannot be written): a setting lost without a word
+// would only be missed at the next print.
+void tell_not_saved(rt::Window& dialog, const std::string& what, const rt::ProfileSaved& saved) {
+    dialog.context().dialogs().MessageBox(
+        str_of(gvar(dialog).apptitle),
+        rt::with_reason(what + "没有保存到文件“" + str_of(ini_file(dialog)) + "”", saved.reason),
+        rt::Icon::Exclamation, rt::Buttons::OK);
 }
 
 }  // namespace
@@ -254,9 +267,17 @@ long cb_setup_t::clicked() {
     // The size boxes hold millimetres; an empty or unreadable box counts as 0.
     const double width = decimal(str_of(page_->em_width->Text())).value_or(0);
     const double length = decimal(str_of(page_->em_long->Text())).value_or(0);
-    rt::SetProfileString(file, "app_env", "print_type", page_->ddlb_page_zise->Text());
-    rt::SetProfileString(file, "app_env", "page_long", rt::String(number_text(length)));
-    rt::SetProfileString(file, "app_env", "page_width", rt::String(number_text(width)));
+    const rt::ProfileSaved saved =
+        rt::SetProfileStrings(file, {
+                                        {"app_env", "print_type", page_->ddlb_page_zise->Text()},
+                                        {"app_env", "page_long", rt::String(number_text(length))},
+                                        {"app_env", "page_width", rt::String(number_text(width))},
+                                    });
+    if (!saved.ok()) {
+        // The paper is set from what the file keeps: from none, not at all.
+        tell_not_saved(*parent_window(), "缺省纸张", saved);
+        return 0;
+    }
 
     const std::string chosen =
         std::string(rt::trim(str_of(rt::ProfileString(file, "app_env", "print_type", "")), " "));
@@ -378,10 +399,12 @@ cb_printoption_t::cb_printoption_t(rt::Container* parent, tabpage_header_t* page
     : rt::CommandButton(parent, "cb_printoption"), page_(page) {}
 
 long cb_printoption_t::clicked() {
-    const rt::String file = ini_file(*this);
+    std::vector<rt::ProfileSetting> settings;
     for (const Switch& s : kFooterSwitches)
-        rt::SetProfileString(file, "app_env", s.key, flag((page_->*s.box)->Checked()));
-    rt::SetProfileString(file, "app_env", kLogoKey, flag(page_->cbx_logo->Checked()));
+        settings.push_back({"app_env", s.key, flag((page_->*s.box)->Checked())});
+    settings.push_back({"app_env", kLogoKey, flag(page_->cbx_logo->Checked())});
+    if (const rt::ProfileSaved saved = rt::SetProfileStrings(ini_file(*this), settings); !saved.ok())
+        tell_not_saved(*parent_window(), "缺省的表头和页脚设置", saved);
     return 0;
 }
 
@@ -478,7 +501,9 @@ pub_w_report_page_set_quov::pub_w_report_page_set_quov() {
     cb_4->Text = "缺省";
     cb_4->Tag = "设置缺省打印设置";
     cb_4->extend_event("clicked", [this] {
-        ReportSettingsLine::clear(ini_file(*this), line_key());
+        if (const rt::ProfileSaved saved = ReportSettingsLine::clear(ini_file(*this), line_key());
+            !saved.ok())
+            tell_not_saved(*this, "缺省打印设置", saved);
         TriggerEvent("ue_close");
     });
     // Tab runs the pages, then 缺省, OK, Cancel, Apply and Help.
@@ -656,10 +681,9 @@ void pub_w_report_page_set_quov::wf_save() {
     iw_rep_win->apply_settings_line(built);
     // Every title has a key; what is left to fail is the file itself, and the user hears of it
     // rather than finding the set-up gone next time.
-    if (ReportSettingsLine::store(ini_file(*this), line_key(), built) != 1)
-        rt::MessageBox(str_of(gvar(*this).apptitle),
-                       "页面设置没有保存：无法写入文件“" + str_of(ini_file(*this)) + "”。",
-                       rt::Icon::Exclamation, rt::Buttons::OK);
+    if (const rt::ProfileSaved saved = ReportSettingsLine::store(ini_file(*this), line_key(), built);
+        !saved.ok())
+        tell_not_saved(*this, "页面设置", saved);
 }
 
 void open_page_set_dialog(preview::pub_w_report_preview_quov* preview) {

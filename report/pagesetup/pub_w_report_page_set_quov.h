@@ -5,6 +5,10 @@
 // applies every choice to the preview and stores the line again. Two "设为缺省" buttons keep user-wide
 // defaults in [app_env] at once.
 //
+// Every button that writes the settings file writes what it keeps in one go (rt::SetProfileStrings:
+// one wait at most for another program that holds the file, however many keys) and, when the file
+// does not take it, tells the user over the dialog what was not saved, to which file and why.
+//
 // The second and third pages are built when first shown. Loading fills their controls before that,
 // and the header page's own set-up (the footer switches from the user's defaults, for a report
 // without a line) runs when the page first shows, after the loading.
@@ -75,7 +79,8 @@ private:
     tabpage_page_t* page_;
 };
 
-// "设为缺省" of the paper page: keeps the paper in [app_env] and sets the default printer's paper.
+// "设为缺省" of the paper page: keeps the paper in [app_env] and sets the default printer's paper
+// from what is kept (a paper the file did not take is told and sets nothing).
 class cb_setup_t : public rt::CommandButton {
 public:
     cb_setup_t(rt::Container* parent, tabpage_page_t* page);
@@ -118,7 +123,7 @@ public:
     rt::StaticText* st_22;
 };
 
-// "设为缺省" of the header page: keeps the six switches in [app_env].
+// "设为缺省" of the header page: keeps the six switches in [app_env], all of them or none.
 class cb_printoption_t : public rt::CommandButton {
 public:
     cb_printoption_t(rt::Container* parent, tabpage_header_t* page);

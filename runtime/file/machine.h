@@ -1,5 +1,6 @@
-// How the names of a replacement's temporary files tell machines apart (replacement.h), for the
-// tests that make files named as another machine's would be. Nothing of the program calls it.
+// How the names of a replacement's temporary files tell machines apart (replacement.h). The file
+// writer names its own files by it; it is declared here so that the tests can make files named as
+// another machine's would be.
 #pragma once
 
 #include <string>

@@ -273,14 +273,19 @@ void remove_leftovers(int folder, const std::string& start) {
     ::closedir(dir);
 }
 
-// The permission bits the process's umask leaves of a plain create (0666).
+// The permission bits the process's umask leaves of a plain create (0666). The umask is read from
+// /proc; without it (a chroot, a container) it could only be learnt by setting another for a
+// moment, which every thread of the process would create its files under, so a new file is then
+// made no more open than 0600.
 unsigned created_mode() {
-    unsigned mask = 022;
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.starts_with("Umask:")) {
-            mask = static_cast<unsigned>(std::strtoul(line.c_str() + 6, nullptr, 8)) & 0777;
-            break;
+    unsigned mask = 077;
+    if (fault(Step::Umask) == 0) {
+        std::ifstream status("/proc/self/status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.starts_with("Umask:")) {
+                mask = static_cast<unsigned>(std::strtoul(line.c_str() + 6, nullptr, 8)) & 0777;
+                break;
+            }
         }
     }
     return 0666 & ~mask;
@@ -301,36 +306,90 @@ unsigned take_owner(int fd, const struct stat& earlier) {
     return bits;
 }
 
-// Opens the lock file `name` of the folder, making it when missing. Those who may open the file
-// (`file`; nullptr for one not made yet) may open it, and nobody else: it gets the file's bits,
-// group and owner when made, and the file's bits when its owner opens it. One that is there is
-// opened for reading, or for writing where only that is allowed (a write-only file's). -1 with
-// errno set when it cannot be.
-int open_lock_file(int folder, const std::string& name, const struct stat* file) {
-    const unsigned file_bits = file ? file->st_mode & 0666 : created_mode();
+// A lock file opened, or what refused it: its errno and why in the user's words.
+struct LockFile {
+    Descriptor fd;
+    int error = 0;
+    std::string reason;
+};
+
+LockFile lock_refused(int error, std::string reason = {}) {
+    LockFile out;
+    out.error = error != 0 ? error : EIO;
+    out.reason = reason.empty() ? file_error_reason(out.error) : std::move(reason);
+    return out;
+}
+
+// Gives the lock file open as `fd` the bits `bits` and, where the file is there (`file`), its group
+// and owner as take_owner does (its group's bits dropped where the group cannot be kept).
+void follow_file(int fd, const struct stat* file, unsigned bits) {
+    if (file) bits = take_owner(fd, *file) & 0222;
+    struct stat now {};
+    if (::fstat(fd, &now) == 0 && (now.st_mode & 07777) != bits) ::fchmod(fd, bits);
+}
+
+// Gives this user's own lock file `name` of the folder, which its bits keep it from opening, the
+// bits `bits`: by the descriptor of the name itself where /proc names it, else by its name (a
+// folder's writer could put a link there in between; the file opened afterwards is checked).
+void open_own_lock_file(int folder, const std::string& name, const struct stat& found, unsigned bits) {
+    const Descriptor held(::openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    struct stat now {};
+    if (held.get() < 0 || ::fstat(held.get(), &now) != 0 || now.st_ino != found.st_ino ||
+        now.st_dev != found.st_dev || !S_ISREG(now.st_mode))
+        return;
+    if (::chmod(by_descriptor(held.get()).c_str(), bits) != 0 && errno == ENOENT)
+        ::fchmodat(folder, name.c_str(), bits, 0);
+}
+
+// Opens the lock file `name` of the folder for writing, making it when missing. Those who may write
+// the file (`file`; nullptr for one not made yet) may open it, and nobody else: it gets the file's
+// write bits alone, its group and owner when made, and the file's again where its owner or the
+// superuser opens one whose bits, group or owner differ. A name that holds anything but a regular
+// file is refused with what it holds.
+LockFile open_lock_file(int folder, const std::string& name, const struct stat* file) {
+    const unsigned bits = (file ? file->st_mode & 0777 : created_mode()) & 0222;
+    const std::string named = "锁文件“" + name + "”";
+    const uid_t me = ::geteuid();
     for (int attempt = 0; attempt < 3; ++attempt) {
-        Descriptor lock(::openat(folder, name.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-        if (lock.get() >= 0) {
-            const unsigned bits = file ? take_owner(lock.get(), *file) & 0666 : file_bits;
-            return ::fchmod(lock.get(), bits) == 0 ? lock.release() : -1;
+        LockFile out;
+        out.fd = Descriptor(
+            ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0200));
+        if (out.fd.get() >= 0) {
+            follow_file(out.fd.get(), file, bits);
+            return out;
         }
-        if (errno != EEXIST) return -1;
-        constexpr int kOpen = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-        lock = Descriptor(::openat(folder, name.c_str(), O_RDONLY | kOpen));
-        if (lock.get() < 0 && errno == EACCES)
-            lock = Descriptor(::openat(folder, name.c_str(), O_WRONLY | kOpen));
-        // Removed in between (by hand): made again.
-        if (lock.get() < 0 && errno == ENOENT) continue;
-        struct stat st {};
-        if (lock.get() < 0 || ::fstat(lock.get(), &st) != 0) return -1;
-        if (!S_ISREG(st.st_mode)) {
-            errno = EINVAL;
-            return -1;
+        if (errno != EEXIST) return lock_refused(errno);
+        // There already: what it is, before it is opened (a device is never opened, a pipe never
+        // waited on).
+        struct stat found {};
+        if (::fstatat(folder, name.c_str(), &found, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT) continue;  // removed in between (by hand): made again
+            return lock_refused(errno);
         }
-        if (st.st_uid == ::geteuid() && (st.st_mode & 0777) != file_bits) ::fchmod(lock.get(), file_bits);
-        return lock.release();
+        if (S_ISDIR(found.st_mode)) return lock_refused(EISDIR, named + "是一个文件夹");
+        if (S_ISLNK(found.st_mode)) return lock_refused(ELOOP, named + "是一个符号链接");
+        if (!S_ISREG(found.st_mode)) return lock_refused(EINVAL, named + "不是普通文件");
+        constexpr int kOpen = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+        out.fd = Descriptor(::openat(folder, name.c_str(), kOpen));
+        // Its owner's, shut to it by bits it was made with or left at: brought to the file's.
+        if (out.fd.get() < 0 && errno == EACCES && found.st_uid == me && (found.st_mode & 07777) != bits) {
+            open_own_lock_file(folder, name, found, bits);
+            out.fd = Descriptor(::openat(folder, name.c_str(), kOpen));
+        }
+        if (out.fd.get() < 0) {
+            if (errno == ENOENT) continue;
+            // Not open to this user (left so by a user who has not taken it since the file was
+            // opened to more): the lock file named.
+            if (errno == EACCES) return lock_refused(EACCES, "没有打开" + named + "的权限");
+            return lock_refused(errno);
+        }
+        struct stat opened {};
+        if (::fstat(out.fd.get(), &opened) != 0) return lock_refused(errno);
+        if (!S_ISREG(opened.st_mode)) return lock_refused(EINVAL, named + "不是普通文件");
+        if (opened.st_uid == me || me == 0) follow_file(out.fd.get(), file, bits);
+        return out;
     }
-    return -1;
+    return lock_refused(ENOENT);
 }
 
 // Takes the lock of the file open as `fd`, waiting `wait` at most: 0, ETIMEDOUT when another
@@ -491,7 +550,7 @@ void Replacement::remove_scratch() {
 }
 
 std::string Replacement::reason() const {
-    if (not_regular_) return "这个名称不是普通文件";
+    if (not_regular_) return kNotRegularFile;
     return file_error_reason(error_);
 }
 
@@ -576,31 +635,66 @@ int Replacement::commit() {
     return 0;
 }
 
+namespace {
+
+// A wait in seconds as the user reads it: "5", "0.3".
+std::string seconds_text(std::chrono::milliseconds wait) {
+    const long long ms = wait.count();
+    std::string text = std::to_string(ms / 1000);
+    if (ms % 1000 != 0) {
+        std::string fraction = std::to_string(1000 + ms % 1000).substr(1);
+        fraction.erase(fraction.find_last_not_of('0') + 1);
+        text += "." + fraction;
+    }
+    return text;
+}
+
+}  // namespace
+
 EditLock::EditLock(const std::string& path, std::chrono::milliseconds wait) {
     const Place place = locate(path);
     if (place.error != 0) {
-        error_ = place.error;
+        refuse(place.error, {});
         return;
     }
     struct stat file {};
     const bool had_file = ::fstatat(place.folder.get(), place.name.c_str(), &file, 0) == 0;
     if (had_file && !S_ISREG(file.st_mode)) {
-        error_ = S_ISDIR(file.st_mode) ? EISDIR : EINVAL;  // not replaced either
+        // Not replaced either.
+        if (S_ISDIR(file.st_mode))
+            refuse(EISDIR, {});
+        else
+            refuse(EINVAL, kNotRegularFile);
         return;
     }
-    Descriptor lock(open_lock_file(place.folder.get(),
-                                   "." + name_start(place.name) + std::string(kLockEnding),
-                                   had_file ? &file : nullptr));
-    if (lock.get() < 0) {
-        error_ = errno != 0 ? errno : EIO;
+    LockFile lock =
+        open_lock_file(place.folder.get(), "." + name_start(place.name) + std::string(kLockEnding),
+                       had_file ? &file : nullptr);
+    if (lock.error != 0) {
+        // The lock file is the file's as much as the file is: a file this user may not write
+        // either is refused for that.
+        if (lock.error == EACCES && had_file &&
+            ::faccessat(place.folder.get(), place.name.c_str(), W_OK, AT_EACCESS) != 0)
+            lock.reason.clear();
+        refuse(lock.error, std::move(lock.reason));
         return;
     }
-    error_ = take_lock(lock.get(), wait);
-    if (error_ == 0) fd_ = lock.release();
+    if (const int error = take_lock(lock.fd.get(), wait)) {
+        refuse(error, error == ETIMEDOUT
+                          ? "文件正被另一个程序修改，等待 " + seconds_text(wait) + " 秒后仍未完成"
+                          : std::string());
+        return;
+    }
+    fd_ = lock.fd.release();
 }
 
 EditLock::~EditLock() {
     if (fd_ >= 0) ::close(fd_);
+}
+
+void EditLock::refuse(int error, std::string reason) {
+    error_ = error != 0 ? error : EIO;
+    reason_ = reason.empty() ? file_error_reason(error_) : std::move(reason);
 }
 
 ReplacementStream::Buffer::Buffer(Replacement& file) : file_(file), space_(64 * 1024) {

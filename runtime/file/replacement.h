@@ -14,7 +14,9 @@
 //   saves that both answer success the later rename stands, whole;
 // - is never more open than the earlier file while it is written: it gets the earlier file's
 //   permission bits from the start (0600 for a new file), and at the end exactly the earlier
-//   file's bits, or for a new file what a plain create under the process's umask gives;
+//   file's bits, or for a new file what a plain create under the process's umask gives (read from
+//   /proc; where there is none, a chroot or a container, no more than 0600: the umask cannot be
+//   read there without setting it for every thread of the process for a moment);
 // - is locked (flock) by its writer while the writer lives; so is a scratch folder made for a
 //   library that keeps files of its own while it writes (the workbook writer's). A temporary file
 //   or scratch folder left by a writer that was killed is removed by the next replacement of a
@@ -34,7 +36,7 @@
 // (and, for the superuser, its owner); group bits are dropped when the group cannot be kept. Its
 // other hard links and any extended attributes are not carried over (the name gets a new file).
 //
-// A writer that reads the file before it replaces it (the INI writer, which changes one key of a
+// A writer that reads the file before it replaces it (the INI writer, which changes keys of a
 // profile) holds an EditLock of the name from before the read until after the rename, so that no
 // other such writer puts back a file made from what it read before this one's rename.
 #pragma once
@@ -47,6 +49,9 @@
 #include <vector>
 
 namespace rt::file {
+
+// The reason told for a name that is not a regular file (a pipe, a device, a socket).
+inline constexpr const char* kNotRegularFile = "这个名称不是普通文件";
 
 class Replacement {
 public:
@@ -66,7 +71,8 @@ public:
     // The errno of the first step that failed (EINVAL for a name that is not a regular file); 0
     // while every step went well.
     int error() const { return error_; }
-    // Why, in the user's words (the system's reason; a name that is not a regular file said so).
+    // Why, in the user's words (the system's reason; a name that is not a regular file said so,
+    // kNotRegularFile).
     std::string reason() const;
 
     // Appends `bytes` to the temporary file; false (and error() set) when the write fails or an
@@ -125,18 +131,29 @@ private:
 // The lock is taken (flock) on a file of its own beside the file, links followed:
 // ".<name start>.quovane-lock", empty. It is only ever locked, never taken to be a lock by being
 // there, so one left behind is harmless and stays (removing it could let two writers lock two
-// files of one name). It is made with the file's permission bits, group and (for the superuser)
-// owner, so exactly those who may open the file may open it, and it follows the file's bits when
-// its owner takes it later. Two long names alike in their first part share one lock: they only
-// wait for each other. Writers on two machines of a shared folder exclude each other where its
-// file system carries flock between machines; one that keeps no locks at all (ENOLCK,
-// EOPNOTSUPP) has its writers go unlocked rather than refused.
+// files of one name).
+//
+// Exactly those who may write the file may take its lock. A lock needs no more than a descriptor,
+// one open for reading will do, so whatever a reader may open it could hold every writer off with:
+// the lock file is opened for writing only and gets the file's write bits alone, its group and
+// (made by the superuser) its owner, and the file itself, which its readers open, is never what is
+// locked. Where its owner or the superuser takes it and finds its bits, group or owner other than
+// the file's now (the file's were changed since it was made), they are brought to the file's: a
+// lock file made shut for a file nobody could write opens to its owner again once the file does.
+// Another user cannot change a lock file that is not theirs: they find it as its owner left it.
+//
+// Two long names alike in their first part share one lock: they only wait for each other. Writers
+// on two machines of a shared folder exclude each other where its file system carries flock
+// between machines; one that keeps no locks at all (ENOLCK, EOPNOTSUPP) has its writers go
+// unlocked rather than refused.
 class EditLock {
 public:
-    // Waits at most `wait` for the lock of `path`. Refused (see error()) when the wait runs out
-    // (ETIMEDOUT: another writer holds it, perhaps a program that hangs) or the lock file cannot
-    // be made or opened (a folder this process may not write: the file could not be replaced
-    // there either).
+    // Waits at most `wait` for the lock of `path`. Refused (see error() and reason()) when the
+    // wait runs out (ETIMEDOUT: another writer holds it, perhaps a program that hangs), when the
+    // name is not a regular file (EISDIR, EINVAL: it is not replaced either), when the lock file
+    // cannot be made or opened (EACCES: a folder this process may not write, where the file could
+    // not be replaced either, or a lock file this user may not write), or when the lock file's
+    // name holds no regular file (a folder EISDIR, a symbolic link ELOOP, anything else EINVAL).
     EditLock(const std::string& path, std::chrono::milliseconds wait);
     // Lets the lock go.
     ~EditLock();
@@ -146,10 +163,16 @@ public:
     bool ok() const { return error_ == 0; }
     // The errno of what refused it; 0 while it is held.
     int error() const { return error_; }
+    // Why, in the user's words: a wait that ran out with its length, a lock file that cannot be
+    // one by its name, else the system's reason; "" while it is held.
+    const std::string& reason() const { return reason_; }
 
 private:
+    void refuse(int error, std::string reason);
+
     int fd_ = -1;
     int error_ = 0;
+    std::string reason_;
 };
 
 // An output stream over a replacement's temporary file, buffered. Its writes fail (badbit) once

@@ -1,11 +1,13 @@
 // For tests only: makes a step of Replacement fail as the system would, where no real condition
 // makes it fail on demand (a sync or a permission change that refuses, a close that reports a
-// write lost on a network share). Nothing of the program sets it.
+// write lost on a network share, a system without /proc). Nothing of the program sets it.
 #pragma once
 
 namespace rt::file::detail {
 
-enum class Step { Write, Mode, Sync, Close, FolderSync, Rename };
+// Umask: the read of the process's umask from /proc/self/status, which a chroot or a container
+// without /proc fails.
+enum class Step { Write, Mode, Sync, Close, FolderSync, Rename, Umask };
 
 // Answers the errno a step fails with instead of running (a close still closes), or 0 to run it.
 using StepFault = int (*)(Step step);

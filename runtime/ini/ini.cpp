@@ -1,14 +1,18 @@
 #include "runtime/ini/ini.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "runtime/file/replacement.h"
+#include "runtime/ini/lock_wait.h"
 #include "runtime/value/gbk.h"
 #include "runtime/value/strings.h"
 
@@ -50,29 +54,79 @@ bool blank(std::string_view text) {
     return rt::trim(text, " \t").empty();
 }
 
+// A profile's bytes as read: whether the file is there, or why it could not be read.
+struct Read {
+    bool exists = false;
+    std::string bytes;
+    int error = 0;
+    std::string reason;
+};
+
+Read unreadable(int error, std::string reason = {}) {
+    Read out;
+    out.error = error != 0 ? error : EIO;
+    if (!reason.empty())
+        out.reason = std::move(reason);
+    else if (out.error == EACCES || out.error == EPERM)
+        out.reason = "没有读取的权限";
+    else
+        out.reason = file_error_reason(out.error);
+    return out;
+}
+
+// Reads the profile at `path` whole. A missing file (or folder) reads as no file. A name that is
+// not a regular file is refused before it is opened, and the file is opened without waiting, so
+// that neither a pipe nor a device can hold the reader.
+Read read_profile(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return {};
+        return unreadable(errno);
+    }
+    const auto not_regular = [](const struct stat& s) {
+        return S_ISDIR(s.st_mode) ? unreadable(EISDIR) : unreadable(EINVAL, file::kNotRegularFile);
+    };
+    if (!S_ISREG(st.st_mode)) return not_regular(st);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT ? Read{} : unreadable(errno);
+    Read out;
+    out.exists = true;
+    if (::fstat(fd, &st) != 0) {
+        out = unreadable(errno);
+    } else if (!S_ISREG(st.st_mode)) {
+        out = not_regular(st);  // put there in between, after the check
+    }
+    if (out.error != 0) {
+        ::close(fd);
+        return out;
+    }
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            out = unreadable(errno);
+            break;
+        }
+        if (n == 0) break;
+        out.bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return out;
+}
+
 // An INI file in memory, line by line, with the bytes of every line kept as read.
 class IniFile {
 public:
-    // nullopt when the file exists but cannot be read; an empty UTF-8 file when it is missing.
-    static std::optional<IniFile> load(const std::filesystem::path& path) {
-        IniFile f;
-        std::error_code ec;
-        if (!std::filesystem::exists(path, ec))
-            return ec ? std::nullopt : std::optional<IniFile>(std::move(f));
-        std::ifstream in(path, std::ios::binary);
-        if (!in) return std::nullopt;
-        std::ostringstream buf;
-        buf << in.rdbuf();
-        if (in.bad()) return std::nullopt;
-        f.exists_ = true;
-        std::string bytes = std::move(buf).str();
-        if (std::string_view(bytes).starts_with(kBom)) {
-            f.bom_ = true;
-            bytes.erase(0, kBom.size());
+    // The file of `read` (an empty UTF-8 file when there is none).
+    explicit IniFile(const Read& read) : exists_(read.exists) {
+        std::string_view bytes = read.bytes;
+        if (bytes.starts_with(kBom)) {
+            bom_ = true;
+            bytes.remove_prefix(kBom.size());
         }
-        f.encoding_ = is_valid_utf8(bytes) ? Encoding::Utf8 : Encoding::Gbk;
-        f.split(bytes);
-        return f;
+        encoding_ = is_valid_utf8(bytes) ? Encoding::Utf8 : Encoding::Gbk;
+        split(bytes);
     }
 
     bool exists() const { return exists_; }
@@ -114,17 +168,28 @@ public:
         return utf8_to_gbk_exact(utf8);
     }
 
-    // Replaces the value of a key line, keeping its key bytes as they are.
-    void set_value(std::size_t line, const std::string& encoded_value) {
+    // Replaces the value of a key line with `value` (UTF-8), keeping its key bytes as they are;
+    // false when the file's encoding cannot hold it. The line reads as changed at once, for the
+    // next setting of the same write.
+    bool set_value(std::size_t line, std::string_view value) {
+        const auto encoded = encode(value);
+        if (!encoded) return false;
         Line& l = lines_[line];
-        l.raw = l.raw.substr(0, l.raw.find('=') + 1) + encoded_value;
+        l.raw = l.raw.substr(0, l.raw.find('=') + 1) + *encoded;
+        l.text = l.text->substr(0, l.text->find('=') + 1) + std::string(value);
+        return true;
     }
 
-    void insert(std::size_t at, std::string raw) {
+    // Inserts the line `text` (UTF-8) before line `at`; false when the file's encoding cannot hold
+    // it. Found as any line read from the file is, by the next setting of the same write.
+    bool insert(std::size_t at, const std::string& text) {
+        auto raw = encode(text);
+        if (!raw) return false;
         // The line before the new one needs an end of its own.
         if (at > 0 && lines_[at - 1].eol.empty()) lines_[at - 1].eol = default_eol();
         lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at),
-                      Line{std::move(raw), default_eol(), std::nullopt});
+                      Line{std::move(*raw), default_eol(), text});
+        return true;
     }
 
     std::size_t line_count() const { return lines_.size(); }
@@ -177,45 +242,78 @@ bool has_line_break(std::string_view s) {
     return s.find_first_of("\r\n") != std::string_view::npos;
 }
 
-// A profile's bytes as they are and with a value set.
+// One setting checked and its names trimmed, ready to be put into a file.
+struct Checked {
+    std::string_view section;
+    std::string_view key;
+    std::string_view value;
+};
+
+// The setting as the file takes it; nullopt when an argument is null, or a name or the value would
+// break the file's line structure or is not UTF-8 (inside, texts are UTF-8: bytes that are not
+// would turn a UTF-8 file into one read as GBK).
+std::optional<Checked> checked(const ProfileSetting& s) {
+    if (s.section.is_null() || s.key.is_null() || s.value.is_null()) return std::nullopt;
+    const std::string_view section = rt::trim(s.section.str(), " \t");
+    const std::string_view key = rt::trim(s.key.str(), " \t");
+    if (key.empty() || key.front() == '[' || key.find('=') != std::string_view::npos ||
+        section.find(']') != std::string_view::npos || has_line_break(s.section.str()) ||
+        has_line_break(s.key.str()) || has_line_break(s.value.str()))
+        return std::nullopt;
+    if (!is_valid_utf8(s.section.str()) || !is_valid_utf8(s.key.str()) || !is_valid_utf8(s.value.str()))
+        return std::nullopt;
+    return Checked{section, key, s.value.str()};
+}
+
+// Sets one value in the file; false when its encoding cannot hold the text.
+bool set(IniFile& ini, const Checked& s) {
+    const std::string line = std::string(s.key) + "=" + std::string(s.value);
+    const auto header = ini.find_section(s.section);
+    if (!header)
+        return ini.insert(ini.line_count(), "[" + std::string(s.section) + "]") &&
+               ini.insert(ini.line_count(), line);
+    if (const auto at = ini.find_key(*header, s.key)) return ini.set_value(*at, s.value);
+    // After the section's last non-blank line, so blank lines stay between sections.
+    std::size_t at = ini.section_end(*header);
+    while (at > *header + 1 && ini.line_blank(at - 1)) --at;
+    return ini.insert(at, line);
+}
+
+// A profile's bytes as they are and with the settings made, or why they cannot be made.
 struct Edit {
     bool exists = false;
     std::string before;
     std::string after;
+    ProfileSaved refused;
 
     bool unchanged() const { return exists && after == before; }
 };
 
-// The file at `path` with `value` under `key` of `section`: nullopt when the file cannot be read
-// or its encoding cannot hold the text.
-std::optional<Edit> with_value(const std::filesystem::path& path, std::string_view section,
-                               std::string_view key, const std::string& value) {
-    auto ini = IniFile::load(path);
-    if (!ini) return std::nullopt;
-    Edit out{ini->exists(), ini->bytes(), {}};
-    const auto header = ini->find_section(section);
-    if (header) {
-        if (const auto line = ini->find_key(*header, key)) {
-            const auto encoded = ini->encode(value);
-            if (!encoded) return std::nullopt;
-            ini->set_value(*line, *encoded);
-        } else {
-            const auto encoded = ini->encode(std::string(key) + "=" + value);
-            if (!encoded) return std::nullopt;
-            // After the section's last non-blank line, so blank lines stay between sections.
-            std::size_t at = ini->section_end(*header);
-            while (at > *header + 1 && ini->line_blank(at - 1)) --at;
-            ini->insert(at, *encoded);
-        }
-    } else {
-        const auto head = ini->encode("[" + std::string(section) + "]");
-        const auto line = ini->encode(std::string(key) + "=" + value);
-        if (!head || !line) return std::nullopt;
-        ini->insert(ini->line_count(), *head);
-        ini->insert(ini->line_count(), *line);
+Edit with_settings(const std::string& path, const std::vector<Checked>& settings) {
+    Edit out;
+    const Read read = read_profile(path);
+    if (read.error != 0) {
+        out.refused = {read.error, read.reason};
+        return out;
     }
-    out.after = ini->bytes();
+    IniFile ini(read);
+    out.exists = ini.exists();
+    out.before = ini.bytes();
+    for (const Checked& s : settings) {
+        if (!set(ini, s)) {
+            out.refused = {EILSEQ, "文件是 GBK 编码的，存不下其中的一些字符"};
+            return out;
+        }
+    }
+    out.after = ini.bytes();
     return out;
+}
+
+std::atomic<long long> lock_wait_ms{0};
+
+std::chrono::milliseconds lock_wait() {
+    const long long ms = lock_wait_ms.load();
+    return ms > 0 ? std::chrono::milliseconds(ms) : std::chrono::milliseconds(kProfileLockWait);
 }
 
 }  // namespace
@@ -223,13 +321,14 @@ std::optional<Edit> with_value(const std::filesystem::path& path, std::string_vi
 String ProfileString(const String& file, const String& section, const String& key, const String& deflt) {
     if (file.is_null() || section.is_null() || key.is_null() || deflt.is_null()) return String();
     if (file.str().empty()) return deflt;
-    const auto ini = IniFile::load(std::filesystem::path(file.str()));
-    if (!ini) return deflt;
-    const auto header = ini->find_section(rt::trim(section.str(), " \t"));
+    const Read read = read_profile(file.str());
+    if (read.error != 0) return deflt;
+    const IniFile ini(read);
+    const auto header = ini.find_section(rt::trim(section.str(), " \t"));
     if (!header) return deflt;
-    const auto line = ini->find_key(*header, rt::trim(key.str(), " \t"));
+    const auto line = ini.find_key(*header, rt::trim(key.str(), " \t"));
     if (!line) return deflt;
-    return String(*ini->value_at(*line));
+    return String(*ini.value_at(*line));
 }
 
 std::optional<int> ProfileInt(const String& file, const String& section, const String& key, int deflt) {
@@ -252,30 +351,42 @@ std::optional<int> ProfileInt(const String& file, const String& section, const S
 
 int SetProfileString(const String& file, const String& section, const String& key, const String& value) {
     if (file.is_null() || section.is_null() || key.is_null() || value.is_null()) return -1;
-    const std::string_view sec = rt::trim(section.str(), " \t");
-    const std::string_view k = rt::trim(key.str(), " \t");
-    if (file.str().empty() || k.empty() || k.front() == '[' || k.find('=') != std::string_view::npos ||
-        sec.find(']') != std::string_view::npos || has_line_break(section.str()) ||
-        has_line_break(key.str()) || has_line_break(value.str()))
-        return -1;
-    // Texts are UTF-8 inside; bytes that are not would turn a UTF-8 file into one read as GBK.
-    if (!is_valid_utf8(section.str()) || !is_valid_utf8(key.str()) || !is_valid_utf8(value.str())) return -1;
-
-    const std::filesystem::path path(file.str());
-    // A value the file holds already is answered at once, without waiting for other writers.
-    const std::optional<Edit> seen = with_value(path, sec, k, value.str());
-    if (!seen) return -1;
-    if (seen->unchanged()) return 1;
-    // Read again and put back under the profile's lock, so that no other writer's rename falls in
-    // between and takes this key away, nor this one takes theirs.
-    const file::EditLock lock(path.string(), kProfileLockWait);
-    if (!lock.ok()) return -1;
-    const std::optional<Edit> now = with_value(path, sec, k, value.str());
-    if (!now) return -1;
-    if (now->unchanged()) return 1;
-    // Written whole beside the file and renamed over it, as every file of the program is.
-    file::Replacement out(path.string());
-    return out.write(now->after) && out.commit() == 0 ? 1 : -1;
+    return SetProfileStrings(file, {{section, key, value}}).ok() ? 1 : -1;
 }
+
+ProfileSaved SetProfileStrings(const String& file, const std::vector<ProfileSetting>& settings) {
+    if (file.is_null() || file.str().empty()) return {EINVAL, "没有给出配置文件的名称"};
+    std::vector<Checked> made;
+    for (const ProfileSetting& s : settings) {
+        const std::optional<Checked> c = checked(s);
+        if (!c) return {EINVAL, "设置的名称或值含有配置文件不能保存的字符"};
+        made.push_back(*c);
+    }
+    const std::string& path = file.str();
+    // Values the file holds already are answered at once, without waiting for other writers.
+    const Edit seen = with_settings(path, made);
+    if (!seen.refused.ok()) return seen.refused;
+    if (seen.unchanged()) return {};
+    // Read again and put back under the profile's lock, so that no other writer's rename falls in
+    // between and takes these keys away, nor this one takes theirs.
+    const file::EditLock lock(path, lock_wait());
+    if (!lock.ok()) return {lock.error(), lock.reason()};
+    const Edit now = with_settings(path, made);
+    if (!now.refused.ok()) return now.refused;
+    if (now.unchanged()) return {};
+    // Written whole beside the file and renamed over it, as every file of the program is.
+    file::Replacement out(path);
+    out.write(now.after);
+    if (const int error = out.commit()) return {error, out.reason()};
+    return {};
+}
+
+namespace detail {
+
+void set_profile_lock_wait(std::chrono::milliseconds wait) {
+    lock_wait_ms.store(wait.count());
+}
+
+}  // namespace detail
 
 }  // namespace rt

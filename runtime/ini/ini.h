@@ -12,15 +12,25 @@
 //   beside it, synced, renamed over it): after a crash the file holds either the old or the new
 //   text; the file keeps its permission bits, a new one gets those of a plain create. A file this
 //   process may not write, or a name that is not a regular file, is not written.
+// - A name that is not a regular file (a pipe, a device) is never opened to be read: reads answer
+//   the default and writes are refused at once, so a pipe under the profile's name cannot hold
+//   the program.
 // - Writers in several processes at once (two copies of the program, tills sharing a profile in a
 //   shared folder) keep every key answered as written: each reads the file again and puts it back
 //   under the profile's lock (rt::file::EditLock, on ".NAME.quovane-lock" beside the file, which
-//   stays there), waiting kProfileLockWait at most. A write that finds the value already there
-//   answers 1 without the lock; reads take none (they read a whole file, the earlier or the new).
+//   stays there), waiting kProfileLockWait at most. A write that finds the values already there
+//   answers at once without the lock; reads take none (they read a whole file, the earlier or the
+//   new).
+// - The keys one action changes are written by one SetProfileStrings: the lock waited for once
+//   and the file replaced once, so a profile held by a program that hangs costs the action one
+//   wait, not one per key, and leaves either all of its keys or none. It answers why a write was
+//   refused, for the user to be told.
 #pragma once
 
 #include <chrono>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "runtime/value/value.h"
 
@@ -35,7 +45,7 @@ String ProfileString(const String& file, const String& section, const String& ke
 std::optional<int> ProfileInt(const String& file, const String& section, const String& key, int deflt);
 
 // How long a write waits for another writer of the profile to finish; a writer that holds it longer
-// (a program that hangs) does not hold this one: the write answers -1 and changes nothing.
+// (a program that hangs) does not hold this one: the write is refused and changes nothing.
 inline constexpr std::chrono::seconds kProfileLockWait{5};
 
 // Writes `value` under `key`, creating the file, section or key when missing. 1 on success; -1 when
@@ -43,7 +53,32 @@ inline constexpr std::chrono::seconds kProfileLockWait{5};
 // break in any of them, "=" in the key, "]" in the section, a key starting with "[", an empty
 // key), when a name or the value is not valid UTF-8, when the value has characters a GBK file
 // cannot hold, when another writer holds the profile past kProfileLockWait, or when the file
-// cannot be written.
+// cannot be read or written.
 int SetProfileString(const String& file, const String& section, const String& key, const String& value);
+
+// One key's value for SetProfileStrings.
+struct ProfileSetting {
+    String section;
+    String key;
+    String value;
+};
+
+// What a write of a profile came to.
+struct ProfileSaved {
+    // 0 when every key is in the file; else the errno of what refused the write: EINVAL for a
+    // setting the file cannot take (as SetProfileString refuses it) or a name that is not a regular
+    // file, EILSEQ for text a GBK file cannot hold, ETIMEDOUT for another writer that held the
+    // profile past kProfileLockWait, or the system's errno of a file that cannot be read or written.
+    int error = 0;
+    // Why, in the user's words; "" when saved.
+    std::string reason;
+
+    bool ok() const { return error == 0; }
+};
+
+// Writes every setting into `file` as one action: each is checked first (any refused, none
+// written), the profile's lock is waited for once, and the file is read and replaced once with all
+// of them: afterwards it holds every one of them, or is as it was. Later settings of one key win.
+ProfileSaved SetProfileStrings(const String& file, const std::vector<ProfileSetting>& settings);
 
 }  // namespace rt

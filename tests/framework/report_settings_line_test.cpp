@@ -230,7 +230,7 @@ TEST_F(ReportSettingsLineIniTest, TellsTheThreeKeyStatesApart) {
         SCOPED_TRACE(c.name);
         const rt::String file = ini(c.name[0] == 'm' ? "none.ini" : "host.ini");
         if (c.stored) {
-            ASSERT_EQ(ReportSettingsLine::store(file, key, *c.stored), 1);
+            ASSERT_TRUE(ReportSettingsLine::store(file, key, *c.stored).ok());
         }
         const auto got = ReportSettingsLine::read(file, key);
         EXPECT_EQ(got.state, c.state);
@@ -246,8 +246,8 @@ TEST_F(ReportSettingsLineIniTest, StoresReadsAndClearsOneReportWithoutTouchingAn
     const rt::String other = "供应商档案[打印预览]";
     ReportSettingsLine w = typical();
     w.set(Item::sle_title, "A=B^C 'x'");
-    ASSERT_EQ(ReportSettingsLine::store(ini(), other, "em_zoom=80^"), 1);
-    ASSERT_EQ(ReportSettingsLine::store(ini(), mine, w.build()), 1);
+    ASSERT_TRUE(ReportSettingsLine::store(ini(), other, "em_zoom=80^").ok());
+    ASSERT_TRUE(ReportSettingsLine::store(ini(), mine, w.build()).ok());
 
     auto got = ReportSettingsLine::read(ini(), mine);
     ASSERT_EQ(got.state, KeyState::Line);
@@ -260,7 +260,7 @@ TEST_F(ReportSettingsLineIniTest, StoresReadsAndClearsOneReportWithoutTouchingAn
                           "em_long=0.0^em_width=0.0^")
                   .size());
 
-    ASSERT_EQ(ReportSettingsLine::clear(ini(), mine), 1);
+    ASSERT_TRUE(ReportSettingsLine::clear(ini(), mine).ok());
     got = ReportSettingsLine::read(ini(), mine);
     EXPECT_EQ(got.state, KeyState::Empty);
     EXPECT_EQ(got.raw.str(), "");
@@ -289,7 +289,9 @@ TEST_F(ReportSettingsLineIniTest, EveryTitleStoresItsOwnLineAndOldKeysStayWhereT
     for (std::size_t i = 0; i < std::size(titles); ++i) {
         SCOPED_TRACE(std::string("store \"") + titles[i] + "\"");
         EXPECT_EQ(
-            ReportSettingsLine::store(ini(), titles[i], rt::String("em_zoom=" + std::to_string(i) + "^")), 1);
+            ReportSettingsLine::store(ini(), titles[i], rt::String("em_zoom=" + std::to_string(i) + "^"))
+                .reason,
+            "");
     }
     for (std::size_t i = 0; i < std::size(titles); ++i) {
         SCOPED_TRACE(std::string("read \"") + titles[i] + "\"");
@@ -302,7 +304,7 @@ TEST_F(ReportSettingsLineIniTest, EveryTitleStoresItsOwnLineAndOldKeysStayWhereT
     ASSERT_EQ(rt::SetProfileString(ini(), "print_set", "供应商档案[打印预览]", "em_zoom=55^"), 1);
     EXPECT_EQ(ReportSettingsLine::read(ini(), "供应商档案[打印预览]").raw.str(), "em_zoom=55^");
     // The default button's empty line works for any title too.
-    ASSERT_EQ(ReportSettingsLine::clear(ini(), "[打印预览]"), 1);
+    ASSERT_TRUE(ReportSettingsLine::clear(ini(), "[打印预览]").ok());
     EXPECT_EQ(ReportSettingsLine::read(ini(), "[打印预览]").state, KeyState::Empty);
     EXPECT_EQ(ReportSettingsLine::read(ini(), "[月报][打印预览]").raw.str(), "em_zoom=2^");
 }

@@ -635,6 +635,24 @@ TEST_F(ImportRun, FlagFollowsOnlyACommittedNewImport) {
     EXPECT_EQ(flags(), Strings{});
 }
 
+// A flag the settings file does not take (here a folder lies under the name of its lock) leaves
+// the import standing; the user is told after its outcome that the flag was not kept, and why.
+TEST_F(ImportRun, AFlagThatIsNotKeptIsToldWithItsReason) {
+    exec("delete from bi_t_item_info where item_no = '1003'");
+    exec("delete from sp_t_item_info where item_no = '6901'");
+    std::filesystem::create_directory(std::filesystem::current_path() / ".pavrix.INI.quovane-lock");
+    import_quov::import_window* w = open_clean(kBase);
+    ASSERT_NE(w, nullptr);
+    const std::size_t before = ledger_goods().size();
+    w->wf_import_iteminfo("new", "bi_t_item_info");
+    const std::string file = (std::filesystem::current_path() / "pavrix.INI").string();
+    EXPECT_EQ(messages(),
+              (Strings{"提示: 导入商品档案成功", "提示: 导入标记没有保存到文件“" + file +
+                                                     "”：\n锁文件“.pavrix.INI.quovane-lock”是一个文件夹"}));
+    EXPECT_EQ(ledger_goods().size(), before + 3);
+    EXPECT_EQ(flags(), Strings{});
+}
+
 // ---- checks before any statement ---------------------------------------------------------------
 
 TEST_F(ImportRun, DateRangeMustBeTwoRealDaysInOrder) {

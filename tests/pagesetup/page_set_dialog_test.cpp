@@ -1,12 +1,16 @@
 // The page set-up dialog over the real preview: loading from the stored line and from the report,
 // applying on OK (the report's properties and the stored line), Cancel, Esc and Default, the grid,
 // border and outlook bar after opening, the paper page's picks and "设为缺省", the header page's
-// set-up step and its "设为缺省", and the printed sheet after a change.
+// set-up step and its "设为缺省", what the user is told when the settings file does not take what a
+// button keeps, and the printed sheet after a change.
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QKeyEvent>
 #include <QTabBar>
 #include <cctype>
+#include <cerrno>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -16,7 +20,10 @@
 #include "report/pagesetup/pagesetup.h"
 #include "report/pagesetup/pub_m_preview_quov.h"
 #include "report/pagesetup/pub_w_report_page_set_quov.h"
+#include "runtime/ini/lock_wait.h"
 #include "runtime/ui/pdf_text.h"
+#include "runtime/value/strings.h"
+#include "support/file_conditions.h"
 #include "support/input.h"
 
 using pagesetup::pub_w_report_page_set_quov;
@@ -580,6 +587,111 @@ TEST_F(PageSetTest, HeaderMakeDefaultWritesTheSixSwitchesAndNothingElse) {
     EXPECT_EQ(stored(w), "WQ_TECH");
 }
 
+// ---- a settings file that does not take what a button keeps ------------------------------------
+
+// The user's words for `what` not kept in the settings file, and why.
+std::string not_saved(const std::string& what, const rt::String& file, const std::string& why) {
+    return "食品安全台账: " + what + "没有保存到文件“" + file.str() + "”：\n" + why;
+}
+
+// Another copy of the program holds the settings file (hung while writing it): each "设为缺省"
+// waits for it once, however many keys it keeps, then tells the user nothing was kept and why.
+// A shorter wait stands in for the program's own.
+TEST_F(PageSetTest, MakeDefaultWithTheFileHeldElsewhereWaitsOnceAndTellsTheUser) {
+    using namespace std::chrono_literals;
+    pub_w_report_preview_quov* w = report();
+    ASSERT_NE(w, nullptr);
+    set_ini("app_env", "page_pageno", "true");
+    QFile file(QString::fromStdString(ini().str()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    const struct ShortWait {
+        ShortWait() { rt::detail::set_profile_lock_wait(500ms); }
+        ~ShortWait() { rt::detail::set_profile_lock_wait(0ms); }
+    } short_wait;
+    const support::HeldEditLock held(ini().str());
+    ASSERT_TRUE(held.held());
+    const struct {
+        const char* what;
+        std::function<void(pub_w_report_page_set_quov&)> click;
+        const char* told;
+    } cases[] = {
+        {"the paper's three keys",
+         [](pub_w_report_page_set_quov& d) {
+             auto& p = *d.tabpage_page;
+             p.ddlb_page_zise->SelectItem(rt::String("256 自定义大小纸张"));
+             p.em_long->Text = "297";
+             p.em_width->Text = "210";
+             p.cb_setup->click();
+         },
+         "缺省纸张"},
+        {"the header's six keys",
+         [](pub_w_report_page_set_quov& d) {
+             d.tab_1->SelectTab(3);
+             d.tabpage_header->cbx_logo->Checked = false;
+             d.tabpage_header->cb_printoption->click();
+         },
+         "缺省的表头和页脚设置"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs_.clear();
+        std::chrono::steady_clock::duration took{};
+        with_dialog(w, [&](pub_w_report_page_set_quov& d) {
+            const auto begun = std::chrono::steady_clock::now();
+            c.click(d);
+            took = std::chrono::steady_clock::now() - begun;
+        });
+        EXPECT_GE(took, 500ms);
+        EXPECT_LT(took, 1s);  // one wait, not one per key
+        EXPECT_THAT(messages(), testing::ElementsAre(not_saved(
+                                    c.told, ini(), "文件正被另一个程序修改，等待 0.5 秒后仍未完成")));
+        ASSERT_FALSE(dialogs_.calls().empty());
+        EXPECT_EQ(dialogs_.calls().back().icon, rt::Icon::Exclamation);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), before);
+        file.close();
+    }
+    EXPECT_FALSE(host::default_paper().has_value());  // set from what the file keeps: nothing
+}
+
+// Every button that writes the settings file tells the user, with the reason, when the file does
+// not take what it keeps (here a folder lies under the name of the file's lock).
+TEST_F(PageSetTest, EveryButtonThatWritesTheFileTellsWhyItWasNotKept) {
+    pub_w_report_preview_quov* w = report();
+    ASSERT_NE(w, nullptr);
+    set_ini("app_env", "page_pageno", "true");
+    QDir folder(dir_.path());
+    folder.remove(QStringLiteral(".host.ini.quovane-lock"));  // made by the write above
+    ASSERT_TRUE(folder.mkdir(QStringLiteral(".host.ini.quovane-lock")));
+    const struct {
+        const char* what;
+        std::function<void(pub_w_report_page_set_quov&)> click;
+        const char* told;
+    } cases[] = {
+        {"OK", [](pub_w_report_page_set_quov& d) { d.cb_1->click(); }, "页面设置"},
+        {"缺省", [](pub_w_report_page_set_quov& d) { d.cb_4->click(); }, "缺省打印设置"},
+        {"the paper's 设为缺省", [](pub_w_report_page_set_quov& d) { d.tabpage_page->cb_setup->click(); },
+         "缺省纸张"},
+        {"the header's 设为缺省",
+         [](pub_w_report_page_set_quov& d) {
+             d.tab_1->SelectTab(3);
+             d.tabpage_header->cb_printoption->click();
+         },
+         "缺省的表头和页脚设置"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs_.clear();
+        with_dialog(w, c.click);
+        EXPECT_THAT(messages(), testing::ElementsAre(
+                                    not_saved(c.told, ini(), "锁文件“.host.ini.quovane-lock”是一个文件夹")));
+    }
+    EXPECT_EQ(stored(w), "WQ_TECH");
+    EXPECT_EQ(app_env("page_pageno"), "true");
+}
+
 // ---- end to end -------------------------------------------------------------------------------
 
 TEST_F(PageSetTest, ChangedSettingsShowInThePreviewComeBackNextTimeAndReachThePrintedSheet) {
@@ -667,7 +779,8 @@ TEST_F(PageSetTest, ASetupIsKeptWhateverTheReportIsCalledAndAFileThatCannotBeWri
     ASSERT_NE(w, nullptr);
     dialogs_.clear();
     with_dialog(w, choose_landscape);
-    EXPECT_THAT(messages(), testing::ElementsAre(testing::HasSubstr("页面设置没有保存")));
+    EXPECT_THAT(messages(),
+                testing::ElementsAre(not_saved("页面设置", ini(), rt::file_error_reason(EISDIR))));
 }
 
 // ---- the set-up over a restart --------------------------------------------------------------------

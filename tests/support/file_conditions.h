@@ -2,7 +2,9 @@
 // the size of every file the process writes), a folder or file the process may not write (tried as
 // another user when the tests run as the superuser, who may write anything), and a step of a file
 // replacement that the system refuses (runtime/file/step_faults.h). Also what a folder holds,
-// hidden names included, a path near the system's limit, and a bounded wait for a child process.
+// hidden names included, a path near the system's limit, a bounded wait for a child process,
+// another user's process that holds what it opened, and another process that holds a file's edit
+// lock.
 #pragma once
 
 #include <dirent.h>
@@ -25,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "runtime/file/replacement.h"
 #include "runtime/file/step_faults.h"
 
 namespace support {
@@ -71,6 +74,74 @@ inline int as_other_user(const std::function<int()>& attempt) {
     if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
     return WEXITSTATUS(status);
 }
+
+// A process that runs `attempt` as as_other_user does and then stays, holding whatever it opened
+// and locked, until the object goes (it is killed then): for a test of what another user's
+// descriptors and locks can do to this one's writes.
+class OtherUserProcess {
+public:
+    explicit OtherUserProcess(const std::function<int()>& attempt) {
+        int answer[2];
+        if (::pipe(answer) != 0) return;
+        child_ = ::fork();
+        if (child_ == 0) {
+            ::close(answer[0]);
+            if (::geteuid() == 0 &&
+                (::setgroups(0, nullptr) != 0 || ::setgid(kOtherUser) != 0 || ::setuid(kOtherUser) != 0))
+                ::_exit(255);
+            const unsigned char result = static_cast<unsigned char>(attempt() & 0xFF);
+            if (::write(answer[1], &result, 1) != 1) ::_exit(255);
+            for (;;) ::pause();
+        }
+        ::close(answer[1]);
+        unsigned char result = 0;
+        if (child_ > 0 && ::read(answer[0], &result, 1) == 1) answer_ = result;
+        ::close(answer[0]);
+    }
+    ~OtherUserProcess() {
+        if (child_ <= 0) return;
+        ::kill(child_, SIGKILL);
+        int status = 0;
+        ::waitpid(child_, &status, 0);
+    }
+    OtherUserProcess(const OtherUserProcess&) = delete;
+    OtherUserProcess& operator=(const OtherUserProcess&) = delete;
+
+    // What `attempt` answered (0 to 255); -1 when the process could not run it.
+    int answer() const { return answer_; }
+
+private:
+    pid_t child_ = -1;
+    int answer_ = -1;
+};
+
+// Another process that holds the edit lock of `path` (runtime/file/replacement.h) until the object
+// goes, as a copy of the program that hangs while it writes the file would. It does nothing but
+// wait, so a test process with threads may start it.
+class HeldEditLock {
+public:
+    explicit HeldEditLock(const std::string& path) {
+        const rt::file::EditLock lock(path, std::chrono::milliseconds(0));
+        if (!lock.ok()) return;
+        // The child's copy of the descriptor holds the lock once this process's closes.
+        child_ = ::fork();
+        if (child_ == 0)
+            for (;;) ::pause();
+    }
+    ~HeldEditLock() {
+        if (child_ <= 0) return;
+        ::kill(child_, SIGKILL);
+        int status = 0;
+        ::waitpid(child_, &status, 0);
+    }
+    HeldEditLock(const HeldEditLock&) = delete;
+    HeldEditLock& operator=(const HeldEditLock&) = delete;
+
+    bool held() const { return child_ > 0; }
+
+private:
+    pid_t child_ = -1;
+};
 
 // A folder another user may reach (the test's folders are made private to the test's user).
 inline void open_to_others(const std::filesystem::path& folder, unsigned mode = 0755) {

@@ -17,6 +17,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -102,6 +103,7 @@ TEST_F(Replace, TheFileIsWrittenWholeAndNeverMoreOpenThanTheEarlierOne) {
         mode_t umask;
         unsigned writing;  // the temporary file's bits while it is written
         unsigned final;
+        bool no_proc = false;  // a system without /proc, where the umask cannot be read
     };
     const Case cases[] = {
         {"a new file, umask 022", std::nullopt, 022, 0600, 0644},
@@ -112,6 +114,9 @@ TEST_F(Replace, TheFileIsWrittenWholeAndNeverMoreOpenThanTheEarlierOne) {
         {"a private file under umask 000", 0600, 0, 0600, 0600},
         {"a file for the group", 0640, 022, 0640, 0640},
         {"a file others may read", 0644, 077, 0644, 0644},
+        {"a new file, umask 077, without /proc", std::nullopt, 077, 0600, 0600, true},
+        {"a new file, umask 022, without /proc", std::nullopt, 022, 0600, 0600, true},
+        {"a file others may read, without /proc", 0644, 077, 0644, 0644, true},
     };
     const std::string file = path("ledger.csv");
     for (const Case& c : cases) {
@@ -122,6 +127,8 @@ TEST_F(Replace, TheFileIsWrittenWholeAndNeverMoreOpenThanTheEarlierOne) {
             ::chmod(file.c_str(), *c.earlier);
         }
         Umask mask(c.umask);
+        std::optional<support::StepFailure> no_proc;
+        if (c.no_proc) no_proc.emplace(Step::Umask, ENOENT);
         Replacement r(file);
         ASSERT_TRUE(r.ok()) << r.reason();
         ASSERT_TRUE(r.write("new"));
@@ -245,6 +252,13 @@ TEST_F(Replace, OnlyTheLeftoversOfGoneWritersAreRemoved) {
          ours(same_name, ::getpid(), "00000011"), false},
         {"a writer of a machine of the same host name, untouched for two days",
          ours(same_name, kNoProcess, "00000012"), true, true},
+        // The shortest name of a writer: a process number of one digit.
+        {"a writer of another machine with a process of one digit, untouched for two days",
+         ours(elsewhere, 7, "00000013"), true, true},
+        {"a name like ours without a process number, untouched for two days",
+         start + elsewhere + "--00000014.quovane-tmp", false, true},
+        {"a name like ours with a random number one digit short, untouched for two days",
+         start + elsewhere + "-7-0000015.quovane-tmp", false, true},
     };
     std::vector<int> locks;
     for (const Leftover& l : leftovers) {
@@ -266,7 +280,9 @@ TEST_F(Replace, OnlyTheLeftoversOfGoneWritersAreRemoved) {
         return std::find(after.begin(), after.end(), n) != after.end();
     };
     for (const Leftover& l : leftovers) EXPECT_EQ(present(l.name), !l.removed) << l.what;
-    EXPECT_EQ(after.size(), before.size() - 3 + 1);  // three removed, r's own made
+    const auto removed =
+        std::count_if(leftovers.begin(), leftovers.end(), [](const Leftover& l) { return l.removed; });
+    EXPECT_EQ(after.size(), before.size() - static_cast<std::size_t>(removed) + 1);  // r's own made
     for (int fd : locks) ::close(fd);
 
     ASSERT_TRUE(r.write("new"));
@@ -676,6 +692,7 @@ TEST_F(Replace, EditLocksOfOneNameTakeTurns) {
         const auto waited = std::chrono::steady_clock::now() - begun;
         EXPECT_FALSE(second.ok());
         EXPECT_EQ(second.error(), ETIMEDOUT);
+        EXPECT_EQ(second.reason(), "文件正被另一个程序修改，等待 0.3 秒后仍未完成");
         EXPECT_GE(waited, 300ms);
         EXPECT_LT(waited, 2s);
     }
@@ -685,27 +702,35 @@ TEST_F(Replace, EditLocksOfOneNameTakeTurns) {
     EXPECT_EQ(read_file(file), "[s]\n");
 }
 
-// The lock file beside a file may be opened by exactly those who may open the file: it gets the
-// file's bits (without the right to run it), and a lock file its owner finds with other bits gets
-// the file's. A file this user may only write is locked by its owner all the same; a folder it may
-// not write gets no lock file.
-TEST_F(Replace, TheLockFileIsNoMoreOpenThanTheFile) {
+// The lock file beside a file may be opened by exactly those who may write the file: it gets the
+// file's write bits alone, and a lock file its owner finds with other bits gets the file's. A file
+// this user may only write is locked by its owner all the same; a lock file its owner made shut
+// for a file nobody could write opens to it once the file does; a folder it may not write gets no
+// lock file.
+TEST_F(Replace, TheLockFileIsOpenToTheFilesWritersAlone) {
     using namespace std::chrono_literals;
     struct Case {
         const char* what;
         std::optional<unsigned> file;  // none: no file yet
         std::optional<unsigned> lock;  // a lock file left with these bits
         unsigned bits;
+        mode_t umask = 027;
+        bool no_proc = false;  // a system without /proc, where the umask cannot be read
     };
     const Case cases[] = {
-        {"a private file", 0600, std::nullopt, 0600},
-        {"a file for the group", 0640, std::nullopt, 0640},
-        {"a file others may read", 0644, std::nullopt, 0644},
-        {"a program", 0755, std::nullopt, 0644},
+        {"a private file", 0600, std::nullopt, 0200},
+        {"a file for the group", 0640, std::nullopt, 0200},
+        {"a file its group may write", 0660, std::nullopt, 0220},
+        {"a file others may read", 0644, std::nullopt, 0200},
+        {"a file everybody may write", 0666, std::nullopt, 0222},
+        {"a program", 0755, std::nullopt, 0200},
         {"a write-only file", 0200, std::nullopt, 0200},
-        {"a new file under umask 027", std::nullopt, std::nullopt, 0640},
-        {"a lock file left more open than the file", 0600, 0666, 0600},
-        {"a lock file left closer than the file", 0664, 0600, 0664},
+        {"a new file under umask 027", std::nullopt, std::nullopt, 0200},
+        {"a new file under umask 002", std::nullopt, std::nullopt, 0220, 002},
+        {"a new file under umask 000 without /proc", std::nullopt, std::nullopt, 0200, 0, true},
+        {"a lock file left open to readers", 0600, 0666, 0200},
+        {"a lock file left closer than the file", 0664, 0600, 0220},
+        {"a lock file made shut, the file opened since", 0600, 0000, 0200},
     };
     const std::string file = path("host.ini");
     const std::string lock = path(".host.ini.quovane-lock");
@@ -721,34 +746,161 @@ TEST_F(Replace, TheLockFileIsNoMoreOpenThanTheFile) {
             put(lock, "");
             ::chmod(lock.c_str(), *c.lock);
         }
-        Umask mask(027);
+        Umask mask(c.umask);
+        std::optional<support::StepFailure> no_proc;
+        if (c.no_proc) no_proc.emplace(Step::Umask, ENOENT);
         const EditLock held(file, 0ms);
-        ASSERT_TRUE(held.ok()) << held.error();
+        ASSERT_TRUE(held.ok()) << held.reason();
         EXPECT_EQ(mode_of(lock), c.bits);
+        EXPECT_EQ(fs::file_size(lock), 0u);
     }
 
-    // Its owner locks a write-only file again and again; a folder this user may not write is
-    // refused for its permission.
+    // As a user other than the superuser, whom no bit stops: its owner locks a write-only file
+    // again and again, and a file it made shut and opened since; a folder this user may not write
+    // is refused for its permission.
     const fs::path clerk = dir_ / "clerk", closed = dir_ / "closed";
     fs::create_directory(clerk);
     fs::create_directory(closed);
     put(clerk / "write-only.ini", "");
+    put(clerk / "shut.ini", "");
     put(closed / "host.ini", "");
     ::chmod((clerk / "write-only.ini").c_str(), 0200);
+    ::chmod((clerk / "shut.ini").c_str(), 0000);
     ::chmod((closed / "host.ini").c_str(), 0666);
     support::open_to_others(closed, 0555);
     if (::geteuid() == 0) {
-        for (const fs::path& p : {clerk, clerk / "write-only.ini"})
+        for (const fs::path& p : {clerk, clerk / "write-only.ini", clerk / "shut.ini"})
             ASSERT_EQ(::chown(p.c_str(), support::kOtherUser, support::kOtherUser), 0);
     }
     const int locked = support::as_other_user([&] {
         for (int round = 0; round < 2; ++round)
             if (!EditLock((clerk / "write-only.ini").string(), 0ms).ok()) return 1;
+        // Its lock file is made shut as the file is; once the file opens, so does the lock file.
+        const std::string shut = (clerk / "shut.ini").string();
+        EditLock(shut, 0ms);
+        if (::chmod(shut.c_str(), 0600) != 0) return 2;
+        if (const EditLock again(shut, 0ms); !again.ok()) return 3;
         return EditLock((closed / "host.ini").string(), 0ms).error();
     });
     EXPECT_EQ(locked, EACCES);
     EXPECT_EQ(mode_of((clerk / ".write-only.ini.quovane-lock").string()), 0200u);
+    EXPECT_EQ(mode_of((clerk / ".shut.ini.quovane-lock").string()), 0200u);
     EXPECT_EQ(support::names_in_folder(closed), std::vector<std::string>{"host.ini"});
+}
+
+// A user who may read the file but not write it cannot hold its writers off: not by the lock file,
+// which it cannot open, nor by locks on the file itself (flock, a read lock), which no writer
+// takes. A user who may write it may take its lock, whether the file's bits for others or for its
+// group let it write. A file opened to others after its lock file was made lets them take the lock
+// once its owner has taken it again; before that, they are told which file keeps them out.
+TEST_F(Replace, OnlyTheFilesWritersMayHoldItsLock) {
+    using namespace std::chrono_literals;
+    if (::geteuid() != 0) GTEST_SKIP() << "only the superuser can try as another user";
+    const std::string file = path("host.ini");
+    const std::string lock = path(".host.ini.quovane-lock");
+    // Every way a process that may open the file could hold a lock: flock and a read lock on the
+    // file itself, flock on the lock file opened for reading and for writing, and the writers' own
+    // lock. 0 when none of them holds the writers' lock, 1 when one does; 2 when the writers'
+    // lock is refused for the lock file's permission, and said so.
+    const auto hold = [&] {
+        const int whole = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        ::flock(whole, LOCK_EX | LOCK_NB);
+        const int read_locked = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        struct flock range {};
+        range.l_type = F_RDLCK;
+        range.l_whence = SEEK_SET;
+        ::fcntl(read_locked, F_SETLK, &range);
+        for (const int mode : {O_RDONLY, O_WRONLY}) {
+            const int fd = ::open(lock.c_str(), mode | O_CLOEXEC);
+            if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) return 1;
+        }
+        // Kept while the process stays.
+        const auto* writers = new EditLock(file, 0ms);
+        if (writers->ok()) return 1;
+        return writers->error() == EACCES &&
+                       writers->reason() == "没有打开锁文件“.host.ini.quovane-lock”的权限"
+                   ? 2
+                   : 0;
+    };
+    struct Case {
+        const char* what;
+        unsigned bits;
+        bool group_of_other;       // the file's group is the other user's
+        bool opened_since;         // the file's bits as given after its lock file was made
+        bool owner_took_it_since;  // and its owner took the lock again since
+        int answer;
+    };
+    const Case cases[] = {
+        {"a reader", 0644, false, false, false, 0},
+        {"a reader by its group", 0640, true, false, false, 0},
+        {"a writer by its group", 0660, true, false, false, 1},
+        {"a writer by the bits for others", 0666, false, false, false, 1},
+        {"a writer since the file was opened, its owner not yet back", 0666, false, true, false, 2},
+        {"a writer since the file was opened, its owner back since", 0666, false, true, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(file);
+        fs::remove(lock);
+        put(file, "[s]\n");
+        ::chmod(file.c_str(), c.opened_since ? 0644 : c.bits);
+        ASSERT_EQ(::chown(file.c_str(), 0, c.group_of_other ? support::kOtherUser : 0), 0);
+        // The owner has written it before.
+        ASSERT_TRUE(EditLock(file, 0ms).ok());
+        if (c.opened_since) ::chmod(file.c_str(), c.bits);
+        if (c.owner_took_it_since) {
+            ASSERT_TRUE(EditLock(file, 0ms).ok());
+        }
+        const support::OtherUserProcess other(hold);
+        EXPECT_EQ(other.answer(), c.answer);
+        const EditLock owner(file, 0ms);
+        EXPECT_EQ(owner.error(), c.answer == 1 ? ETIMEDOUT : 0);
+        if (c.answer != 1) {
+            Replacement r(file);
+            ASSERT_TRUE(r.write("[s]\nk=v\n"));
+            EXPECT_EQ(r.commit(), 0);
+        }
+    }
+}
+
+// What lies under the lock file's name and is no file refuses the lock at once, saying what it is,
+// rather than being followed, opened or waited on.
+TEST_F(Replace, ALockFileThatIsNoFileIsRefusedSayingWhatItIs) {
+    using namespace std::chrono_literals;
+    const std::string file = path("host.ini");
+    const std::string lock = path(".host.ini.quovane-lock");
+    put(file, "[s]\n");
+    put(path("elsewhere"), "");
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        int error;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"a folder", [&] { fs::create_directory(lock); }, EISDIR,
+         "锁文件“.host.ini.quovane-lock”是一个文件夹"},
+        {"a link to a file", [&] { fs::create_symlink("elsewhere", lock); }, ELOOP,
+         "锁文件“.host.ini.quovane-lock”是一个符号链接"},
+        {"a link to nothing", [&] { fs::create_symlink("nothing", lock); }, ELOOP,
+         "锁文件“.host.ini.quovane-lock”是一个符号链接"},
+        {"a pipe", [&] { ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0); }, EINVAL,
+         "锁文件“.host.ini.quovane-lock”不是普通文件"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(lock);
+        c.make();
+        const auto begun = std::chrono::steady_clock::now();
+        const EditLock refused(file, 300ms);
+        EXPECT_LT(std::chrono::steady_clock::now() - begun, 300ms);
+        EXPECT_EQ(refused.error(), c.error);
+        EXPECT_EQ(refused.reason(), c.reason);
+        EXPECT_EQ(support::names_in_folder(dir_),
+                  (std::vector<std::string>{".host.ini.quovane-lock", "elsewhere", "host.ini"}));
+    }
+    EXPECT_FALSE(fs::exists(path("nothing")));
+    EXPECT_EQ(read_file(path("elsewhere")), "");
 }
 
 // The stream over a replacement: buffered writes of any size, and a failure kept for commit().

@@ -2,20 +2,25 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "runtime/file/replacement.h"
 #include "runtime/file/step_faults.h"
+#include "runtime/ini/lock_wait.h"
 #include "runtime/value/gbk.h"
+#include "runtime/value/strings.h"
 #include "support/file_conditions.h"
 
 namespace {
@@ -27,6 +32,15 @@ using rt::String;
 
 // The lock file writers of "host.ini" take turns on.
 constexpr const char* kLock = ".host.ini.quovane-lock";
+
+// Profile writers wait `wait` for the lock while it lives.
+class ShortLockWait {
+public:
+    explicit ShortLockWait(std::chrono::milliseconds wait) { rt::detail::set_profile_lock_wait(wait); }
+    ~ShortLockWait() { rt::detail::set_profile_lock_wait(std::chrono::milliseconds(0)); }
+    ShortLockWait(const ShortLockWait&) = delete;
+    ShortLockWait& operator=(const ShortLockWait&) = delete;
+};
 
 // Every test works in a folder of its own.
 class Ini : public ::testing::Test {
@@ -266,9 +280,9 @@ TEST_F(Ini, AtomicWriteKeepsPermissionsAndLeavesNoTemporaryFile) {
     ASSERT_EQ(::stat((dir_ / "host.ini").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     EXPECT_TRUE(strays().empty());
-    // The lock file is empty and no more open than the file.
+    // The lock file is empty and open to the file's writers alone.
     ASSERT_EQ(::stat((dir_ / kLock).c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(st.st_mode & 07777, 0200u);
     EXPECT_EQ(st.st_size, 0);
 
     // Through a symbolic link the linked file changes and the link stays; the lock is the linked
@@ -282,7 +296,9 @@ TEST_F(Ini, AtomicWriteKeepsPermissionsAndLeavesNoTemporaryFile) {
 
 // A writer that holds the profile's lock and never lets it go (a till that hangs) does not hold
 // the others: after kProfileLockWait the write answers -1 and changes nothing; once it is gone the
-// lock file it leaves is free at once. A write that finds its value there needs no lock.
+// lock file it leaves is free at once. A write that finds its value there needs no lock. The keys
+// of one action wait for the lock once, however many there are (a shorter wait stands in for
+// kProfileLockWait there), and are told why they were not written.
 TEST_F(Ini, AWriterThatHoldsTheLockForeverDoesNotHangTheOthers) {
     write("[s]\nk=old\n");
     int ready[2];
@@ -309,21 +325,161 @@ TEST_F(Ini, AWriterThatHoldsTheLockForeverDoesNotHangTheOthers) {
     EXPECT_EQ(read(), "[s]\nk=old\n");
     EXPECT_EQ(SetProfileString(path(), "s", "k", "old"), 1);
 
+    std::vector<rt::ProfileSetting> six;
+    for (const char* key : {"k", "a", "b", "c", "d", "e"}) six.push_back({"s", key, "new"});
+    {
+        const ShortLockWait wait(std::chrono::milliseconds(500));
+        const auto at = std::chrono::steady_clock::now();
+        const rt::ProfileSaved saved = rt::SetProfileStrings(path(), six);
+        const auto took = std::chrono::steady_clock::now() - at;
+        EXPECT_EQ(saved.error, ETIMEDOUT);
+        EXPECT_EQ(saved.reason, "文件正被另一个程序修改，等待 0.5 秒后仍未完成");
+        EXPECT_GE(took, std::chrono::milliseconds(500));
+        EXPECT_LT(took, std::chrono::milliseconds(1000));  // one wait, not one per key
+        EXPECT_EQ(read(), "[s]\nk=old\n");
+        EXPECT_TRUE(rt::SetProfileStrings(path(), {{"s", "k", "old"}, {"S", "K", "old"}}).ok());
+    }
+
     ::kill(hung, SIGKILL);
     EXPECT_NE(support::wait_for_child(hung, std::chrono::seconds(10)), -1);
     const auto again = std::chrono::steady_clock::now();
     EXPECT_EQ(SetProfileString(path(), "s", "k", "new"), 1);
     EXPECT_LT(std::chrono::steady_clock::now() - again, std::chrono::seconds(1));
     EXPECT_EQ(read(), "[s]\nk=new\n");
+    EXPECT_TRUE(rt::SetProfileStrings(path(), six).ok());
+    EXPECT_EQ(read(), "[s]\nk=new\na=new\nb=new\nc=new\nd=new\ne=new\n");
+}
+
+// The keys of one action go into the file together, each as SetProfileString would put it: new and
+// changed keys, new sections, a GBK file kept GBK, a key given twice as the later says. One that
+// the file cannot take refuses them all, saying why, and leaves the file as it was.
+TEST_F(Ini, TheKeysOfOneActionAreWrittenTogetherOrNotAtAll) {
+    const std::string before = rt::utf8_to_gbk("[app_env]\r\npaper=9\r\n\r\n[other]\r\nshop=东城店\r\n");
+    write(before);
+    ASSERT_FALSE(rt::is_valid_utf8(before));
+    const rt::ProfileSaved saved =
+        rt::SetProfileStrings(path(), {
+                                          {"app_env", "page_long", "297"},
+                                          {"APP_ENV", "Paper", "256 自定义大小纸张"},
+                                          {"print_set", "商品档案[打印预览]", "em_t=9^"},
+                                          {"app_env", "page_width", "100"},
+                                          {"app_env", "page_width", "210"},
+                                          {"print_set", "供应商档案[打印预览]", ""},
+                                      });
+    EXPECT_TRUE(saved.ok()) << saved.reason;
+    EXPECT_EQ(read(),
+              rt::utf8_to_gbk("[app_env]\r\npaper=256 自定义大小纸张\r\npage_long=297\r\npage_width=210\r\n"
+                              "\r\n[other]\r\nshop=东城店\r\n[print_set]\r\n商品档案[打印预览]=em_t=9^\r\n"
+                              "供应商档案[打印预览]=\r\n"));
+    EXPECT_TRUE(strays().empty());
+
+    write(before);
+    struct Case {
+        const char* what;
+        rt::ProfileSetting refused;
+        int error;
+        const char* reason;
+    } cases[] = {
+        {"a line break in a value",
+         {"app_env", "k", "a\nb"},
+         EINVAL,
+         "设置的名称或值含有配置文件不能保存的字符"},
+        {"a key that would read as a section",
+         {"app_env", "[k]", "v"},
+         EINVAL,
+         "设置的名称或值含有配置文件不能保存的字符"},
+        {"a null value", {"app_env", "k", String()}, EINVAL, "设置的名称或值含有配置文件不能保存的字符"},
+        {"text the GBK file cannot hold",
+         {"app_env", "k", "😀"},
+         EILSEQ,
+         "文件是 GBK 编码的，存不下其中的一些字符"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const rt::ProfileSaved none =
+            rt::SetProfileStrings(path(), {{"app_env", "page_long", "297"}, c.refused, {"new", "k", "v"}});
+        EXPECT_EQ(none.error, c.error);
+        EXPECT_EQ(none.reason, c.reason);
+        EXPECT_EQ(read(), before);
+    }
+    EXPECT_EQ(rt::SetProfileStrings(String(""), {{"s", "k", "v"}}).reason, "没有给出配置文件的名称");
+    EXPECT_TRUE(rt::SetProfileStrings(path(), {}).ok());
+    EXPECT_EQ(read(), before);
+}
+
+// What keeps a write from the file is told in the user's words, the file left as it was: a name
+// that is a folder, a lock file that is one, a missing folder, a full disk.
+TEST_F(Ini, ARefusedWriteSaysWhy) {
+    write("[s]\nk=old\n");
+    write("[s]\nk=old\n", "full.ini");
+    fs::create_directory(dir_ / "folder.ini");
+    fs::create_directory(dir_ / ".host.ini.quovane-lock");
+    struct Case {
+        const char* what;
+        const char* name;
+        int error;
+        std::string reason;
+        bool full_disk = false;
+    } cases[] = {
+        {"a folder under the profile's name", "folder.ini", EISDIR, rt::file_error_reason(EISDIR)},
+        {"a folder under its lock file's name", "host.ini", EISDIR,
+         "锁文件“.host.ini.quovane-lock”是一个文件夹"},
+        {"a missing folder", "missing/x.ini", ENOENT, "文件夹不存在"},
+        {"a full disk", "full.ini", ENOSPC, "磁盘已满", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::optional<support::StepFailure> full;
+        if (c.full_disk) full.emplace(rt::file::detail::Step::Write, ENOSPC);
+        const rt::ProfileSaved saved = rt::SetProfileStrings(path(c.name), {{"s", "k", "new"}});
+        EXPECT_EQ(saved.error, c.error);
+        EXPECT_EQ(saved.reason, c.reason);
+        EXPECT_EQ(SetProfileString(path(c.name), "s", "k", "new"), -1);
+    }
+    EXPECT_EQ(read(), "[s]\nk=old\n");
+    EXPECT_EQ(read("full.ini"), "[s]\nk=old\n");
+}
+
+// A pipe under the profile's name (or a device) is no profile: reads answer the default and writes
+// are refused, saying so, at once, instead of waiting for a writer of the pipe that never comes.
+// Tried in a process of its own, so that a read that waits ends with it.
+TEST_F(Ini, APipeUnderTheProfilesNameAnswersAtOnce) {
+    ASSERT_EQ(::mkfifo((dir_ / "host.ini").c_str(), 0600), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int wrong = 0;
+        if (ProfileString(path(), "s", "k", "default") != String("default")) wrong |= 1;
+        if (rt::ProfileInt(path(), "s", "k", 7) != 7) wrong |= 2;
+        if (SetProfileString(path(), "s", "k", "v") != -1) wrong |= 4;
+        const rt::ProfileSaved saved = rt::SetProfileStrings(path(), {{"s", "k", "v"}});
+        if (saved.error != EINVAL || saved.reason != rt::file::kNotRegularFile) wrong |= 8;
+        ::_exit(wrong);
+    }
+    const auto begun = std::chrono::steady_clock::now();
+    const int status = support::wait_for_child(child, std::chrono::seconds(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(1));
+    ASSERT_NE(status, -1) << "the profile's reader or writer waits on the pipe";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    struct stat st {};
+    ASSERT_EQ(::stat((dir_ / "host.ini").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 // A new INI file gets the bits a plain create gives under the process's umask, checked bit for
-// bit (the tests may run as the superuser, whom no bit stops).
+// bit (the tests may run as the superuser, whom no bit stops); where the umask cannot be read, no
+// more than 0600.
 TEST_F(Ini, ANewFileGetsThePermissionsOfAPlainCreate) {
-    for (const auto& [mask, mode] : {std::pair{mode_t{022}, 0644u}, std::pair{mode_t{027}, 0640u},
-                                     std::pair{mode_t{077}, 0600u}, std::pair{mode_t{0}, 0666u}}) {
-        SCOPED_TRACE(mask);
+    struct Case {
+        mode_t mask;
+        unsigned mode;
+        bool no_proc = false;  // a system without /proc, where the umask cannot be read
+    } cases[] = {{022, 0644}, {027, 0640}, {077, 0600}, {0, 0666}, {022, 0600, true}, {077, 0600, true}};
+    for (const auto& [mask, mode, no_proc] : cases) {
+        SCOPED_TRACE(std::to_string(mask) + (no_proc ? " without /proc" : ""));
         fs::remove(dir_ / "host.ini");
+        std::optional<support::StepFailure> unknown;
+        if (no_proc) unknown.emplace(rt::file::detail::Step::Umask, ENOENT);
         const mode_t old = ::umask(mask);
         const int rc = SetProfileString(path(), "s", "k", "v");
         ::umask(old);
