@@ -41,9 +41,9 @@ enum class Fault {
     Lost,         // the server ended the connection before it answered
     Cancelled,    // the person stopped the sending, or abandoned the wait (see Waiting)
     // The job's whole document went, but the server's answer to it was not heard (the server did
-    // not answer, or the person's stop cut the wait for it), and what became of the job could not
-    // be settled either: the server may still print it, or may have printed it (Submission::job and
-    // the queue say which job).
+    // not answer, or the person's stop cut the wait for it), and the server did not say afterwards
+    // that it took the job back or ended it unprinted: it may still print it, or may have printed
+    // it (Submission::job and the queue say which job).
     MayStillPrint,
 };
 
@@ -184,7 +184,7 @@ struct TakeBacksLeft {
 // For the program's end: every job still waiting in the background to be taken back (see submit)
 // is asked to go once more, all side by side, each within the bounds of a take-back (a few
 // seconds in all); the answer names those that still could not be taken back. The background's
-// list is emptied: nothing is asked after it returns, until a new job is left to take back.
+// list is emptied (an ask of its already under way ends within its bounds).
 TakeBacksLeft finish_take_backs();
 
 }  // namespace rt::print_server

@@ -89,9 +89,7 @@ bool heard(const ScriptedPrintServer& server, ipp_op_t operation) {
 
 // A progress that stops the sending once `server` has heard the whole document.
 ps::Progress cancel_once_whole(const ScriptedPrintServer& server) {
-    return [&server](std::int64_t sent, std::int64_t) {
-        return sent == ps::kTakingBack || !heard(server, IPP_OP_SEND_DOCUMENT);
-    };
+    return [&server](std::int64_t, std::int64_t) { return !heard(server, IPP_OP_SEND_DOCUMENT); };
 }
 
 std::string may_still_print(const std::string& trouble, int job) {
