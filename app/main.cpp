@@ -126,5 +126,9 @@ int main(int argc, char** argv) {
                               host_context, frame))
         return fail(*e);
     host::check_database_in_background(options, sqlca);
-    return QCoreApplication::exec();
+    const int code = QCoreApplication::exec();
+    // Print jobs cancelled while the print server did not answer are taken back, or told, before
+    // the program goes.
+    host::finish_printing(*host_context);
+    return code;
 }

@@ -143,4 +143,10 @@ std::optional<LaunchError> launch(const LaunchOptions& options, const std::strin
                                   rt::Transaction& sqlca, rt::AppContext& app, std::unique_ptr<Context>& host,
                                   rt::Window*& frame);
 
+// At the program's end, after its event loop: the print jobs the clerk cancelled whose take-back
+// the print server has not answered yet are asked to go once more (a few seconds at most), and
+// those that still could not be taken back are told in an exclamation box titled as the program's
+// other print messages (gvar.apptitle), with their queues and numbers.
+void finish_printing(Context& host);
+
 }  // namespace host

@@ -40,9 +40,10 @@ enum class Fault {
     NoAnswer,     // connected, but no answer within the bound
     Lost,         // the server ended the connection before it answered
     Cancelled,    // the person stopped the sending, or abandoned the wait (see Waiting)
-    // The job was created, but neither the server's answer to its document nor its take-back was
-    // heard, and a last ask for it did not settle it either: the server may still print it
-    // (Submission::job and the queue say which job).
+    // The job's whole document went, but the server's answer to it was not heard (the server did
+    // not answer, or the person's stop cut the wait for it), and the server did not say afterwards
+    // that it took the job back or ended it unprinted: it may still print it, or may have printed
+    // it (Submission::job and the queue say which job).
     MayStillPrint,
 };
 
@@ -147,10 +148,12 @@ struct Submission {
     int job = 0;  // the job's number once the server created it (also for a job that failed)
     Fault fault = Fault::None;
     // Why the job did not get there (empty for a cancel); for MayStillPrint, that the job may still
-    // print, with its queue and number, so that a retry is a knowing one.
+    // print, with its queue and number, so that a retry is a knowing one (and, where the person
+    // stopped it, that the stop came after the whole document had gone).
     std::string failure;
     // For a job taken by a stopped queue: the job waits, and why. For a cancelled job the server
-    // did not answer the take-back of: that it is taken back once the server answers again.
+    // did not answer the take-back of: that it is taken back once the server answers again, and
+    // told at the program's end if it is not by then (finish_take_backs).
     std::string notice;
 };
 
@@ -160,12 +163,28 @@ struct Submission {
 //
 // A job that does not get there (stopped, refused, cut short, or whose answer does not come) is
 // taken back on a connection of its own, the server asked first what became of it: a job it
-// printed meanwhile is told as printed. Where nothing is heard of the job, a whole document whose
-// answer did not come may still print: Fault::MayStillPrint; a job cancelled, or sent only in part,
-// is asked to go again every few seconds in the background until the server answers (the clerk's
-// cancel told so in `notice`). Until the call returns, `document` is read on the sending thread;
-// never after.
+// printed meanwhile is told as printed. A whole document whose answer was not heard may print
+// whatever the program does: where the server cannot say the job is gone (it does not answer, will
+// not cancel it, or knows no such job, as a server that keeps no finished jobs answers for one it
+// printed), Fault::MayStillPrint, also when the person stopped it once it had all gone. A job the
+// server did not answer about that the person stopped, or that went only in part, is asked to go
+// again every few seconds in the background until the server answers, or until the program's end
+// (finish_take_backs); a cancel in part told so in `notice`. Once the job is taken, the queue's
+// state is asked within a second, for the notice of a stopped queue. Until the call returns,
+// `document` is read on the sending thread; never after.
 Submission submit(const std::string& queue, const std::string& title, const char* format, QIODevice& document,
                   const Progress& progress = {});
+
+// What is left to take back as the program ends.
+struct TakeBacksLeft {
+    std::vector<std::string> jobs;  // as the clerk finds them in their queue's list: "office-12"
+    std::string words;              // in words for a clerk, with the queues to look at; "" for none
+};
+
+// For the program's end: every job still waiting in the background to be taken back (see submit)
+// is asked to go once more, all side by side, each within the bounds of a take-back (a few
+// seconds in all); the answer names those that still could not be taken back. The background's
+// list is emptied (an ask of its already under way ends within its bounds).
+TakeBacksLeft finish_take_backs();
 
 }  // namespace rt::print_server

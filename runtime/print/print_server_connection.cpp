@@ -49,9 +49,9 @@ QueueName split(const std::string& queue) {
     return {queue.substr(0, slash), queue.substr(slash + 1)};
 }
 
-Status status_of(ipp_t* answer) {
-    const ipp_status_t code = ippGetStatusCode(answer);
-    ipp_attribute_t* message = ippFindAttribute(answer, "status-message", IPP_TAG_ZERO);
+Status status_of(const Answer& answer) {
+    const ipp_status_t code = ippGetStatusCode(answer.get());
+    ipp_attribute_t* message = ippFindAttribute(answer.get(), "status-message", IPP_TAG_ZERO);
     const char* text = message ? ippGetString(message, 0, nullptr) : nullptr;
     return {code, text && *text ? text : ippErrorString(code)};
 }
@@ -127,31 +127,31 @@ std::string queue_resource(const std::string& name) {
     return "/printers/" + name;
 }
 
-ipp_t* new_request(ipp_op_t op, const std::string& queue, const Server& server) {
-    ipp_t* request = ippNewRequest(op);
+Request new_request(ipp_op_t op, const std::string& queue, const Server& server) {
+    Request request(ippNewRequest(op));
     if (!queue.empty()) {
         std::array<char, HTTP_MAX_URI> uri{};
         httpAssembleURIf(HTTP_URI_CODING_ALL, uri.data(), static_cast<int>(uri.size()), "ipp", nullptr,
                          "localhost", server.port, "/printers/%s", queue.c_str());
-        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.data());
+        ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.data());
     }
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+    ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
                  server.user.c_str());
     return request;
 }
 
 // A request about job `job` of `queue`.
-ipp_t* job_request(ipp_op_t op, const std::string& queue, int job, const Server& server) {
-    ipp_t* request = new_request(op, queue, server);
-    ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job);
+Request job_request(ipp_op_t op, const std::string& queue, int job, const Server& server) {
+    Request request = new_request(op, queue, server);
+    ippAddInteger(request.get(), IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job);
     return request;
 }
 
 // Asks for the queue's name, state and default paper only.
-void ask_for_state(ipp_t* request) {
+void ask_for_state(const Request& request) {
     static const char* const wanted[] = {"printer-name", "printer-is-accepting-jobs", "printer-state",
                                          "printer-state-message", "media-default"};
-    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+    ippAddStrings(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
                   static_cast<int>(std::size(wanted)), nullptr, wanted);
 }
 
@@ -170,20 +170,21 @@ std::optional<std::pair<double, double>> paper_of(const char* media) {
     return std::make_pair(width, length);
 }
 
-Queue queue_of(ipp_t* answer, const std::string& asked) {
+Queue queue_of(const Answer& answer, const std::string& asked) {
+    ipp_t* const message = answer.get();
     Queue q;
-    ipp_attribute_t* a = ippFindAttribute(answer, "printer-name", IPP_TAG_ZERO);
+    ipp_attribute_t* a = ippFindAttribute(message, "printer-name", IPP_TAG_ZERO);
     const char* name = a ? ippGetString(a, 0, nullptr) : nullptr;
     q.name = name && *name ? name : asked;
-    if ((a = ippFindAttribute(answer, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN)))
+    if ((a = ippFindAttribute(message, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN)))
         q.accepting = ippGetBoolean(a, 0);
-    if ((a = ippFindAttribute(answer, "printer-state", IPP_TAG_ENUM)))
+    if ((a = ippFindAttribute(message, "printer-state", IPP_TAG_ENUM)))
         q.stopped = ippGetInteger(a, 0) == IPP_PSTATE_STOPPED;
-    if ((a = ippFindAttribute(answer, "printer-state-message", IPP_TAG_ZERO))) {
+    if ((a = ippFindAttribute(message, "printer-state-message", IPP_TAG_ZERO))) {
         const char* said = ippGetString(a, 0, nullptr);
         if (said) q.message = said;
     }
-    if ((a = ippFindAttribute(answer, "media-default", IPP_TAG_ZERO))) {
+    if ((a = ippFindAttribute(message, "media-default", IPP_TAG_ZERO))) {
         if (const auto paper = paper_of(ippGetString(a, 0, nullptr))) {
             q.paper_width_mm = paper->first;
             q.paper_length_mm = paper->second;

@@ -8,6 +8,8 @@
 
 #include <cups/cups.h>
 
+#include <atomic>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -45,12 +47,59 @@ struct QueueName {
 
 QueueName split(const std::string& queue);
 
+// A request of the program's own, freed with its holder unless it is handed to libcups.
+struct FreeIpp {
+    void operator()(ipp_t* message) const { ippDelete(message); }
+};
+using Request = std::unique_ptr<ipp_t, FreeIpp>;
+
+// An answer of the server's, freed with its holder. Answers are held by nothing else, and those
+// alive are counted: a test sees an answer that is never freed.
+class Answer {
+public:
+    Answer() = default;
+    explicit Answer(ipp_t* answer) : answer_(answer) {
+        if (answer_) ++count();
+    }
+    ~Answer() { free(); }
+    Answer(Answer&& other) noexcept : answer_(std::exchange(other.answer_, nullptr)) {}
+    Answer& operator=(Answer&& other) noexcept {
+        if (this != &other) {
+            free();
+            answer_ = std::exchange(other.answer_, nullptr);
+        }
+        return *this;
+    }
+    Answer(const Answer&) = delete;
+    Answer& operator=(const Answer&) = delete;
+
+    ipp_t* get() const { return answer_; }
+    explicit operator bool() const { return answer_ != nullptr; }
+
+    // The answers alive in the process.
+    static int alive() { return count().load(); }
+
+private:
+    void free() {
+        if (!answer_) return;
+        ippDelete(answer_);
+        answer_ = nullptr;
+        --count();
+    }
+    static std::atomic<int>& count() {
+        static std::atomic<int> alive{0};
+        return alive;
+    }
+
+    ipp_t* answer_ = nullptr;
+};
+
 // An answer's status and the server's words for it.
 struct Status {
     ipp_status_t code = IPP_STATUS_OK;
     std::string text;
 };
-Status status_of(ipp_t* answer);
+Status status_of(const Answer& answer);
 
 // Why a connection to the socket file `path` fails, as the system says it (0 when it does not).
 // libcups' connect does not keep it.
@@ -80,15 +129,20 @@ public:
         if (http_) watch_.hold(httpGetFd(http_));
     }
 
-    // Sends `request` (which it takes) and waits for the answer, `bound_ms` at most; nullptr when
-    // none came, fault() and status() saying why.
-    ipp_t* ask(ipp_t* request, const std::string& resource, int bound_ms = kAnswerMs) {
-        if (!http_) {
-            ippDelete(request);
-            return nullptr;
-        }
+    // Sends `request` and waits for the answer, `bound_ms` at most; none when none came, fault()
+    // and status() saying why.
+    Answer ask(Request request, const std::string& resource, int bound_ms = kAnswerMs) {
+        if (!http_) return Answer();
         restart(bound_ms);
-        ipp_t* answer = cupsDoRequest(http_, request, resource.c_str());
+        // libcups frees the request.
+        Answer answer(cupsDoRequest(http_, request.release(), resource.c_str()));
+        if (!answer) failed(httpGetStatus(http_));
+        return answer;
+    }
+    // The answer to a request sent in parts (cupsSendRequest), within the bound as it stands; none
+    // when none came, fault() and status() saying why.
+    Answer answer(const std::string& resource) {
+        Answer answer(cupsGetResponse(http_, resource.c_str()));
         if (!answer) failed(httpGetStatus(http_));
         return answer;
     }
@@ -128,15 +182,15 @@ private:
 };
 
 std::string queue_resource(const std::string& name);
-ipp_t* new_request(ipp_op_t op, const std::string& queue, const Server& server);
+Request new_request(ipp_op_t op, const std::string& queue, const Server& server);
 // A request about job `job` of `queue`.
-ipp_t* job_request(ipp_op_t op, const std::string& queue, int job, const Server& server);
+Request job_request(ipp_op_t op, const std::string& queue, int job, const Server& server);
 // Asks for the queue's name, state and default paper only.
-void ask_for_state(ipp_t* request);
+void ask_for_state(const Request& request);
 // The paper a media name stands for, in millimetres, portrait; none for a name that is not paper
 // or a size no report is laid out on (kSmallestPaperMm, kLargestPaperMm).
 std::optional<std::pair<double, double>> paper_of(const char* media);
 // The queue an answer about a queue describes, named `asked` where the answer names none.
-Queue queue_of(ipp_t* answer, const std::string& asked);
+Queue queue_of(const Answer& answer, const std::string& asked);
 
 }  // namespace rt::print_server::detail

@@ -40,17 +40,16 @@ Asked look_up(Watch& watch, const Server& server, const std::string& name, const
                           (c.error() == ENOENT || c.error() == ECONNREFUSED);
         return out;
     }
-    ipp_t* request = name.empty() ? new_request(IPP_OP_CUPS_GET_DEFAULT, {}, server)
-                                  : new_request(IPP_OP_GET_PRINTER_ATTRIBUTES, name, server);
+    Request request = name.empty() ? new_request(IPP_OP_CUPS_GET_DEFAULT, {}, server)
+                                   : new_request(IPP_OP_GET_PRINTER_ATTRIBUTES, name, server);
     ask_for_state(request);
-    ipp_t* answer = c.ask(request, "/");
+    const Answer answer = c.ask(std::move(request), "/");
     if (!answer && c.fault() != Fault::NotFound && c.fault() != Fault::Refused) {
         out.found = not_looked_up(c.fault(), server);
         return out;
     }
     const Status status = answer ? status_of(answer) : c.status();
     if (status.code > kLastSuccess) {
-        ippDelete(answer);
         out.found.fault = status.code == IPP_STATUS_ERROR_NOT_FOUND ? Fault::NotFound : Fault::Refused;
         out.found.failure =
             (asked.empty() ? std::string("没有默认打印机：") : "找不到打印机“" + asked + "”：") + status.text;
@@ -58,7 +57,6 @@ Asked look_up(Watch& watch, const Server& server, const std::string& name, const
         return out;
     }
     out.found.queue = queue_of(answer, name);
-    ippDelete(answer);
     // The queue is there, but no job can go to it.
     if (!out.found.queue->accepting) {
         out.found.fault = Fault::Refused;
@@ -80,17 +78,18 @@ Asked ask_queue(const Server& server, const std::string& queue, const Waiting& w
 QueueList queue_list(Watch& watch, const Server& server, const Instances& instances) {
     QueueList out;
     Connection c(server, watch);
-    ipp_t* request = new_request(IPP_OP_CUPS_GET_PRINTERS, {}, server);
+    Request request = new_request(IPP_OP_CUPS_GET_PRINTERS, {}, server);
     static const char* const wanted[] = {"printer-name"};
-    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 1, nullptr, wanted);
-    ipp_t* answer = c.ask(request, "/");
+    ippAddStrings(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 1, nullptr,
+                  wanted);
+    const Answer answer = c.ask(std::move(request), "/");
     if (!answer) {
         out.fault = c.fault();
         out.failure = trouble(c.fault(), server);
         return out;
     }
-    for (ipp_attribute_t* a = ippFindAttribute(answer, "printer-name", IPP_TAG_ZERO); a;
-         a = ippFindNextAttribute(answer, "printer-name", IPP_TAG_ZERO)) {
+    for (ipp_attribute_t* a = ippFindAttribute(answer.get(), "printer-name", IPP_TAG_ZERO); a;
+         a = ippFindNextAttribute(answer.get(), "printer-name", IPP_TAG_ZERO)) {
         const char* name = ippGetString(a, 0, nullptr);
         if (!name || !*name) continue;
         out.names.emplace_back(name);
@@ -98,7 +97,6 @@ QueueList queue_list(Watch& watch, const Server& server, const Instances& instan
             for (const std::string& instance : it->second)
                 out.names.push_back(std::string(name) + "/" + instance);
     }
-    ippDelete(answer);
     return out;
 }
 

@@ -30,6 +30,9 @@ namespace {
 constexpr Millis kProgressEvery(50);
 // The part of a document written at a time.
 constexpr std::size_t kChunk = 32 * 1024;
+// How long the queue's state is waited for once the server has taken a job: it only adds a notice
+// (a stopped queue holds the job), and the clerk has the job's outcome already.
+constexpr int kStateAskMs = 1000;
 
 // One document on its way to a queue, shared by submit()'s caller and the thread that sends it
 // (run()): the caller reads `sent`, stops the sending, and may stop waiting for a sender stuck
@@ -75,15 +78,21 @@ public:
         const int job = created_;
         Submission out;
         out.job = job;
-        if (watch.stopped()) {
+        if (job > 0 && whole_) {
+            // A cancel cannot take back what the server may have whole: tried all the same.
+            out.fault = Fault::MayStillPrint;
+            if (watch.stopped()) {
+                take_back_later(server_, queue_, job);
+                out.failure = cancelled_too_late(server_, queue_, job);
+            } else {
+                out.failure = may_still_print(Fault::NoAnswer, server_, queue_, job);
+            }
+        } else if (watch.stopped()) {
             out.fault = Fault::Cancelled;
             if (job > 0) {
                 take_back_later(server_, queue_, job);
                 out.notice = taken_back_later(Fault::NoAnswer, server_, queue_, job);
             }
-        } else if (job > 0 && whole_) {
-            out.fault = Fault::MayStillPrint;
-            out.failure = may_still_print(Fault::NoAnswer, server_, queue_, job);
         } else {
             if (job > 0) take_back_later(server_, queue_, job);
             out.fault = Fault::NoAnswer;
@@ -130,13 +139,17 @@ private:
         // The job is on the server without its whole document, or its answer was not heard.
         taking_back = true;
         const bool stopped = out.fault == Fault::Cancelled;
-        // Only a whole document whose answer went unheard may print.
-        const bool may_print = whole_ && (out.fault == Fault::NoAnswer || out.fault == Fault::Lost);
+        // Only a whole document whose answer went unheard (the server silent, or the clerk's cancel
+        // cutting the wait for it) may print.
+        const bool may_print = whole_ && (out.fault == Fault::NoAnswer || out.fault == Fault::Lost ||
+                                          out.fault == Fault::Cancelled);
         Settled settled = settle(watch, server_, queue_, job);
         // Asked once more on a fresh connection: a retry of the clerk's must be a knowing one.
         if (settled.fate == Fate::Unknown && may_print && !stopped)
             settled = settle(watch, server_, queue_, job);
-        if (settled.fate == Fate::Gone) return out;
+        // A server that knows no such job has ended it; if it had the whole document, perhaps by
+        // printing it.
+        if (settled.fate == Fate::Gone || (settled.fate == Fate::Missing && !may_print)) return out;
         if (settled.fate == Fate::Printed) {
             Submission printed;
             printed.id = printed.job = job;
@@ -144,8 +157,11 @@ private:
         }
         // The caller has answered for a sender it stopped waiting for.
         if (watch.abandoned()) return out;
-        if (may_print && !stopped) {
-            out.failure = may_still_print(out.fault, server_, queue_, job);
+        if (may_print) {
+            // The clerk's cancel is still carried out once the server answers, where it can be.
+            if (stopped && settled.fate == Fate::Unknown) take_back_later(server_, queue_, job);
+            out.failure = stopped ? cancelled_too_late(server_, queue_, job)
+                                  : may_still_print(out.fault, server_, queue_, job);
             out.fault = Fault::MayStillPrint;
             return out;
         }
@@ -159,13 +175,9 @@ private:
 
     // The server's answer to a document it answered before having it all.
     Submission answered_early(Connection& c, const std::string& resource) {
-        ipp_t* answer = cupsGetResponse(c.http(), resource.c_str());
-        if (!answer) {
-            c.failed(httpGetStatus(c.http()));
-            return trouble_on(c);
-        }
+        const Answer answer = c.answer(resource);
+        if (!answer) return trouble_on(c);
         const Status status = status_of(answer);
-        ippDelete(answer);
         return refused(status.code > kLastSuccess ? status
                                                   : Status{IPP_STATUS_ERROR_INTERNAL, "early answer"});
     }
@@ -177,30 +189,34 @@ private:
         if (watch.stopped()) return failed(Fault::Cancelled, {});
         // The server's answer to Create-Job is awaited in full: a job created behind a stop could
         // not be taken back.
-        ipp_t* create = new_request(IPP_OP_CREATE_JOB, queue_, server_);
-        ippAddString(create, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title_.c_str());
-        ipp_t* answer = c.ask(create, resource);
-        if (!answer) return trouble_on(c);
-        const Status status = status_of(answer);
-        ipp_attribute_t* id = ippFindAttribute(answer, "job-id", IPP_TAG_INTEGER);
-        const int created = id ? ippGetInteger(id, 0) : 0;
-        ippDelete(answer);
+        Request create = new_request(IPP_OP_CREATE_JOB, queue_, server_);
+        ippAddString(create.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title_.c_str());
+        Status status;
+        int created = 0;
+        {
+            const Answer answer = c.ask(std::move(create), resource);
+            if (!answer) return trouble_on(c);
+            status = status_of(answer);
+            ipp_attribute_t* id = ippFindAttribute(answer.get(), "job-id", IPP_TAG_INTEGER);
+            created = id ? ippGetInteger(id, 0) : 0;
+        }
         if (status.code > kLastSuccess) return refused(status);
         if (created <= 0) return refused({IPP_STATUS_ERROR_INTERNAL, "no job-id"});
         created_ = created;
         c.stoppable(true);
         if (watch.stopped()) return failed(Fault::Cancelled, {});
 
-        ipp_t* document = new_request(IPP_OP_SEND_DOCUMENT, queue_, server_);
-        ippAddInteger(document, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", created);
-        ippAddString(document, IPP_TAG_OPERATION, IPP_TAG_NAME, "document-name", nullptr, title_.c_str());
-        ippAddString(document, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr,
+        Request document = new_request(IPP_OP_SEND_DOCUMENT, queue_, server_);
+        ippAddInteger(document.get(), IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", created);
+        ippAddString(document.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "document-name", nullptr,
+                     title_.c_str());
+        ippAddString(document.get(), IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr,
                      format_.c_str());
-        ippAddBoolean(document, IPP_TAG_OPERATION, "last-document", 1);
+        ippAddBoolean(document.get(), IPP_TAG_OPERATION, "last-document", 1);
         c.restart();
         const http_status_t started =
-            cupsSendRequest(c.http(), document, resource.c_str(), CUPS_LENGTH_VARIABLE);
-        ippDelete(document);
+            cupsSendRequest(c.http(), document.get(), resource.c_str(), CUPS_LENGTH_VARIABLE);
+        document.reset();
         if (started == HTTP_STATUS_OK && !watch.due()) return answered_early(c, resource);
         if (started != HTTP_STATUS_CONTINUE) {
             c.failed(started);
@@ -226,28 +242,27 @@ private:
         // All of it is on its way: from here the server may print it, whatever it answers.
         whole_ = true;
         c.restart();
-        answer = cupsGetResponse(c.http(), resource.c_str());
-        if (!answer) {
-            c.failed(httpGetStatus(c.http()));
-            return trouble_on(c);
+        Status taken;
+        {
+            const Answer answer = c.answer(resource);
+            if (!answer) return trouble_on(c);
+            taken = status_of(answer);
         }
-        const Status taken = status_of(answer);
-        ippDelete(answer);
         if (taken.code > kLastSuccess) return refused(taken);
         if (httpGetState(c.http()) != HTTP_STATE_WAITING) httpFlush(c.http());
 
-        // The job is the server's now; a stopped queue holds it, which the clerk is told.
+        // The job is the server's now; a stopped queue holds it, which the clerk is told, where the
+        // server says so within kStateAskMs.
         Submission done;
         done.id = done.job = created;
         c.stoppable(false);
-        ipp_t* state = new_request(IPP_OP_GET_PRINTER_ATTRIBUTES, queue_, server_);
+        Request state = new_request(IPP_OP_GET_PRINTER_ATTRIBUTES, queue_, server_);
         ask_for_state(state);
-        if (ipp_t* now = c.ask(state, "/")) {
+        if (const Answer now = c.ask(std::move(state), "/", kStateAskMs)) {
             if (status_of(now).code <= kLastSuccess) {
                 const Queue q = queue_of(now, queue_);
                 if (q.stopped) done.notice = paused_notice(q);
             }
-            ippDelete(now);
         }
         return done;
     }

@@ -3,17 +3,24 @@
 
 #include <cups/cups.h>
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <cstddef>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "runtime/print/print_server.h"
 #include "runtime/print/print_server_connection.h"
 #include "runtime/print/print_server_watch.h"
+#include "runtime/print/print_server_words.h"
 
-namespace rt::print_server::detail {
+namespace rt::print_server {
+
+namespace detail {
 
 namespace {
 
@@ -29,24 +36,23 @@ Settled settle(Watch& watch, const Server& server, const std::string& queue, int
     Connection c(server, watch);
     if (!c.open()) return {Fate::Unknown, c.fault()};
     const auto purge = [&] {
-        ipp_t* request = job_request(IPP_OP_CANCEL_JOB, queue, job, server);
-        ippAddBoolean(request, IPP_TAG_OPERATION, "purge-job", 1);
-        ippDelete(c.ask(request, "/jobs/", kTakeBackMs));
+        Request request = job_request(IPP_OP_CANCEL_JOB, queue, job, server);
+        ippAddBoolean(request.get(), IPP_TAG_OPERATION, "purge-job", 1);
+        (void)c.ask(std::move(request), "/jobs/", kTakeBackMs);
     };
     // A job that ends between the question and the cancel is asked for again.
     for (int round = 0; round < 2; ++round) {
-        ipp_t* request = job_request(IPP_OP_GET_JOB_ATTRIBUTES, queue, job, server);
+        Request request = job_request(IPP_OP_GET_JOB_ATTRIBUTES, queue, job, server);
         static const char* const wanted[] = {"job-state"};
-        ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 1, nullptr,
+        ippAddStrings(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 1, nullptr,
                       wanted);
-        ipp_t* answer = c.ask(request, "/jobs/", kTakeBackMs);
+        const Answer answer = c.ask(std::move(request), "/jobs/", kTakeBackMs);
         if (!answer && c.fault() != Fault::NotFound && c.fault() != Fault::Refused)
             return {Fate::Unknown, c.fault()};
         const Status status = answer ? status_of(answer) : c.status();
-        ipp_attribute_t* a = answer ? ippFindAttribute(answer, "job-state", IPP_TAG_ENUM) : nullptr;
+        ipp_attribute_t* a = answer ? ippFindAttribute(answer.get(), "job-state", IPP_TAG_ENUM) : nullptr;
         const int state = a ? ippGetInteger(a, 0) : 0;
-        ippDelete(answer);
-        if (status.code == IPP_STATUS_ERROR_NOT_FOUND) return {Fate::Gone, Fault::None};
+        if (status.code == IPP_STATUS_ERROR_NOT_FOUND) return {Fate::Missing, Fault::None};
         if (status.code > kLastSuccess || state == 0) return {Fate::Unknown, Fault::Refused};
         if (state == IPP_JSTATE_COMPLETED) return {Fate::Printed, Fault::None};
         if (state == IPP_JSTATE_CANCELED || state == IPP_JSTATE_ABORTED) {
@@ -55,16 +61,16 @@ Settled settle(Watch& watch, const Server& server, const std::string& queue, int
         }
         // Waiting or printing: cancelled without purging, so that a job that has just printed is
         // refused rather than wiped from the list.
-        answer = c.ask(job_request(IPP_OP_CANCEL_JOB, queue, job, server), "/jobs/", kTakeBackMs);
-        if (!answer && c.fault() != Fault::NotFound && c.fault() != Fault::Refused)
+        const Answer cancel =
+            c.ask(job_request(IPP_OP_CANCEL_JOB, queue, job, server), "/jobs/", kTakeBackMs);
+        if (!cancel && c.fault() != Fault::NotFound && c.fault() != Fault::Refused)
             return {Fate::Unknown, c.fault()};
-        const Status cancelled = answer ? status_of(answer) : c.status();
-        ippDelete(answer);
+        const Status cancelled = cancel ? status_of(cancel) : c.status();
         if (cancelled.code <= kLastSuccess) {
             purge();
             return {Fate::Gone, Fault::None};
         }
-        if (cancelled.code == IPP_STATUS_ERROR_NOT_FOUND) return {Fate::Gone, Fault::None};
+        if (cancelled.code == IPP_STATUS_ERROR_NOT_FOUND) return {Fate::Missing, Fault::None};
         if (cancelled.code != IPP_STATUS_ERROR_NOT_POSSIBLE) return {Fate::Unknown, Fault::Refused};
     }
     return {Fate::Unknown, Fault::Refused};
@@ -73,17 +79,17 @@ Settled settle(Watch& watch, const Server& server, const std::string& queue, int
 namespace {
 
 // Jobs the clerk cancelled, or that did not get there whole, whose take-back the server did not
-// answer: asked to go again every kTakeBackAgainEvery, on a thread of their own, until the server
-// answers about them or the program ends. Never destroyed (the thread may outlive the statics).
-struct LateTakeBack {
-    Server server;
-    std::string queue;
-    int job = 0;
-};
-
+// answer: each asked to go again kTakeBackAgainEvery after it was left or last asked, on a thread
+// of their own, until the server answers about it or the program ends (finish_take_backs). The
+// thread ends when none is left. Never destroyed (the thread may outlive the statics).
 struct LateTakeBacks {
+    struct Due {
+        LateTakeBack job;
+        Clock::time_point at;  // when it is asked next
+    };
     std::mutex lock;
-    std::vector<LateTakeBack> jobs;
+    std::condition_variable changed;
+    std::vector<Due> jobs;
     bool running = false;
 };
 
@@ -92,31 +98,51 @@ LateTakeBacks& late_take_backs() {
     return *late;
 }
 
+bool same_job(const LateTakeBack& a, const LateTakeBack& b) {
+    return a.job == b.job && a.server.address() == b.server.address();
+}
+
+// Settles `job`, within the bounds of a take-back.
+Settled settle_now(const LateTakeBack& job) {
+    return watched<Settled>(
+        Waiting{}, [job](Watch& watch) { return settle(watch, job.server, job.queue, job.job); },
+        [](Fault fault) {
+            return Settled{Fate::Unknown, fault};
+        });
+}
+
 void take_back_again() {
     LateTakeBacks& late = late_take_backs();
+    std::unique_lock<std::mutex> hold(late.lock);
     for (;;) {
-        std::this_thread::sleep_for(kTakeBackAgainEvery);
-        std::vector<LateTakeBack> now;
-        {
-            const std::lock_guard<std::mutex> hold(late.lock);
-            if (late.jobs.empty()) {
-                late.running = false;
-                return;
-            }
-            now = late.jobs;
+        if (late.jobs.empty()) {
+            late.running = false;
+            return;
         }
-        for (const LateTakeBack& job : now) {
-            const Settled settled = watched<Settled>(
-                Waiting{}, [job](Watch& watch) { return settle(watch, job.server, job.queue, job.job); },
-                [](Fault fault) {
-                    return Settled{Fate::Unknown, fault};
-                });
-            if (settled.fate == Fate::Unknown) continue;
-            const std::lock_guard<std::mutex> hold(late.lock);
-            std::erase_if(late.jobs, [&job](const LateTakeBack& j) {
-                return j.job == job.job && j.server.address() == job.server.address();
-            });
+        Clock::time_point next = late.jobs.front().at;
+        for (const LateTakeBacks::Due& d : late.jobs) next = std::min(next, d.at);
+        if (Clock::now() < next) {
+            late.changed.wait_until(hold, next);
+            continue;
         }
+        std::vector<LateTakeBack> due;
+        for (const LateTakeBacks::Due& d : late.jobs)
+            if (d.at <= next) due.push_back(d.job);
+        hold.unlock();
+        for (const LateTakeBack& job : due) {
+            const Fate fate = settle_now(job).fate;
+            const std::lock_guard<std::mutex> again(late.lock);
+            // Unless finish_take_backs has taken it meanwhile.
+            const auto it =
+                std::find_if(late.jobs.begin(), late.jobs.end(),
+                             [&job](const LateTakeBacks::Due& d) { return same_job(d.job, job); });
+            if (it == late.jobs.end()) continue;
+            if (fate == Fate::Unknown)
+                it->at = Clock::now() + kTakeBackAgainEvery;
+            else
+                late.jobs.erase(it);
+        }
+        hold.lock();
     }
 }
 
@@ -125,12 +151,45 @@ void take_back_again() {
 void take_back_later(const Server& server, const std::string& queue, int job) {
     LateTakeBacks& late = late_take_backs();
     const std::lock_guard<std::mutex> hold(late.lock);
-    for (const LateTakeBack& j : late.jobs)
-        if (j.job == job && j.server.address() == server.address()) return;
-    late.jobs.push_back({server, queue, job});
+    const LateTakeBack left{server, queue, job};
+    for (const LateTakeBacks::Due& d : late.jobs)
+        if (same_job(d.job, left)) return;
+    late.jobs.push_back({left, Clock::now() + kTakeBackAgainEvery});
+    late.changed.notify_all();
     if (late.running) return;
     late.running = true;
     std::thread(take_back_again).detach();
 }
 
-}  // namespace rt::print_server::detail
+}  // namespace detail
+
+TakeBacksLeft finish_take_backs() {
+    using namespace detail;
+    std::vector<LateTakeBack> jobs;
+    {
+        // The thread in the background finds none left, and ends.
+        LateTakeBacks& late = late_take_backs();
+        const std::lock_guard<std::mutex> hold(late.lock);
+        for (const LateTakeBacks::Due& d : late.jobs) jobs.push_back(d.job);
+        late.jobs.clear();
+        late.changed.notify_all();
+    }
+    // Side by side: the program's end waits for one take-back's bounds, however many are left.
+    std::vector<Settled> settled(jobs.size());
+    std::vector<std::thread> asks;
+    for (std::size_t i = 0; i < jobs.size(); ++i)
+        asks.emplace_back([&jobs, &settled, i] { settled[i] = settle_now(jobs[i]); });
+    for (std::thread& ask : asks) ask.join();
+    std::vector<LeftJob> left;
+    TakeBacksLeft out;
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        if (settled[i].fate != Fate::Unknown) continue;
+        const Fault fault = settled[i].fault == Fault::Refused ? Fault::NoAnswer : settled[i].fault;
+        left.push_back({jobs[i].server, jobs[i].queue, jobs[i].job, fault});
+        out.jobs.push_back(job_name(jobs[i].queue, jobs[i].job));
+    }
+    out.words = not_taken_back(left);
+    return out;
+}
+
+}  // namespace rt::print_server

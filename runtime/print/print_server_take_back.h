@@ -15,6 +15,9 @@ namespace rt::print_server::detail {
 enum class Fate {
     Gone,     // taken back, or ended without printing
     Printed,  // the server printed it before it could be taken back
+    // The server knows no such job: taken back or ended without printing, or printed, where the
+    // server keeps no finished jobs (its history off or full, a printer's own server).
+    Missing,
     Unknown,  // the server did not answer, or would not take it back
 };
 
@@ -29,8 +32,15 @@ struct Settled {
 // printing is purged from the server's list.
 Settled settle(Watch& watch, const Server& server, const std::string& queue, int job);
 
+// A job to take back once the server answers about it.
+struct LateTakeBack {
+    Server server;
+    std::string queue;
+    int job = 0;
+};
+
 // Job `job` of `queue` is asked to go again every few seconds, on a thread of its own, until the
-// server answers about it.
+// server answers about it, or until finish_take_backs.
 void take_back_later(const Server& server, const std::string& queue, int job);
 
 }  // namespace rt::print_server::detail

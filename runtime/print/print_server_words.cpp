@@ -3,7 +3,10 @@
 
 #include <cups/cups.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "runtime/print/print_server.h"
 #include "runtime/print/print_server_connection.h"
@@ -35,9 +38,37 @@ std::string may_still_print(Fault fault, const Server& server, const std::string
            " 可能仍会打印。重试之前请先查看打印机“" + queue + "”的打印队列。";
 }
 
+std::string cancelled_too_late(const Server& server, const std::string& queue, int job) {
+    return "取消时打印任务 " + job_name(queue, job) + " 已全部送到打印服务器“" + server.address() +
+           "”，可能仍会打印。请查看打印机“" + queue + "”的打印队列。";
+}
+
 std::string taken_back_later(Fault fault, const Server& server, const std::string& queue, int job) {
     return trouble_clause(fault, server) + "，已取消的打印任务 " + job_name(queue, job) +
-           " 将在打印服务器恢复应答后撤销。";
+           " 将在打印服务器恢复应答后撤销；若到退出程序时仍未撤销，会另行提示。";
+}
+
+std::string not_taken_back(const std::vector<LeftJob>& left) {
+    std::string words;
+    std::vector<std::string> told, queues;
+    for (const LeftJob& job : left) {
+        const std::string address = job.server.address();
+        if (std::find(told.begin(), told.end(), address) != told.end()) continue;
+        told.push_back(address);
+        std::string names;
+        for (const LeftJob& same : left) {
+            if (same.server.address() != address) continue;
+            names += (names.empty() ? "" : "、") + job_name(same.queue, same.job);
+            if (std::find(queues.begin(), queues.end(), same.queue) == queues.end())
+                queues.push_back(same.queue);
+        }
+        words += trouble_clause(job.fault, job.server) + "，已取消的打印任务 " + names + " 没有撤销。";
+    }
+    if (left.empty()) return words;
+    words += left.size() == 1 ? "该任务" : "这些任务";
+    words += "可能仍会打印，请查看打印机";
+    for (std::size_t i = 0; i < queues.size(); ++i) words += (i > 0 ? "、“" : "“") + queues[i] + "”";
+    return words + "的打印队列。";
 }
 
 // Why `queue` did not take a job, by the server's status.

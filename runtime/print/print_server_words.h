@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "runtime/print/print_server.h"
 #include "runtime/print/print_server_connection.h"
@@ -20,8 +21,21 @@ std::string job_name(const std::string& queue, int job);
 // A job whose answer went unheard after its whole document: it may still print, so a retry must be a
 // knowing one.
 std::string may_still_print(Fault fault, const Server& server, const std::string& queue, int job);
-// A cancelled job the server did not answer about, taken back once it answers.
+// A job the clerk cancelled once its whole document had gone: it may still print.
+std::string cancelled_too_late(const Server& server, const std::string& queue, int job);
+// A cancelled job the server did not answer about, taken back once it answers, and told at the
+// program's end if it still is not.
 std::string taken_back_later(Fault fault, const Server& server, const std::string& queue, int job);
+
+// A cancelled job not taken back as the program ends, and why.
+struct LeftJob {
+    Server server;
+    std::string queue;
+    int job = 0;
+    Fault fault = Fault::NoAnswer;
+};
+// The jobs `left`, by server, and the queues to look at; "" when none is left.
+std::string not_taken_back(const std::vector<LeftJob>& left);
 // Why `queue` did not take a job, by the server's status.
 std::string job_refused(const std::string& queue, const Status& status);
 // Why no job can go to `queue`, which does not accept jobs.

@@ -215,7 +215,8 @@ TEST_F(LineJobDisplayTest, ACancelWhileTheServerHangsKeepsTheDisplayGoingAndTell
     EXPECT_TRUE(
         notice.starts_with("打印服务器“" + server->socket() + "”没有应答，已取消的打印任务 dotmatrix-"))
         << notice;
-    EXPECT_TRUE(notice.ends_with(" 将在打印服务器恢复应答后撤销。")) << notice;
+    EXPECT_TRUE(notice.ends_with(" 将在打印服务器恢复应答后撤销；若到退出程序时仍未撤销，会另行提示。"))
+        << notice;
     EXPECT_LT(took, std::chrono::seconds(15));
     EXPECT_GE(taking_back, 10);
     ASSERT_TRUE(server->resume());

@@ -1,0 +1,402 @@
+// What the print server's take-back of a job promises: a job the server may have whole is never
+// told as taken back on the server's silence or its "no such job", a cancel once the whole document
+// went is told as a job that may still print, jobs cancelled while the server hangs are taken back
+// once it answers, and the program's end asks once more and tells what is left. Against servers
+// scripted answer by answer, and a private server stopped with the whole document.
+#include <cups/cups.h>
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QIODevice>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "runtime/print/print_server.h"
+#include "runtime/print/print_server_connection.h"
+#include "support/print_server.h"
+#include "support/print_server_relay.h"
+#include "support/scripted_print_server.h"
+
+namespace take_back_test {
+namespace {
+
+namespace ps = rt::print_server;
+using Clock = std::chrono::steady_clock;
+using support::ScriptedPrintServer;
+using Reply = ScriptedPrintServer::Reply;
+
+// The longest a clerk may wait on a print server that does not answer.
+constexpr auto kLongestWait = std::chrono::seconds(15);
+
+std::chrono::milliseconds since(Clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+}
+
+bool eventually(const std::function<bool()>& done, std::chrono::seconds within) {
+    const Clock::time_point start = Clock::now();
+    while (!done()) {
+        if (Clock::now() - start > within) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+// A few kilobytes of a document, sent whole at once.
+class SmallDocument {
+public:
+    SmallDocument() : bytes_(3000, 'x'), device_(&bytes_) { device_.open(QIODevice::ReadOnly); }
+    QIODevice& device() { return device_; }
+
+private:
+    QByteArray bytes_;
+    QBuffer device_;
+};
+
+// A long document that goes a part every 20 ms, counting what was read.
+class SlowDocument : public QIODevice {
+public:
+    SlowDocument() { open(QIODevice::ReadOnly | QIODevice::Unbuffered); }
+    qint64 size() const override { return 8 * 1024 * 1024; }
+    qint64 read_so_far() const { return read_; }
+
+protected:
+    qint64 readData(char* data, qint64 max) override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const qint64 n = std::min(max, size() - read_);
+        std::memset(data, 'x', static_cast<std::size_t>(n));
+        read_ += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    std::atomic<qint64> read_{0};
+};
+
+bool heard(const ScriptedPrintServer& server, ipp_op_t operation) {
+    const auto ops = server.operations();
+    return std::find(ops.begin(), ops.end(), operation) != ops.end();
+}
+
+// A progress that stops the sending once `server` has heard the whole document.
+ps::Progress cancel_once_whole(const ScriptedPrintServer& server) {
+    return [&server](std::int64_t, std::int64_t) { return !heard(server, IPP_OP_SEND_DOCUMENT); };
+}
+
+std::string may_still_print(const std::string& trouble, int job) {
+    return trouble + "，打印任务 office-" + std::to_string(job) +
+           " 可能仍会打印。重试之前请先查看打印机“office”的打印队列。";
+}
+
+std::string cancelled_too_late(const std::string& address, int job) {
+    return "取消时打印任务 office-" + std::to_string(job) + " 已全部送到打印服务器“" + address +
+           "”，可能仍会打印。请查看打印机“office”的打印队列。";
+}
+
+// ---- what a job's take-back makes of the server's answers -------------------------------------
+
+TEST(TakeBackAnswers, AJobTheServerMayHaveWholeIsNeverToldAsTakenBack) {
+    const std::string internal = ippErrorString(IPP_STATUS_ERROR_INTERNAL);
+    struct Case {
+        const char* what;
+        Reply document;                 // the answer to Send-Document
+        bool cancel_once_whole;         // the clerk's cancel, once the server has the whole document
+        std::vector<Reply> job_states;  // the answers to Get-Job-Attributes, one a round
+        Reply cancel;                   // the answer to Cancel-Job (a purge is always answered)
+        ps::Fault fault;
+        std::function<std::string(const std::string& address)> failure;
+        std::vector<ipp_op_t> asked;  // after Create-Job and Send-Document
+    };
+    using O = std::vector<ipp_op_t>;
+    const auto lost = [](const std::string& a) { return "打印服务器“" + a + "”中断了连接"; };
+    const std::vector<Case> cases = {
+        {"the answer to a whole document lost, the job unknown to a server that keeps no finished jobs",
+         Reply::hang_up(),
+         false,
+         {Reply::answer(IPP_STATUS_ERROR_NOT_FOUND)},
+         Reply::answer(),
+         ps::Fault::MayStillPrint,
+         [&](const std::string& a) { return may_still_print(lost(a), 7); },
+         O{IPP_OP_GET_JOB_ATTRIBUTES}},
+        {"the same, the job printed",
+         Reply::hang_up(),
+         false,
+         {Reply::job_state(IPP_JSTATE_COMPLETED)},
+         Reply::answer(),
+         ps::Fault::None,
+         [](const std::string&) { return std::string(); },
+         O{IPP_OP_GET_JOB_ATTRIBUTES}},
+        {"the same, the job ended by the server unprinted",
+         Reply::hang_up(),
+         false,
+         {Reply::job_state(IPP_JSTATE_ABORTED)},
+         Reply::answer(),
+         ps::Fault::Lost,
+         [&](const std::string& a) { return lost(a) + "。"; },
+         O{IPP_OP_GET_JOB_ATTRIBUTES, IPP_OP_CANCEL_JOB}},
+        {"the clerk's cancel after the whole document, the job unknown",
+         Reply::silence(),
+         true,
+         {Reply::answer(IPP_STATUS_ERROR_NOT_FOUND)},
+         Reply::answer(),
+         ps::Fault::MayStillPrint,
+         [](const std::string& a) { return cancelled_too_late(a, 7); },
+         O{IPP_OP_GET_JOB_ATTRIBUTES}},
+        {"the clerk's cancel after the whole document, the job taken back",
+         Reply::silence(),
+         true,
+         {Reply::job_state(IPP_JSTATE_PENDING)},
+         Reply::answer(),
+         ps::Fault::Cancelled,
+         [](const std::string&) { return std::string(); },
+         O{IPP_OP_GET_JOB_ATTRIBUTES, IPP_OP_CANCEL_JOB, IPP_OP_CANCEL_JOB}},
+        {"a refused document whose job ends between the question and the cancel: asked again",
+         Reply::answer(IPP_STATUS_ERROR_INTERNAL),
+         false,
+         {Reply::job_state(IPP_JSTATE_PROCESSING), Reply::job_state(IPP_JSTATE_CANCELED)},
+         Reply::answer(IPP_STATUS_ERROR_NOT_POSSIBLE),
+         ps::Fault::Refused,
+         [&](const std::string&) { return "打印机“office”没有接受打印任务：" + internal; },
+         O{IPP_OP_GET_JOB_ATTRIBUTES, IPP_OP_CANCEL_JOB, IPP_OP_GET_JOB_ATTRIBUTES, IPP_OP_CANCEL_JOB}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::atomic<int> rounds{0};
+        ScriptedPrintServer server([&c, &rounds](const ScriptedPrintServer::Request& r) {
+            switch (r.operation) {
+                case IPP_OP_CREATE_JOB: return Reply::job(7);
+                case IPP_OP_SEND_DOCUMENT: return c.document;
+                case IPP_OP_GET_JOB_ATTRIBUTES: {
+                    const int round = rounds++;
+                    return c.job_states[std::min<std::size_t>(round, c.job_states.size() - 1)];
+                }
+                case IPP_OP_CANCEL_JOB: return r.purge ? Reply::answer() : c.cancel;
+                default: return Reply::queue("office");
+            }
+        });
+        ASSERT_TRUE(server.listening());
+        SmallDocument document;
+        const ps::Submission sent =
+            ps::submit("office", "报表", ps::kPdf, document.device(),
+                       c.cancel_once_whole ? cancel_once_whole(server) : ps::Progress());
+        EXPECT_EQ(sent.fault, c.fault);
+        EXPECT_EQ(sent.job, 7);
+        EXPECT_EQ(sent.id, c.fault == ps::Fault::None ? 7 : 0);
+        EXPECT_EQ(sent.failure, c.failure(server.socket()));
+        EXPECT_EQ(sent.notice, "");
+        std::vector<ipp_op_t> asked = server.operations();
+        ASSERT_GE(asked.size(), 2u);
+        EXPECT_EQ(asked[0], IPP_OP_CREATE_JOB);
+        EXPECT_EQ(asked[1], IPP_OP_SEND_DOCUMENT);
+        EXPECT_EQ(std::vector<ipp_op_t>(asked.begin() + 2, asked.end()), c.asked);
+    }
+}
+
+TEST(TakeBackAnswers, TheQueuesStateAfterAJobItTookIsWaitedForASecondAtMost) {
+    struct Case {
+        const char* what;
+        Reply state;
+        const char* notice;
+    };
+    const std::vector<Case> cases = {
+        {"a stopped queue, told at once", Reply::queue("office", true),
+         "打印任务已送到打印机“office”，但打印机已暂停，任务在队列中等待打印机恢复：Paused"},
+        {"a server slow to tell the queue's state", Reply::queue("office", true, std::chrono::seconds(3)),
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedPrintServer server([&c](const ScriptedPrintServer::Request& r) {
+            if (r.operation == IPP_OP_CREATE_JOB) return Reply::job(3);
+            if (r.operation == IPP_OP_SEND_DOCUMENT) return Reply::answer();
+            return c.state;
+        });
+        ASSERT_TRUE(server.listening());
+        SmallDocument document;
+        const Clock::time_point start = Clock::now();
+        const ps::Submission sent = ps::submit("office", "报表", ps::kPdf, document.device());
+        EXPECT_LT(since(start), std::chrono::milliseconds(2000));
+        EXPECT_EQ(sent.id, 3) << sent.failure;
+        EXPECT_EQ(sent.notice, c.notice);
+        EXPECT_EQ(server.operations().back(), IPP_OP_GET_PRINTER_ATTRIBUTES);
+    }
+}
+
+// Every answer the server gives is freed, whatever the print comes to (the answers alive are
+// counted by the type that holds them).
+TEST(TakeBackAnswers, EveryAnswerIsFreedWhateverThePrintComesTo) {
+    const int before = ps::detail::Answer::alive();
+    struct Case {
+        const char* what;
+        Reply create, document;
+        bool cancel_once_whole;
+        ps::Fault fault;
+    };
+    const std::vector<Case> cases = {
+        {"a job taken", Reply::job(1), Reply::answer(), false, ps::Fault::None},
+        {"a job refused", Reply::answer(IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS), Reply::answer(), false,
+         ps::Fault::Refused},
+        {"a document refused", Reply::job(2), Reply::answer(IPP_STATUS_ERROR_DOCUMENT_FORMAT_NOT_SUPPORTED),
+         false, ps::Fault::Refused},
+        {"a job cancelled", Reply::job(3), Reply::silence(), true, ps::Fault::Cancelled},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedPrintServer server([&c](const ScriptedPrintServer::Request& r) {
+            switch (r.operation) {
+                case IPP_OP_CREATE_JOB: return c.create;
+                case IPP_OP_SEND_DOCUMENT: return c.document;
+                case IPP_OP_GET_JOB_ATTRIBUTES: return Reply::job_state(IPP_JSTATE_PENDING);
+                case IPP_OP_CANCEL_JOB: return Reply::answer();
+                default: return Reply::queue("office");
+            }
+        });
+        ASSERT_TRUE(server.listening());
+        SmallDocument document;
+        const ps::Submission sent =
+            ps::submit("office", "报表", ps::kPdf, document.device(),
+                       c.cancel_once_whole ? cancel_once_whole(server) : ps::Progress());
+        EXPECT_EQ(sent.fault, c.fault) << sent.failure;
+    }
+    // Answers of requests of other threads (a default learnt in the background) are freed too.
+    EXPECT_TRUE(
+        eventually([before] { return ps::detail::Answer::alive() == before; }, std::chrono::seconds(10)))
+        << ps::detail::Answer::alive() - before << " answers never freed";
+}
+
+// ---- a private server, stopped or hanging ------------------------------------------------------
+
+TEST(WholeDocument, ACancelAfterItsLastByteIsToldAsAJobThatMayStillPrint) {
+    support::PrintServer server({"office"});
+    ASSERT_TRUE(server.running()) << server.failure();
+    // The server stops with the whole document, before it can answer.
+    support::PrintServerRelay relay(server.socket());
+    ASSERT_TRUE(relay.listening());
+    std::atomic<bool> whole{false};
+    relay.when_document_whole([&] {
+        server.suspend();
+        whole = true;
+    });
+    SmallDocument document;
+    // The clerk cancels while the answer is awaited.
+    const ps::Submission sent = ps::submit("office", "商品报表", ps::kPdf, document.device(),
+                                           [&](std::int64_t, std::int64_t) { return !whole; });
+    server.resume();
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(sent.id, 0);
+    EXPECT_EQ(sent.fault, ps::Fault::MayStillPrint);
+    ASSERT_GT(sent.job, 0);
+    EXPECT_EQ(sent.failure, cancelled_too_late(relay.socket(), sent.job));
+    EXPECT_EQ(sent.notice, "");
+    // And so it does.
+    EXPECT_TRUE(eventually(
+        [&] {
+            const auto jobs = server.jobs();
+            return std::any_of(jobs.begin(), jobs.end(), [&](const auto& j) {
+                return j.id == sent.job && j.state == IPP_JSTATE_COMPLETED;
+            });
+        },
+        kLongestWait));
+    // Its take-back in the background finds it printed: nothing is left for the program's end.
+    EXPECT_TRUE(ps::finish_take_backs().jobs.empty());
+}
+
+TEST(LateTakeBack, JobsCancelledWhileTheServerHangsAreAllTakenBackOnceItAnswers) {
+    support::PrintServer server({"office"});
+    ASSERT_TRUE(server.running()) << server.failure();
+    // Two jobs on their way at once, each on a thread of its own.
+    constexpr int kJobs = 2;
+    std::atomic<bool> cancel{false};
+    std::vector<std::unique_ptr<SlowDocument>> documents;
+    std::vector<ps::Submission> sent(kJobs);
+    std::vector<std::thread> sending;
+    for (int i = 0; i < kJobs; ++i) documents.push_back(std::make_unique<SlowDocument>());
+    for (int i = 0; i < kJobs; ++i)
+        sending.emplace_back([&, i] {
+            cupsSetServer(server.socket().c_str());
+            sent[i] = ps::submit("office", "报表" + std::to_string(i), ps::kPdf, *documents[i],
+                                 [&](std::int64_t, std::int64_t) { return !cancel; });
+        });
+    // The server hangs once both documents are under way, and the clerk cancels them.
+    const bool going = eventually(
+        [&] {
+            return std::all_of(documents.begin(), documents.end(),
+                               [](const auto& d) { return d->read_so_far() > 64 * 1024; });
+        },
+        kLongestWait);
+    server.suspend();
+    cancel = true;
+    for (std::thread& t : sending) t.join();
+    ASSERT_TRUE(going);
+    for (const ps::Submission& s : sent) {
+        EXPECT_EQ(s.fault, ps::Fault::Cancelled);
+        ASSERT_GT(s.job, 0);
+        EXPECT_EQ(s.notice, "打印服务器“" + server.socket() + "”没有应答，已取消的打印任务 office-" +
+                                std::to_string(s.job) +
+                                " 将在打印服务器恢复应答后撤销；若到退出程序时仍未撤销，会另行提示。");
+    }
+    EXPECT_NE(sent[0].job, sent[1].job);
+    server.resume();
+    EXPECT_TRUE(eventually([&] { return server.jobs().empty(); }, kLongestWait));
+}
+
+// ---- the program's end -------------------------------------------------------------------------
+
+TEST(ProgramsEnd, JobsStillToTakeBackAreAskedOnceMoreAndThoseLeftAreToldWithinTheBound) {
+    // Two servers that do not answer about the cancelled job; at the program's end one of them
+    // takes it back, the other stays silent.
+    std::atomic<bool> ending{false};
+    const auto script = [&ending](int job, bool answers_at_end) {
+        return [&ending, job, answers_at_end](const ScriptedPrintServer::Request& r) {
+            switch (r.operation) {
+                case IPP_OP_CREATE_JOB: return Reply::job(job);
+                case IPP_OP_SEND_DOCUMENT: return Reply::silence();
+                case IPP_OP_GET_JOB_ATTRIBUTES:
+                    if (!ending) return Reply::hang_up();
+                    return answers_at_end ? Reply::job_state(IPP_JSTATE_PENDING) : Reply::silence();
+                case IPP_OP_CANCEL_JOB: return Reply::answer();
+                default: return Reply::queue("office");
+            }
+        };
+    };
+    ScriptedPrintServer answering(script(7, true));
+    ScriptedPrintServer silent(script(8, false));
+    ASSERT_TRUE(answering.listening() && silent.listening());
+    for (const ScriptedPrintServer* server : {&answering, &silent}) {
+        server->use();
+        SmallDocument document;
+        const ps::Submission sent =
+            ps::submit("office", "报表", ps::kPdf, document.device(), cancel_once_whole(*server));
+        EXPECT_EQ(sent.fault, ps::Fault::MayStillPrint);
+    }
+    ending = true;
+    const Clock::time_point start = Clock::now();
+    const ps::TakeBacksLeft left = ps::finish_take_backs();
+    // One take-back's bound, however many servers are silent.
+    EXPECT_LT(since(start), std::chrono::milliseconds(ps::kConnectMs + 1500));
+    EXPECT_EQ(left.jobs, std::vector<std::string>{"office-8"});
+    EXPECT_EQ(left.words,
+              "打印服务器“" + silent.socket() +
+                  "”没有应答，已取消的打印任务 office-8 没有撤销。该任务可能仍会打印，请查看打印机“office”"
+                  "的打印队列。");
+    const std::vector<ScriptedPrintServer::Request> asked = answering.requests();
+    ASSERT_GE(asked.size(), 2u);
+    EXPECT_EQ(asked[asked.size() - 2].operation, IPP_OP_CANCEL_JOB);
+    EXPECT_EQ(asked.back().operation, IPP_OP_CANCEL_JOB);
+    EXPECT_TRUE(asked.back().purge);
+    // Nothing is left after it.
+    EXPECT_EQ(ps::finish_take_backs().words, "");
+    cupsSetServer(nullptr);
+}
+
+}  // namespace
+}  // namespace take_back_test
