@@ -17,21 +17,11 @@ table(column=(type=char(15) name=item_no dbname="item_no" )
 column(band=detail id=1 x="9" y="4" height="64" width="300" name=item_no )
 )srd";
 
-template <class DialogService>
-class LongPreviewTestOver : public PreviewTestOver<DialogService> {
+class LongPreviewTest : public PreviewTest {
 protected:
-    using Base = PreviewTestOver<DialogService>;
-    using Base::app_;
-    using Base::caller_;
-    using Base::dialogs_;
-    using Base::exec;
-    using Base::frame_;
-    using Base::list_;
-    using Base::sqlca_;
-
     void SetUp() override {
-        Base::SetUp();
-        if (this->HasFatalFailure()) return;
+        PreviewTest::SetUp();
+        if (HasFatalFailure()) return;
         rt::app().add_library(rt::dw::Library([](std::string_view name) -> std::optional<std::string> {
             if (name == "preview_tall_rows") return std::string(kTallRows);
             return std::nullopt;
@@ -73,5 +63,3 @@ protected:
         EXPECT_EQ(list_->RowCount(), rows);
     }
 };
-
-using LongPreviewTest = LongPreviewTestOver<rt::ScriptedDialogs>;
