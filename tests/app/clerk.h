@@ -30,11 +30,13 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <random>
 #include <set>
 #include <string>
@@ -65,6 +67,29 @@ inline std::string describe(const QObject* o) {
     if (const auto* w = qobject_cast<const QWidget*>(o); w && w->window() != w)
         out += " in " + describe(w->window());
     return out;
+}
+
+// A click as support::mouse_click makes it, whose release goes only to a window still there: the
+// events run between the press and the release may carry out a close asked during a job, and the
+// window goes with it.
+inline void click(QWidget* w, QPoint p, Qt::MouseButton button = Qt::LeftButton) {
+    const QPointer<QWindow> win(support::detail::window_of(w));
+    const QPointF local = QPointF(w->mapTo(w->window(), p));
+    const QPointF global = QPointF(w->mapToGlobal(p));
+    qt_handleMouseEvent(win, local, global, Qt::NoButton, Qt::NoButton, QEvent::MouseMove, Qt::NoModifier,
+                        support::detail::next_timestamp(1000));
+    if (win)
+        qt_handleMouseEvent(win, local, global, button, button, QEvent::MouseButtonPress, Qt::NoModifier,
+                            support::detail::next_timestamp(1));
+    QCoreApplication::processEvents();
+    if (win)
+        qt_handleMouseEvent(win, local, global, Qt::NoButton, button, QEvent::MouseButtonRelease,
+                            Qt::NoModifier, support::detail::next_timestamp(1));
+    QCoreApplication::processEvents();
+}
+
+inline void click(QWidget* w) {
+    click(w, w->rect().center());
 }
 
 class JobRules final : public QObject {
@@ -138,7 +163,7 @@ protected:
             case QEvent::ContextMenu:
             case QEvent::Shortcut:
                 if (acting_ > 0 && running() && !to_a_job_box(receiver))
-                    fault("the clerk's input (event " + std::to_string(event->type()) + ") reached " +
+                    fault("the clerk's input (" + input_name(event->type()) + ") reached " +
                           describe(receiver) + " while the job “" + running_job() + "” ran");
                 break;
             default: break;
@@ -160,6 +185,20 @@ private:
         bool display_fault = false;
         bool held_fault = false;
     };
+
+    static std::string input_name(QEvent::Type t) {
+        switch (t) {
+            case QEvent::MouseButtonPress: return "mouse press";
+            case QEvent::MouseButtonRelease: return "mouse release";
+            case QEvent::MouseButtonDblClick: return "double click";
+            case QEvent::KeyPress: return "key press";
+            case QEvent::KeyRelease: return "key release";
+            case QEvent::Wheel: return "wheel";
+            case QEvent::ContextMenu: return "context menu";
+            case QEvent::Shortcut: return "shortcut";
+            default: return "event " + std::to_string(t);
+        }
+    }
 
     static bool to_a_job_box(QObject* receiver) {
         for (QObject* at = receiver; at; at = at->parent()) {
@@ -219,9 +258,6 @@ public:
         QObject::connect(&turns_, &QTimer::timeout, this, [this] { turn(); });
     }
 
-    // In what share of its turns the clerk acts: during a job, between the jobs (percent).
-    int during_jobs = 60;
-    int between_jobs = 25;
     // What the clerk leaves alone (a widget, or a whole window when given its top-level widget).
     std::function<bool(QWidget*)> spare;
     // While set, the clerk acts only within jobs: the test's own input that begins a job goes
@@ -252,6 +288,10 @@ public:
     }
 
 private:
+    // In what share of its turns the clerk acts: during a job, between the jobs (percent).
+    static constexpr int kDuringJobs = 60;
+    static constexpr int kBetweenJobs = 25;
+
     int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
 
     void turn() {
@@ -268,7 +308,7 @@ private:
         // Within an act (its clicks run events) the clerk acts again only in a job that the act
         // began.
         if (!begun_at_act_.empty() && !(rules_.running() && rules_.begun > begun_at_act_.back())) return;
-        if (below(100) >= (rules_.running() ? during_jobs : between_jobs)) return;
+        if (below(100) >= (rules_.running() ? kDuringJobs : kBetweenJobs)) return;
         // Started again, the timer is one the event loop is not running now, so that it gives the
         // clerk turns within a job that this very act begins.
         turns_.start();
@@ -322,7 +362,7 @@ private:
             const QPoint at(below(std::max(1, w->width())), below(std::max(1, w->height())));
             const Qt::MouseButton button = below(10) == 0 ? Qt::RightButton : Qt::LeftButton;
             note(std::string(button == Qt::RightButton ? "right click on " : "click on ") + describe(w));
-            support::mouse_click(w, at, button);
+            click(w, at, button);
             return;
         }
         const std::vector<QWidget*> targets = windows();

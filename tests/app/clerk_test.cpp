@@ -176,7 +176,7 @@ TEST_F(ClerkDuringJobs, PagesLaidOut) {
             [&] {
                 const QPointer<pub_w_report_preview_quov> w(open_preview(record()));
                 if (QWidget* zoom = button(w, &pagesetup::pub_m_preview_quov::ms_zoomin))
-                    support::mouse_click(zoom);
+                    clerk_test::click(zoom);
             },
             print_command);
     }
@@ -231,7 +231,7 @@ TEST_F(ClerkDuringJobs, APrintWaitingForTheServersAnswer) {
         const std::size_t printed = server.jobs().size();
         stop_next = true;
         play(
-            "打印", [&] { support::mouse_click(print); }, job_box);
+            "打印", [&] { clerk_test::click(print); }, job_box);
         EXPECT_EQ(stopped_at, 0);
         EXPECT_GT(server.jobs().size(), printed) << "the print did not reach the server";
     }
@@ -268,7 +268,7 @@ TEST_F(ClerkDuringJobs, AnImport) {
             // The goods, all of them: it asks before it deletes the ledger's.
             for (int i = 0; i < 4 && w && w->cb_2->isVisible(); ++i) {
                 dialogs_.scripted.message_answers.push_back(1);
-                support::mouse_click(w->cb_2);
+                clerk_test::click(w->cb_2);
             }
         });
     }
