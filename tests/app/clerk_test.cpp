@@ -13,10 +13,12 @@
 // same seed again, QUOVANE_CLERK_SEED=N, makes the same choices (the moments depend on the clock).
 #include "app/clerk.h"
 
-#include <QDir>
+#include <QAction>
+#include <QCoreApplication>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <atomic>
@@ -27,8 +29,10 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/program_classes.h"
@@ -36,6 +40,12 @@
 #include "import/import_window.h"
 #include "preview/preview_fixture.h"
 #include "report/pagesetup/pub_m_preview_quov.h"
+#include "report/preview/pub_w_report_preview_quov.h"
+#include "runtime/print/printers.h"
+#include "runtime/ui/dialogs.h"
+#include "runtime/ui/dw_control.h"
+#include "runtime/ui/open.h"
+#include "runtime/ui/window.h"
 #include "support/job_dialogs.h"
 #include "support/print_server.h"
 #include "support/print_server_relay.h"

@@ -19,6 +19,8 @@
 #include "report/pagesetup/pub_m_preview_quov.h"
 #include "runtime/print/printers.h"
 #include "runtime/ui/controls.h"
+#include "runtime/ui/dialogs.h"
+#include "runtime/ui/dw_control.h"
 #include "support/job_dialogs.h"
 #include "support/print_options.h"
 #include "support/print_server.h"
@@ -143,11 +145,11 @@ TEST_F(LateAnswerPrint, TheBoxStaysAndThePreviewWaitsForThePrintsEnd) {
     EXPECT_EQ(acted, clerk.size()) << "the clerk did not get to act while the answer was awaited";
     EXPECT_GE(took, kAnswerDelay);
     ASSERT_FALSE(jobs.empty());
-    for (const Job& job : jobs) {
-        EXPECT_TRUE(job.shown);
+    // The print's job, and a look-up's before it should the server be slow to find the queue.
+    for (const Job& job : jobs)
         EXPECT_EQ(job.samples_hidden, 0) << "the job's box left the screen before the job's end ("
                                          << job.samples_shown << " samples on it)";
-    }
+    EXPECT_TRUE(jobs.back().shown);
     EXPECT_GT(jobs.back().samples_shown, 10);  // samples over the wait, not one or two
     EXPECT_EQ(page_at_end, page);
     EXPECT_TRUE(preview_open_throughout);

@@ -8,7 +8,6 @@
 
 #include <QApplication>
 #include <QPoint>
-#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <memory>
