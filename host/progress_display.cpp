@@ -1,6 +1,7 @@
 #include "host/progress_display.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QVBoxLayout>
@@ -33,6 +34,10 @@ void ProgressDisplay::set_percent(int percent) {
 void ProgressDisplay::refresh() {
     if (label_->text() != text_) label_->setText(text_);
     bar_->setValue(percent_);
+}
+
+void ProgressDisplay::closeEvent(QCloseEvent* e) {
+    e->ignore();
 }
 
 QString ProgressDisplay::text() const {

@@ -1,9 +1,12 @@
 // The host's progress display: a small window without buttons that shows what is being done and
-// how far it is. It does not block input; the gfunc object owns it (no Qt parent).
+// how far it is. It does not block input; the gfunc object owns it (no Qt parent). It stays on the
+// screen until its owner ends it: a close the window system asks for changes nothing, since the
+// work it shows goes on.
 #pragma once
 
 #include <QDialog>
 
+class QCloseEvent;
 class QLabel;
 class QProgressBar;
 
@@ -22,6 +25,9 @@ public:
 
     QString text() const;
     int percent() const;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
 
 private:
     QLabel* label_;

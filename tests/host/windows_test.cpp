@@ -230,6 +230,9 @@ TEST_F(Progress, OpensAdvancesAndCloses) {
         EXPECT_EQ(d->percent(), s.percent) << s.done;
     }
     EXPECT_EQ(d->text(), QStringLiteral("item_no_t"));
+    // A close the window system asks for leaves it on the screen: it goes with its work alone.
+    EXPECT_FALSE(support::close_request(d));
+    EXPECT_TRUE(d->isVisible());
 
     gfunc().pub_f_process_stop();
     EXPECT_EQ(gfunc().progress_display(), nullptr);

@@ -89,8 +89,19 @@ inline void add_preview_libraries() {
     rt::app().add_library(host::dataobjects_library());
 }
 
-class PreviewTest : public ModuleDbTest {
+// Over scripted dialogs (PreviewTest), or another dialog service where a test is about what the
+// windows do around the program's own boxes.
+template <class DialogService>
+class PreviewTestOver : public ModuleDbTestOver<DialogService> {
 protected:
+    using Base = ModuleDbTestOver<DialogService>;
+    using Base::app_;
+    using Base::dialogs_;
+    using Base::flush;
+    using Base::host_;
+    using Base::registry_;
+    using Base::sqlca_;
+
     QTemporaryDir dir_;
     std::string pdf_;
     rt::Frame* frame_ = nullptr;
@@ -99,8 +110,8 @@ protected:
     std::vector<std::string> log_;
 
     void SetUp() override {
-        ModuleDbTest::SetUp();
-        if (HasFatalFailure()) return;
+        Base::SetUp();
+        if (this->HasFatalFailure()) return;
         add_preview_libraries();
         framework::register_classes(registry_);
         sheets::register_classes(registry_);
@@ -122,7 +133,7 @@ protected:
 
     void TearDown() override {
         sqlca_.set_statement_log({});
-        ModuleDbTest::TearDown();
+        Base::TearDown();
         rt::set_pdf_default_printer("");
     }
 
@@ -189,3 +200,5 @@ protected:
         rt::SetProfileString(host_->gvar.initfile, rt::String(section), rt::String(key), rt::String(value));
     }
 };
+
+using PreviewTest = PreviewTestOver<rt::ScriptedDialogs>;
