@@ -436,6 +436,10 @@ JobBox::JobBox(const std::string& title, const std::string& text, QWidget* paren
     setWindowTitle(qs(title));
     label_->setWordWrap(true);
     bar_->setTextVisible(false);
+    // Only a deliberate act cancels a job: a click on 取消, Esc or the close box. A key the person
+    // meant for the window before it (Return, a space) must not end a print.
+    cancel_->setAutoDefault(false);
+    cancel_->setFocusPolicy(Qt::NoFocus);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(cancel_);

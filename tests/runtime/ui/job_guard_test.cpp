@@ -132,6 +132,12 @@ TEST_F(JobGuardTest, TheBoxStaysOnTheScreenFromItsShowingToItsJobsEnd) {
     EXPECT_EQ(hidden, 0);
     EXPECT_EQ(w->clicks, 0);
 
+    // Keys meant for the window before it (Return, a space) do not cancel the job; Esc does.
+    support::key_click(box, Qt::Key_Return);
+    support::key_click(box, Qt::Key_Space);
+    EXPECT_TRUE(job->step(4, 4));
+    EXPECT_FALSE(box->cancelled());
+
     // 取消, clicked as a person clicks it: the job is told, the box stays while the job takes
     // back what it sent, its 取消 done with.
     support::mouse_click(box->cancel_button());
@@ -146,6 +152,18 @@ TEST_F(JobGuardTest, TheBoxStaysOnTheScreenFromItsShowingToItsJobsEnd) {
     EXPECT_EQ(box->text(), QStringLiteral("正在撤回打印任务…"));
     // Its close box cancels too, and closes nothing before the job's end.
     EXPECT_FALSE(support::close_request(box));
+    EXPECT_TRUE(box->isVisible());
+    job.reset();
+    EXPECT_EQ(shown_box(), nullptr);
+}
+
+// Esc in the box cancels its job, as 取消 does; the box stays until the job ends.
+TEST_F(JobGuardTest, EscInTheBoxCancelsTheJob) {
+    std::unique_ptr<JobProgress> job = ctx.dialogs().begin_job("打印", "正在打印", 0);
+    const QPointer<JobBox> box = step_until_shown(*job, 0, 0);
+    ASSERT_TRUE(box);
+    support::key_click(box, Qt::Key_Escape);
+    EXPECT_FALSE(job->step(0, 0));
     EXPECT_TRUE(box->isVisible());
     job.reset();
     EXPECT_EQ(shown_box(), nullptr);
