@@ -22,6 +22,8 @@ using Reply = ScriptedPrintServer::Reply;
 class FinishPrinting : public HostFixture {};
 
 TEST_F(FinishPrinting, TellsTheClerkOfTheJobsThatCouldNotBeTakenBack) {
+    // What earlier cases of this process left to take back is no part of this end.
+    (void)rt::print_server::finish_take_backs();
     // A server that takes the job and then hangs up on every question about it.
     ScriptedPrintServer server([](const ScriptedPrintServer::Request& r) {
         if (r.operation == IPP_OP_CREATE_JOB) return Reply::job(5);

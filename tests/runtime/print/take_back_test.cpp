@@ -92,6 +92,12 @@ ps::Progress cancel_once_whole(const ScriptedPrintServer& server) {
     return [&server](std::int64_t, std::int64_t) { return !heard(server, IPP_OP_SEND_DOCUMENT); };
 }
 
+// The take-backs earlier cases of this process left in the background (jobs on servers that are
+// gone), which the program's end would otherwise name too.
+void forget_earlier_take_backs() {
+    (void)ps::finish_take_backs();
+}
+
 std::string may_still_print(const std::string& trouble, int job) {
     return trouble + "，打印任务 office-" + std::to_string(job) +
            " 可能仍会打印。重试之前请先查看打印机“office”的打印队列。";
@@ -276,6 +282,7 @@ TEST(TakeBackAnswers, EveryAnswerIsFreedWhateverThePrintComesTo) {
 // ---- a private server, stopped or hanging ------------------------------------------------------
 
 TEST(WholeDocument, ACancelAfterItsLastByteIsToldAsAJobThatMayStillPrint) {
+    forget_earlier_take_backs();
     support::PrintServer server({"office"});
     ASSERT_TRUE(server.running()) << server.failure();
     // The server stops with the whole document, before it can answer.
@@ -368,6 +375,7 @@ TEST(ProgramsEnd, JobsStillToTakeBackAreAskedOnceMoreAndThoseLeftAreToldWithinTh
             }
         };
     };
+    forget_earlier_take_backs();
     ScriptedPrintServer answering(script(7, true));
     ScriptedPrintServer silent(script(8, false));
     ASSERT_TRUE(answering.listening() && silent.listening());
