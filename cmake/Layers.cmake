@@ -27,12 +27,12 @@ function(quovane_layer name dir)
   endif()
 endfunction()
 
-# quovane_tests(NAME DIR [GUI] [SIDE_BY_SIDE n|each] LINKS targets...)
+# quovane_tests(NAME DIR [GUI] [SIDE_BY_SIDE n] LINKS targets...)
 # One GoogleTest executable from every .cpp under DIR, registered with CTest: as one test that runs
 # every case in one process (cheap, above all under the sanitizers, where starting a process costs
 # more than most cases); with SIDE_BY_SIDE, for a program whose cases mostly wait, as one test that
-# runs them in n processes side by side, or one process per case (tests/support/side_by_side.sh);
-# or with QUOVANE_CTEST_PER_CASE as one CTest test per case.
+# runs them in n processes side by side (tests/support/side_by_side.sh); or with
+# QUOVANE_CTEST_PER_CASE as one CTest test per case.
 function(quovane_tests name dir)
   cmake_parse_arguments(T "GUI" "SIDE_BY_SIDE" "LINKS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${dir}/*.cpp")

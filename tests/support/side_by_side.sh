@@ -5,9 +5,9 @@
 # waits overlap instead of following one another. The cases the program lists are dealt out in turn
 # to PROCESSES processes, each given its own by --gtest_filter: every case runs in exactly one
 # process, cases added later included, and a case that starts the program again for a child of its
-# own passes it nothing of the dealing. PROCESSES is a number, or `each` for one process per case
-# (for a program of few cases that wait long, so that two long waits never share a process). At
-# most SIDE_BY_SIDE_AT_ONCE processes run at a time (8 unless set).
+# own passes it nothing of the dealing. Dealt in turn, cases next to each other (a suite's, which
+# often wait alike) go to different processes. At most SIDE_BY_SIDE_AT_ONCE processes run at a time
+# (8 unless set).
 # Each process's output is shown whole once all have ended, in order; the run fails when one does.
 set -u
 processes="$1"
@@ -24,7 +24,6 @@ if [ "${#cases[@]}" -eq 0 ]; then
   echo "side_by_side.sh: $1 listed no cases" >&2
   exit 1
 fi
-[ "$processes" = each ] && processes="${#cases[@]}"
 [ "$processes" -gt "${#cases[@]}" ] && processes="${#cases[@]}"
 filters=()
 for ((i = 0; i < ${#cases[@]}; i++)); do
