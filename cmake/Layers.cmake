@@ -27,12 +27,15 @@ function(quovane_layer name dir)
   endif()
 endfunction()
 
-# quovane_tests(NAME DIR [GUI] LINKS targets...)
+# quovane_tests(NAME DIR [GUI] [SIDE_BY_SIDE n] LINKS targets...)
 # One GoogleTest executable from every .cpp under DIR, registered with CTest: as one test that runs
 # every case in one process (cheap, above all under the sanitizers, where starting a process costs
-# more than most cases), or with QUOVANE_CTEST_PER_CASE as one CTest test per case.
+# more than most cases); with SIDE_BY_SIDE, for a program whose cases mostly wait, as one test that
+# runs them in n processes side by side (tests/support/side_by_side.sh), except in the sanitizer
+# build, whose test run is bound by processor time in CI (docs/CI.md); or with
+# QUOVANE_CTEST_PER_CASE as one CTest test per case.
 function(quovane_tests name dir)
-  cmake_parse_arguments(T "GUI" "" "LINKS" ${ARGN})
+  cmake_parse_arguments(T "GUI" "SIDE_BY_SIDE" "LINKS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${dir}/*.cpp")
   if(NOT srcs)
     return()
@@ -50,6 +53,10 @@ function(quovane_tests name dir)
     include(GoogleTest)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+  elseif(T_SIDE_BY_SIDE AND NOT QUOVANE_SANITIZE)
+    add_test(NAME ${name} COMMAND bash ${PROJECT_SOURCE_DIR}/tests/support/side_by_side.sh ${T_SIDE_BY_SIDE}
+      $<TARGET_FILE:${name}>)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 1800)
   else()
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 1800)

@@ -4,6 +4,7 @@
 #include "layout_designer_fixture.h"
 #include "runtime/ui/controls.h"
 #include "runtime/value/units.h"
+#include "support/platform.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ TEST_F(LayoutDesignerTest, DesignModeAndPaneColoursByReportType) {
 
 TEST_F(LayoutDesignerTest, SelectionMarkArrowKeysAndUndo) {
     run(parm(), [&](Designer& d) {
-        if (!point_at(*d.dw_1, "sheet_no", 1)) GTEST_SKIP() << "the platform cannot place the pointer";
+        SUPPORT_PLATFORM_DID(point_at(*d.dw_1, "sheet_no", 1), "the platform cannot place the pointer");
         d.dw_1->TriggerEvent("clicked");
         EXPECT_EQ(d.ist_object.objectname, "sheet_no");
         EXPECT_EQ(d.ist_object.dw_control, d.dw_1);
@@ -153,7 +154,7 @@ TEST_F(LayoutDesignerTest, PropertyDialogAppliesEscapedTextsThroughTheDesigner) 
         const int before = responses();
         d.wf_option();
         EXPECT_EQ(responses(), before) << "nothing selected: no dialog";
-        if (!point_at(*d.dw_1, "sheet_no_t", 1)) GTEST_SKIP() << "the platform cannot place the pointer";
+        SUPPORT_PLATFORM_DID(point_at(*d.dw_1, "sheet_no_t", 1), "the platform cannot place the pointer");
         d.dw_1->TriggerEvent("clicked");
         std::vector<std::string> shown;
         dialogs_.response_drivers.push_back([&](rt::Window& w) {
@@ -185,7 +186,7 @@ TEST_F(LayoutDesignerTest, DoubleClickInTheBodyOpensTheDialogOnlyOutsideRows) {
     run(parm(), [&](Designer& d) {
         d.show();
         QCoreApplication::processEvents();
-        if (!point_at(*d.dw_2, "qty_t", 0)) GTEST_SKIP() << "the platform cannot place the pointer";
+        SUPPORT_PLATFORM_DID(point_at(*d.dw_2, "qty_t", 0), "the platform cannot place the pointer");
         d.dw_2->TriggerEvent("clicked");
         ASSERT_EQ(d.ist_object.objectname, "qty_t");
         auto responses = [this] {
@@ -273,10 +274,9 @@ TEST_F(LayoutDesignerTest, LogoInTheBackgroundLayerIsShownAndSelectable) {
         EXPECT_EQ(d.dw_1->Describe("t_logo.x"), "70");
         d.show();
         QCoreApplication::processEvents();
-        if (!d.dw_1->object_point("t_logo", 0))
-            GTEST_SKIP() << "objects of the background layer are laid out on screen once the design-mode "
-                            "runtime work lands";
-        ASSERT_TRUE(point_at(*d.dw_1, "t_logo", 0));
+        ASSERT_TRUE(d.dw_1->object_point("t_logo", 0))
+            << "the background layer's logo is not laid out on screen";
+        SUPPORT_PLATFORM_DID(point_at(*d.dw_1, "t_logo", 0), "the platform cannot place the pointer");
         d.dw_1->TriggerEvent("clicked");
         EXPECT_EQ(d.ist_object.objectname, "t_logo");
     });

@@ -205,7 +205,7 @@ TEST_F(LayoutDesignerTest, TheTitleBlockFollowsTheBodyScrolledSideways) {
         QCoreApplication::processEvents();
         d.dw_2->horizontalScrollBar()->setValue(40);
         QCoreApplication::processEvents();
-        if (d.dw_2->HorizontalScrollPosition() == 0) GTEST_SKIP() << "the body has nothing to scroll";
+        ASSERT_NE(d.dw_2->HorizontalScrollPosition(), 0) << "the body did not scroll";
         EXPECT_EQ(d.dw_1->HorizontalScrollPosition(), d.dw_2->HorizontalScrollPosition());
     });
 }

@@ -376,7 +376,8 @@ TEST_F(OpenDatabase, RefusesAFolderInPlaceOfTheDatabase) {
 TEST_F(OpenDatabase, ServerConnectionCreatesNothingAndHidesThePassword) {
     const std::string file = path_in(dir_, "server.db");
     options_.db = "odbc:DRIVER=SQLite3;Database=" + file + ";PWD=s3cret";
-    if (host::open_database(options_, sqlca_)) GTEST_SKIP() << "no SQLite ODBC driver here";
+    const auto opened = host::open_database(options_, sqlca_);
+    ASSERT_FALSE(opened) << "the SQLite ODBC driver (libsqliteodbc) must be installed: " << opened->message;
     EXPECT_EQ(count_of("create table"), 0);
     EXPECT_EQ(count_of("select count(*) from sysobjects"), 0);
 

@@ -7,6 +7,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
+#include <QObject>
 #include <QPointer>
 #include <QThread>
 #include <chrono>
@@ -132,22 +134,46 @@ TEST_F(PrintOptionsQueues, TheServersQueuesJoinTheListAndWhatIsChosenStays) {
     }
 }
 
-// The window closes before the server answers: the answer goes nowhere.
+// Counts the calls queued on the application object as they are delivered: how the window's
+// answer, which comes on a thread of the server's, is handed to the GUI thread.
+class CallsHandedToTheApp : public QObject {
+public:
+    CallsHandedToTheApp() { QCoreApplication::instance()->installEventFilter(this); }
+    ~CallsHandedToTheApp() override { QCoreApplication::instance()->removeEventFilter(this); }
+    int delivered = 0;
+
+protected:
+    bool eventFilter(QObject* to, QEvent* event) override {
+        if (to == QCoreApplication::instance() && event->type() == QEvent::MetaCall) ++delivered;
+        return false;
+    }
+};
+
+// The window closes (and is gone) before the server answers: the answer, handed to the GUI thread
+// once it comes, reaches no window (one that did would run on a window that no longer exists).
 TEST_F(PrintOptionsQueues, AnAnswerAfterTheWindowClosedGoesNowhere) {
     support::PrintServer server({"office"});
     ASSERT_TRUE(server.running()) << "the test's print server did not start: " << server.failure();
     ASSERT_TRUE(server.suspend());
-    open_options([](pub_w_print_options& w) { w.cb_cancel->click(); });
+    QPointer<pub_w_print_options> window;
+    open_options([&window](pub_w_print_options& w) {
+        window = &w;
+        w.cb_cancel->click();
+    });
     flush();
+    ASSERT_TRUE(window.isNull());
+    const CallsHandedToTheApp handed;
     ASSERT_TRUE(server.resume());
-    // Long enough for the answer to come and be handed to the GUI thread.
     QElapsedTimer waited;
     waited.start();
-    while (waited.elapsed() < 1500) {
+    while (handed.delivered == 0 && waited.elapsed() < 15000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
+        QThread::msleep(2);
     }
+    ASSERT_GE(handed.delivered, 1) << "the server's answer was not handed to the GUI thread";
+    flush();
     EXPECT_EQ(app_.message().DoubleParm, 0);
+    EXPECT_TRUE(app_.open_windows().empty());
 }
 
 // Reopened, the window shows what the report will print, as the last OK left it.

@@ -361,7 +361,7 @@ TEST_F(PinPrint, ACancelWhileThePrintServerIsAskedEndsThePrintUntold) {
 }
 
 TEST_F(PinPrint, TheRenderedJobPutsTheSaleSheetOnPdfPages) {
-    if (!rt::test::pdf_tools()) GTEST_SKIP() << "poppler tools missing";
+    ASSERT_TRUE(rt::test::pdf_tools()) << "poppler-utils (pdfinfo, pdftotext) must be installed";
     items(11);
     auto* w = sale_sheet();
     ASSERT_NE(w, nullptr);

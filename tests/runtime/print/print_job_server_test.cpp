@@ -9,6 +9,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -135,21 +136,32 @@ TEST_F(LineJobServerTest, ALineJobOnAStoppedQueueIsSentAndTheClerkIsToldItWaits)
 
 // ---- a print server that never answers ------------------------------------------------------------
 
-TEST(LineJobSilentServer, AJobEndsWithinTheBoundToldAsAServerThatDoesNotAnswer) {
+// A job against a server that never answers; each a case of its own, so that their waits on the
+// bound can run side by side.
+struct SilentServerJob {
+    const char* name;
+    PrintJobSettings settings;
+    friend void PrintTo(const SilentServerJob& job, std::ostream* out) { *out << job.name; }
+};
+
+class LineJobSilentServer : public ::testing::TestWithParam<SilentServerJob> {};
+
+TEST_P(LineJobSilentServer, AJobEndsWithinTheBoundToldAsAServerThatDoesNotAnswer) {
     const support::SilentPrintServer server(support::SilentPrintServer::Kind::Socket);
     ASSERT_TRUE(server.listening());
-    const PrintJobSettings cases[] = {{PrintJobBackend::Raw, "dotmatrix"}, {PrintJobBackend::Rendered, {}}};
-    for (const PrintJobSettings& c : cases) {
-        SCOPED_TRACE(c.backend == PrintJobBackend::Raw ? "a dot-matrix job"
-                                                       : "a line job on the default printer");
-        set_print_job_settings(c);
-        const auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ(PrintOpen("销售单"), -1);
-        EXPECT_EQ(print_job_failure(), "打印服务器“" + server.address() + "”没有应答。");
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
-    }
+    set_print_job_settings(GetParam().settings);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(PrintOpen("销售单"), -1);
+    EXPECT_EQ(print_job_failure(), "打印服务器“" + server.address() + "”没有应答。");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
     set_print_job_settings({});
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Jobs, LineJobSilentServer,
+    ::testing::Values(SilentServerJob{"ADotMatrixJob", {PrintJobBackend::Raw, "dotmatrix"}},
+                      SilentServerJob{"ALineJobOnTheDefaultPrinter", {PrintJobBackend::Rendered, {}}}),
+    [](const ::testing::TestParamInfo<SilentServerJob>& job) { return job.param.name; });
 
 }  // namespace
 }  // namespace rt::test

@@ -141,7 +141,7 @@ TEST_F(PrintJobTest, ARawJobWithoutItsQueueAndARenderedJobWithoutAPrinterAreNotO
 }
 
 TEST_F(PrintJobTest, TheRenderedJobPrintsItsLinesInOrderOverAsManyPagesAsTheyFill) {
-    if (!pdf_tools()) GTEST_SKIP() << "poppler tools missing";
+    ASSERT_TRUE(pdf_tools()) << "poppler-utils (pdfinfo, pdftotext) must be installed";
     const std::string pdf = dir.filePath(QStringLiteral("job.pdf")).toStdString();
     set_pdf_default_printer(pdf);
     set_print_job_settings({PrintJobBackend::Rendered, {}});

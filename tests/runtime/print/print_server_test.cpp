@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -199,6 +200,13 @@ TEST(UnansweringPrintServer, AWaitOnItCanBeWatchedAndAbandoned) {
     EXPECT_EQ(heard, 4);
     EXPECT_GE(took, std::chrono::milliseconds(60));
     EXPECT_LT(took, std::chrono::seconds(1));
+    // Asked in the background: told once, on another thread, within the bound (waited for below,
+    // while the same server is asked in the foreground).
+    std::promise<std::pair<QueueList, std::thread::id>> told;
+    const Clock::time_point asked = Clock::now();
+    list_queues_async([&told](QueueList l) { told.set_value({std::move(l), std::this_thread::get_id()}); });
+    EXPECT_LT(since(asked), kNoWait);
+    auto answer = told.get_future();
     // Watched to its end: heard every few hundredths of a second, then told why.
     heard = 0;
     start = Clock::now();
@@ -211,13 +219,7 @@ TEST(UnansweringPrintServer, AWaitOnItCanBeWatchedAndAbandoned) {
     EXPECT_EQ(list.failure, "打印服务器“" + server.address() + "”没有应答。");
     EXPECT_LT(took, kLongestWait);
     EXPECT_GE(heard, static_cast<int>(took / std::chrono::milliseconds(100)));
-    // Asked in the background: told once, on another thread, within the bound.
-    std::promise<std::pair<QueueList, std::thread::id>> told;
-    start = Clock::now();
-    list_queues_async([&told](QueueList l) { told.set_value({std::move(l), std::this_thread::get_id()}); });
-    EXPECT_LT(since(start), kNoWait);
-    auto answer = told.get_future();
-    ASSERT_EQ(answer.wait_for(kLongestWait), std::future_status::ready);
+    ASSERT_EQ(answer.wait_until(asked + kLongestWait), std::future_status::ready);
     const auto [later, on] = answer.get();
     EXPECT_NE(on, own);
     EXPECT_EQ(later.fault, Fault::NoAnswer);
@@ -280,10 +282,20 @@ TEST(PrintServerAddress, IsItsSocketItsHostOrItsHostAndPort) {
         EXPECT_EQ(address(), c.named);
     }
     cupsSetServer(nullptr);
-    // In a message: a server on the default port, here a listener of the test's own on it.
-    SilentPrintServer server(SilentPrintServer::Kind::Tcp, SilentPrintServer::Answer::Never, IPP_PORT);
-    if (!server.listening()) GTEST_SKIP() << "port 631 of 127.0.0.1 is taken, or not the test's to take";
-    EXPECT_EQ(find_queue("office").failure, "打印服务器“127.0.0.1”没有应答。");
+    // In a message: a server on the default port, here a listener of the test's own on it, at a
+    // loopback address of its own (the machine's print server listens on 127.0.0.1:631, and so may
+    // another run of this test).
+    std::unique_ptr<SilentPrintServer> server;
+    std::string host;
+    for (int last = 2; last < 255 && !(server && server->listening()); ++last) {
+        host = "127.0.0." + std::to_string(last);
+        server = std::make_unique<SilentPrintServer>(SilentPrintServer::Kind::Tcp,
+                                                     SilentPrintServer::Answer::Never, IPP_PORT, host);
+        if (server->error() == EACCES) GTEST_SKIP() << "only the superuser listens on port 631";
+    }
+    ASSERT_TRUE(server->listening()) << "port 631 is taken on every loopback address tried: "
+                                     << std::strerror(server->error());
+    EXPECT_EQ(find_queue("office").failure, "打印服务器“" + host + "”没有应答。");
 }
 
 // ---- what is known of the default queue ---------------------------------------------------------------
@@ -357,11 +369,17 @@ TEST(KnownDefault, IsLearnedInTheBackgroundAndNoneOnlyWhereThereIsNoPrinter) {
             learn_default();
             (void)known_default();
             EXPECT_LT(since(start), kNoWait);
-            // Once the ask has ended, within its bounds.
-            if (c.state != State::Unknown)
+            // Once the ask has ended, within its bounds: an answer shows; a server sees the ask cut
+            // its connection, after which the ask notes what it came to at once (given a moment
+            // here); a connection refused ends the ask within the bound of a connect.
+            if (c.state != State::Unknown) {
                 EXPECT_TRUE(eventually([&c] { return known_default().state == c.state; }, kLongestWait));
-            else
-                std::this_thread::sleep_for(std::chrono::milliseconds(kConnectMs + kAnswerMs + 1000));
+            } else if (server) {
+                EXPECT_TRUE(server->given_up(kLongestWait));
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(kConnectMs + 1000));
+            }
             EXPECT_EQ(known_default().state, c.state);
             EXPECT_EQ(known_default().queue, "");
             EXPECT_EQ(no_printer_known(), c.state == State::None);

@@ -13,7 +13,8 @@ const char* kDriver = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
 class Odbc : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::filesystem::exists(kDriver)) GTEST_SKIP() << "SQLite ODBC driver not installed";
+        ASSERT_TRUE(std::filesystem::exists(kDriver))
+            << "the SQLite ODBC driver (libsqliteodbc) must be installed";
         path_ = std::filesystem::temp_directory_path() /
                 ("quovane_odbc_" +
                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".db");

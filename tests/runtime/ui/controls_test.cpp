@@ -14,6 +14,7 @@
 #include "runtime/ui/stock.h"
 #include "runtime/ui/window.h"
 #include "runtime/value/units.h"
+#include "support/platform.h"
 #include "support/real_input.h"
 #include "ui_fixture.h"
 
@@ -316,7 +317,7 @@ TEST_F(UiTest, EditMasksAutoSkipWhenFilledAndClearWhenTheirTextIsDeleted) {
     ASSERT_EQ(Open(w), 1);
     w->activateWindow();
     flush();
-    if (!w->isActiveWindow()) GTEST_SKIP() << "the platform activates no window";
+    SUPPORT_PLATFORM_DID(w->isActiveWindow(), "the platform activates no window");
     struct Case {
         const char* what;
         EditMask* w_masks::*box;

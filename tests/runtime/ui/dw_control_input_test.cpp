@@ -18,6 +18,7 @@
 #include "runtime/sql/transaction.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/window.h"
+#include "support/platform.h"
 #include "support/real_input.h"
 #include "ui_fixture.h"
 
@@ -93,7 +94,7 @@ protected:
         open_goods_sheet(sqlca, frame, sheet);
         if (HasFatalFailure()) return;
         dw = sheet->dw_1;
-        if (!frame->isActiveWindow()) GTEST_SKIP() << "the platform activates no window";
+        SUPPORT_PLATFORM_DID(frame->isActiveWindow(), "the platform activates no window");
     }
 
     // A click in the middle of a column object of the form.
@@ -166,7 +167,7 @@ TEST_F(DwRefusedValueTest, ARefusedDateRaisesOneBoxPerLeavingAndTheFocusStaysInI
     open_goods_sheet(sqlca, frame, sheet);
     if (HasFatalFailure()) return;
     DataWindowControl* dw = sheet->dw_1;
-    if (!frame->isActiveWindow()) GTEST_SKIP() << "the platform activates no window";
+    SUPPORT_PLATFORM_DID(frame->isActiveWindow(), "the platform activates no window");
 
     PersonAndWindowManager person(frame, 6);
     mouse_click(dw->viewport(), *dw->object_point("made", 2));

@@ -25,6 +25,7 @@
 #include "runtime/ui/controls.h"
 #include "runtime/ui/dw_dialogs.h"
 #include "runtime/ui/window.h"
+#include "support/platform.h"
 #include "ui_fixture.h"
 
 namespace rt::test {
@@ -273,8 +274,8 @@ TEST_F(DwControlTest, MouseEventsNameTheObjectAndRowUnderThePointer) {
     EXPECT_EQ(dw->GetRow(), 1);  // the right button does not move the current row
 
     QCursor::setPos(dw->viewport()->mapToGlobal(heading));
-    if (dw->viewport()->mapFromGlobal(QCursor::pos()) != heading)
-        GTEST_SKIP() << "the platform cannot place the pointer";
+    SUPPORT_PLATFORM_DID(dw->viewport()->mapFromGlobal(QCursor::pos()) == heading,
+                         "the platform cannot place the pointer");
     EXPECT_EQ(dw->GetObjectAtPointer(), "code_t\t0");
     QCursor::setPos(dw->viewport()->mapToGlobal(*dw->object_point("seq", 2)));
     EXPECT_EQ(dw->GetObjectAtPointer(), "seq\t2");
@@ -797,7 +798,7 @@ TEST_F(DwControlTest, FocusLeavingTheControlAcceptsTheEdit) {
     // A click on another control of the window.
     w->activateWindow();
     line_edit()->setFocus(Qt::MouseFocusReason);
-    if (!line_edit()->hasFocus()) GTEST_SKIP() << "the platform gives no keyboard focus";
+    SUPPORT_PLATFORM_DID(line_edit()->hasFocus(), "the platform gives no keyboard focus");
     w->sle_other->setFocus(Qt::MouseFocusReason);
     EXPECT_FALSE(dw->edit_pending());
     EXPECT_EQ(dw->GetItemString(1, "name").str(), "盐");
