@@ -80,6 +80,10 @@ std::string address();
 // it as it starts, so that the default is known by the first preview.
 void learn_default();
 
+// Whether such an ask of the server this thread uses runs now; never asks. A caller that must know
+// how an ask ended (a test) waits for this rather than for the clock.
+bool learning_default();
+
 // What is known of the default queue without waiting on the server at all: the environment's
 // naming, else the last answer of an ask in the background (learn_default, or a print's look-up of
 // the default queue). Asks again in the background when that is older than half a minute.

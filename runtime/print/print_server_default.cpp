@@ -106,6 +106,13 @@ void learn_default() {
     (void)detail::default_answer(detail::Server::current());
 }
 
+bool learning_default() {
+    detail::KnownDefaults& k = detail::known_defaults();
+    const std::lock_guard<std::mutex> hold(k.lock);
+    const auto it = k.of.find(detail::Server::current().address());
+    return it != k.of.end() && it->second.asking;
+}
+
 KnownDefault known_default() {
     KnownDefault out;
     if (std::string named = detail::environment_default(); !named.empty()) {

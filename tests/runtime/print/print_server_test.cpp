@@ -39,6 +39,7 @@
 #include "runtime/print/printers.h"
 #include "support/print_server.h"
 #include "support/silent_print_server.h"
+#include "support/wait.h"
 
 namespace rt::print_server {
 namespace {
@@ -97,15 +98,7 @@ struct Told {
     std::string failure;
 };
 
-// Polls `done` until it holds, `within` at most.
-bool eventually(const std::function<bool()>& done, std::chrono::seconds within) {
-    const Clock::time_point start = Clock::now();
-    while (!done()) {
-        if (Clock::now() - start > within) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
-}
+using support::eventually;
 
 TEST(UnansweringPrintServer, EveryRequestEndsWithinItsBoundSayingTheServerDoesNotAnswer) {
     using Kind = SilentPrintServer::Kind;
@@ -369,17 +362,9 @@ TEST(KnownDefault, IsLearnedInTheBackgroundAndNoneOnlyWhereThereIsNoPrinter) {
             learn_default();
             (void)known_default();
             EXPECT_LT(since(start), kNoWait);
-            // Once the ask has ended, within its bounds: an answer shows; a server sees the ask cut
-            // its connection, after which the ask notes what it came to at once (given a moment
-            // here); a connection refused ends the ask within the bound of a connect.
-            if (c.state != State::Unknown) {
-                EXPECT_TRUE(eventually([&c] { return known_default().state == c.state; }, kLongestWait));
-            } else if (server) {
-                EXPECT_TRUE(server->given_up(kLongestWait));
-                std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            } else {
-                std::this_thread::sleep_for(std::chrono::milliseconds(kConnectMs + 1000));
-            }
+            // Once the ask has ended, within its bounds, what it came to shows.
+            EXPECT_TRUE(eventually([] { return !learning_default(); }, kLongestWait));
+            if (server) EXPECT_TRUE(server->given_up(kLongestWait));
             EXPECT_EQ(known_default().state, c.state);
             EXPECT_EQ(known_default().queue, "");
             EXPECT_EQ(no_printer_known(), c.state == State::None);

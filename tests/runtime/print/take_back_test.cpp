@@ -25,6 +25,7 @@
 #include "support/print_server.h"
 #include "support/print_server_relay.h"
 #include "support/scripted_print_server.h"
+#include "support/wait.h"
 
 namespace take_back_test {
 namespace {
@@ -41,14 +42,7 @@ std::chrono::milliseconds since(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
 }
 
-bool eventually(const std::function<bool()>& done, std::chrono::seconds within) {
-    const Clock::time_point start = Clock::now();
-    while (!done()) {
-        if (Clock::now() - start > within) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
-}
+using support::eventually;
 
 // A few kilobytes of a document, sent whole at once.
 class SmallDocument {
