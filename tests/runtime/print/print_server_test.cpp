@@ -364,7 +364,9 @@ TEST(KnownDefault, IsLearnedInTheBackgroundAndNoneOnlyWhereThereIsNoPrinter) {
             EXPECT_LT(since(start), kNoWait);
             // Once the ask has ended, within its bounds, what it came to shows.
             EXPECT_TRUE(eventually([] { return !learning_default(); }, kLongestWait));
-            if (server) EXPECT_TRUE(server->given_up(kLongestWait));
+            if (server) {
+                EXPECT_TRUE(server->given_up(kLongestWait));
+            }
             EXPECT_EQ(known_default().state, c.state);
             EXPECT_EQ(known_default().queue, "");
             EXPECT_EQ(no_printer_known(), c.state == State::None);
