@@ -113,19 +113,7 @@ protected:
         frame_ = new rt::Frame();
         frame_->Title = rt::String("食品安全台账");
         ASSERT_EQ(rt::open_window(frame_, nullptr, nullptr, 0), 1);
-        exec("DELETE FROM sp_t_item_info");
-        exec(
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-            "INSERT INTO sp_t_item_info (item_no, item_name) SELECT printf('%08d', i), 'x' FROM n",
-            {rt::Value(static_cast<std::int32_t>(rows))});
-        caller_ = new rt::Sheet();
-        caller_->Title = rt::String("商品档案");
-        caller_->WindowState = rt::WindowState::Maximized;
-        list_ = new rt::DataWindowControl(caller_, "dw_grid");
-        ASSERT_EQ(list_->SetDataObject(object), 1);
-        list_->SetTransObject(sqlca_);
-        ASSERT_EQ(rt::open_window(caller_, frame_, frame_, 0), 1);
-        ASSERT_EQ(list_->Retrieve(), rows);
+        maximised_list(object, rows);
     }
 
     // The toolbar button of `item` on the preview `w`, or nullptr.

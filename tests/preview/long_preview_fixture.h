@@ -29,21 +29,7 @@ protected:
     }
 
     // A maximised sheet with `rows` tall rows retrieved (the goods table holds just those).
-    void maximised_caller(long rows) {
-        exec("DELETE FROM sp_t_item_info");
-        exec(
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-            "INSERT INTO sp_t_item_info (item_no, item_name) SELECT printf('%08d', i), 'x' FROM n",
-            {rt::Value(static_cast<std::int32_t>(rows))});
-        caller_ = new rt::Sheet();
-        caller_->Title = rt::String("商品档案");
-        caller_->WindowState = rt::WindowState::Maximized;
-        list_ = new rt::DataWindowControl(caller_, "dw_grid");
-        ASSERT_EQ(list_->SetDataObject("preview_tall_rows"), 1);
-        list_->SetTransObject(sqlca_);
-        ASSERT_EQ(rt::open_window(caller_, frame_, frame_, 0), 1);
-        ASSERT_EQ(list_->Retrieve(), rows);
-    }
+    void maximised_caller(long rows) { maximised_list("preview_tall_rows", rows); }
 
     // The progress displays shown since the dialogs were last cleared.
     std::vector<rt::ScriptedDialogs::Call> jobs() const {

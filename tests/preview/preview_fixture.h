@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,24 @@ protected:
         EXPECT_EQ(rt::open_window(caller_, frame_, frame_, 0), 1);
         list_->Retrieve();
         return list_;
+    }
+
+    // A maximised caller sheet in the frame listing `object` over a goods table of just `rows`
+    // goods (numbered 00000001 on, made in one statement), retrieved.
+    void maximised_list(const char* object, long rows) {
+        exec("DELETE FROM sp_t_item_info");
+        exec(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+            "INSERT INTO sp_t_item_info (item_no, item_name) SELECT printf('%08d', i), 'x' FROM n",
+            {rt::Value(static_cast<std::int32_t>(rows))});
+        caller_ = new rt::Sheet();
+        caller_->Title = rt::String("商品档案");
+        caller_->WindowState = rt::WindowState::Maximized;
+        list_ = new rt::DataWindowControl(caller_, "dw_grid");
+        ASSERT_EQ(list_->SetDataObject(object), 1);
+        list_->SetTransObject(sqlca_);
+        ASSERT_EQ(rt::open_window(caller_, frame_, frame_, 0), 1);
+        ASSERT_EQ(list_->Retrieve(), rows);
     }
 
     pub_s_report_quov record(const char* type = "报表", const char* name = "商品档案") {

@@ -38,6 +38,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/local_listener.h"
+
 namespace support {
 
 class PrintServerRelay {
@@ -47,17 +49,7 @@ public:
     // Relays to the print server listening on `server_socket`.
     explicit PrintServerRelay(std::string server_socket) : server_(std::move(server_socket)) {
         const std::string path = dir_.filePath(QStringLiteral("relay.sock")).toStdString();
-        sockaddr_un a{};
-        a.sun_family = AF_UNIX;
-        if (!dir_.isValid() || path.size() >= sizeof(a.sun_path)) return;
-        std::memcpy(a.sun_path, path.c_str(), path.size() + 1);
-        fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0 ||
-            ::listen(fd_, SOMAXCONN) != 0) {
-            if (fd_ >= 0) ::close(fd_);
-            fd_ = -1;
-            return;
-        }
+        if (!dir_.isValid() || (fd_ = listen_at(path)) < 0) return;
         socket_ = path;
         relaying_ = std::thread([this] { relay(); });
         cupsSetServer(socket_.c_str());

@@ -12,7 +12,6 @@
 #include <cups/cups.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <QTemporaryDir>
@@ -30,6 +29,8 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "support/local_listener.h"
 
 namespace support {
 
@@ -94,17 +95,7 @@ public:
 
     explicit ScriptedPrintServer(Script script) : script_(std::move(script)) {
         const std::string path = dir_.filePath(QStringLiteral("cups.sock")).toStdString();
-        sockaddr_un a{};
-        a.sun_family = AF_UNIX;
-        if (!dir_.isValid() || path.size() >= sizeof(a.sun_path)) return;
-        std::memcpy(a.sun_path, path.c_str(), path.size() + 1);
-        fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0 ||
-            ::listen(fd_, SOMAXCONN) != 0) {
-            if (fd_ >= 0) ::close(fd_);
-            fd_ = -1;
-            return;
-        }
+        if (!dir_.isValid() || (fd_ = listen_at(path)) < 0) return;
         socket_ = path;
         serving_ = std::thread([this] { serve(); });
         use();
