@@ -145,8 +145,4 @@ void JobGuard::admit(QWidget* box) {
     box_ = box;
 }
 
-bool JobGuard::any() {
-    return !gate().guards.empty();
-}
-
 }  // namespace rt

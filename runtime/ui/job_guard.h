@@ -30,9 +30,6 @@ public:
     // the active window of the program.
     void admit(QWidget* box);
 
-    // Whether a guard is up now (a job runs).
-    static bool any();
-
     // The job's box, if admitted.
     QWidget* box() const { return box_; }
     // The modal box that stood when the job began, if any.
