@@ -38,7 +38,7 @@
 #include "app/program_classes.h"
 #include "host/f_export_excel.h"
 #include "import/import_window.h"
-#include "preview/preview_fixture.h"
+#include "preview/long_preview_fixture.h"
 #include "report/pagesetup/pub_m_preview_quov.h"
 #include "report/preview/pub_w_report_preview_quov.h"
 #include "runtime/print/printers.h"
@@ -62,15 +62,6 @@ detail(height=64 color="536870912" )
 table(column=(type=char(15) name=item_no dbname="item_no" )
  retrieve="SELECT item_no FROM sp_t_item_info ORDER BY item_no" )
 column(band=detail id=1 x="9" y="4" height="56" width="300" name=item_no )
-)srd";
-
-// A list of rows so tall that two fill a page: a few thousand make a long layout.
-constexpr const char* kTallRows = R"srd(release 10;
-datawindow(units=0 processing=1 color=16777215 )
-detail(height=1500 color="536870912" )
-table(column=(type=char(15) name=item_no dbname="item_no" )
- retrieve="SELECT item_no FROM sp_t_item_info ORDER BY item_no" )
-column(band=detail id=1 x="9" y="4" height="64" width="300" name=item_no )
 )srd";
 
 // A print command of the preview's toolbar: a clerk's click on one would print the long report.

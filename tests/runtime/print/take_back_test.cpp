@@ -86,6 +86,14 @@ ps::Progress cancel_once_whole(const ScriptedPrintServer& server) {
     return [&server](std::int64_t, std::int64_t) { return !heard(server, IPP_OP_SEND_DOCUMENT); };
 }
 
+// Prints a small document as "报表" to the queue "office" of the server in use; with `cancel`, the
+// clerk cancels once `server` has heard the whole of it.
+ps::Submission print_small(const ScriptedPrintServer& server, bool cancel) {
+    SmallDocument document;
+    return ps::submit("office", "报表", ps::kPdf, document.device(),
+                      cancel ? cancel_once_whole(server) : ps::Progress());
+}
+
 // The take-backs earlier cases of this process left in the background (jobs on servers that are
 // gone), which the program's end would otherwise name too.
 void forget_earlier_take_backs() {
@@ -184,10 +192,7 @@ TEST(TakeBackAnswers, AJobTheServerMayHaveWholeIsNeverToldAsTakenBack) {
             }
         });
         ASSERT_TRUE(server.listening());
-        SmallDocument document;
-        const ps::Submission sent =
-            ps::submit("office", "报表", ps::kPdf, document.device(),
-                       c.cancel_once_whole ? cancel_once_whole(server) : ps::Progress());
+        const ps::Submission sent = print_small(server, c.cancel_once_whole);
         EXPECT_EQ(sent.fault, c.fault);
         EXPECT_EQ(sent.job, 7);
         EXPECT_EQ(sent.id, c.fault == ps::Fault::None ? 7 : 0);
@@ -221,9 +226,8 @@ TEST(TakeBackAnswers, TheQueuesStateAfterAJobItTookIsWaitedForASecondAtMost) {
             return c.state;
         });
         ASSERT_TRUE(server.listening());
-        SmallDocument document;
         const Clock::time_point start = Clock::now();
-        const ps::Submission sent = ps::submit("office", "报表", ps::kPdf, document.device());
+        const ps::Submission sent = print_small(server, false);
         EXPECT_LT(since(start), std::chrono::milliseconds(2000));
         EXPECT_EQ(sent.id, 3) << sent.failure;
         EXPECT_EQ(sent.notice, c.notice);
@@ -261,10 +265,7 @@ TEST(TakeBackAnswers, EveryAnswerIsFreedWhateverThePrintComesTo) {
             }
         });
         ASSERT_TRUE(server.listening());
-        SmallDocument document;
-        const ps::Submission sent =
-            ps::submit("office", "报表", ps::kPdf, document.device(),
-                       c.cancel_once_whole ? cancel_once_whole(server) : ps::Progress());
+        const ps::Submission sent = print_small(server, c.cancel_once_whole);
         EXPECT_EQ(sent.fault, c.fault) << sent.failure;
     }
     // Answers of requests of other threads (a default learnt in the background) are freed too.
@@ -375,9 +376,7 @@ TEST(ProgramsEnd, JobsStillToTakeBackAreAskedOnceMoreAndThoseLeftAreToldWithinTh
     ASSERT_TRUE(answering.listening() && silent.listening());
     for (const ScriptedPrintServer* server : {&answering, &silent}) {
         server->use();
-        SmallDocument document;
-        const ps::Submission sent =
-            ps::submit("office", "报表", ps::kPdf, document.device(), cancel_once_whole(*server));
+        const ps::Submission sent = print_small(*server, true);
         EXPECT_EQ(sent.fault, ps::Fault::MayStillPrint);
     }
     ending = true;
