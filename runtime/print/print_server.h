@@ -43,7 +43,8 @@ enum class Fault {
     // The job's whole document went, but the server's answer to it was not heard (the server did
     // not answer, or the person's stop cut the wait for it), and the server did not say afterwards
     // that it took the job back or ended it unprinted: it may still print it, or may have printed
-    // it (Submission::job and the queue say which job).
+    // it (Submission::job and the queue say which job). Also a job whose document went only in
+    // part (stopped, or failed) that the server says it completed: it may have printed what it had.
     MayStillPrint,
 };
 
@@ -164,6 +165,12 @@ struct Submission {
 // Hands the rest of `document` to `queue` as one job named `title`, of `format`. The document is
 // sent on a thread of its own; with `progress`, `progress` is called on this one every few
 // hundredths of a second meanwhile (it may run events), and its false stops the sending.
+//
+// A document stopped part-way (by `progress`, or because it cannot be read on) is never left to
+// the server as a whole one: the server is asked to cancel the job, on a connection of its own
+// within a take-back's bounds, before the sending's connection is cut (a server may take a cut
+// connection's end for the document's end, and print what it has). Where the take-back still finds
+// such a job printed, Fault::MayStillPrint says that part of the document may be on paper.
 //
 // A job that does not get there (stopped, refused, cut short, or whose answer does not come) is
 // taken back on a connection of its own, the server asked first what became of it: a job it

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -37,7 +38,15 @@ constexpr int kStateAskMs = 1000;
 // One document on its way to a queue, shared by submit()'s caller and the thread that sends it
 // (run()): the caller reads `sent`, stops the sending, and may stop waiting for a sender stuck
 // where no cut reaches (let_go(): the document is not read any more).
-class Sending {
+//
+// A document cut short must not reach the server as a whole one: a server may take the end of a
+// connection cut in the right place for the end of the document, and print what it has. So while
+// the document goes, a stop (the person's, or the sender's own for a document it cannot read) is
+// carried out by asking the server to cancel the job first, on a connection of its own, and the
+// sending's connection is cut only once the server answered, or did not within a take-back's
+// bounds (cancel_then_cut). The person's stop asks on a thread of its own, so that a sender held in
+// a write the server does not take is cut all the same.
+class Sending : public std::enable_shared_from_this<Sending> {
 public:
     Sending(Server server, std::string queue, std::string title, const char* format, QIODevice& document)
         : server_(std::move(server)),
@@ -59,6 +68,17 @@ public:
             result_ = std::move(out);
         }
         watch.finish();
+    }
+    // On the caller's thread: the person stops the sending.
+    void stop() {
+        bool ask = false;
+        {
+            const std::lock_guard<std::mutex> hold(body_lock_);
+            watch.stop();
+            ask = body_going_ && !cancelling_;
+            if (ask) cancelling_ = true;
+        }
+        if (ask) std::thread([self = shared_from_this()] { self->cancel_then_cut(); }).detach();
     }
     // Once the watch is over.
     Submission result() {
@@ -130,9 +150,55 @@ private:
         return n;
     }
 
+    // Asks the server to cancel the job within a take-back's bounds, then cuts the sending's
+    // connection; on the thread of the person's stop, or on the sending thread.
+    void cancel_then_cut() {
+        const Server server = server_;
+        const std::string queue = queue_;
+        const int job = created_;
+        const Fault heard = watched<Fault>(
+            Waiting{}, [server, queue, job](Watch& w) { return ask_to_cancel(w, server, queue, job); },
+            [](Fault fault) { return fault; });
+        const std::lock_guard<std::mutex> hold(body_lock_);
+        watch.cut_for_stop();
+        cancel_heard_ = heard;
+        cancel_done_ = true;
+        body_changed_.notify_all();
+    }
+    // On the sending thread: the document ends part-way, with `out`. The server is asked to cancel
+    // the job before the connection `c` is cut (where the person's stop has not asked already);
+    // the clock does not cut it meanwhile.
+    Submission cut_short(Connection& c, Submission out) {
+        c.restart(kConnectMs + kTakeBackMs + static_cast<int>(kGrace.count()));
+        bool ask = false;
+        {
+            const std::lock_guard<std::mutex> hold(body_lock_);
+            ask = !cancelling_;
+            cancelling_ = true;
+        }
+        if (ask) cancel_then_cut();
+        body_over();
+        return out;
+    }
+    // On the sending thread, once the document has stopped going, whole or not: a cancel asked
+    // meanwhile has ended, and its cut with it, before the connection is used again.
+    void body_over() {
+        std::unique_lock<std::mutex> hold(body_lock_);
+        body_going_ = false;
+        body_changed_.wait(hold, [this] { return !cancelling_ || cancel_done_; });
+    }
+    // Why the server did not answer the cancel asked as the document stopped; none where it did,
+    // or none was asked.
+    std::optional<Fault> cancel_unheard() {
+        const std::lock_guard<std::mutex> hold(body_lock_);
+        if (!cancel_done_ || cancel_heard_ == Fault::None) return std::nullopt;
+        return cancel_heard_;
+    }
+
     // The whole submission: the job sent, or settled when it did not get there.
     Submission outcome() {
         Submission out = send();
+        body_over();
         const int job = created_;
         out.job = job;
         if (out.id > 0 || job <= 0) return out;
@@ -143,13 +209,23 @@ private:
         // cutting the wait for it) may print.
         const bool may_print = whole_ && (out.fault == Fault::NoAnswer || out.fault == Fault::Lost ||
                                           out.fault == Fault::Cancelled);
-        Settled settled = settle(watch, server_, queue_, job);
+        // A server that did not answer the cancel asked as the document stopped is not asked again
+        // now: the job is left to the take-back in the background.
+        const std::optional<Fault> unheard = cancel_unheard();
+        Settled settled = unheard ? Settled{Fate::Unknown, *unheard} : settle(watch, server_, queue_, job);
         // Asked once more on a fresh connection: a retry of the clerk's must be a knowing one.
         if (settled.fate == Fate::Unknown && may_print && !stopped)
             settled = settle(watch, server_, queue_, job);
         // A server that knows no such job has ended it; if it had the whole document, perhaps by
         // printing it.
         if (settled.fate == Fate::Gone || (settled.fate == Fate::Missing && !may_print)) return out;
+        if (settled.fate == Fate::Printed && !whole_) {
+            // The server took what it had for the whole document: part of it may be on paper.
+            out.fault = Fault::MayStillPrint;
+            out.failure = cut_job_printed(stopped, server_, queue_, job);
+            out.notice.clear();
+            return out;
+        }
         if (settled.fate == Fate::Printed) {
             Submission printed;
             printed.id = printed.job = job;
@@ -203,7 +279,6 @@ private:
         if (status.code > kLastSuccess) return refused(status);
         if (created <= 0) return refused({IPP_STATUS_ERROR_INTERNAL, "no job-id"});
         created_ = created;
-        c.stoppable(true);
         if (watch.stopped()) return failed(Fault::Cancelled, {});
 
         Request document = new_request(IPP_OP_SEND_DOCUMENT, queue_, server_);
@@ -213,6 +288,12 @@ private:
         ippAddString(document.get(), IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr,
                      format_.c_str());
         ippAddBoolean(document.get(), IPP_TAG_OPERATION, "last-document", 1);
+        {
+            // From here a stop asks the server to cancel the job before the connection is cut.
+            const std::lock_guard<std::mutex> hold(body_lock_);
+            if (watch.stopped()) return failed(Fault::Cancelled, {});
+            body_going_ = true;
+        }
         c.restart();
         const http_status_t started =
             cupsSendRequest(c.http(), document.get(), resource.c_str(), CUPS_LENGTH_VARIABLE);
@@ -224,23 +305,36 @@ private:
         }
         std::array<char, kChunk> chunk;
         for (;;) {
-            if (watch.stopped()) return failed(Fault::Cancelled, {});
+            if (watch.stopped()) return cut_short(c, failed(Fault::Cancelled, {}));
             std::string why;
             const qint64 n = read(chunk.data(), chunk.size(), why);
-            if (n == kGone) return failed(Fault::Cancelled, {});
-            if (n < 0) return failed(Fault::None, "打印文档无法读出：" + why);
+            if (n == kGone) return cut_short(c, failed(Fault::Cancelled, {}));
+            if (n < 0) return cut_short(c, failed(Fault::None, "打印文档无法读出：" + why));
             if (n == 0) break;
             c.restart();
             const http_status_t wrote = cupsWriteRequestData(c.http(), chunk.data(), static_cast<size_t>(n));
             if (wrote == HTTP_STATUS_OK && !watch.due()) return answered_early(c, resource);
             if (wrote != HTTP_STATUS_CONTINUE) {
+                // Cut by the person's stop, once the server was asked to cancel the job.
+                if (watch.stopped()) return cut_short(c, failed(Fault::Cancelled, {}));
                 c.failed(wrote);
                 return trouble_on(c);
             }
             sent += n;
         }
-        // All of it is on its way: from here the server may print it, whatever it answers.
-        whole_ = true;
+        bool cancel_asked = false;
+        {
+            // All of it is on its way: from here the server may print it, whatever it answers, and
+            // the person's stop cuts the wait for its answer at once.
+            const std::lock_guard<std::mutex> hold(body_lock_);
+            whole_ = true;
+            body_going_ = false;
+            c.stoppable(true);
+            cancel_asked = cancelling_;
+        }
+        // The person stopped it as its last part went, and the server is asked to cancel the job:
+        // what became of it is the take-back's to ask.
+        if (cancel_asked) return cut_short(c, failed(Fault::Cancelled, {}));
         c.restart();
         Status taken;
         {
@@ -273,6 +367,13 @@ private:
     const std::string format_;
     std::atomic<int> created_{0};
     std::atomic<bool> whole_{false};
+    // The document's way, and the cancel a stop asks of the server while it goes.
+    std::mutex body_lock_;
+    std::condition_variable body_changed_;
+    bool body_going_ = false;  // the Send-Document request has begun and its end not gone
+    bool cancelling_ = false;  // the server is asked to cancel the job (cancel_then_cut)
+    bool cancel_done_ = false;
+    Fault cancel_heard_ = Fault::None;
     std::mutex document_lock_;
     QIODevice* document_;  // null once the caller has gone
     std::mutex lock_;
@@ -311,7 +412,7 @@ Submission submit(const std::string& queue, const std::string& title, const char
             (void)progress(kTakingBack, total);
         else if (!progress(sending->sent.load(), total)) {
             stopped = true;
-            sending->watch.stop();
+            sending->stop();
         }
     }
     // The display ends on what went.

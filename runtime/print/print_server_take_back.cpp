@@ -74,6 +74,13 @@ Settled settle(Watch& watch, const Server& server, const std::string& queue, int
     return {Fate::Unknown, Fault::Refused};
 }
 
+Fault ask_to_cancel(Watch& watch, const Server& server, const std::string& queue, int job) {
+    Connection c(server, watch);
+    if (!c.open()) return c.fault();
+    if (c.ask(job_request(IPP_OP_CANCEL_JOB, queue, job, server), "/jobs/", kTakeBackMs)) return Fault::None;
+    return c.fault() == Fault::NotFound || c.fault() == Fault::Refused ? Fault::None : c.fault();
+}
+
 namespace {
 
 // Jobs the clerk cancelled, or that did not get there whole, whose take-back the server did not

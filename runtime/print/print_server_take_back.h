@@ -36,6 +36,10 @@ struct Settled {
 // printing is purged from the server's list.
 Settled settle(Watch& watch, const Server& server, const std::string& queue, int job);
 
+// Asks the server to cancel job `job` of `queue` on a connection of its own, each answer within
+// kTakeBackMs: Fault::None once the server answered, whatever it answered; else why it did not.
+Fault ask_to_cancel(Watch& watch, const Server& server, const std::string& queue, int job);
+
 // A job to take back once the server answers about it.
 struct LateTakeBack {
     Server server;

@@ -75,8 +75,10 @@ public:
         socket_ = fd >= 0 ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
         if (socket_ >= 0 && cut_ != Cut::None) ::shutdown(socket_, SHUT_RDWR);
     }
-    // Whether the person's stop cuts the connection (not while the server creates a job, whose
-    // number is needed to take it back).
+    // Whether the person's stop cuts the connection at once: only while a whole document's answer
+    // is awaited. Not while the server creates a job, whose number is needed to take it back, nor
+    // while the document goes, which the sending ends itself once the server was asked to cancel
+    // the job (cut_for_stop), so that the server never takes what it has for the whole document.
     void stoppable(bool can) {
         const std::lock_guard<std::mutex> hold(lock_);
         stoppable_ = can;
@@ -125,12 +127,18 @@ public:
             changed_.wait_until(hold, std::min(until, cut_ == Cut::None ? deadline_ : cut_at_ + kGrace));
         }
     }
-    // The person stops a sending: the connection is cut now where that is allowed, else the runner
-    // stops after the answer it waits for.
+    // The person stops a sending: the connection is cut now where that is allowed (stoppable), else
+    // the runner stops after the answer it waits for, or between two parts of the document.
     void stop() {
         const std::lock_guard<std::mutex> hold(lock_);
         stop_ = true;
         if (stoppable_ && cut_ == Cut::None) cut_now(Cut::Stop, Clock::now());
+    }
+    // The person's stop of a document on its way is carried out, the server asked to cancel the
+    // job: the connection is cut now.
+    void cut_for_stop() {
+        const std::lock_guard<std::mutex> hold(lock_);
+        if (cut_ == Cut::None) cut_now(Cut::Stop, Clock::now());
     }
     // The waiter goes: the connection is cut and nothing more begins.
     void abandon() {

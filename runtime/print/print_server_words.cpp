@@ -43,6 +43,13 @@ std::string cancelled_too_late(const Server& server, const std::string& queue, i
            "”，可能仍会打印。请查看打印机“" + queue + "”的打印队列。";
 }
 
+std::string cut_job_printed(bool cancelled, const Server& server, const std::string& queue, int job) {
+    return (cancelled ? "取消时打印任务 " + job_name(queue, job) + " 尚未"
+                      : "打印任务 " + job_name(queue, job) + " 没有") +
+           "全部送到打印服务器“" + server.address() +
+           "”，服务器却已将送到的部分作为完成的任务，可能打印出了不完整的报表。请查看打印机“" + queue + "”。";
+}
+
 std::string taken_back_later(Fault fault, const Server& server, const std::string& queue, int job) {
     return trouble_clause(fault, server) + "，已取消的打印任务 " + job_name(queue, job) +
            " 将在打印服务器恢复应答后撤销；若到退出程序时仍未撤销，会另行提示。";

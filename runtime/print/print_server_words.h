@@ -23,6 +23,9 @@ std::string job_name(const std::string& queue, int job);
 std::string may_still_print(Fault fault, const Server& server, const std::string& queue, int job);
 // A job the clerk cancelled once its whole document had gone: it may still print.
 std::string cancelled_too_late(const Server& server, const std::string& queue, int job);
+// A job whose document went only in part (the clerk cancelled it, or the sending failed) that the
+// server completed all the same: what it had may be on paper, a report cut short.
+std::string cut_job_printed(bool cancelled, const Server& server, const std::string& queue, int job);
 // A cancelled job the server did not answer about, taken back once it answers, and told at the
 // program's end if it still is not.
 std::string taken_back_later(Fault fault, const Server& server, const std::string& queue, int job);

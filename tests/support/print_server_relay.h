@@ -9,6 +9,12 @@
 // - hold_answers(delay): the server's answer to such a request is held for `delay` after the
 //   request's end came from the program, then passed on: a server slow to answer once it has the
 //   document. Other operations can be named instead (a Get-Printer-Attributes, say).
+// - pass_cuts_inside_a_size_line(): a connection the program ends between two chunks of a request's
+//   body reaches the server as one cut inside the next chunk's size line (its first digit passed on
+//   before the end), as when a cut lands in the middle of the program's write of that line. A server
+//   may take such an end for the body's end, and what it has for the whole document; a program's cut
+//   between chunks is where the person's cancel lands, so a test meets that case every time rather
+//   than once in hundreds.
 // A request's body ends as HTTP says: after its Content-Length, or, sent in chunks (as the program
 // sends documents, of a length not known in advance), at its chunk of length 0 and the empty line
 // after it. While the relay lives, this thread's print requests go to it; after, to the server.
@@ -80,6 +86,9 @@ public:
         delay_ = delay;
         held_ = std::move(operations);
     }
+    // A connection the program ends between two chunks of a body reaches the server as one cut
+    // inside the next chunk's size line.
+    void pass_cuts_inside_a_size_line() { cut_inside_size_line_ = true; }
     // Requests of `operation` whose end has come from the program (and gone on to the server).
     int requests(ipp_op_t operation) const {
         const std::lock_guard<std::mutex> hold(lock_);
@@ -203,7 +212,10 @@ private:
         for (std::size_t i = 0; i < size; ++i) {
             r.withheld += data[i];
             if (!request_step(r, data[i])) {
-                if (r.part != Requests::Part::ChunkSize && r.part != Requests::Part::Trailer) {
+                // A chunk's size line is withheld while it is read (the body's last chunk, of
+                // size 0, until the request's end), never the end of the chunk before it.
+                const bool in_size_line = r.part == Requests::Part::ChunkSize && !r.line.empty();
+                if (!in_size_line && r.part != Requests::Part::Trailer) {
                     link.up.pending += r.withheld;
                     r.withheld.clear();
                 }
@@ -244,7 +256,11 @@ private:
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
         if (n <= 0) {
             way.ended = true;
-            if (&way == &link.up) way.pending += std::exchange(link.requests.withheld, {});
+            if (&way != &link.up) return;
+            Requests& r = link.requests;
+            const bool between_chunks = r.part == Requests::Part::ChunkSize && r.line.empty();
+            way.pending += std::exchange(r.withheld, {});
+            if (between_chunks && cut_inside_size_line_) way.pending += '8';
         } else if (&way == &link.up) {
             from_program(link, buffer, static_cast<std::size_t>(n));
         } else {
@@ -320,6 +336,7 @@ private:
     std::chrono::milliseconds delay_{0};
     std::vector<ipp_op_t> held_;
     std::vector<ipp_op_t> ended_;
+    std::atomic<bool> cut_inside_size_line_{false};
     std::atomic<bool> ending_{false};
     std::thread relaying_;
 };

@@ -4,7 +4,8 @@
 // kind of request. It listens on a Unix socket in a temporary folder, reads each request whole (its
 // body by its Content-Length or in chunks), hands the script its operation and job, and does as the
 // script answers: an IPP answer (a status and the attributes the script adds), now or after a
-// while; silence; or a hang-up. Every request heard is kept, in order. While it lives, the
+// while; silence; or a hang-up. Every request heard is kept, in order, and so is a request whose
+// connection ended before it was whole (a document cut short), marked so. While it lives, the
 // requests of the thread that made it go to it (use() points another thread at it); its thread
 // ends with the object, and no wait in it is longer than a poll of 20 ms.
 #pragma once
@@ -43,7 +44,8 @@ public:
         ipp_op_t operation = IPP_OP_CUPS_NONE;
         int job = 0;            // its job-id, 0 for none
         bool purge = false;     // a Cancel-Job that asks to purge the job
-        std::size_t bytes = 0;  // of its body, the document included
+        std::size_t bytes = 0;  // of its body, the document included (for a cut one, what came)
+        bool cut = false;       // its connection ended before the request was whole
     };
 
     // What the script does with a request.
@@ -139,7 +141,7 @@ private:
     };
 
     // The place just after the end of the first whole request in `in` (npos when it is not whole
-    // yet), and its body, decoded.
+    // yet), and its body, decoded (of a request in chunks not whole yet, its whole chunks).
     static std::size_t whole_request(const std::string& in, std::string& body, bool& expects_continue) {
         const std::size_t head_end = in.find("\r\n\r\n");
         if (head_end == std::string::npos) return std::string::npos;
@@ -264,6 +266,20 @@ private:
         }
     }
 
+    // A request the client's end of the connection cut short, kept as far as it came.
+    void note_cut(Client& c) {
+        std::string body;
+        bool expects_continue = false;
+        if (c.in.empty() || whole_request(c.in, body, expects_continue) != std::string::npos || body.empty())
+            return;
+        int request_id = 1;
+        Request request = read_request(body, request_id);
+        request.cut = true;
+        c.in.clear();
+        const std::lock_guard<std::mutex> hold(lock_);
+        heard_.push_back(request);
+    }
+
     void serve() {
         std::vector<Client> clients;
         char buffer[64 * 1024];
@@ -282,6 +298,7 @@ private:
                 if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) continue;
                 if (n <= 0) {
                     c.hang_up = true;
+                    note_cut(c);
                     continue;
                 }
                 c.in.append(buffer, static_cast<std::size_t>(n));

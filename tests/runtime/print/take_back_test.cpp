@@ -58,16 +58,23 @@ private:
     QBuffer device_;
 };
 
-// A long document that goes a part every 20 ms, counting what was read.
+// A long document that goes a part every 20 ms, counting what was read; with `unreadable_from`, one
+// that cannot be read on from there (a spool file on a failing disk).
 class SlowDocument : public QIODevice {
 public:
-    SlowDocument() { open(QIODevice::ReadOnly | QIODevice::Unbuffered); }
+    explicit SlowDocument(qint64 unreadable_from = 0) : unreadable_from_(unreadable_from) {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
     qint64 size() const override { return 8 * 1024 * 1024; }
     qint64 read_so_far() const { return read_; }
 
 protected:
     qint64 readData(char* data, qint64 max) override {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (unreadable_from_ > 0 && read_ >= unreadable_from_) {
+            setErrorString(QStringLiteral("Input/output error"));
+            return -1;
+        }
         const qint64 n = std::min(max, size() - read_);
         std::memset(data, 'x', static_cast<std::size_t>(n));
         read_ += n;
@@ -76,8 +83,27 @@ protected:
     qint64 writeData(const char*, qint64) override { return -1; }
 
 private:
+    const qint64 unreadable_from_;
     std::atomic<qint64> read_{0};
 };
+
+// Where a document is cut short in these tests: well into it, long before its end.
+constexpr qint64 kCutAt = 256 * 1024;
+
+// A progress that stops the sending once kCutAt of the document went.
+ps::Progress cancel_part_way() {
+    return [](std::int64_t sent, std::int64_t) { return sent < kCutAt; };
+}
+
+// What a scripted server heard, in order, by the operations' names: "Cancel-Job (purge)" for a
+// purge, "Send-Document (cut)" for a request whose connection ended before it was whole.
+std::vector<std::string> heard_in_order(const ScriptedPrintServer& server) {
+    std::vector<std::string> out;
+    for (const ScriptedPrintServer::Request& r : server.requests())
+        out.push_back(std::string(ippOpString(r.operation)) + (r.purge ? " (purge)" : "") +
+                      (r.cut ? " (cut)" : ""));
+    return out;
+}
 
 bool heard(const ScriptedPrintServer& server, ipp_op_t operation) {
     const auto ops = server.operations();
@@ -111,6 +137,12 @@ std::string may_still_print(const std::string& trouble, int job) {
 std::string cancelled_too_late(const std::string& address, int job) {
     return "取消时打印任务 office-" + std::to_string(job) + " 已全部送到打印服务器“" + address +
            "”，可能仍会打印。请查看打印机“office”的打印队列。";
+}
+
+std::string cut_job_printed(const char* start, const std::string& address, int job) {
+    return start + std::string("打印任务 office-") + std::to_string(job) + (*start ? " 尚未" : " 没有") +
+           "全部送到打印服务器“" + address +
+           "”，服务器却已将送到的部分作为完成的任务，可能打印出了不完整的报表。请查看打印机“office”。";
 }
 
 // ---- what a job's take-back makes of the server's answers -------------------------------------
@@ -271,10 +303,130 @@ TEST(TakeBackAnswers, EveryAnswerIsFreedWhateverThePrintComesTo) {
         const ps::Submission sent = print_small(server, c.cancel_once_whole);
         EXPECT_EQ(sent.fault, c.fault) << sent.failure;
     }
-    // Answers of requests of other threads (a default learnt in the background) are freed too.
+    // Answers of requests of other threads (a default learnt in the background) are freed too. An
+    // earlier case's take-back that ends meanwhile frees its answer as well: fewer than before is
+    // no leak.
     EXPECT_TRUE(
-        eventually([before] { return ps::detail::Answer::alive() == before; }, std::chrono::seconds(10)))
+        eventually([before] { return ps::detail::Answer::alive() <= before; }, std::chrono::seconds(10)))
         << ps::detail::Answer::alive() - before << " answers never freed";
+}
+
+// ---- a document cut short -----------------------------------------------------------------------
+
+// A server may take the end of a connection cut in the middle of a document for the document's end,
+// and print what it has: before the sending's connection is cut, the server is asked to cancel the
+// job; and where the take-back finds such a job printed all the same, the clerk is told that part
+// of it may be on paper.
+TEST(CutDocument, TheServerIsAskedToCancelTheJobBeforeItsDocumentIsCut) {
+    struct Case {
+        const char* what;
+        qint64 unreadable_from;  // 0: the clerk cancels once kCutAt went
+        Reply cancel;            // the answer to the Cancel-Job asked before the cut
+        ipp_jstate_t state;      // the job's state the take-back hears
+        ps::Fault fault;
+        std::function<std::string(const std::string&address)> failure, notice;
+        std::vector<std::string> heard;  // after Create-Job
+    };
+    const auto none = [](const std::string&) { return std::string(); };
+    const std::string cancel = ippOpString(IPP_OP_CANCEL_JOB), cut = "Send-Document (cut)",
+                      state = ippOpString(IPP_OP_GET_JOB_ATTRIBUTES), purge = cancel + " (purge)";
+    const std::vector<Case> cases = {
+        {"the clerk's cancel, the job cancelled",
+         0,
+         Reply::answer(),
+         IPP_JSTATE_CANCELED,
+         ps::Fault::Cancelled,
+         none,
+         none,
+         {cancel, cut, state, purge}},
+        {"the clerk's cancel, the job printed all the same",
+         0,
+         Reply::answer(),
+         IPP_JSTATE_COMPLETED,
+         ps::Fault::MayStillPrint,
+         [](const std::string& a) { return cut_job_printed("取消时", a, 7); },
+         none,
+         {cancel, cut, state}},
+        {"a document that cannot be read on, the job printed all the same",
+         kCutAt,
+         Reply::answer(),
+         IPP_JSTATE_COMPLETED,
+         ps::Fault::MayStillPrint,
+         [](const std::string& a) { return cut_job_printed("", a, 7); },
+         none,
+         {cancel, cut, state}},
+        {"a document that cannot be read on, the job cancelled",
+         kCutAt,
+         Reply::answer(),
+         IPP_JSTATE_CANCELED,
+         ps::Fault::None,
+         [](const std::string&) { return std::string("打印文档无法读出：Input/output error"); },
+         none,
+         {cancel, cut, state, purge}},
+        // Not asked again at once: taken back in the background once the server answers.
+        {"the clerk's cancel, which the server does not answer",
+         0,
+         Reply::silence(),
+         IPP_JSTATE_COMPLETED,
+         ps::Fault::Cancelled,
+         none,
+         [](const std::string& a) {
+             return "打印服务器“" + a +
+                    "”没有应答，已取消的打印任务 office-7 "
+                    "将在打印服务器恢复应答后撤销；若到退出程序时仍未撤销，"
+                    "会另行提示。";
+         },
+         {cancel, cut}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedPrintServer server([&c](const ScriptedPrintServer::Request& r) {
+            switch (r.operation) {
+                case IPP_OP_CREATE_JOB: return Reply::job(7);
+                case IPP_OP_GET_JOB_ATTRIBUTES: return Reply::job_state(c.state);
+                case IPP_OP_CANCEL_JOB: return r.purge ? Reply::answer() : c.cancel;
+                default: return Reply::answer();
+            }
+        });
+        ASSERT_TRUE(server.listening());
+        SlowDocument document(c.unreadable_from);
+        const ps::Submission sent = ps::submit("office", "报表", ps::kPdf, document,
+                                               c.unreadable_from > 0 ? ps::Progress() : cancel_part_way());
+        EXPECT_EQ(sent.id, 0);
+        EXPECT_EQ(sent.job, 7);
+        EXPECT_EQ(sent.fault, c.fault);
+        EXPECT_EQ(sent.failure, c.failure(server.socket()));
+        EXPECT_EQ(sent.notice, c.notice(server.socket()));
+        // The server notes the cut as it next looks at its connections.
+        (void)eventually([&] { return heard_in_order(server).size() > c.heard.size(); }, kLongestWait);
+        const std::vector<std::string> heard = heard_in_order(server);
+        ASSERT_FALSE(heard.empty());
+        EXPECT_EQ(heard.front(), ippOpString(IPP_OP_CREATE_JOB));
+        EXPECT_EQ(std::vector<std::string>(heard.begin() + 1, heard.end()), c.heard);
+    }
+    // The job the server did not answer about is no later case's.
+    forget_earlier_take_backs();
+}
+
+// The same against a real server, which takes a connection cut between two chunks of the document
+// (passed on by the relay as cut inside the next one's size line) for the document's end.
+TEST(CutDocument, ACancelWhileTheDocumentGoesLeavesTheServerNothingToPrint) {
+    support::PrintServer server({"office"});
+    ASSERT_TRUE(server.running()) << server.failure();
+    support::PrintServerRelay relay(server.socket());
+    ASSERT_TRUE(relay.listening());
+    relay.pass_cuts_inside_a_size_line();
+    SlowDocument document;
+    const ps::Submission sent = ps::submit("office", "商品报表", ps::kPdf, document, cancel_part_way());
+    EXPECT_EQ(sent.id, 0);
+    EXPECT_EQ(sent.fault, ps::Fault::Cancelled);
+    EXPECT_EQ(sent.failure, "");
+    EXPECT_EQ(sent.notice, "");
+    EXPECT_GT(sent.job, 0);
+    EXPECT_LT(document.read_so_far(), document.size());
+    EXPECT_EQ(relay.requests(IPP_OP_SEND_DOCUMENT), 0);
+    // Taken back: nothing printed, nothing left.
+    EXPECT_TRUE(server.jobs().empty());
 }
 
 // ---- a private server, stopped or hanging ------------------------------------------------------
