@@ -12,7 +12,26 @@
 //
 // Every answer that refuses says why in words for a clerk, with the server's own reason after
 // them: a queue that does not exist, one that does not accept jobs, a server that cannot be
-// reached or does not answer.
+// reached or does not answer. A job that did not get there is taken back, then or in the
+// background; the program's end asks once more for what is left, kFinishTakeBacksMs at most in all
+// (finish_take_backs).
+//
+// Where the calls are (each room a header and its source, internal ones in
+// rt::print_server::detail; besides this header, a room includes only rooms listed after it):
+// - learn_default, learning_default, known_default, known_default_queue, known_default_paper:
+//   print_server_default.cpp (the default learnt in the background, never waited for);
+// - default_queue, find_queue, list_queues, list_queues_async, queue_names:
+//   print_server_lookup.cpp;
+// - submit: print_server_sending.cpp;
+// - finish_take_backs: print_server_take_back (with what became of a job, and its take-back then
+//   or in the background);
+// - print_server_ask: a queue asked under the clock, and the default its answers told,
+//   remembered by server (what the look-ups and the default in the background share);
+// - print_server_words: the clerk's words;
+// - print_server_environment: the default queue and the instances the environment names;
+// - address: print_server_connection (the server, a connection of the program's own, the
+//   requests and how their answers read);
+// - print_server_watch.h: the clock's bound on a request.
 #pragma once
 
 #include <cstdint>

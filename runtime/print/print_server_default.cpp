@@ -1,9 +1,7 @@
-// What is known of the default queue (see print_server_default.h).
-#include "runtime/print/print_server_default.h"
-
+// What is known of the server's default queue and paper without waiting (see print_server.h):
+// learnt in the background as the program starts, and again when the answer is half a minute old.
 #include <cerrno>
 #include <chrono>
-#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -11,9 +9,9 @@
 #include <utility>
 
 #include "runtime/print/print_server.h"
+#include "runtime/print/print_server_ask.h"
 #include "runtime/print/print_server_connection.h"
 #include "runtime/print/print_server_environment.h"
-#include "runtime/print/print_server_lookup.h"
 #include "runtime/print/print_server_watch.h"
 
 namespace rt::print_server {
@@ -24,47 +22,6 @@ namespace {
 
 // How long a known default queue counts as fresh.
 constexpr std::chrono::seconds kFreshFor(30);
-
-// The server's default queue as last learned, by server address. Never destroyed: an ask in the
-// background may end after the program's statics are gone.
-struct DefaultAnswer {
-    KnownDefault::State state = KnownDefault::State::Unknown;
-    std::string queue;
-    double paper_width_mm = 0, paper_length_mm = 0;
-    bool nobody_here = false;               // None because no print server listened on this computer
-    bool asking = false;                    // an ask runs in the background
-    std::optional<Clock::time_point> when;  // of the last answer
-};
-
-struct KnownDefaults {
-    std::mutex lock;
-    std::map<std::string, DefaultAnswer> of;
-};
-
-KnownDefaults& known_defaults() {
-    static auto* known = new KnownDefaults;
-    return *known;
-}
-
-}  // namespace
-
-// Notes what an ask for the default queue (or the queue the environment names) came to.
-void remember_default(const Server& server, const Asked& asked) {
-    KnownDefaults& k = known_defaults();
-    const std::lock_guard<std::mutex> hold(k.lock);
-    DefaultAnswer& d = k.of[server.address()];
-    const Lookup& found = asked.found;
-    d.state = found.queue                             ? KnownDefault::State::Queue
-              : asked.no_default || asked.nobody_here ? KnownDefault::State::None
-                                                      : KnownDefault::State::Unknown;
-    d.nobody_here = !found.queue && !asked.no_default && asked.nobody_here;
-    d.queue = found.queue ? found.queue->name : std::string();
-    d.paper_width_mm = found.queue ? found.queue->paper_width_mm : 0;
-    d.paper_length_mm = found.queue ? found.queue->paper_length_mm : 0;
-    d.when = Clock::now();
-}
-
-namespace {
 
 // What is known of the default queue of `server`; the server is asked in the background when
 // nothing is known or what is known is older than kFreshFor. Never waits.
@@ -85,11 +42,8 @@ DefaultAnswer default_answer(const Server& server) {
     }
     if ((!d.when || Clock::now() - *d.when >= kFreshFor) && !d.asking) {
         d.asking = true;
-        std::thread([server, name = split(environment_default()).name] {
-            const Asked asked = watched<Asked>(
-                Waiting{}, [server, name](Watch& watch) { return look_up(watch, server, name, {}); },
-                [&server](Fault fault) { return Asked{not_looked_up(fault, server)}; });
-            remember_default(server, asked);
+        std::thread([server, name = queue_to_ask({})] {
+            remember_default(server, ask_queue(server, name, {}, Waiting{}));
             KnownDefaults& known = known_defaults();
             const std::lock_guard<std::mutex> done(known.lock);
             known.of[server.address()].asking = false;

@@ -1,9 +1,7 @@
-// The print server's look-ups and its list of queues (see print_server_lookup.h).
-#include "runtime/print/print_server_lookup.h"
-
+// The print server's look-ups of a queue and its list of queues (see print_server.h), each asked
+// under the clock.
 #include <cups/cups.h>
 
-#include <cerrno>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -12,8 +10,8 @@
 #include <vector>
 
 #include "runtime/print/print_server.h"
+#include "runtime/print/print_server_ask.h"
 #include "runtime/print/print_server_connection.h"
-#include "runtime/print/print_server_default.h"
 #include "runtime/print/print_server_environment.h"
 #include "runtime/print/print_server_watch.h"
 #include "runtime/print/print_server_words.h"
@@ -22,58 +20,7 @@ namespace rt::print_server {
 
 namespace detail {
 
-Lookup not_looked_up(Fault fault, const Server& server) {
-    Lookup out;
-    out.fault = fault;
-    out.failure = trouble(fault, server);
-    return out;
-}
-
-// The queue `name` ("" for the server's default), or as `asked` for the clerk's words; on the
-// thread of a request.
-Asked look_up(Watch& watch, const Server& server, const std::string& name, const std::string& asked) {
-    Asked out;
-    Connection c(server, watch);
-    if (!c.open()) {
-        out.found = not_looked_up(c.fault(), server);
-        out.nobody_here = server.local() && c.fault() == Fault::Unreachable &&
-                          (c.error() == ENOENT || c.error() == ECONNREFUSED);
-        return out;
-    }
-    Request request = name.empty() ? new_request(IPP_OP_CUPS_GET_DEFAULT, {}, server)
-                                   : new_request(IPP_OP_GET_PRINTER_ATTRIBUTES, name, server);
-    ask_for_state(request);
-    const Answer answer = c.ask(std::move(request), "/");
-    if (!answer && c.fault() != Fault::NotFound && c.fault() != Fault::Refused) {
-        out.found = not_looked_up(c.fault(), server);
-        return out;
-    }
-    const Status status = answer ? status_of(answer) : c.status();
-    if (status.code > kLastSuccess) {
-        out.found.fault = status.code == IPP_STATUS_ERROR_NOT_FOUND ? Fault::NotFound : Fault::Refused;
-        out.found.failure =
-            (asked.empty() ? std::string("没有默认打印机：") : "找不到打印机“" + asked + "”：") + status.text;
-        out.no_default = name.empty() && status.code == IPP_STATUS_ERROR_NOT_FOUND;
-        return out;
-    }
-    out.found.queue = queue_of(answer, name);
-    // The queue is there, but no job can go to it.
-    if (!out.found.queue->accepting) {
-        out.found.fault = Fault::Refused;
-        out.found.failure = refusal(*out.found.queue);
-    }
-    return out;
-}
-
 namespace {
-
-// The queue `queue` ("" for the default one), asked under the clock.
-Asked ask_queue(const Server& server, const std::string& queue, const Waiting& waiting) {
-    const std::string name = split(queue.empty() ? environment_default() : queue).name;
-    return watched<Asked>(
-        waiting, [server, name, queue](Watch& watch) { return look_up(watch, server, name, queue); },
-        [&server](Fault fault) { return Asked{not_looked_up(fault, server)}; });
-}
 
 QueueList queue_list(Watch& watch, const Server& server, const Instances& instances) {
     QueueList out;
@@ -138,7 +85,7 @@ std::vector<std::string> queue_names() {
 
 Lookup find_queue(const std::string& queue, const Waiting& waiting) {
     const detail::Server server = detail::Server::current();
-    detail::Asked asked = detail::ask_queue(server, queue, waiting);
+    detail::Asked asked = detail::ask_queue(server, detail::queue_to_ask(queue), queue, waiting);
     if (queue.empty() && asked.found.fault != Fault::Cancelled) detail::remember_default(server, asked);
     return std::move(asked.found);
 }
