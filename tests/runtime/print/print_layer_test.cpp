@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QString>
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -16,41 +17,43 @@
 
 namespace print_layer {
 
-TEST(PrintLayer, IncludesNothingOfTheLayersAboveIt) {
+// The program's headers each file of the layer includes ("runtime/print/printers.h"), by file name.
+std::map<QString, std::vector<QString>> included_by_file() {
+    std::map<QString, std::vector<QString>> out;
     const QDir folder(QStringLiteral(QUOVANE_FIXTURES "/../../runtime/print"));
-    const QStringList files = folder.entryList({QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files);
-    ASSERT_FALSE(files.isEmpty()) << folder.path().toStdString();
     const QRegularExpression include(QStringLiteral("^#include \"(runtime/[^\"]+)\""),
                                      QRegularExpression::MultilineOption);
-    const QRegularExpression linked(QStringLiteral("^runtime/(print|file|value)/"));
-    for (const QString& name : files) {
+    for (const QString& name :
+         folder.entryList({QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files)) {
         QFile f(folder.filePath(name));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
         const QString text = QString::fromUtf8(f.readAll());
-        for (auto it = include.globalMatch(text); it.hasNext();) {
-            const QString header = it.next().captured(1);
+        std::vector<QString>& headers = out[name];
+        for (auto it = include.globalMatch(text); it.hasNext();) headers.push_back(it.next().captured(1));
+    }
+    EXPECT_FALSE(out.empty()) << folder.path().toStdString();
+    return out;
+}
+
+TEST(PrintLayer, IncludesNothingOfTheLayersAboveIt) {
+    const QRegularExpression linked(QStringLiteral("^runtime/(print|file|value)/"));
+    for (const auto& [name, headers] : included_by_file())
+        for (const QString& header : headers)
             EXPECT_TRUE(linked.match(header).hasMatch())
                 << name.toStdString() << " includes " << header.toStdString();
-        }
-    }
 }
 
 // A room is a file's name without its ending: print_server_lookup.h and print_server_lookup.cpp are
 // one. No chain of includes leads from a room back to itself.
 TEST(PrintLayer, ItsRoomsIncludeOneAnotherOneWayOnly) {
-    const QDir folder(QStringLiteral(QUOVANE_FIXTURES "/../../runtime/print"));
-    const QStringList files = folder.entryList({QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files);
-    ASSERT_FALSE(files.isEmpty()) << folder.path().toStdString();
-    const QRegularExpression include(QStringLiteral("^#include \"runtime/print/([^\"]+)\\.h\""),
-                                     QRegularExpression::MultilineOption);
+    const QRegularExpression in_print(QStringLiteral("^runtime/print/(.+)\\.h$"));
     std::map<std::string, std::set<std::string>> includes;
-    for (const QString& name : files) {
-        QFile f(folder.filePath(name));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+    for (const auto& [name, headers] : included_by_file()) {
         const std::string room = name.section(QLatin1Char('.'), 0, 0).toStdString();
-        const QString text = QString::fromUtf8(f.readAll());
-        for (auto it = include.globalMatch(text); it.hasNext();) {
-            const std::string other = it.next().captured(1).toStdString();
+        for (const QString& header : headers) {
+            const QRegularExpressionMatch m = in_print.match(header);
+            if (!m.hasMatch()) continue;
+            const std::string other = m.captured(1).toStdString();
             if (other != room) includes[room].insert(other);
         }
     }
