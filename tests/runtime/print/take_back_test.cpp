@@ -1,14 +1,17 @@
 // What the print server's take-back of a job promises: a job the server may have whole is never
 // told as taken back on the server's silence or its "no such job", a cancel once the whole document
-// went is told as a job that may still print, jobs cancelled while the server hangs are taken back
-// once it answers, and the program's end asks once more and tells what is left. Against servers
-// scripted answer by answer, and a private server stopped with the whole document.
+// went is told as a job that may still print, a document cut short is cancelled on the server
+// before its connection is cut (and told where the server printed it all the same), jobs cancelled
+// while the server hangs are taken back once it answers, and the program's end asks once more,
+// within its deadline, and tells what is left. Against servers scripted answer by answer, silent
+// ones, and a private server stopped with the whole document or handed a cut document.
 #include <cups/cups.h>
 #include <gtest/gtest.h>
 
 #include <QBuffer>
 #include <QByteArray>
 #include <QIODevice>
+#include <QString>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
