@@ -4,6 +4,7 @@
 #include <cups/cups.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -163,7 +164,7 @@ void take_back_later(const Server& server, const std::string& queue, int job) {
 
 }  // namespace detail
 
-TakeBacksLeft finish_take_backs() {
+TakeBacksLeft finish_take_backs(const Waiting& waiting) {
     using namespace detail;
     std::vector<LateTakeBack> jobs;
     {
@@ -177,8 +178,16 @@ TakeBacksLeft finish_take_backs() {
     // Side by side: the program's end waits for one take-back's bounds, however many are left.
     std::vector<Settled> settled(jobs.size());
     std::vector<std::thread> asks;
+    std::atomic<std::size_t> answered{0};
     for (std::size_t i = 0; i < jobs.size(); ++i)
-        asks.emplace_back([&jobs, &settled, i] { settled[i] = settle_now(jobs[i]); });
+        asks.emplace_back([&jobs, &settled, &answered, i] {
+            settled[i] = settle_now(jobs[i]);
+            ++answered;
+        });
+    while (waiting && answered < jobs.size()) {
+        std::this_thread::sleep_for(kWaitingEvery);
+        if (answered < jobs.size()) waiting();
+    }
     for (std::thread& ask : asks) ask.join();
     std::vector<LeftJob> left;
     TakeBacksLeft out;
