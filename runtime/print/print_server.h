@@ -189,6 +189,6 @@ struct TakeBacksLeft {
 // is asked to go once more, all side by side, each within the bounds of a take-back (a few
 // seconds in all); the answer names those that still could not be taken back. The background's
 // list is emptied (an ask of its already under way ends within its bounds).
-TakeBacksLeft finish_take_backs(const Waiting& waiting = {});
+TakeBacksLeft finish_take_backs();
 
 }  // namespace rt::print_server

@@ -4,7 +4,6 @@
 #include <cups/cups.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -164,7 +163,7 @@ void take_back_later(const Server& server, const std::string& queue, int job) {
 
 }  // namespace detail
 
-TakeBacksLeft finish_take_backs(const Waiting& waiting) {
+TakeBacksLeft finish_take_backs() {
     using namespace detail;
     std::vector<LateTakeBack> jobs;
     {
@@ -178,16 +177,8 @@ TakeBacksLeft finish_take_backs(const Waiting& waiting) {
     // Side by side: the program's end waits for one take-back's bounds, however many are left.
     std::vector<Settled> settled(jobs.size());
     std::vector<std::thread> asks;
-    std::atomic<std::size_t> answered{0};
     for (std::size_t i = 0; i < jobs.size(); ++i)
-        asks.emplace_back([&jobs, &settled, &answered, i] {
-            settled[i] = settle_now(jobs[i]);
-            ++answered;
-        });
-    while (waiting && answered < jobs.size()) {
-        std::this_thread::sleep_for(kWaitingEvery);
-        if (answered < jobs.size()) waiting();
-    }
+        asks.emplace_back([&jobs, &settled, i] { settled[i] = settle_now(jobs[i]); });
     for (std::thread& ask : asks) ask.join();
     std::vector<LeftJob> left;
     TakeBacksLeft out;
