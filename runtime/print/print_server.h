@@ -185,10 +185,19 @@ struct TakeBacksLeft {
     std::string words;              // in words for a clerk, with the queues to look at; "" for none
 };
 
+// How long the program's end waits in all for the jobs it takes back (finish_take_backs): a
+// connect's bound and one answer's, whatever the servers do and however many jobs are left.
+inline constexpr int kFinishTakeBacksMs = 6000;
+
 // For the program's end: every job still waiting in the background to be taken back (see submit)
-// is asked to go once more, all side by side, each within the bounds of a take-back (a few
-// seconds in all); the answer names those that still could not be taken back. The background's
-// list is emptied (an ask of its already under way ends within its bounds).
-TakeBacksLeft finish_take_backs();
+// is asked to go once more, all side by side, each on a connection of its own within the bounds of
+// a take-back, and all of them within kFinishTakeBacksMs of the call: a server slow to connect, one
+// that answers a byte at a time or not at all, or one whose every answer takes nearly its bound
+// holds the end no longer. With `waiting`, it is called on this thread every few hundredths of a
+// second meanwhile (it may run events, paint a box that says the program waits); its false stops
+// the wait at once. The answer names the jobs that still could not be taken back, those not
+// answered by the deadline or the stop among them (their connections cut). The background's list
+// is emptied (an ask of its already under way ends within its bounds).
+TakeBacksLeft finish_take_backs(const Waiting& waiting = {});
 
 }  // namespace rt::print_server

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -24,9 +25,6 @@ namespace detail {
 
 namespace {
 
-// Each answer while a job is taken back, or asked for after its answer went unheard, is waited for
-// this long at most: the clerk has waited already.
-constexpr int kTakeBackMs = 3000;
 // How often a cancelled job the server did not answer about is asked to go again.
 constexpr std::chrono::seconds kTakeBackAgainEvery(3);
 
@@ -163,7 +161,7 @@ void take_back_later(const Server& server, const std::string& queue, int job) {
 
 }  // namespace detail
 
-TakeBacksLeft finish_take_backs() {
+TakeBacksLeft finish_take_backs(const Waiting& waiting) {
     using namespace detail;
     std::vector<LateTakeBack> jobs;
     {
@@ -174,17 +172,39 @@ TakeBacksLeft finish_take_backs() {
         late.jobs.clear();
         late.changed.notify_all();
     }
-    // Side by side: the program's end waits for one take-back's bounds, however many are left.
-    std::vector<Settled> settled(jobs.size());
-    std::vector<std::thread> asks;
-    for (std::size_t i = 0; i < jobs.size(); ++i)
-        asks.emplace_back([&jobs, &settled, i] { settled[i] = settle_now(jobs[i]); });
-    for (std::thread& ask : asks) ask.join();
+    // Side by side, all under one deadline: the program's end waits kFinishTakeBacksMs at most,
+    // however many jobs are left and whatever their servers do.
+    const Clock::time_point deadline = Clock::now() + Millis(kFinishTakeBacksMs);
+    std::vector<Asking<Settled>> asks;
+    asks.reserve(jobs.size());
+    for (const LateTakeBack& job : jobs)
+        asks.emplace_back([job](Watch& watch) { return settle(watch, job.server, job.queue, job.job); });
+    std::vector<std::optional<Settled>> settled(jobs.size());
+    std::size_t running = jobs.size();
+    while (running > 0 && Clock::now() < deadline) {
+        // The first still running is waited for a moment, the others looked at as they stand.
+        const Clock::time_point until = std::min(deadline, Clock::now() + kWaitingEvery);
+        bool waited = false;
+        for (std::size_t i = 0; i < asks.size(); ++i) {
+            if (settled[i]) continue;
+            if (asks[i].wait(waited ? Clock::time_point() : until)) {
+                settled[i] = asks[i].answer().value_or(Settled{Fate::Unknown, Fault::NoAnswer});
+                --running;
+            }
+            waited = true;
+        }
+        if (running > 0 && waiting && !waiting()) break;
+    }
     std::vector<LeftJob> left;
     TakeBacksLeft out;
     for (std::size_t i = 0; i < jobs.size(); ++i) {
-        if (settled[i].fate != Fate::Unknown) continue;
-        const Fault fault = settled[i].fault == Fault::Refused ? Fault::NoAnswer : settled[i].fault;
+        // Not answered in time: its connection is cut, and it is told as left.
+        if (!settled[i]) {
+            asks[i].abandon();
+            settled[i] = Settled{Fate::Unknown, Fault::NoAnswer};
+        }
+        if (settled[i]->fate != Fate::Unknown) continue;
+        const Fault fault = settled[i]->fault == Fault::Refused ? Fault::NoAnswer : settled[i]->fault;
         left.push_back({jobs[i].server, jobs[i].queue, jobs[i].job, fault});
         out.jobs.push_back(job_name(jobs[i].queue, jobs[i].job));
     }

@@ -11,6 +11,10 @@
 
 namespace rt::print_server::detail {
 
+// Each answer while a job is taken back, or asked for after its answer went unheard, is waited for
+// this long at most: the clerk has waited already.
+constexpr int kTakeBackMs = 3000;
+
 // What became of a job that is to go.
 enum class Fate {
     Gone,     // taken back, or ended without printing

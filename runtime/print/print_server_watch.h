@@ -158,41 +158,71 @@ private:
     bool over_ = false;
 };
 
-// Runs `ask(Watch&)` on a thread of its own and waits for its answer; with `waiting`, calls it
-// every kWaitingEvery meanwhile. At the deadline the connection is cut and `unanswered(NoAnswer)`
-// answers at once; a `waiting` that says stop does the same with Fault::Cancelled. The runner ends
-// by itself, soon after the cut or, stuck in a name look-up or a connect, when that ends.
-template <class Answer, class Ask, class Unanswered>
-Answer watched(const Waiting& waiting, Ask ask, Unanswered unanswered) {
+// One request on a thread of its own, `ask(Watch&)`, held to the clock by the thread that started
+// it: watched() waits for one, finish_take_backs for several side by side. The runner ends by
+// itself, soon after its connection is cut or, stuck in a name look-up or a connect, when that
+// ends; what it shares with its waiter outlives both.
+template <class Answer>
+class Asking {
+public:
+    template <class Ask>
+    explicit Asking(Ask ask) : call_(std::make_shared<Call>()) {
+        std::thread([call = call_, ask = std::move(ask)]() mutable {
+            Answer answer = ask(call->watch);
+            {
+                const std::lock_guard<std::mutex> hold(call->lock);
+                call->answer = std::move(answer);
+            }
+            call->watch.finish();
+        }).detach();
+    }
+
+    // Waits until `until` at most, cutting the connection at its deadline. True once the request
+    // has ended: with its answer, or without one where the clock ended it (its deadline passed, or
+    // the runner did not end after a cut; it is abandoned then). False while it runs.
+    bool wait(Clock::time_point until) {
+        switch (call_->watch.step(until)) {
+            case Watch::Step::Over: {
+                const std::lock_guard<std::mutex> hold(call_->lock);
+                answer_ = std::move(call_->answer);
+                return true;
+            }
+            case Watch::Step::Expired:
+            case Watch::Step::Stuck: call_->watch.abandon(); return true;
+            case Watch::Step::Running: break;
+        }
+        return false;
+    }
+    // Once wait() said the request ended: its answer, none where the clock ended it.
+    std::optional<Answer>& answer() { return answer_; }
+    // The waiter goes: the connection is cut and nothing more begins.
+    void abandon() { call_->watch.abandon(); }
+
+private:
     struct Call {
         Watch watch;
         std::mutex lock;
         std::optional<Answer> answer;
     };
-    auto call = std::make_shared<Call>();
-    std::thread([call, ask = std::move(ask)]() mutable {
-        Answer answer = ask(call->watch);
-        {
-            const std::lock_guard<std::mutex> hold(call->lock);
-            call->answer = std::move(answer);
-        }
-        call->watch.finish();
-    }).detach();
+    std::shared_ptr<Call> call_;
+    std::optional<Answer> answer_;
+};
+
+// Runs `ask(Watch&)` on a thread of its own and waits for its answer; with `waiting`, calls it
+// every kWaitingEvery meanwhile. At the deadline the connection is cut and `unanswered(NoAnswer)`
+// answers at once; a `waiting` that says stop does the same with Fault::Cancelled.
+template <class Answer, class Ask, class Unanswered>
+Answer watched(const Waiting& waiting, Ask ask, Unanswered unanswered) {
+    Asking<Answer> asking(std::move(ask));
     for (;;) {
         const Clock::time_point until = waiting ? Clock::now() + kWaitingEvery : Clock::time_point::max();
-        switch (call->watch.step(until)) {
-            case Watch::Step::Over: {
-                const std::lock_guard<std::mutex> hold(call->lock);
-                return std::move(*call->answer);
-            }
-            case Watch::Step::Expired:
-            case Watch::Step::Stuck: call->watch.abandon(); return unanswered(Fault::NoAnswer);
-            case Watch::Step::Running:
-                if (!waiting()) {
-                    call->watch.abandon();
-                    return unanswered(Fault::Cancelled);
-                }
-                break;
+        if (asking.wait(until)) {
+            if (asking.answer()) return std::move(*asking.answer());
+            return unanswered(Fault::NoAnswer);
+        }
+        if (!waiting()) {
+            asking.abandon();
+            return unanswered(Fault::Cancelled);
         }
     }
 }

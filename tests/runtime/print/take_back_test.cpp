@@ -22,9 +22,11 @@
 
 #include "runtime/print/print_server.h"
 #include "runtime/print/print_server_connection.h"
+#include "runtime/print/print_server_take_back.h"
 #include "support/print_server.h"
 #include "support/print_server_relay.h"
 #include "support/scripted_print_server.h"
+#include "support/silent_print_server.h"
 #include "support/wait.h"
 
 namespace take_back_test {
@@ -34,6 +36,7 @@ namespace ps = rt::print_server;
 using Clock = std::chrono::steady_clock;
 using support::ScriptedPrintServer;
 using Reply = ScriptedPrintServer::Reply;
+using support::SilentPrintServer;
 
 // The longest a clerk may wait on a print server that does not answer.
 constexpr auto kLongestWait = std::chrono::seconds(15);
@@ -396,6 +399,66 @@ TEST(ProgramsEnd, JobsStillToTakeBackAreAskedOnceMoreAndThoseLeftAreToldWithinTh
     EXPECT_TRUE(asked.back().purge);
     // Nothing is left after it.
     EXPECT_EQ(ps::finish_take_backs().words, "");
+    cupsSetServer(nullptr);
+}
+
+// The end's take-back is held to one deadline, however many jobs are left and whatever their
+// servers do, and the program hears of the wait all the while (to keep a box on the screen).
+TEST(ProgramsEnd, TheTakeBackEndsByItsDeadlineWhateverTheServersDo) {
+    forget_earlier_take_backs();
+    // Every answer comes just inside a take-back's bound: a job's take-back asks three times.
+    ScriptedPrintServer slow([](const ScriptedPrintServer::Request& r) {
+        Reply reply =
+            r.operation == IPP_OP_GET_JOB_ATTRIBUTES ? Reply::job_state(IPP_JSTATE_PENDING) : Reply::answer();
+        reply.after = std::chrono::milliseconds(ps::detail::kTakeBackMs - 500);
+        return reply;
+    });
+    ASSERT_TRUE(slow.listening());
+    const ps::detail::Server at_slow = ps::detail::Server::current();
+    SilentPrintServer trickling(SilentPrintServer::Kind::Socket, SilentPrintServer::Answer::Trickle);
+    ASSERT_TRUE(trickling.listening());
+    const ps::detail::Server at_trickling = ps::detail::Server::current();
+    SilentPrintServer silent(SilentPrintServer::Kind::Tcp);
+    ASSERT_TRUE(silent.listening());
+    const ps::detail::Server at_silent = ps::detail::Server::current();
+    for (int job = 1; job <= 3; ++job) ps::detail::take_back_later(at_slow, "office", job);
+    ps::detail::take_back_later(at_trickling, "office", 4);
+    ps::detail::take_back_later(at_silent, "office", 5);
+    int heard = 0;
+    const Clock::time_point start = Clock::now();
+    const ps::TakeBacksLeft left = ps::finish_take_backs([&heard] {
+        ++heard;
+        return true;
+    });
+    const auto took = since(start);
+    // The slow server's take-backs would need three answers: the deadline ends them.
+    EXPECT_GE(took, std::chrono::milliseconds(ps::kFinishTakeBacksMs));
+    EXPECT_LT(took, std::chrono::milliseconds(ps::kFinishTakeBacksMs + 500));
+    EXPECT_GE(heard, static_cast<int>(took / std::chrono::milliseconds(100)));
+    EXPECT_EQ(left.jobs,
+              (std::vector<std::string>{"office-1", "office-2", "office-3", "office-4", "office-5"}));
+    cupsSetServer(nullptr);
+}
+
+TEST(ProgramsEnd, AWaitStoppedByTheProgramLeavesTheJobsNotAnsweredYet) {
+    forget_earlier_take_backs();
+    int heard = 0;
+    const auto five_times = [&heard] { return ++heard < 5; };
+    // With nothing to take back nothing waits.
+    EXPECT_EQ(ps::finish_take_backs(five_times).words, "");
+    EXPECT_EQ(heard, 0);
+    SilentPrintServer silent(SilentPrintServer::Kind::Socket);
+    ASSERT_TRUE(silent.listening());
+    ps::detail::take_back_later(ps::detail::Server::current(), "office", 9);
+    const Clock::time_point start = Clock::now();
+    const ps::TakeBacksLeft left = ps::finish_take_backs(five_times);
+    EXPECT_LT(since(start), std::chrono::milliseconds(1000));
+    EXPECT_EQ(heard, 5);
+    EXPECT_EQ(left.jobs, std::vector<std::string>{"office-9"});
+    EXPECT_EQ(left.words,
+              "打印服务器“" + silent.address() +
+                  "”没有应答，已取消的打印任务 office-9 没有撤销。该任务可能仍会打印，请查看打印机“office”"
+                  "的打印队列。");
     cupsSetServer(nullptr);
 }
 
