@@ -167,18 +167,21 @@ protected:
 };
 
 // Each signal closes the frame through its closequery; the end then takes back the job the clerk
-// cancelled, its box saying so while the server is awaited, and tells what it could not.
+// cancelled, its box saying so while the server is awaited (its 取消 stops the wait), and tells what
+// it could not, within the end's bound.
 TEST_F(TheProgramsEnd, ASignalClosesTheFrameAndTheEndTakesBackWhatWasLeft) {
     struct Case {
         const char* name;
         int signal;
         bool server_answers;
         bool second_signal_while_waiting;
+        bool clerk_cancels_the_wait;
     };
     const Case cases[] = {
-        {"SIGTERM, the server takes the job back", SIGTERM, true, false},
-        {"SIGHUP, the server stays silent", SIGHUP, false, false},
-        {"SIGTERM, another SIGTERM while the end waits", SIGTERM, true, true},
+        {"SIGTERM, the server takes the job back", SIGTERM, true, false, false},
+        {"SIGHUP, the server stays silent", SIGHUP, false, false, false},
+        {"SIGTERM, another SIGTERM while the end waits", SIGTERM, true, true, false},
+        {"SIGTERM, the clerk's 取消 while the end waits", SIGTERM, false, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -193,11 +196,13 @@ TEST_F(TheProgramsEnd, ASignalClosesTheFrameAndTheEndTakesBackWhatWasLeft) {
             dialogs_.job_drivers.push_back([&sent_again](int) {
                 if (!std::exchange(sent_again, true)) send(SIGTERM);
             });
+        if (c.clerk_cancels_the_wait) dialogs_.cancel_job_after = 0;
         dialogs_.clear();
         closequeries_ = 0;
         QElapsedTimer clock;
         clock.start();
         const host::ProgramEnd end = run();
+        const qint64 took = clock.elapsed();
         EXPECT_EQ(end.code, 0);
         EXPECT_EQ(end.signal, c.signal);
         EXPECT_EQ(closequeries_, 1);
@@ -227,7 +232,7 @@ TEST_F(TheProgramsEnd, ASignalClosesTheFrameAndTheEndTakesBackWhatWasLeft) {
                     "”没有应答，已取消的打印任务 office-5 没有撤销。该任务可能仍会打印，请查看打印机“office”"
                     "的打印队列。");
         }
-        EXPECT_LT(clock.elapsed(), 10000);
+        EXPECT_LT(took, c.clerk_cancels_the_wait ? 2000 : ps::kFinishTakeBacksMs + 2000);
         host_.reset();
         sqlca_.disconnect();
     }
@@ -316,39 +321,48 @@ TEST_F(TheProgramsEnd, ASignalWaitsForWhatRunsUnderTheFrame) {
     }
 }
 
-// Qt's own exit(1) when the X display goes away ends the process from inside the event loop: no
-// window can be shown, but the job the clerk cancelled is still asked to go, and what is left is
-// said on stderr.
-TEST(TheProgramsEndWithoutADisplay, AnExitInsideTheLoopStillTakesBackAndSaysWhatIsLeft) {
+// Qt's own exit(1) when the X display goes away ends the process wherever its events run: in the
+// event loop, where no window can be shown any more, or while the end's box waits. Either way the
+// job the clerk cancelled is asked to go, and what is left is said on stderr.
+TEST(TheProgramsEndWithoutADisplay, AnExitStillTakesBackAndSaysWhatIsLeft) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     // The sanitizer's leak report would change the exit code: an exit() leaves the program's objects.
     const std::string sanitizer = qEnvironmentVariable("ASAN_OPTIONS").toStdString();
     qputenv("ASAN_OPTIONS", QByteArray::fromStdString(sanitizer + ":detect_leaks=0"));
-    EXPECT_EXIT(
-        {
-            QTemporaryDir dir;
-            rt::ScriptedDialogs dialogs;
-            rt::ClassRegistry registry;
-            rt::AppContext app(dialogs, registry);
-            host::LaunchOptions options;
-            (void)host::complete_options(options, dir.filePath(QStringLiteral("data")).toStdString());
-            rt::Transaction sqlca;
-            std::unique_ptr<host::Context> context;
-            rt::Window* frame = nullptr;
-            EndPrintServer printing(false);
-            if (host::launch(options, "/opt/quovane", sqlca, app, context, frame)) std::exit(3);
-            printing.leave_a_take_back();
-            printing.end_begins();
-            // The data folder goes first: the exit leaves it otherwise.
-            QTimer::singleShot(100, [&dir] {
-                dir.remove();
-                std::exit(1);
-            });
-            (void)host::run_program(*context, *frame);
-            std::exit(4);
-        },
-        testing::ExitedWithCode(1),
-        "quovane: 打印服务器“.*”没有应答，已取消的打印任务 office-5 没有撤销。该任务可能仍会打印");
+    for (const bool in_the_end : {false, true}) {
+        SCOPED_TRACE(in_the_end ? "while the end's box waits" : "inside the event loop");
+        EXPECT_EXIT(
+            {
+                QTemporaryDir dir;
+                rt::ScriptedDialogs dialogs;
+                rt::ClassRegistry registry;
+                rt::AppContext app(dialogs, registry);
+                host::LaunchOptions options;
+                (void)host::complete_options(options, dir.filePath(QStringLiteral("data")).toStdString());
+                rt::Transaction sqlca;
+                std::unique_ptr<host::Context> context;
+                rt::Window* frame = nullptr;
+                EndPrintServer printing(false);
+                if (host::launch(options, "/opt/quovane", sqlca, app, context, frame)) std::exit(3);
+                printing.leave_a_take_back();
+                printing.end_begins();
+                // The data folder goes first: the exit leaves it otherwise.
+                const auto exit_now = [&dir] {
+                    dir.remove();
+                    std::exit(1);
+                };
+                if (in_the_end) {
+                    dialogs.job_drivers.push_back([&exit_now](int) { exit_now(); });
+                    QTimer::singleShot(100, frame, [frame] { frame->QWidget::close(); });
+                } else {
+                    QTimer::singleShot(100, exit_now);
+                }
+                (void)host::run_program(*context, *frame);
+                std::exit(4);
+            },
+            testing::ExitedWithCode(1),
+            "quovane: 打印服务器“.*”没有应答，已取消的打印任务 office-5 没有撤销。该任务可能仍会打印");
+    }
     qputenv("ASAN_OPTIONS", QByteArray::fromStdString(sanitizer));
 }
 
