@@ -24,7 +24,8 @@ std::string may_still_print(Fault fault, const Server& server, const std::string
 // A job the clerk cancelled once its whole document had gone: it may still print.
 std::string cancelled_too_late(const Server& server, const std::string& queue, int job);
 // A cancelled job the server did not answer about, taken back once it answers, and told at the
-// program's end if it still is not.
+// program's end if it still is not; where the program ends without a word (its display gone), the
+// clerk is to look at the queue.
 std::string taken_back_later(Fault fault, const Server& server, const std::string& queue, int job);
 
 // A cancelled job not taken back as the program ends, and why.
