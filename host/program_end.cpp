@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 #include <atomic>
@@ -77,11 +78,12 @@ void note_end_signal(int signal) {
 }
 
 // While it lives, SIGTERM and SIGHUP close the frame from the event loop as its close box does
-// (QWidget::close, then the window's own close: the sheets' and the frame's closequery, a close
-// put off while a job runs). A modal box or a question standing when a signal comes is left to the
-// clerk, as it stands in the way of the close box, and the close comes once it has gone: closed
-// from inside its event loop the frame's windows would be freed under the event that raised it. A
-// menu dropped open is only closed. Signals that come while a close runs change nothing.
+// (QWidget::close, then the window's own close: the windows' closequery, a close put off while a
+// job runs). A modal box or a question standing when a signal comes is left to the clerk, as it
+// stands in the way of the close box, and the close comes once it has gone and the program's own
+// event loop runs again: closed from inside the box's loop, the frame's windows would be freed
+// under the event that raised it. A menu dropped open is only closed. Signals that come while a
+// close runs change nothing.
 class EndSignals {
 public:
     explicit EndSignals(rt::Window& frame) : frame_(&frame) {
@@ -131,7 +133,10 @@ private:
     void close_frame() {
         if (!frame_ || !frame_->is_open() || closing_) return;
         if (QWidget* menu = QApplication::activePopupWidget()) menu->close();
-        if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
+        // A box's own event loop runs on for a moment after the box has left the screen: the close
+        // waits for the program's loop.
+        const bool inner_loop = QThread::currentThread()->loopLevel() > 1;
+        if (inner_loop || QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
             retry_.start();
             return;
         }

@@ -27,7 +27,6 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -51,8 +50,8 @@ using support::ScriptedPrintServer;
 using ServerReply = ScriptedPrintServer::Reply;
 namespace ps = rt::print_server;
 
-// The module's frame as far as its end goes: it counts its closequery, which refuses while the
-// test says so or asks its question in a real message box.
+// The module's frame as far as its end goes: its closequery answers as the test says (after a
+// question in a real message box, say).
 class ending_frame : public rt::Frame {
 public:
     static constexpr std::string_view rt_class = "w_main_quov";
@@ -73,7 +72,7 @@ public:
     explicit EndPrintServer(bool answers_at_end) : answers_at_end_(answers_at_end) {}
     void end_begins() { ending_ = true; }
     ScriptedPrintServer& server() { return server_; }
-    // The operations heard once the end had begun.
+    // The operations heard after the clerk's cancel.
     std::vector<ipp_op_t> asked_at_end() const {
         std::vector<ipp_op_t> out;
         const std::vector<ScriptedPrintServer::Request> heard = server_.requests();
@@ -154,12 +153,12 @@ protected:
         frame_alive_ = frame_;
         host_->gvar.apptitle = rt::String("食品安全台账");
     }
-    // The program from its frame to its end, within `most` (then the loop is ended with 9).
-    host::ProgramEnd run(std::chrono::milliseconds most = std::chrono::seconds(20)) {
+    // The program from its frame to its end; a loop still running after 20 s is ended with 9.
+    host::ProgramEnd run() {
         QTimer guard;
         guard.setSingleShot(true);
         QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(9); });
-        guard.start(static_cast<int>(most.count()));
+        guard.start(20000);
         return host::run_program(*host_, *frame_);
     }
     static void send(int signal) { ::kill(::getpid(), signal); }
@@ -288,7 +287,12 @@ TEST_F(TheProgramsEnd, ASignalWaitsForWhatRunsUnderTheFrame) {
              QMessageBox question(QMessageBox::Question, QStringLiteral("食品安全台账"),
                                   QStringLiteral("保存修改吗？"), QMessageBox::Yes | QMessageBox::No);
              QTimer::singleShot(0, &question, [] { send(SIGTERM); });
-             QTimer::singleShot(500, &question, [&question] { question.done(QMessageBox::Yes); });
+             QTimer::singleShot(500, &question, [&question] {
+                 question.done(QMessageBox::Yes);
+                 // The box's loop runs on for what is due as it goes; a signal among it too.
+                 send(SIGTERM);
+                 QCoreApplication::processEvents();
+             });
              question.exec();
          }},
         {"a job",
