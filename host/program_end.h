@@ -3,17 +3,17 @@
 // once more, and what is still left is told:
 //   - the frame's close box, Alt+F4 or the menu close the frame; the event loop ends with 0;
 //   - SIGTERM and SIGHUP (a logout, a shutdown, `kill`) close the frame as its close box does, from
-//     the event loop: the sheets' and the frame's closequery run as for the clerk, a close asked
-//     during a job waits for the job, and a question or other modal box standing then is answered
-//     first (the close waits for it). A second signal while the first is handled changes nothing;
-//     once the end has run the program ends as the first signal ends a program;
+//     the event loop: the windows' closequery runs as for the clerk, a close asked during a job
+//     waits for the job, and a question or other modal box standing then is answered first (the
+//     close waits for it and for the program's own event loop). A second signal while the first is
+//     handled changes nothing; once the end has run the program ends as the first signal ends a
+//     program;
 //   - an exit() while the event loop runs (Qt's own, when the X display goes away) can show
 //     nothing: the jobs are still asked once more, and what is left is said on stderr.
-// The end's take-back is bounded by the print server's client (finish_take_backs); while it waits
-// a box says 正在撤回打印任务… with 取消, which stops the wait.
+// The end's take-back is bounded by the print server's client (finish_take_backs: 6 s in all,
+// kFinishTakeBacksMs); past half a second of it a box says 正在撤回打印任务…, whose 取消 stops the
+// wait.
 #pragma once
-
-struct pub_u_global;
 
 namespace rt {
 class Window;
