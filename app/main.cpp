@@ -13,7 +13,10 @@
 // connection string.
 //
 // When it cannot start it says why (on stderr, and in a message box when there is a screen) and
-// exits with the code of host/launcher.h. A connection's password never appears in either.
+// exits with the code of host/launcher.h. A connection's password never appears in either. Once
+// its frame is open the program runs to its end as host/program_end.h says: closed by the clerk it
+// exits with 0; asked to end by SIGTERM or SIGHUP it closes the frame as the clerk would, and once
+// the end has run it ends as that signal ends a program.
 #include <QApplication>
 #include <QDir>
 #include <QStandardPaths>
@@ -29,6 +32,7 @@
 #include "host/host_context.h"
 #include "host/host_dataobjects.h"
 #include "host/launcher.h"
+#include "host/program_end.h"
 #include "runtime/sql/transaction.h"
 #include "runtime/ui/app_context.h"
 #include "runtime/ui/dialogs.h"
@@ -64,9 +68,8 @@ int set_password(host::LaunchOptions& options, const std::string& default_dir) {
     return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The whole program; `end_signal` is the signal that asked its end, if one did.
+int run(int argc, char** argv, int& end_signal) {
     std::unique_ptr<QCoreApplication> application;
     if (console_only(argc, argv))
         application = std::make_unique<QCoreApplication>(argc, argv);
@@ -126,9 +129,17 @@ int main(int argc, char** argv) {
                               host_context, frame))
         return fail(*e);
     host::check_database_in_background(options, sqlca);
-    const int code = QCoreApplication::exec();
-    // Print jobs cancelled while the print server did not answer are taken back, or told, before
-    // the program goes.
-    host::finish_printing(*host_context);
+    const host::ProgramEnd end = host::run_program(*host_context, *frame);
+    end_signal = end.signal;
+    return end.code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int end_signal = 0;
+    const int code = run(argc, argv, end_signal);
+    // Every object of the program is gone: the database closed, the windows freed.
+    if (end_signal != 0) host::end_by_signal(end_signal);
     return code;
 }

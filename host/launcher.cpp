@@ -27,7 +27,6 @@
 #include "runtime/sql/integrity.h"
 #include "runtime/sql/transaction.h"
 #include "runtime/ui/app_context.h"
-#include "runtime/ui/dialogs.h"
 #include "runtime/ui/dw_control.h"
 #include "runtime/ui/open.h"
 #include "runtime/value/strings.h"
@@ -343,13 +342,6 @@ void install_printing(const LaunchOptions& o) {
         if (o.line_print.size() > 4) jobs.queue = o.line_print.substr(4);
     }
     rt::set_print_job_settings(jobs);
-}
-
-void finish_printing(Context& host) {
-    const rt::print_server::TakeBacksLeft left = rt::print_server::finish_take_backs();
-    if (left.words.empty()) return;
-    host.app.dialogs().MessageBox(host.gvar.apptitle.str(), left.words, rt::Icon::Exclamation,
-                                  rt::Buttons::OK, 1);
 }
 
 std::optional<LaunchError> launch(const LaunchOptions& o, const std::string& app_dir, rt::Transaction& sqlca,

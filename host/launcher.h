@@ -139,14 +139,9 @@ class Context;
 // file, the customer table's (customer_name) is taken. An operator whose row holds a password
 // signs in through sys_w_login first; a cancelled sign-in ends the start. On success `host` holds
 // the context and `frame` the opened frame; once the frame is closed the event loop ends with 0.
+// What follows, up to the process's end, is host/program_end.h's.
 std::optional<LaunchError> launch(const LaunchOptions& options, const std::string& app_dir,
                                   rt::Transaction& sqlca, rt::AppContext& app, std::unique_ptr<Context>& host,
                                   rt::Window*& frame);
-
-// At the program's end, after its event loop: the print jobs the clerk cancelled whose take-back
-// the print server has not answered yet are asked to go once more (a few seconds at most), and
-// those that still could not be taken back are told in an exclamation box titled as the program's
-// other print messages (gvar.apptitle), with their queues and numbers.
-void finish_printing(Context& host);
 
 }  // namespace host

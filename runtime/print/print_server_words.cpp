@@ -52,7 +52,9 @@ std::string cut_job_printed(bool cancelled, const Server& server, const std::str
 
 std::string taken_back_later(Fault fault, const Server& server, const std::string& queue, int job) {
     return trouble_clause(fault, server) + "，已取消的打印任务 " + job_name(queue, job) +
-           " 将在打印服务器恢复应答后撤销；若到退出程序时仍未撤销，会另行提示。";
+           " 将在打印服务器恢复应答后撤销；若到退出程序时仍未撤销，会另行提示；"
+           "程序未及提示就结束时（如注销或关机），请查看打印机“" +
+           queue + "”的打印队列。";
 }
 
 std::string not_taken_back(const std::vector<LeftJob>& left) {

@@ -27,7 +27,8 @@ std::string cancelled_too_late(const Server& server, const std::string& queue, i
 // server completed all the same: what it had may be on paper, a report cut short.
 std::string cut_job_printed(bool cancelled, const Server& server, const std::string& queue, int job);
 // A cancelled job the server did not answer about, taken back once it answers, and told at the
-// program's end if it still is not.
+// program's end if it still is not; where the program ends without a word (its display gone), the
+// clerk is to look at the queue.
 std::string taken_back_later(Fault fault, const Server& server, const std::string& queue, int job);
 
 // A cancelled job not taken back as the program ends, and why.

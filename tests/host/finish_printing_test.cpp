@@ -9,7 +9,7 @@
 #include <string>
 
 #include "host/host_fixture.h"
-#include "host/launcher.h"
+#include "host/program_end.h"
 #include "runtime/print/print_server.h"
 #include "runtime/ui/dialogs.h"
 #include "support/scripted_print_server.h"

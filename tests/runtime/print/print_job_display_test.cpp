@@ -215,7 +215,9 @@ TEST_F(LineJobDisplayTest, ACancelWhileTheServerHangsKeepsTheDisplayGoingAndTell
     EXPECT_TRUE(
         notice.starts_with("打印服务器“" + server->socket() + "”没有应答，已取消的打印任务 dotmatrix-"))
         << notice;
-    EXPECT_TRUE(notice.ends_with(" 将在打印服务器恢复应答后撤销；若到退出程序时仍未撤销，会另行提示。"))
+    EXPECT_TRUE(
+        notice.ends_with(" 将在打印服务器恢复应答后撤销；若到退出程序时仍未撤销，会另行提示；"
+                         "程序未及提示就结束时（如注销或关机），请查看打印机“dotmatrix”的打印队列。"))
         << notice;
     EXPECT_LT(took, std::chrono::seconds(15));
     EXPECT_GE(taking_back, 10);

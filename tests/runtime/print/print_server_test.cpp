@@ -563,7 +563,8 @@ TEST_F(QueueTest, ACancelledJobTheServerDoesNotAnswerForIsTakenBackOnceItAnswers
     ASSERT_GT(sent.job, 0);
     EXPECT_EQ(sent.notice, "打印服务器“" + server->socket() + "”没有应答，已取消的打印任务 office-" +
                                std::to_string(sent.job) +
-                               " 将在打印服务器恢复应答后撤销；若到退出程序时仍未撤销，会另行提示。");
+                               " 将在打印服务器恢复应答后撤销；若到退出程序时仍未撤销，会另行提示；"
+                               "程序未及提示就结束时（如注销或关机），请查看打印机“office”的打印队列。");
     EXPECT_LT(took, kLongestWait);
     EXPECT_GE(taking_back, 20);
     server->resume();

@@ -502,7 +502,8 @@ TEST(LateTakeBack, JobsCancelledWhileTheServerHangsAreAllTakenBackOnceItAnswers)
         ASSERT_GT(s.job, 0);
         EXPECT_EQ(s.notice, "打印服务器“" + server.socket() + "”没有应答，已取消的打印任务 office-" +
                                 std::to_string(s.job) +
-                                " 将在打印服务器恢复应答后撤销；若到退出程序时仍未撤销，会另行提示。");
+                                " 将在打印服务器恢复应答后撤销；若到退出程序时仍未撤销，会另行提示；"
+                                "程序未及提示就结束时（如注销或关机），请查看打印机“office”的打印队列。");
     }
     EXPECT_NE(sent[0].job, sent[1].job);
     server.resume();

@@ -1,0 +1,304 @@
+#include "host/program_end.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QObject>
+#include <QPointer>
+#include <QSocketNotifier>
+#include <QThread>
+#include <QTimer>
+#include <QWidget>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include "host/host_context.h"
+#include "host/pub_u_global.h"
+#include "runtime/print/print_progress.h"
+#include "runtime/print/print_server.h"
+#include "runtime/ui/app_context.h"
+#include "runtime/ui/dialogs.h"
+#include "runtime/ui/window.h"
+
+namespace host {
+namespace {
+
+using std::chrono::milliseconds;
+namespace ps = rt::print_server;
+
+// The signals that ask the program to end.
+constexpr int kEndSignals[] = {SIGTERM, SIGHUP};
+// How often a close put off by a modal box is tried again.
+constexpr milliseconds kCloseRetry(100);
+// How often the end's wait keeps its box painted.
+constexpr milliseconds kEndStep(30);
+
+// The pipe a signal's handler writes the signal's number into (the one thing it does, which is
+// safe in a handler), read by the event loop. Made once and never closed: a handler still running
+// on another thread never writes into a descriptor the system has meanwhile given to a file.
+struct SignalPipe {
+    int read = -1;
+    int write = -1;
+};
+
+SignalPipe& signal_pipe() {
+    static SignalPipe pipe = [] {
+        SignalPipe made;
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) == 0) made = {ends[0], ends[1]};
+        return made;
+    }();
+    return pipe;
+}
+
+// The pipe's writing end as the handler reads it.
+std::atomic<int> signal_pipe_in{-1};
+
+void note_end_signal(int signal) {
+    const int saved = errno;
+    const int fd = signal_pipe_in.load(std::memory_order_relaxed);
+    const auto number = static_cast<unsigned char>(signal);
+    if (fd >= 0) (void)!::write(fd, &number, 1);
+    errno = saved;
+}
+
+// While it lives, SIGTERM and SIGHUP close the frame from the event loop as its close box does
+// (QWidget::close, then the window's own close: the windows' closequery, a close put off while a
+// job runs). A modal box or a question standing when a signal comes is left to the clerk, as it
+// stands in the way of the close box, and the close comes once it has gone and the program's own
+// event loop runs again: closed from inside the box's loop, the frame's windows would be freed
+// under the event that raised it. A menu dropped open is only closed. Signals that come while a
+// close runs change nothing.
+class EndSignals {
+public:
+    explicit EndSignals(rt::Window& frame) : frame_(&frame) {
+        const SignalPipe& pipe = signal_pipe();
+        retry_.setSingleShot(true);
+        retry_.setInterval(kCloseRetry);
+        QObject::connect(&retry_, &QTimer::timeout, &retry_, [this] { close_frame(); });
+        if (pipe.read < 0) return;
+        (void)read_signals();  // what came while no run was listening
+        signal_pipe_in = pipe.write;
+        notifier_ = std::make_unique<QSocketNotifier>(pipe.read, QSocketNotifier::Read);
+        QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(), [this] {
+            if (read_signals()) close_frame();
+        });
+        struct sigaction action {};
+        action.sa_handler = note_end_signal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        for (std::size_t i = 0; i < std::size(kEndSignals); ++i)
+            sigaction(kEndSignals[i], &action, &earlier_[i]);
+        installed_ = true;
+    }
+    ~EndSignals() {
+        if (!installed_) return;
+        for (std::size_t i = 0; i < std::size(kEndSignals); ++i)
+            sigaction(kEndSignals[i], &earlier_[i], nullptr);
+    }
+    EndSignals(const EndSignals&) = delete;
+    EndSignals& operator=(const EndSignals&) = delete;
+
+    // The first signal that came; 0 for none.
+    int signal() const { return signal_; }
+
+private:
+    // Empties the pipe; true when a signal had come.
+    bool read_signals() {
+        bool any = false;
+        unsigned char numbers[32];
+        for (;;) {
+            const ssize_t n = ::read(signal_pipe().read, numbers, sizeof numbers);
+            if (n <= 0) return any;
+            if (signal_ == 0 && installed_) signal_ = numbers[0];
+            any = installed_;
+        }
+    }
+
+    void close_frame() {
+        if (!frame_ || !frame_->is_open() || closing_) return;
+        if (QWidget* menu = QApplication::activePopupWidget()) menu->close();
+        // A box's own event loop runs on for a moment after the box has left the screen: the close
+        // waits for the program's loop.
+        const bool inner_loop = QThread::currentThread()->loopLevel() > 1;
+        if (inner_loop || QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
+            retry_.start();
+            return;
+        }
+        closing_ = true;
+        frame_->QWidget::close();
+        closing_ = false;
+    }
+
+    QPointer<rt::Window> frame_;
+    std::unique_ptr<QSocketNotifier> notifier_;
+    QTimer retry_;
+    struct sigaction earlier_[std::size(kEndSignals)] = {};
+    bool installed_ = false;
+    bool closing_ = false;  // the frame's close runs (a question of its closequery may stand)
+    int signal_ = 0;
+};
+
+// Says on stderr what the end could not take back; "" says nothing.
+void say_left(const std::string& words) {
+    if (!words.empty()) std::fprintf(stderr, "quovane: %s\n", words.c_str());
+}
+
+// The end's take-back, on a thread of its own: the event loop's thread keeps its box painted
+// meanwhile, and an exit() in the middle of it (a display gone) can still wait for its answer.
+class EndTakeBack {
+public:
+    EndTakeBack() : state_(std::make_shared<State>()) {
+        std::thread([state = state_] {
+            ps::TakeBacksLeft left = ps::finish_take_backs([&state] {
+                state->asking = true;
+                return !state->stop;
+            });
+            const std::lock_guard<std::mutex> hold(state->lock);
+            state->left = std::move(left);
+            state->answered = true;
+            state->changed.notify_all();
+        }).detach();
+    }
+
+    // Waits at most `most` for the answer (finish_take_backs is bounded itself); true once it came.
+    bool wait(milliseconds most) {
+        std::unique_lock<std::mutex> hold(state_->lock);
+        return state_->changed.wait_for(hold, most, [this] { return state_->answered; });
+    }
+    void wait() {
+        std::unique_lock<std::mutex> hold(state_->lock);
+        state_->changed.wait(hold, [this] { return state_->answered; });
+    }
+    // Whether the print server is being asked (no answer at once).
+    bool asking() const { return state_->asking; }
+    // Stops the wait: those not answered yet are left.
+    void stop() { state_->stop = true; }
+    // The answer, once it came (wait): its words said on stderr the first time.
+    const ps::TakeBacksLeft& left() {
+        if (!said_.exchange(true)) say_left(state_->left.words);
+        return state_->left;
+    }
+
+private:
+    struct State {
+        std::mutex lock;
+        std::condition_variable changed;
+        bool answered = false;
+        ps::TakeBacksLeft left;
+        std::atomic<bool> asking{false};
+        std::atomic<bool> stop{false};
+    };
+    std::shared_ptr<State> state_;
+    std::atomic<bool> said_{false};
+};
+
+// What an exit() finds to do while the program runs: the event loop runs (the end has not begun),
+// or the end's take-back is under way. Never destroyed: read as the process exits.
+struct ExitWatch {
+    std::mutex lock;
+    bool looping = false;
+    std::shared_ptr<EndTakeBack> ending;
+};
+
+ExitWatch& exit_watch() {
+    static auto* watch = new ExitWatch;
+    return *watch;
+}
+
+// At exit: an exit() inside the event loop (Qt's when the display is lost) gets the end's take-back
+// without a window, what is left said on stderr; one in the middle of the end waits for its answer.
+void end_at_exit() {
+    ExitWatch& watch = exit_watch();
+    bool looping = false;
+    std::shared_ptr<EndTakeBack> ending;
+    {
+        const std::lock_guard<std::mutex> hold(watch.lock);
+        looping = std::exchange(watch.looping, false);
+        ending = std::move(watch.ending);
+    }
+    if (looping) say_left(ps::finish_take_backs().words);
+    if (!ending) return;
+    ending->wait();
+    (void)ending->left();
+}
+
+}  // namespace
+
+void finish_printing(Context& host) {
+    auto run = std::make_shared<EndTakeBack>();
+    ExitWatch& watch = exit_watch();
+    {
+        const std::lock_guard<std::mutex> hold(watch.lock);
+        watch.looping = false;
+        watch.ending = run;
+    }
+    {
+        // Past a moment the box shows that the program waits; its 取消 stops the wait.
+        std::optional<rt::LookupWait> shown;
+        ps::Waiting step;
+        while (!run->wait(kEndStep)) {
+            if (!run->asking()) continue;
+            if (!shown) {
+                shown.emplace([&host] {
+                    return host.app.dialogs().begin_job(host.gvar.apptitle.str(), rt::kTakingBackText, 0);
+                });
+                step = shown->waiting();
+            }
+            if (!step()) run->stop();
+        }
+    }
+    const ps::TakeBacksLeft& left = run->left();
+    {
+        const std::lock_guard<std::mutex> hold(watch.lock);
+        watch.ending.reset();
+    }
+    if (left.words.empty()) return;
+    host.app.dialogs().MessageBox(host.gvar.apptitle.str(), left.words, rt::Icon::Exclamation,
+                                  rt::Buttons::OK, 1);
+}
+
+ProgramEnd run_program(Context& host, rt::Window& frame) {
+    static std::once_flag at_exit;
+    std::call_once(at_exit, [] { std::atexit(end_at_exit); });
+    const EndSignals caught(frame);
+    {
+        const std::lock_guard<std::mutex> hold(exit_watch().lock);
+        exit_watch().looping = true;
+    }
+    const int code = QCoreApplication::exec();
+    // The signals stay caught through the end: a second one does not cut its take-back short.
+    finish_printing(host);
+    return {code, caught.signal()};
+}
+
+void end_by_signal(int signal) {
+    std::fflush(nullptr);
+    struct sigaction plain {};
+    plain.sa_handler = SIG_DFL;
+    sigemptyset(&plain.sa_mask);
+    sigaction(signal, &plain, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    ::raise(signal);
+    std::_Exit(128 + signal);
+}
+
+}  // namespace host

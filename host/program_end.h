@@ -1,0 +1,49 @@
+// The program's end: from the opened frame to the process's exit. However the program is asked to
+// end, the print jobs the clerk cancelled that the print server has not taken back yet are asked
+// once more, and what is still left is told:
+//   - the frame's close box, Alt+F4 or the menu close the frame; the event loop ends with 0;
+//   - SIGTERM and SIGHUP (a logout, a shutdown, `kill`) close the frame as its close box does, from
+//     the event loop: the windows' closequery runs as for the clerk, a close asked during a job
+//     waits for the job, and a question or other modal box standing then is answered first (the
+//     close waits for it and for the program's own event loop). A second signal while the first is
+//     handled changes nothing; once the end has run the program ends as the first signal ends a
+//     program;
+//   - an exit() while the event loop runs (Qt's own, when the X display goes away) can show
+//     nothing: the jobs are still asked once more, and what is left is said on stderr.
+// The end's take-back is bounded by the print server's client (finish_take_backs: 6 s in all,
+// kFinishTakeBacksMs); past half a second of it a box says 正在撤回打印任务…, whose 取消 stops the
+// wait.
+#pragma once
+
+namespace rt {
+class Window;
+}  // namespace rt
+
+namespace host {
+
+class Context;
+
+// How the program ended: the event loop's code, and the signal that asked the end (0 for none).
+struct ProgramEnd {
+    int code = 0;
+    int signal = 0;
+};
+
+// Runs the program from its opened frame (launch) to its end, as above: the end's signals are
+// caught while it runs, the event loop runs until the frame has closed, then the end's take-back
+// runs (finish_printing). For main, which ends the process by the signal (end_by_signal) once its
+// own objects are gone.
+ProgramEnd run_program(Context& host, rt::Window& frame);
+
+// At the program's end: the print jobs the clerk cancelled whose take-back the print server has not
+// answered yet are asked to go once more (finish_take_backs, within its bound); past a moment a box
+// titled gvar.apptitle says 正在撤回打印任务… while the answers are awaited, and its 取消 stops the
+// wait. Those that still could not be taken back are said on stderr and told in an exclamation box
+// of the same title, with their queues and numbers.
+void finish_printing(Context& host);
+
+// Ends the process as `signal` does by default (stdout and stderr flushed first): a session
+// manager, systemd or a shell sees the program ended by the signal it sent.
+[[noreturn]] void end_by_signal(int signal);
+
+}  // namespace host
