@@ -133,10 +133,10 @@ bool keeps_no_locks(int error) {
     return error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS;
 }
 
-// A writer that lets the lock go wakes the first of those who wait in its queue, who take it when
-// they next run; the lock is free until then, and this process, coming back for it at once, would
-// take it first, again and again on a busy processor. So it asks again no sooner than this after
-// it let a lock go.
+// A writer that lets the lock go wakes the first of those who wait in its queue, who takes it when
+// it next runs; the lock is free until then, and this process, coming back for it at once, would
+// take it first, again and again on a busy processor. So it asks for a lock no sooner than this
+// after it let one go.
 constexpr std::chrono::milliseconds kStepAside(2);
 
 // When this process last let a lock go (steady clock ticks).
@@ -165,7 +165,7 @@ int take_turn(Descriptor& fd, std::chrono::steady_clock::time_point until) {
     }
     if (error == 0 || keeps_no_locks(error)) return 0;
     if (error != EWOULDBLOCK) return error;
-    if (std::chrono::steady_clock::now() >= until) return ETIMEDOUT;
+    if (Clock::now() >= until) return ETIMEDOUT;
 
     const auto turn = std::make_shared<Turn>();
     turn->fd = fd.release();
