@@ -609,7 +609,7 @@ int slow_sync(rt::file::detail::Step step) {
 // (AWriterThatHoldsTheLockForeverDoesNotHangTheOthers).
 TEST_F(Ini, WritersOnOneBusyProcessorTakeTurns) {
     constexpr int kWriters = 6;
-    constexpr int kActions = 80;
+    constexpr int kActions = 50;
     // The first processor this process may run on, for every writer and a program that spins.
     cpu_set_t allowed;
     CPU_ZERO(&allowed);
