@@ -1,6 +1,7 @@
-// For tests only: makes a step of Replacement or EditLock fail as the system would, where no real condition
-// makes it fail on demand (a sync or a permission change that refuses, a close that reports a
-// write lost on a network share, a system without /proc). Nothing of the program sets it.
+// For tests only: makes a step of Replacement or EditLock fail as the system would, where no real
+// condition makes it fail on demand (a sync or a permission change that refuses, a close that
+// reports a write lost on a network share, a system without /proc). Nothing of the program sets
+// it.
 #pragma once
 
 namespace rt::file::detail {

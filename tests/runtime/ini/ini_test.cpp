@@ -619,9 +619,17 @@ TEST_F(Ini, WritersOnOneBusyProcessorTakeTurns) {
     cpu_set_t one;
     CPU_ZERO(&one);
     CPU_SET(processor, &one);
-    const pid_t spinner = ::fork();
-    ASSERT_GE(spinner, 0);
-    if (spinner == 0) {
+    // Killed when the test ends, whatever ends it.
+    const struct Spinner {
+        pid_t pid;
+        ~Spinner() {
+            if (pid <= 0) return;
+            ::kill(pid, SIGKILL);
+            support::wait_for_child(pid, std::chrono::seconds(10));
+        }
+    } spinner{::fork()};
+    ASSERT_GE(spinner.pid, 0);
+    if (spinner.pid == 0) {
         ::sched_setaffinity(0, sizeof one, &one);
         for (volatile bool spinning = true; spinning;) {
         }
@@ -662,8 +670,6 @@ TEST_F(Ini, WritersOnOneBusyProcessorTakeTurns) {
     ::close(gate[0]);
     ::close(gate[1]);
     for (const pid_t child : writers) EXPECT_EQ(support::wait_for_child(child, std::chrono::seconds(120)), 0);
-    ::kill(spinner, SIGKILL);
-    support::wait_for_child(spinner, std::chrono::seconds(10));
 
     struct Action {
         int writer;
