@@ -37,11 +37,10 @@
 // other hard links and any extended attributes are not carried over (the name gets a new file).
 //
 // A writer that reads the file before it replaces it (the INI writer, which changes keys of a
-// profile) holds an EditLock of the name from before the read until after the rename, so that no
-// other such writer puts back a file made from what it read before this one's rename.
+// profile) holds an EditLock of the name (edit_lock.h) from before the read until after the rename,
+// so that no other such writer puts back a file made from what it read before this one's rename.
 #pragma once
 
-#include <chrono>
 #include <ostream>
 #include <streambuf>
 #include <string>
@@ -122,57 +121,6 @@ private:
     bool not_regular_ = false;
     unsigned final_mode_ = 0;  // the permission bits the file gets at the end
     bool committed_ = false;
-};
-
-// An exclusive lock of one file's name among the writers that read the file, change it and put it
-// back whole: held from before the read until after the rename, it keeps every change that was
-// answered as made. Readers need none (they read a whole file, the earlier or the new one).
-//
-// The lock is taken (flock) on a file of its own beside the file, links followed:
-// ".<name start>.quovane-lock", empty. It is only ever locked, never taken to be a lock by being
-// there, so one left behind is harmless and stays (removing it could let two writers lock two
-// files of one name).
-//
-// Exactly those who may write the file may take its lock. A lock needs no more than a descriptor,
-// one open for reading will do, so whatever a reader may open it could hold every writer off with:
-// the lock file is opened for writing only and gets the file's write bits alone, its group and
-// (made by the superuser) its owner, and the file itself, which its readers open, is never what is
-// locked. Where its owner or the superuser takes it and finds its bits, group or owner other than
-// the file's now (the file's were changed since it was made), they are brought to the file's: a
-// lock file made shut for a file nobody could write opens to its owner again once the file does.
-// Another user cannot change a lock file that is not theirs: they find it as its owner left it.
-//
-// Two long names alike in their first part share one lock: they only wait for each other. Writers
-// on two machines of a shared folder exclude each other where its file system carries flock
-// between machines; one that keeps no locks at all (ENOLCK, EOPNOTSUPP) has its writers go
-// unlocked rather than refused.
-class EditLock {
-public:
-    // Waits at most `wait` for the lock of `path`. Refused (see error() and reason()) when the
-    // wait runs out (ETIMEDOUT: another writer holds it, perhaps a program that hangs), when the
-    // name is not a regular file (EISDIR, EINVAL: it is not replaced either), when the lock file
-    // cannot be made or opened (EACCES: a folder this process may not write, where the file could
-    // not be replaced either, or a lock file this user may not write), or when the lock file's
-    // name holds no regular file (a folder EISDIR, a symbolic link ELOOP, anything else EINVAL).
-    EditLock(const std::string& path, std::chrono::milliseconds wait);
-    // Lets the lock go.
-    ~EditLock();
-    EditLock(const EditLock&) = delete;
-    EditLock& operator=(const EditLock&) = delete;
-
-    bool ok() const { return error_ == 0; }
-    // The errno of what refused it; 0 while it is held.
-    int error() const { return error_; }
-    // Why, in the user's words: a wait that ran out with its length, a lock file that cannot be
-    // one by its name, else the system's reason; "" while it is held.
-    const std::string& reason() const { return reason_; }
-
-private:
-    void refuse(int error, std::string reason);
-
-    int fd_ = -1;
-    int error_ = 0;
-    std::string reason_;
 };
 
 // An output stream over a replacement's temporary file, buffered. Its writes fail (badbit) once

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/file/edit_lock.h"
 #include "runtime/file/replacement.h"
 #include "runtime/ini/lock_wait.h"
 #include "runtime/value/gbk.h"
@@ -238,8 +239,10 @@ private:
     bool exists_ = false;
 };
 
-bool has_line_break(std::string_view s) {
-    return s.find_first_of("\r\n") != std::string_view::npos;
+// Whether `s` holds a byte that would end or cut a line of the file: a line break, or a NUL byte,
+// where other readers of the file stop reading the line.
+bool breaks_line(std::string_view s) {
+    return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
 }
 
 // One setting checked and its names trimmed, ready to be put into a file.
@@ -250,15 +253,15 @@ struct Checked {
 };
 
 // The setting as the file takes it; nullopt when an argument is null, or a name or the value would
-// break the file's line structure or is not UTF-8 (inside, texts are UTF-8: bytes that are not
-// would turn a UTF-8 file into one read as GBK).
+// break the file's line structure (a line break or a NUL byte in any of them) or is not UTF-8
+// (inside, texts are UTF-8: bytes that are not would turn a UTF-8 file into one read as GBK).
 std::optional<Checked> checked(const ProfileSetting& s) {
     if (s.section.is_null() || s.key.is_null() || s.value.is_null()) return std::nullopt;
     const std::string_view section = rt::trim(s.section.str(), " \t");
     const std::string_view key = rt::trim(s.key.str(), " \t");
     if (key.empty() || key.front() == '[' || key.find('=') != std::string_view::npos ||
-        section.find(']') != std::string_view::npos || has_line_break(s.section.str()) ||
-        has_line_break(s.key.str()) || has_line_break(s.value.str()))
+        section.find(']') != std::string_view::npos || breaks_line(s.section.str()) ||
+        breaks_line(s.key.str()) || breaks_line(s.value.str()))
         return std::nullopt;
     if (!is_valid_utf8(s.section.str()) || !is_valid_utf8(s.key.str()) || !is_valid_utf8(s.value.str()))
         return std::nullopt;
@@ -355,6 +358,7 @@ int SetProfileString(const String& file, const String& section, const String& ke
 }
 
 ProfileSaved SetProfileStrings(const String& file, const std::vector<ProfileSetting>& settings) {
+    const auto begun = std::chrono::steady_clock::now();
     if (file.is_null() || file.str().empty()) return {EINVAL, "没有给出配置文件的名称"};
     std::vector<Checked> made;
     for (const ProfileSetting& s : settings) {
@@ -368,8 +372,9 @@ ProfileSaved SetProfileStrings(const String& file, const std::vector<ProfileSett
     if (!seen.refused.ok()) return seen.refused;
     if (seen.unchanged()) return {};
     // Read again and put back under the profile's lock, so that no other writer's rename falls in
-    // between and takes these keys away, nor this one takes theirs.
-    const file::EditLock lock(path, lock_wait());
+    // between and takes these keys away, nor this one takes theirs. The wait is counted from the
+    // start of the action.
+    const file::EditLock lock(path, lock_wait(), begun);
     if (!lock.ok()) return {lock.error(), lock.reason()};
     const Edit now = with_settings(path, made);
     if (!now.refused.ok()) return now.refused;

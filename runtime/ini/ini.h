@@ -18,9 +18,12 @@
 // - Writers in several processes at once (two copies of the program, tills sharing a profile in a
 //   shared folder) keep every key answered as written: each reads the file again and puts it back
 //   under the profile's lock (rt::file::EditLock, on ".NAME.quovane-lock" beside the file, which
-//   stays there), waiting kProfileLockWait at most. A write that finds the values already there
-//   answers at once without the lock; reads take none (they read a whole file, the earlier or the
-//   new).
+//   stays there; a hard link or anything but a file of its own there refuses the write, and what
+//   it links to is left as it is). Writers take turns on the lock, and a write waits for it
+//   kProfileLockWait at most, counted from the start of the call: the first read of the file and
+//   the others' turns fall within it; its own reading and replacing of the file once it holds the
+//   lock come after. A write that finds the values already there answers at once without the
+//   lock; reads take none (they read a whole file, the earlier or the new).
 // - The keys one action changes are written by one SetProfileStrings: the lock waited for once
 //   and the file replaced once, so a profile held by a program that hangs costs the action one
 //   wait, not one per key, and leaves either all of its keys or none. It answers why a write was
@@ -44,16 +47,17 @@ String ProfileString(const String& file, const String& section, const String& ke
 // missing. A null argument gives nullopt.
 std::optional<int> ProfileInt(const String& file, const String& section, const String& key, int deflt);
 
-// How long a write waits for another writer of the profile to finish; a writer that holds it longer
-// (a program that hangs) does not hold this one: the write is refused and changes nothing.
+// How long a write waits for other writers of the profile to finish, from the start of the call
+// until it holds the profile's lock; writers that hold it longer (a program that hangs) do not hold
+// this one: the write is refused and changes nothing.
 inline constexpr std::chrono::seconds kProfileLockWait{5};
 
 // Writes `value` under `key`, creating the file, section or key when missing. 1 on success; -1 when
 // an argument is null, when a name or the value would break the file's line structure (a line
-// break in any of them, "=" in the key, "]" in the section, a key starting with "[", an empty
-// key), when a name or the value is not valid UTF-8, when the value has characters a GBK file
-// cannot hold, when another writer holds the profile past kProfileLockWait, or when the file
-// cannot be read or written.
+// break or a NUL byte in any of them, "=" in the key, "]" in the section, a key starting with "[",
+// an empty key), when a name or the value is not valid UTF-8, when the value has characters a GBK
+// file cannot hold, when other writers hold the profile past kProfileLockWait, when its lock file
+// cannot be taken (a hard link there, say), or when the file cannot be read or written.
 int SetProfileString(const String& file, const String& section, const String& key, const String& value);
 
 // One key's value for SetProfileStrings.
@@ -67,8 +71,10 @@ struct ProfileSetting {
 struct ProfileSaved {
     // 0 when every key is in the file; else the errno of what refused the write: EINVAL for a
     // setting the file cannot take (as SetProfileString refuses it) or a name that is not a regular
-    // file, EILSEQ for text a GBK file cannot hold, ETIMEDOUT for another writer that held the
-    // profile past kProfileLockWait, or the system's errno of a file that cannot be read or written.
+    // file, EILSEQ for text a GBK file cannot hold, ETIMEDOUT for other writers that held the
+    // profile past kProfileLockWait, what refused the profile's lock (rt::file::EditLock: EMLINK
+    // for a hard link under its name, ...), or the system's errno of a file that cannot be read or
+    // written.
     int error = 0;
     // Why, in the user's words; "" when saved.
     std::string reason;

@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "runtime/file/edit_lock.h"
 #include "runtime/file/replacement.h"
 #include "runtime/file/step_faults.h"
 
@@ -115,13 +116,14 @@ private:
     int answer_ = -1;
 };
 
-// Another process that holds the edit lock of `path` (runtime/file/replacement.h) until the object
+// Another process that holds the edit lock of `path` (runtime/file/edit_lock.h) until the object
 // goes, as a copy of the program that hangs while it writes the file would. It does nothing but
-// wait, so a test process with threads may start it.
+// wait, so a test process with threads may start it. The lock is waited for a moment: a wait of
+// this process given up earlier may hold it for an instant as it lets it go.
 class HeldEditLock {
 public:
     explicit HeldEditLock(const std::string& path) {
-        const rt::file::EditLock lock(path, std::chrono::milliseconds(0));
+        const rt::file::EditLock lock(path, std::chrono::seconds(5));
         if (!lock.ok()) return;
         // The child's copy of the descriptor holds the lock once this process's closes.
         child_ = ::fork();

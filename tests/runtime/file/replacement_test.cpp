@@ -20,9 +20,11 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "runtime/file/edit_lock.h"
 #include "runtime/file/machine.h"
 #include "runtime/value/strings.h"
 #include "support/file_conditions.h"
@@ -128,7 +130,7 @@ TEST_F(Replace, TheFileIsWrittenWholeAndNeverMoreOpenThanTheEarlierOne) {
         }
         Umask mask(c.umask);
         std::optional<support::StepFailure> no_proc;
-        if (c.no_proc) no_proc.emplace(Step::Umask, ENOENT);
+        if (c.no_proc) no_proc.emplace(Step::Proc, ENOENT);
         Replacement r(file);
         ASSERT_TRUE(r.ok()) << r.reason();
         ASSERT_TRUE(r.write("new"));
@@ -679,7 +681,9 @@ TEST_F(Replace, TheSuperuserKeepsTheOwnerAndGroupOfTheEarlierFile) {
 }
 
 // Writers that read a file before they replace it take turns on its lock: a second waits as long as
-// it was told and no longer; the lock file left behind is free once its holder lets go.
+// it was told, counted from when its action began, and no longer. A wait given up stays in the
+// lock's queue until the holder lets go, and lets the lock go the moment it gets it: the lock file
+// left behind is free once its holder lets go.
 TEST_F(Replace, EditLocksOfOneNameTakeTurns) {
     using namespace std::chrono_literals;
     const std::string file = path("host.ini");
@@ -695,9 +699,19 @@ TEST_F(Replace, EditLocksOfOneNameTakeTurns) {
         EXPECT_EQ(second.reason(), "文件正被另一个程序修改，等待 0.3 秒后仍未完成");
         EXPECT_GE(waited, 300ms);
         EXPECT_LT(waited, 2s);
+
+        // An action that began 200 ms before it asked waits the rest of its 300 ms.
+        const auto asked = std::chrono::steady_clock::now();
+        const EditLock third(file, 300ms, asked - 200ms);
+        const auto rest = std::chrono::steady_clock::now() - asked;
+        EXPECT_EQ(third.reason(), "文件正被另一个程序修改，等待 0.3 秒后仍未完成");
+        EXPECT_GE(rest, 100ms);
+        EXPECT_LT(rest, 250ms);
     }
-    const EditLock later(file, 0ms);
+    const auto freed = std::chrono::steady_clock::now();
+    const EditLock later(file, 2s);
     EXPECT_TRUE(later.ok());
+    EXPECT_LT(std::chrono::steady_clock::now() - freed, 1s);
     EXPECT_EQ(names(), (std::vector<std::string>{".host.ini.quovane-lock", "host.ini"}));
     EXPECT_EQ(read_file(file), "[s]\n");
 }
@@ -748,7 +762,7 @@ TEST_F(Replace, TheLockFileIsOpenToTheFilesWritersAlone) {
         }
         Umask mask(c.umask);
         std::optional<support::StepFailure> no_proc;
-        if (c.no_proc) no_proc.emplace(Step::Umask, ENOENT);
+        if (c.no_proc) no_proc.emplace(Step::Proc, ENOENT);
         const EditLock held(file, 0ms);
         ASSERT_TRUE(held.ok()) << held.reason();
         EXPECT_EQ(mode_of(lock), c.bits);
@@ -756,35 +770,44 @@ TEST_F(Replace, TheLockFileIsOpenToTheFilesWritersAlone) {
     }
 
     // As a user other than the superuser, whom no bit stops: its owner locks a write-only file
-    // again and again, and a file it made shut and opened since; a folder this user may not write
-    // is refused for its permission.
+    // again and again, and a file it made shut and opened since, also on a system without /proc
+    // (the lock file's bits then changed by its name); a folder this user may not write is refused
+    // for its permission.
     const fs::path clerk = dir_ / "clerk", closed = dir_ / "closed";
     fs::create_directory(clerk);
     fs::create_directory(closed);
     put(clerk / "write-only.ini", "");
     put(clerk / "shut.ini", "");
+    put(clerk / "shut-no-proc.ini", "");
     put(closed / "host.ini", "");
     ::chmod((clerk / "write-only.ini").c_str(), 0200);
     ::chmod((clerk / "shut.ini").c_str(), 0000);
+    ::chmod((clerk / "shut-no-proc.ini").c_str(), 0000);
     ::chmod((closed / "host.ini").c_str(), 0666);
     support::open_to_others(closed, 0555);
     if (::geteuid() == 0) {
-        for (const fs::path& p : {clerk, clerk / "write-only.ini", clerk / "shut.ini"})
+        for (const fs::path& p :
+             {clerk, clerk / "write-only.ini", clerk / "shut.ini", clerk / "shut-no-proc.ini"})
             ASSERT_EQ(::chown(p.c_str(), support::kOtherUser, support::kOtherUser), 0);
     }
     const int locked = support::as_other_user([&] {
         for (int round = 0; round < 2; ++round)
             if (!EditLock((clerk / "write-only.ini").string(), 0ms).ok()) return 1;
         // Its lock file is made shut as the file is; once the file opens, so does the lock file.
-        const std::string shut = (clerk / "shut.ini").string();
-        EditLock(shut, 0ms);
-        if (::chmod(shut.c_str(), 0600) != 0) return 2;
-        if (const EditLock again(shut, 0ms); !again.ok()) return 3;
+        for (const char* name : {"shut.ini", "shut-no-proc.ini"}) {
+            std::optional<support::StepFailure> no_proc;
+            if (std::string_view(name) == "shut-no-proc.ini") no_proc.emplace(Step::Proc, ENOENT);
+            const std::string shut = (clerk / name).string();
+            EditLock(shut, 0ms);
+            if (::chmod(shut.c_str(), 0600) != 0) return 2;
+            if (const EditLock again(shut, 0ms); !again.ok()) return 3;
+        }
         return EditLock((closed / "host.ini").string(), 0ms).error();
     });
     EXPECT_EQ(locked, EACCES);
     EXPECT_EQ(mode_of((clerk / ".write-only.ini.quovane-lock").string()), 0200u);
     EXPECT_EQ(mode_of((clerk / ".shut.ini.quovane-lock").string()), 0200u);
+    EXPECT_EQ(mode_of((clerk / ".shut-no-proc.ini.quovane-lock").string()), 0200u);
     EXPECT_EQ(support::names_in_folder(closed), std::vector<std::string>{"host.ini"});
 }
 
@@ -901,6 +924,77 @@ TEST_F(Replace, ALockFileThatIsNoFileIsRefusedSayingWhatItIs) {
     }
     EXPECT_FALSE(fs::exists(path("nothing")));
     EXPECT_EQ(read_file(path("elsewhere")), "");
+}
+
+// A hard link under the lock file's name is another file too (whoever may write the folder can put
+// one there): the lock is refused at once, saying so, and the other file keeps its bits, group,
+// owner and contents; taking the lock never made it the profile's write-only file. Tried as a
+// user other than the superuser in a folder of theirs (their own files, the profile itself), and
+// as the superuser saving another user's profile where that user linked one of the superuser's
+// files that anyone may read and write (which the system lets anyone link).
+TEST_F(Replace, AHardLinkUnderTheLockFilesNameIsLeftAsItIs) {
+    using namespace std::chrono_literals;
+    const bool superuser = ::geteuid() == 0;
+    const fs::path clerk = dir_ / "clerk";
+    const std::string file = (clerk / "host.ini").string();
+    const std::string lock = (clerk / ".host.ini.quovane-lock").string();
+    const std::string refused = "锁文件“.host.ini.quovane-lock”是另一个文件的硬链接";
+    struct Case {
+        const char* what;
+        std::string linked;  // the file linked under the lock file's name
+        unsigned bits;
+        bool superuser_saves = false;  // the superuser saves the profile, the link is the clerk's
+    };
+    const Case cases[] = {
+        {"a file of the clerk's others may read", (clerk / "notes.txt").string(), 0644},
+        {"a private file of the clerk's", (clerk / "notes.txt").string(), 0600},
+        {"a read-only file of the clerk's", (clerk / "notes.txt").string(), 0444},
+        {"the profile itself", file, 0600},
+        {"the superuser's file anyone may write", path("system.conf"), 0666, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.superuser_saves && !superuser) continue;  // only the superuser saves another user's profile
+        fs::remove_all(clerk);
+        fs::create_directory(clerk);
+        put(file, "[s]\nk=v\n");
+        ::chmod(file.c_str(), 0600);
+        if (c.linked != file) put(c.linked, "mine\n");
+        ::chmod(c.linked.c_str(), c.bits);
+        if (superuser) {
+            for (const std::string& p : {clerk.string(), file, c.linked}) {
+                if (!c.superuser_saves || p != c.linked) {
+                    ASSERT_EQ(::chown(p.c_str(), support::kOtherUser, support::kOtherUser), 0);
+                }
+            }
+        }
+        struct stat before {};
+        ASSERT_EQ(::stat(c.linked.c_str(), &before), 0);
+        // The clerk links it (a file of the superuser's only as the system lets anyone).
+        ASSERT_EQ(
+            support::as_other_user([&] { return ::link(c.linked.c_str(), lock.c_str()) == 0 ? 0 : errno; }),
+            0);
+
+        const auto take = [&] {
+            const EditLock held(file, 300ms);
+            return held.error() == EMLINK && held.reason() == refused ? 0 : 1;
+        };
+        const auto begun = std::chrono::steady_clock::now();
+        EXPECT_EQ(c.superuser_saves ? take() : support::as_other_user(take), 0);
+        EXPECT_LT(std::chrono::steady_clock::now() - begun, 300ms);
+        struct stat after {};
+        ASSERT_EQ(::stat(c.linked.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(after.st_gid, before.st_gid);
+        EXPECT_EQ(after.st_nlink, 2u);
+        EXPECT_EQ(read_file(c.linked), c.linked == file ? "[s]\nk=v\n" : "mine\n");
+        // The profile is as it was, and its owner reads it.
+        EXPECT_EQ(mode_of(file), 0600u);
+        EXPECT_EQ(support::as_other_user([&] { return read_file(file) == "[s]\nk=v\n" ? 0 : 1; }), 0);
+    }
+    fs::remove_all(clerk);
+    fs::remove(path("system.conf"));
 }
 
 // The stream over a replacement: buffered writes of any size, and a failure kept for commit().

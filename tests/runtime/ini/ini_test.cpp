@@ -1,6 +1,7 @@
 #include "runtime/ini/ini.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,8 +15,10 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "runtime/file/edit_lock.h"
 #include "runtime/file/replacement.h"
 #include "runtime/file/step_faults.h"
 #include "runtime/ini/lock_wait.h"
@@ -236,14 +239,19 @@ TEST_F(Ini, GbkTrailBytesAreNotBracketsOrCase) {
 }
 
 TEST_F(Ini, RefusesWritesThatWouldBreakTheFile) {
+    using namespace std::string_literals;
     write("[app_env]\nk=v\n");
     struct Case {
         const char* name;
-        const char* section;
-        const char* key;
-        const char* value;
+        std::string section;
+        std::string key;
+        std::string value;
     } cases[] = {
         {"line break in the value", "app_env", "k", "a\nb=c"},
+        // Other readers of the file end the line at a NUL byte.
+        {"NUL byte in the value", "app_env", "k", "a\0b"s},
+        {"NUL byte in the key", "app_env", "a\0b"s, "v"},
+        {"NUL byte in the section", "app\0env"s, "k", "v"},
         {"carriage return in the value", "app_env", "k", "a\rb"},
         {"equals sign in the key", "app_env", "a=b", "v"},
         {"key read back as a section", "app_env", "[x]", "v"},
@@ -257,7 +265,7 @@ TEST_F(Ini, RefusesWritesThatWouldBreakTheFile) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(SetProfileString(path(), c.section, c.key, c.value), -1);
+        EXPECT_EQ(SetProfileString(path(), String(c.section), String(c.key), String(c.value)), -1);
         EXPECT_EQ(read(), "[app_env]\nk=v\n");
     }
     EXPECT_EQ(SetProfileString(String((dir_ / "missing" / "x.ini").string()), "s", "k", "v"), -1);
@@ -389,6 +397,10 @@ TEST_F(Ini, TheKeysOfOneActionAreWrittenTogetherOrNotAtAll) {
          EINVAL,
          "设置的名称或值含有配置文件不能保存的字符"},
         {"a null value", {"app_env", "k", String()}, EINVAL, "设置的名称或值含有配置文件不能保存的字符"},
+        {"a NUL byte in a key",
+         {"app_env", String(std::string("a\0b", 3)), "v"},
+         EINVAL,
+         "设置的名称或值含有配置文件不能保存的字符"},
         {"text the GBK file cannot hold",
          {"app_env", "k", "😀"},
          EILSEQ,
@@ -408,10 +420,15 @@ TEST_F(Ini, TheKeysOfOneActionAreWrittenTogetherOrNotAtAll) {
 }
 
 // What keeps a write from the file is told in the user's words, the file left as it was: a name
-// that is a folder, a lock file that is one, a missing folder, a full disk.
+// that is a folder, a lock file that is one or is another file too (a hard link, left as it is),
+// a missing folder, a full disk.
 TEST_F(Ini, ARefusedWriteSaysWhy) {
     write("[s]\nk=old\n");
     write("[s]\nk=old\n", "full.ini");
+    write("[s]\nk=old\n", "linked.ini");
+    write("mine\n", "notes.txt");
+    ::chmod((dir_ / "notes.txt").c_str(), 0644);
+    fs::create_hard_link(dir_ / "notes.txt", dir_ / ".linked.ini.quovane-lock");
     fs::create_directory(dir_ / "folder.ini");
     fs::create_directory(dir_ / ".host.ini.quovane-lock");
     struct Case {
@@ -424,6 +441,8 @@ TEST_F(Ini, ARefusedWriteSaysWhy) {
         {"a folder under the profile's name", "folder.ini", EISDIR, rt::file_error_reason(EISDIR)},
         {"a folder under its lock file's name", "host.ini", EISDIR,
          "锁文件“.host.ini.quovane-lock”是一个文件夹"},
+        {"a hard link to another file under its lock file's name", "linked.ini", EMLINK,
+         "锁文件“.linked.ini.quovane-lock”是另一个文件的硬链接"},
         {"a missing folder", "missing/x.ini", ENOENT, "文件夹不存在"},
         {"a full disk", "full.ini", ENOSPC, "磁盘已满", true},
     };
@@ -438,6 +457,9 @@ TEST_F(Ini, ARefusedWriteSaysWhy) {
     }
     EXPECT_EQ(read(), "[s]\nk=old\n");
     EXPECT_EQ(read("full.ini"), "[s]\nk=old\n");
+    EXPECT_EQ(read("linked.ini"), "[s]\nk=old\n");
+    EXPECT_EQ(read("notes.txt"), "mine\n");
+    EXPECT_EQ(support::mode_of((dir_ / "notes.txt").string()), 0644u);
 }
 
 // A pipe under the profile's name (or a device) is no profile: reads answer the default and writes
@@ -479,7 +501,7 @@ TEST_F(Ini, ANewFileGetsThePermissionsOfAPlainCreate) {
         SCOPED_TRACE(std::to_string(mask) + (no_proc ? " without /proc" : ""));
         fs::remove(dir_ / "host.ini");
         std::optional<support::StepFailure> unknown;
-        if (no_proc) unknown.emplace(rt::file::detail::Step::Umask, ENOENT);
+        if (no_proc) unknown.emplace(rt::file::detail::Step::Proc, ENOENT);
         const mode_t old = ::umask(mask);
         const int rc = SetProfileString(path(), "s", "k", "v");
         ::umask(old);
@@ -566,6 +588,122 @@ TEST_F(Ini, WritersInSeveralProcessesAtOnceKeepEveryKey) {
     }
     // Writers that wait their turn a moment are not refused.
     EXPECT_EQ(told_written, kWriters * kKeys);
+    EXPECT_EQ(ProfileString(path(), "till", "shared", ""), "kept");
+}
+
+// A disk that takes its time over every sync, as a busy one does: the profile's writers hold its
+// lock that much longer.
+int slow_sync(rt::file::detail::Step step) {
+    if (step == rt::file::detail::Step::Sync) std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    return 0;
+}
+
+// Copies of the program that keep saving settings to one profile, all on one processor that a busy
+// program shares, on a slow disk: they take turns. Every action is kept, within kProfileLockWait,
+// and none waits while another writer goes again and again, however quickly that one comes back
+// for the lock: while one action waits, no other writer ends more than three of its own (in a fair
+// queue two at most: the one under way when this one began, and the next, which may join the
+// queue while this one still reads the file). Asking for the lock now and then instead of waiting
+// in its queue, a writer saw dozens go by (one writer kept the lock for most of its actions in a
+// row). A writer that truly hangs holding the lock still has the others refused at the bound
+// (AWriterThatHoldsTheLockForeverDoesNotHangTheOthers).
+TEST_F(Ini, WritersOnOneBusyProcessorTakeTurns) {
+    constexpr int kWriters = 6;
+    constexpr int kActions = 50;
+    // The first processor this process may run on, for every writer and a program that spins.
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    ASSERT_EQ(::sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    int processor = 0;
+    while (!CPU_ISSET(processor, &allowed)) ++processor;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(processor, &one);
+    // Killed when the test ends, whatever ends it.
+    const struct Spinner {
+        pid_t pid;
+        ~Spinner() {
+            if (pid <= 0) return;
+            ::kill(pid, SIGKILL);
+            support::wait_for_child(pid, std::chrono::seconds(10));
+        }
+    } spinner{::fork()};
+    ASSERT_GE(spinner.pid, 0);
+    if (spinner.pid == 0) {
+        ::sched_setaffinity(0, sizeof one, &one);
+        for (volatile bool spinning = true; spinning;) {
+        }
+        ::_exit(0);
+    }
+    write("[till]\nshared=kept\n");
+    const auto value = [](int writer, int action) {
+        return std::to_string(writer) + "." + std::to_string(action) + std::string(4096, 'x');
+    };
+    int gate[2];
+    ASSERT_EQ(::pipe(gate), 0);
+    std::vector<pid_t> writers;
+    for (int w = 0; w < kWriters; ++w) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(gate[1]);
+            ::sched_setaffinity(0, sizeof one, &one);
+            rt::file::detail::set_step_fault(slow_sync);
+            char c;
+            while (::read(gate[0], &c, 1) > 0) {
+            }
+            // One line per action: the errno it answered, and when it began and ended on the
+            // machine's steady clock, which every process shares.
+            std::ostringstream answers;
+            for (int a = 0; a < kActions; ++a) {
+                const auto begun = std::chrono::steady_clock::now();
+                const rt::ProfileSaved saved = rt::SetProfileStrings(
+                    path(), {{"till", String("w" + std::to_string(w)), String(value(w, a))}});
+                answers << saved.error << ' ' << begun.time_since_epoch().count() << ' '
+                        << std::chrono::steady_clock::now().time_since_epoch().count() << '\n';
+            }
+            std::ofstream(dir_ / ("answers" + std::to_string(w))) << answers.str();
+            ::_exit(0);
+        }
+        writers.push_back(child);
+    }
+    ::close(gate[0]);
+    ::close(gate[1]);
+    for (const pid_t child : writers) EXPECT_EQ(support::wait_for_child(child, std::chrono::seconds(120)), 0);
+
+    struct Action {
+        int writer;
+        int error;
+        std::chrono::steady_clock::duration begun, ended;
+    };
+    std::vector<Action> actions;
+    for (int w = 0; w < kWriters; ++w) {
+        SCOPED_TRACE("writer " + std::to_string(w));
+        std::istringstream answers(read(("answers" + std::to_string(w)).c_str()));
+        Action a{w, 0, {}, {}};
+        for (std::chrono::steady_clock::rep begun = 0, ended = 0; answers >> a.error >> begun >> ended;) {
+            a.begun = std::chrono::steady_clock::duration(begun);
+            a.ended = std::chrono::steady_clock::duration(ended);
+            actions.push_back(a);
+        }
+        EXPECT_EQ(ProfileString(path(), "till", String("w" + std::to_string(w)), "lost").str(),
+                  value(w, kActions - 1));
+    }
+    ASSERT_EQ(actions.size(), static_cast<std::size_t>(kWriters * kActions));
+    int refused = 0;
+    std::chrono::steady_clock::duration longest{};
+    int most_passed = 0;  // the most actions of other writers that ended while one action waited
+    for (const Action& a : actions) {
+        if (a.error != 0) ++refused;
+        longest = std::max(longest, a.ended - a.begun);
+        const auto passed = std::count_if(actions.begin(), actions.end(), [&](const Action& other) {
+            return other.writer != a.writer && other.ended > a.begun && other.ended < a.ended;
+        });
+        most_passed = std::max(most_passed, static_cast<int>(passed));
+    }
+    EXPECT_EQ(refused, 0);
+    EXPECT_LT(longest, rt::kProfileLockWait);
+    EXPECT_LE(most_passed, 3 * (kWriters - 1));
     EXPECT_EQ(ProfileString(path(), "till", "shared", ""), "kept");
 }
 
