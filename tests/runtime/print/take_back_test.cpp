@@ -376,8 +376,8 @@ TEST(CutDocument, TheServerIsAskedToCancelTheJobBeforeItsDocumentIsCut) {
          [](const std::string& a) {
              return "打印服务器“" + a +
                     "”没有应答，已取消的打印任务 office-7 "
-                    "将在打印服务器恢复应答后撤销；若到退出程序时仍未撤销，"
-                    "会另行提示。";
+                    "将在打印服务器恢复应答后撤销；若到退出程序时仍未撤销，会另行提示；"
+                    "程序未及提示就结束时（如注销或关机），请查看打印机“office”的打印队列。";
          },
          {cancel, cut}},
     };
