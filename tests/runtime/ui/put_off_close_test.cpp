@@ -7,11 +7,7 @@
 // drop-down, the frame's close box, the message box's button.
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
-#include <QApplication>
-#include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
@@ -27,6 +23,7 @@
 #include "runtime/ui/menu.h"
 #include "runtime/ui/open.h"
 #include "runtime/ui/window.h"
+#include "support/boxed_dialogs.h"
 #include "support/events.h"
 #include "support/real_input.h"
 
@@ -88,12 +85,12 @@ public:
     std::function<void()> script;
 };
 
-// The program's own dialog service: jobs in their box, message boxes in theirs.
+// Jobs in the program's own box, message boxes in theirs, answered by a click.
 class PutOffClose : public ::testing::Test {
 protected:
-    QtDialogs qt;
+    support::BoxedDialogs dialogs;
     ClassRegistry registry;
-    AppContext ctx{qt, registry};
+    AppContext ctx{dialogs, registry};
 
     ~PutOffClose() override { support::close_windows(ctx); }
 
@@ -109,39 +106,12 @@ protected:
         for (int i = 0; i < 5; ++i) job->step(0, 0);
     }
 
-    // Chooses `item` of the drop-down `top` on `bar` as a person does: a click on the drop-down's
-    // title, then one on the item. Returns when the item's script has.
-    static void choose(QMenuBar* bar, MenuItem* top, MenuItem* item) {
-        support::mouse_click(bar, bar->actionGeometry(top->action()).center());
-        QMenu* drop = top->submenu();
-        ASSERT_TRUE(drop && drop->isVisible()) << "the drop-down did not open";
-        support::mouse_click(drop, drop->actionGeometry(item->action()).center());
+    // 文件 ▸ 打印 of `sheet`'s menu on `frame`'s menu bar, chosen by the person.
+    static void choose_print(Frame& frame, w_put_off_sheet& sheet) {
+        ASSERT_TRUE(support::choose_from_menu_bar(frame.menu_bar(), sheet.items().m_file->action(),
+                                                  sheet.items().m_print->action()))
+            << "the drop-down did not open";
     }
-};
-
-// Answers the next message box by a click on its button once it shows, after `look` has seen the
-// program as the box found it. Bounded: a box that never comes is no wait.
-class BoxAnswer {
-public:
-    explicit BoxAnswer(std::function<void()> look) : look_(std::move(look)) {
-        timer_.setInterval(20);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible()) {
-                if (Steady::now() > give_up_) timer_.stop();
-                return;
-            }
-            timer_.stop();
-            look_();
-            if (QAbstractButton* ok = box->buttons().value(0)) support::mouse_click(ok);
-        });
-        timer_.start();
-    }
-
-private:
-    std::function<void()> look_;
-    QTimer timer_;
-    Steady::time_point give_up_ = Steady::now() + std::chrono::seconds(10);
 };
 
 TEST_F(PutOffClose, TheFramesCloseBoxDuringAJobWaitsForTheEventThatBeganIt) {
@@ -165,16 +135,17 @@ TEST_F(PutOffClose, TheFramesCloseBoxDuringAJobWaitsForTheEventThatBeganIt) {
         support::close_request(frame);
         close_asked = true;
     });
-    std::unique_ptr<BoxAnswer> answer;
+    dialogs.on_box = [&](const std::string&, const std::string&) {
+        seen.push_back("outcome shown: " + state());
+    };
     sheet->items().m_print->script = [&] {
         clerk.start(300);
         run_job([&] { return close_asked; });
         seen.push_back("job ended: " + state());
-        answer = std::make_unique<BoxAnswer>([&] { seen.push_back("outcome shown: " + state()); });
         MessageBox("打印", "打印完成。");
         seen.push_back("outcome answered: " + state());
     };
-    choose(frame->menu_bar(), sheet->items().m_file, sheet->items().m_print);
+    choose_print(*frame, *sheet);
     support::flush_events();
     seen.push_back("after the event: " + state());
 
@@ -187,6 +158,7 @@ TEST_F(PutOffClose, TheFramesCloseBoxDuringAJobWaitsForTheEventThatBeganIt) {
 // A job begun in a response window's own event loop: the response's close, asked during the job, is
 // carried out in that loop once the click has returned, and the Open that ran it returns.
 TEST_F(PutOffClose, AResponseClosedDuringAJobInItsOwnLoopClosesInThatLoop) {
+    dialogs.modal_responses = true;
     QPointer<w_put_off_response> response;
     Seen seen;
     bool close_asked = false;
@@ -240,17 +212,16 @@ TEST_F(PutOffClose, AWindowClosedUnderItsRunningEventIsDeletedOnceTheEventHasRet
         if (!sheet) return std::string("sheet deleted");
         return std::string(sheet->is_open() ? "sheet open" : "sheet closed");
     };
-    std::unique_ptr<BoxAnswer> answer;
+    dialogs.on_box = [&](const std::string&, const std::string&) {
+        support::flush_events();
+        seen.push_back("in the box: " + state());
+    };
     sheet->items().m_print->script = [&] {
         QTimer::singleShot(0, [&] { Close(sheet); });
-        answer = std::make_unique<BoxAnswer>([&] {
-            support::flush_events();
-            seen.push_back("in the box: " + state());
-        });
         MessageBox("打印", "打印完成。");
         seen.push_back("box answered: " + state());
     };
-    choose(frame->menu_bar(), sheet->items().m_file, sheet->items().m_print);
+    choose_print(*frame, *sheet);
     support::flush_events();
     seen.push_back("after the event: " + state());
     EXPECT_EQ(seen, (Seen{"in the box: sheet closed", "box answered: sheet closed",
