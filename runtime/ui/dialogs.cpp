@@ -138,6 +138,10 @@ DialogOwner::DialogOwner() {
     }
 }
 
+Window* DialogOwner::window() const {
+    return owner_.data();
+}
+
 QWidget* DialogOwner::parent() const {
     if (owner_) return owner_->window();
     return QApplication::activeWindow();

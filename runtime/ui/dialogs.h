@@ -102,7 +102,7 @@ public:
     // The top-level window the dialog belongs to; nullptr when nothing is open.
     QWidget* parent() const;
     // The window it was raised from, or nullptr.
-    Window* window() const { return owner_.data(); }
+    Window* window() const;
 
 private:
     QPointer<Window> owner_;
