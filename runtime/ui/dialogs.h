@@ -101,6 +101,8 @@ public:
 
     // The top-level window the dialog belongs to; nullptr when nothing is open.
     QWidget* parent() const;
+    // The window it was raised from, or nullptr.
+    Window* window() const;
 
 private:
     QPointer<Window> owner_;
@@ -129,7 +131,9 @@ int title_width(const QWidget& box, const std::string& title);
 // a second into its job (at once when the job's end is not known) and stays on the screen, the only
 // window that takes the person's input, until the job has ended, also while the job waits on another
 // program or takes back what it did. 取消, Esc and the close box cancel the job; the box then says
-// what the job still does until it ends (its 取消 done with).
+// what the job still does until it ends (its 取消 done with). The job's display deletes it at the
+// job's end; should the window it stands over (its Qt parent) be deleted first, the box goes with
+// it and the display makes another.
 class JobBox final : public QDialog {
 public:
     JobBox(const std::string& title, const std::string& text, QWidget* parent);
@@ -139,6 +143,8 @@ public:
     // `done` of `total` (`total` 0: a bar that only shows the job is going on).
     void set_progress(int done, int total);
     bool cancelled() const { return cancelled_; }
+    // Cancels the job, as 取消 does.
+    void cancel();
     QPushButton* cancel_button() const { return cancel_; }
     QProgressBar* bar() const { return bar_; }
 
@@ -147,14 +153,16 @@ protected:
     void reject() override;
 
 private:
-    void cancel();
-
     QLabel* label_;
     QProgressBar* bar_;
     QPushButton* cancel_;
     bool cancelled_ = false;
 };
 
+// The Qt service. Its modal calls (message boxes, file and print dialogs, pop-up menus, a response
+// window's run) each run an event loop of their own: while one runs it counts as an event running
+// for the window it belongs to (RunningEvent), so that window is not deleted meanwhile, and a close
+// a job put off waits for the call's end.
 class QtDialogs final : public Dialogs {
 public:
     int MessageBox(const std::string& title, const std::string& text, Icon icon, Buttons buttons,
