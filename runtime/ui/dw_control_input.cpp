@@ -13,6 +13,7 @@
 #include "runtime/dw/render/painter.h"
 #include "runtime/ui/dw_control.h"
 #include "runtime/ui/dw_editor.h"
+#include "runtime/ui/job_guard.h"
 #include "runtime/ui/stock.h"
 #include "runtime/ui/window.h"
 
@@ -203,6 +204,16 @@ void DataWindowControl::mouse_release(QMouseEvent* e) {
         released_while_clicking_ = true;
         drag_object_ = -1;
         dragging_ = false;
+        return;
+    }
+    // A job that began while the button was down hands its release over only so that the press
+    // ends: a drag or a column's resize under way is dropped, and a pressed button is no click.
+    if (JobGuard::lets_go(*e)) {
+        resizing_column_ = -1;
+        drag_object_ = -1;
+        dragging_ = false;
+        pressed_button_ = -1;
+        viewport()->update();
         return;
     }
     const QPoint p = e->position().toPoint();

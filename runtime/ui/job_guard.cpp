@@ -210,6 +210,10 @@ private:
         letting_go_ = nullptr;
     }
 
+public:
+    const QEvent* letting_go() const { return letting_go_; }
+
+private:
     struct Dropped {
         Qt::MouseButtons buttons, frame_buttons, pen_buttons;
         std::set<int> keys;
@@ -240,6 +244,10 @@ JobGuard::~JobGuard() {
 
 void JobGuard::admit(QWidget* box) {
     box_ = box;
+}
+
+bool JobGuard::lets_go(const QEvent& e) {
+    return &e == gate().letting_go();
 }
 
 bool JobGuard::stood_before(const QWidget* modal) const {

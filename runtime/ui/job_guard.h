@@ -43,6 +43,10 @@ public:
     // Whether `modal` is a modal box that stood when the job began.
     bool stood_before(const QWidget* modal) const;
 
+    // Whether `e` is the release a guard hands a widget so that it lets go of a press made before
+    // the job: the widget ends what the press began (a drag, a resize) without acting on it.
+    static bool lets_go(const QEvent& e);
+
 private:
     std::unique_ptr<WindowHold> hold_;
     QPointer<QWidget> box_;

@@ -382,6 +382,59 @@ TEST_F(DwControlTest, AButtonLetGoWhileItsClickedEventRunsAJobStaysUnpressed) {
     EXPECT_TRUE(log.empty()) << log.front();
 }
 
+// A drag of the mouse under way when a job begins (a timer's, say) ends with its release during the
+// job: the release lets the press go and changes nothing of the layout, wherever the pointer is.
+TEST_F(DwControlTest, ADragLetGoDuringAJobMovesAndResizesNothing) {
+    struct Case {
+        const char* what;
+        const char* dataobject;
+        const char* prepare;  // a Modify text
+        QPoint press;         // in layout units
+        std::vector<const char*> kept;
+    };
+    const Units u;
+    const Case cases[] = {
+        {"a moveable object", "ctl_goods_form", "code_t.moveable=1", {0, 0}, {"code_t.x", "code_t.y"}},
+        {"a grid column's edge", "ctl_goods_grid", "", {478, 0}, {"code.width", "code_t.width", "name.x"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        load(c.dataobject);
+        ASSERT_EQ(dw->Modify(c.prepare), "");
+        w->outer()->activateWindow();
+        flush();
+        QWindow* window = w->outer()->windowHandle();
+        ASSERT_NE(window, nullptr);
+        const QPoint object = *dw->object_point("code_t", c.press.x() > 0 ? 0 : 1);
+        const QPoint from = c.press.x() > 0 ? QPoint(u.px_x_round(c.press.x()), object.y()) : object;
+        const QPoint to = from + QPoint(40, 30);
+        std::vector<std::string> before;
+        for (const char* k : c.kept) before.push_back(dw->Describe(k));
+        QWidget* vp = dw->viewport();
+        ulong stamp = 300000;
+        const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+            qt_handleMouseEvent(window, QPointF(vp->mapTo(vp->window(), at)), QPointF(vp->mapToGlobal(at)),
+                                held, type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, type,
+                                Qt::NoModifier, stamp += 1000);
+            QCoreApplication::processEvents();
+        };
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+        send(QEvent::MouseMove, from + QPoint(20, 15), Qt::LeftButton);
+        dialogs.job_drivers.push_back([&](int) { send(QEvent::MouseButtonRelease, to, Qt::NoButton); });
+        {
+            std::unique_ptr<JobProgress> job = app().dialogs().begin_job("打印", "正在打印", 1);
+            job->step(0, 1);
+        }
+        for (std::size_t i = 0; i < before.size(); ++i)
+            EXPECT_EQ(dw->Describe(c.kept[i]), before[i]) << c.kept[i];
+        // Nothing stays taken: a later move and release change nothing either.
+        send(QEvent::MouseMove, to + QPoint(10, 10), Qt::NoButton);
+        send(QEvent::MouseButtonRelease, to + QPoint(10, 10), Qt::NoButton);
+        for (std::size_t i = 0; i < before.size(); ++i)
+            EXPECT_EQ(dw->Describe(c.kept[i]), before[i]) << c.kept[i];
+    }
+}
+
 TEST_F(DwControlTest, ScrollToRowMovesTheRowAndRaisesRowFocusChanged) {
     load("ctl_goods_grid");
     dw->extend_event("rowfocuschanged", [this] { log.push_back(std::to_string(dw->event_args().row)); });
