@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "runtime/ui/window.h"
@@ -84,8 +86,14 @@ public:
     }
     void remove(JobGuard* g) {
         std::erase(guards, g);
-        if (guards.empty()) qApp->removeEventFilter(this);
+        if (!guards.empty()) return;
+        qApp->removeEventFilter(this);
+        for (auto& [context, fn] : std::exchange(waiting, {}))
+            if (context) QTimer::singleShot(0, context.data(), std::move(fn));
     }
+
+    // What waits for the jobs' end (after_jobs).
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> waiting;
 
 protected:
     bool eventFilter(QObject* receiver, QEvent* event) override {
@@ -143,6 +151,18 @@ JobGuard::~JobGuard() {
 
 void JobGuard::admit(QWidget* box) {
     box_ = box;
+}
+
+bool job_running() {
+    return !gate().guards.empty();
+}
+
+void after_jobs(QObject* context, std::function<void()> fn) {
+    if (!job_running()) {
+        QTimer::singleShot(0, context, std::move(fn));
+        return;
+    }
+    gate().waiting.emplace_back(context, std::move(fn));
 }
 
 }  // namespace rt

@@ -8,11 +8,15 @@
 //     after the job began (a message an event shows); the rest is dropped, as a modal box drops
 //     what comes to the windows it covers. This holds from the job's first step, also before its
 //     box shows and while it is hidden.
-// Guards nest; each job has its own.
+// Guards nest; each job has its own. What events would begin while a job runs, other than the
+// job's own work (a page layout a refresh or a resize asks for), waits for the jobs' end
+// (after_jobs): no job begins inside another.
 #pragma once
 
+#include <QObject>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 namespace rt {
@@ -40,5 +44,12 @@ private:
     QPointer<QWidget> box_;
     QPointer<QWidget> modal_before_;
 };
+
+// Whether a job runs now (a guard is up).
+bool job_running();
+
+// Runs `fn` from the event loop once no job runs any more (posted at once when none runs), unless
+// `context` has gone by then.
+void after_jobs(QObject* context, std::function<void()> fn);
 
 }  // namespace rt
