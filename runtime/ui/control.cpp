@@ -57,6 +57,10 @@ EventTarget* Control::parent_object() const {
     return dynamic_cast<EventTarget*>(parent_);
 }
 
+QObject* Control::event_object() {
+    return self_;
+}
+
 void Control::set_font(const QString& face, int height, int weight, int charset) {
     wingdings_ = dw::symbol_face(face);
     self_->setFont(ui_font(face, height, weight, charset));

@@ -60,6 +60,9 @@ public:
     // The container as an object with events (the window or user object the control is on).
     EventTarget* parent_object() const;
 
+protected:
+    QObject* event_object() override;
+
 private:
     friend class Container;
     long unit_value(int which) const;

@@ -220,6 +220,7 @@ DialogOwner::~DialogOwner() {
 int QtDialogs::MessageBox(const std::string& title, const std::string& text, Icon icon, Buttons buttons,
                           int default_button) {
     const DialogOwner owner;
+    const RunningEvent running(owner.window());
     QMessageBox box(owner.parent());
     box.setWindowTitle(qs(title));
     box.setText(qs(text));
@@ -263,6 +264,7 @@ QString file_dialog_title(const std::string& title, bool save) {
 std::optional<FileChoice> QtDialogs::GetFileOpenName(const std::string& title, const std::string& filter,
                                                      const std::string& folder) {
     const DialogOwner owner;
+    const RunningEvent running(owner.window());
     return choice_of(QFileDialog::getOpenFileName(owner.parent(), file_dialog_title(title, false), qs(folder),
                                                   qt_filter(filter)));
 }
@@ -270,6 +272,7 @@ std::optional<FileChoice> QtDialogs::GetFileOpenName(const std::string& title, c
 std::optional<FileChoice> QtDialogs::GetFileSaveName(const std::string& title, const std::string& filter,
                                                      const std::string& suggested) {
     const DialogOwner owner;
+    const RunningEvent running(owner.window());
     return choice_of(QFileDialog::getSaveFileName(owner.parent(), file_dialog_title(title, true),
                                                   qs(suggested), qt_filter(filter)));
 }
@@ -522,6 +525,7 @@ bool QtDialogs::PrintDialog(PrintChoice& choice) {
     // for minutes when the server does not answer, and what it offers beyond pages and copies
     // would not be used.
     const DialogOwner owner;
+    const RunningEvent running(owner.window());
     QDialog d(owner.parent());
     d.setWindowTitle(QStringLiteral("打印"));
     const int first = std::max(1, choice.min_page);
@@ -579,6 +583,7 @@ void QtDialogs::set_busy(bool busy) {
 
 void QtDialogs::run_response(Window& w) {
     if (!w.is_open()) return;
+    const RunningEvent running(&w);
     QEventLoop loop;
     bool done = false;
     w.on_closed([&] {
@@ -591,6 +596,8 @@ void QtDialogs::run_response(Window& w) {
 MenuItem* QtDialogs::choose_popup(MenuItem& menu, QPoint global) {
     QMenu* m = menu.submenu();
     if (!m) return nullptr;
+    Menu* root = menu.root();
+    const RunningEvent running(root ? root->window() : nullptr);
     return item_of_action(menu, m->exec(global));
 }
 

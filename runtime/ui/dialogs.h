@@ -101,6 +101,8 @@ public:
 
     // The top-level window the dialog belongs to; nullptr when nothing is open.
     QWidget* parent() const;
+    // The window it was raised from, or nullptr.
+    Window* window() const { return owner_.data(); }
 
 private:
     QPointer<Window> owner_;
@@ -155,6 +157,10 @@ private:
     bool cancelled_ = false;
 };
 
+// The Qt service. Its modal calls (message boxes, file and print dialogs, pop-up menus, a response
+// window's run) each run an event loop of their own: while one runs it counts as an event running
+// for the window it belongs to (RunningEvent), so that window is not deleted meanwhile, and a close
+// a job put off waits for the call's end.
 class QtDialogs final : public Dialogs {
 public:
     int MessageBox(const std::string& title, const std::string& text, Icon icon, Buttons buttons,

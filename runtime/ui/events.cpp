@@ -1,12 +1,57 @@
 #include "runtime/ui/events.h"
 
+#include <QObject>
+#include <QPointer>
+#include <QThread>
 #include <QTimer>
+#include <vector>
 
 namespace rt {
+
+namespace {
+
+struct Running {
+    QPointer<QObject> on;
+    int level;
+};
+
+std::vector<Running>& running() {
+    static std::vector<Running> list;
+    return list;
+}
+
+void (*end_hook)() = nullptr;
+
+}  // namespace
+
+RunningEvent::RunningEvent(QObject* on) {
+    running().push_back({on, QThread::currentThread()->loopLevel()});
+}
+
+RunningEvent::~RunningEvent() {
+    running().pop_back();
+    if (end_hook) end_hook();
+}
+
+bool RunningEvent::running_from(int level) {
+    // Levels never fall from an entry to the ones inside it.
+    return !running().empty() && running().back().level >= level;
+}
+
+bool RunningEvent::running_for(const std::function<bool(QObject*)>& covers) {
+    for (const Running& r : running())
+        if (r.on && covers(r.on.data())) return true;
+    return false;
+}
+
+void RunningEvent::on_end(void (*f)()) {
+    end_hook = f;
+}
 
 long EventTarget::TriggerEvent(std::string_view name) {
     auto it = events_.find(name);
     if (it == events_.end()) return -1;
+    const RunningEvent running_now(event_object());
     // Copies: a handler may redeclare or extend events of its own object while it runs.
     Handler cls = it->second.cls;
     Handler instance = it->second.instance;

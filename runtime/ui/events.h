@@ -8,7 +8,31 @@
 #include <string_view>
 #include <utility>
 
+class QObject;
+
 namespace rt {
+
+// What of the runtime runs now on the GUI thread: each event run by TriggerEvent and each modal
+// dialog of the dialog service, from its start to its end, with the object it runs for (a window,
+// a control's widget, the window whose menu an item is in; none for an object of no window) and the
+// level of Qt's nested event loops it began at (QThread::loopLevel). The windows read it: a close a
+// job put off waits until every event begun at the job's loop level or deeper has returned, and a
+// closed window is deleted only once nothing runs for it or for anything in it. Entries nest, the
+// newest innermost.
+class RunningEvent {
+public:
+    explicit RunningEvent(QObject* on);
+    ~RunningEvent();
+    RunningEvent(const RunningEvent&) = delete;
+    RunningEvent& operator=(const RunningEvent&) = delete;
+
+    // Whether something began at event-loop level `level` or deeper and runs still.
+    static bool running_from(int level);
+    // Whether something runs for an object that `covers` answers true for.
+    static bool running_for(const std::function<bool(QObject* on)>& covers);
+    // `f` is called each time an entry ends, after it has left the list (one hook, the windows').
+    static void on_end(void (*f)());
+};
 
 // An object whose events are reached by name. A class declares each event it handles in its
 // constructor, usually as a lambda that calls a virtual member, so that a descendant's override
@@ -62,6 +86,8 @@ public:
 protected:
     // Whether posted events may still run on this object.
     virtual bool takes_posted_events() const { return true; }
+    // The Qt object its events run for (RunningEvent), or nullptr.
+    virtual QObject* event_object() { return nullptr; }
 
 private:
     struct Entry {

@@ -103,6 +103,11 @@ MenuItem* MenuItem::find(std::string_view name) {
     return nullptr;
 }
 
+QObject* MenuItem::event_object() {
+    Menu* r = root();
+    return r ? r->window() : nullptr;
+}
+
 QAction* MenuItem::action() {
     if (action_) return action_;
     action_ = new QAction();

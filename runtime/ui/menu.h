@@ -65,6 +65,10 @@ public:
     // The drop-down of an item with children, else nullptr.
     QMenu* submenu();
 
+protected:
+    // The window whose menu the item is in (none for a menu of no window, as a pop-up's).
+    QObject* event_object() override;
+
 private:
     friend class Menu;
     struct State {

@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -33,6 +34,114 @@ namespace {
 enum Geo { GX, GY, GW, GH };
 
 }  // namespace
+
+// What the windows put off until the runtime's events under it have returned (see WindowHold).
+class PutOff {
+public:
+    // Deletes `o` (a closed window, a sheet's MDI window) from the event loop once nothing runs for
+    // it or for anything in it.
+    static void delete_when_free(QObject* o) {
+        if (!busy(*o)) {
+            o->deleteLater();
+            return;
+        }
+        hook();
+        deletions().emplace_back(o);
+    }
+    // Carries out the close of `w`, held by jobs the first of which began at event-loop level
+    // `level`, once it is due.
+    static void close_when_due(Window* w, int level) {
+        hook();
+        closes().push_back({w, level});
+        wake();
+    }
+
+private:
+    struct Due {
+        QPointer<Window> w;
+        int level;
+    };
+    static std::vector<Due>& closes() {
+        static std::vector<Due> list;
+        return list;
+    }
+    static std::vector<QPointer<QObject>>& deletions() {
+        static std::vector<QPointer<QObject>> list;
+        return list;
+    }
+
+    // Whether something of the runtime runs for `o` or for an object in it.
+    static bool busy(const QObject& o) {
+        return RunningEvent::running_for([&o](QObject* on) {
+            for (QObject* at = on; at; at = at->parent())
+                if (at == &o) return true;
+            return false;
+        });
+    }
+    static void hook() {
+        static const bool set = [] {
+            RunningEvent::on_end(&PutOff::event_ended);
+            return true;
+        }();
+        (void)set;
+    }
+
+    // An event has returned: what was deleted for it goes now (the code that ran it is still on the
+    // stack: deleteLater waits for it to return to its loop); the closes are looked at from the
+    // event loop.
+    static void event_ended() {
+        delete_free();
+        if (!closes().empty()) wake();
+    }
+    static void delete_free() {
+        std::erase_if(deletions(), [](const QPointer<QObject>& o) {
+            if (!o) return true;
+            if (busy(*o)) return false;
+            o->deleteLater();
+            return true;
+        });
+    }
+
+    // Looks at the closes from the event loop, once however many asked meanwhile; and a while
+    // later again as long as any waits (an event loop that ends tells nothing itself), never at
+    // once again: a close waiting for a message box to be answered must not keep the loop busy.
+    static void wake() {
+        static bool posted = false;
+        if (posted) return;
+        posted = true;
+        QTimer::singleShot(0, [] {
+            posted = false;
+            run_due();
+        });
+    }
+    static void recheck_later() {
+        static QTimer* later = [] {
+            auto* t = new QTimer;
+            t->setSingleShot(true);
+            t->setInterval(kRecheckMs);
+            QObject::connect(t, &QTimer::timeout, [] { run_due(); });
+            return t;
+        }();
+        if (!later->isActive()) later->start();
+    }
+    static constexpr int kRecheckMs = 200;
+
+    static void run_due() {
+        delete_free();
+        const int level = QThread::currentThread()->loopLevel();
+        std::vector<QPointer<Window>> now;
+        std::erase_if(closes(), [&](const Due& d) {
+            if (!d.w) return true;
+            // Held again (a job begun since): waits for that job too.
+            if (d.w->holds_ > 0 || level > d.level || RunningEvent::running_from(d.level)) return false;
+            now.push_back(d.w);
+            return true;
+        });
+        for (const QPointer<Window>& w : now)
+            if (w && w->is_open()) Close(w.data());
+        if (!closes().empty()) recheck_later();
+    }
+};
 
 Window::Window(WindowType type)
     : QWidget(nullptr),
@@ -430,7 +539,9 @@ void Frame::remove_sheet(Window* w) {
     if (w->subwindow_) {
         QMdiSubWindow* sw = w->subwindow_;
         mdi_->removeSubWindow(sw);
-        sw->deleteLater();
+        // Out of the MDI area, still the frame's (hidden): the frame is not deleted before it.
+        sw->setParent(this);
+        PutOff::delete_when_free(sw);
     }
     refresh_menu();
 }
@@ -566,15 +677,15 @@ int Close(Window* w) {
     if (w->sheet_frame_) w->sheet_frame_->remove_sheet(w);
     auto callbacks = std::move(w->closed_callbacks_);
     for (auto& cb : callbacks) cb();
-    if (!w->subwindow_) w->deleteLater();
+    if (!w->subwindow_) PutOff::delete_when_free(w);
     return 1;
 }
 
-WindowHold::WindowHold(Window* w) {
+WindowHold::WindowHold(Window* w) : level_(QThread::currentThread()->loopLevel()) {
     hold(w);
 }
 
-WindowHold::WindowHold(const std::vector<Window*>& windows) {
+WindowHold::WindowHold(const std::vector<Window*>& windows) : level_(QThread::currentThread()->loopLevel()) {
     for (Window* w : windows) hold(w);
 }
 
@@ -582,16 +693,14 @@ void WindowHold::hold(Window* w) {
     for (Window* at = w; at; at = at->sheet_frame_ ? at->sheet_frame_ : at->parent_window_) {
         if (std::find(held_.begin(), held_.end(), at) != held_.end()) break;
         held_.emplace_back(at);
-        ++at->holds_;
+        if (at->holds_++ == 0) at->hold_level_ = level_;
     }
 }
 
 WindowHold::~WindowHold() {
     for (const QPointer<Window>& w : held_) {
         if (!w || --w->holds_ > 0 || !std::exchange(w->close_asked_, false)) continue;
-        QTimer::singleShot(0, w.data(), [w] {
-            if (w) Close(w.data());
-        });
+        PutOff::close_when_due(w.data(), w->hold_level_);
     }
 }
 

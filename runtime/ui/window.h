@@ -26,6 +26,7 @@ namespace rt {
 class Control;
 class Frame;
 class Menu;
+class PutOff;
 class Window;
 
 enum class WindowType { Main, MDI, MDIHelp, Response, Popup, Child };
@@ -140,12 +141,14 @@ protected:
     // Tab and Shift+Tab follow the controls' tab orders.
     bool focusNextPrevChild(bool next) override;
     bool takes_posted_events() const override { return state_ == Life::Open; }
+    QObject* event_object() override { return this; }
 
 private:
     friend int open_window(Window* w, Window* parent, Frame* frame, int position);
     friend int Close(Window* w);
     friend class Frame;
     friend class WindowHold;
+    friend class PutOff;
     enum class Life { Designed, Open, Closing, Closed };
 
     void apply_style();
@@ -190,13 +193,22 @@ private:
     std::optional<KeyArgs> key_args_;
     std::optional<ResizeArgs> resize_args_;
     int holds_ = 0;             // WindowHolds on it
+    int hold_level_ = 0;        // the event-loop level the first of them began at
     bool close_asked_ = false;  // a close came while it was held
 };
 
 // Keeps a window, and the windows it lies in (its frame, the window that opened it), from
 // closing while a long job runs under it in a nested event loop (pages laid out behind their
-// progress display): a close asked for meanwhile is noted, and done from the event loop once the
-// hold ends, when nothing of the job is left on the stack.
+// progress display): a close asked for meanwhile is noted. Once the last hold on the window has
+// ended, the close is carried out from an event loop no deeper than the one the first hold began in
+// (QThread::loopLevel), and only when no event of the runtime that began at that level or deeper
+// still runs (RunningEvent): the event that began the job, and any it runs in, has returned to its
+// loop. So it never runs inside the job's code, nor inside a box that code shows after the job; a
+// job begun in a response window's own loop has its close carried out in that loop.
+//
+// Windows are deleted the same careful way: a closed window (a sheet's MDI window) is deleted only
+// once nothing of the runtime runs for it or for anything in it (its controls, its menu, its
+// sheets, the windows it parents).
 class WindowHold {
 public:
     explicit WindowHold(Window* w);
@@ -213,6 +225,7 @@ private:
     void hold(Window* w);
 
     std::vector<QPointer<Window>> held_;
+    int level_;  // the event-loop level it began at
 };
 
 // A main window, usually opened as a sheet of a frame.

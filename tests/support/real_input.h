@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPoint>
 #include <QString>
 #include <QWidget>
@@ -97,6 +99,17 @@ inline void mouse_click(QWidget* w, QPoint p, Qt::MouseButton button = Qt::LeftB
 
 inline void mouse_click(QWidget* w, Qt::MouseButton button = Qt::LeftButton) {
     mouse_click(w, w->rect().center(), button);
+}
+
+// Chooses `item` of the drop-down `top` on `bar` as a person does: a click on the drop-down's title,
+// then one on the item. Returns when what the item runs has returned. False when the drop-down did
+// not open.
+inline bool choose_from_menu_bar(QMenuBar* bar, QAction* top, QAction* item) {
+    mouse_click(bar, bar->actionGeometry(top).center());
+    QMenu* drop = top->menu();
+    if (!drop || !drop->isVisible()) return false;
+    mouse_click(drop, drop->actionGeometry(item).center());
+    return true;
 }
 
 // A close request for the top-level window of `w`, delivered as the window system delivers its

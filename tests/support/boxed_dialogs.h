@@ -1,0 +1,103 @@
+// A dialog service for tests of what the windows go through around the program's own boxes: each job
+// shows the Qt service's box (its guard holding the windows), and each message box is the Qt
+// service's own, run in its own event loop and answered there by a click on its default button once
+// it is on the screen, as a person answers it; the other dialogs (file dialogs, pop-ups, and response
+// windows unless `modal_responses`) are scripted. The test hears as each job begins and as each message box
+// shows, so that it can act at those moments and see the program as the box found it.
+#pragma once
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPoint>
+#include <QPushButton>
+#include <QTimer>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "runtime/ui/dialogs.h"
+#include "support/real_input.h"
+
+namespace support {
+
+class BoxedDialogs final : public rt::Dialogs {
+public:
+    rt::QtDialogs qt;
+    rt::ScriptedDialogs scripted;
+
+    // Response windows run in their own event loop, as the Qt service runs them, until they close.
+    bool modal_responses = false;
+    // A job begins; a message box is on the screen, before its answer.
+    std::function<void(const std::string& title)> on_job;
+    std::function<void(const std::string& title, const std::string& text)> on_box;
+
+    // The message boxes answered, a "messagebox" call each (as ModuleDbTestOver::messages reads
+    // them); the scripted dialogs' calls are `scripted.calls()`.
+    const std::vector<rt::ScriptedDialogs::Call>& calls() const { return calls_; }
+    void clear() {
+        calls_.clear();
+        scripted.clear();
+    }
+
+    int MessageBox(const std::string& title, const std::string& text, rt::Icon icon, rt::Buttons buttons,
+                   int default_button) override {
+        // Looks every 20 ms for the box, for at most 10 s: a box that never shows is no wait.
+        QTimer look;
+        look.setInterval(20);
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible()) {
+                if (std::chrono::steady_clock::now() > give_up) look.stop();
+                return;
+            }
+            look.stop();
+            if (on_box) on_box(title, text);
+            QAbstractButton* answer = box->defaultButton();
+            if (!answer && !box->buttons().isEmpty()) answer = box->buttons().front();
+            if (answer) mouse_click(answer);
+        });
+        look.start();
+        const int answer = qt.MessageBox(title, text, icon, buttons, default_button);
+        calls_.push_back({"messagebox", title, text, icon, buttons, default_button, answer});
+        return answer;
+    }
+    void Beep(int times) override { scripted.Beep(times); }
+    std::optional<rt::FileChoice> GetFileOpenName(const std::string& title, const std::string& filter,
+                                                  const std::string& folder = {}) override {
+        return scripted.GetFileOpenName(title, filter, folder);
+    }
+    std::optional<rt::FileChoice> GetFileSaveName(const std::string& title, const std::string& filter,
+                                                  const std::string& suggested) override {
+        return scripted.GetFileSaveName(title, filter, suggested);
+    }
+    bool PrintDialog(rt::PrintChoice& choice) override { return scripted.PrintDialog(choice); }
+    void set_busy(bool busy) override { scripted.set_busy(busy); }
+    void run_response(rt::Window& w) override {
+        if (modal_responses)
+            qt.run_response(w);
+        else
+            scripted.run_response(w);
+    }
+    rt::MenuItem* choose_popup(rt::MenuItem& menu, QPoint global) override {
+        return scripted.choose_popup(menu, global);
+    }
+
+protected:
+    std::unique_ptr<rt::JobProgress> make_job(const std::string& title, const std::string& text, int total,
+                                              rt::JobGuard&) override {
+        // The Qt service's own job, a guard of its own inside this one's (which changes nothing).
+        std::unique_ptr<rt::JobProgress> job = qt.begin_job(title, text, total);
+        if (on_job) on_job(title);
+        return job;
+    }
+
+private:
+    std::vector<rt::ScriptedDialogs::Call> calls_;
+};
+
+}  // namespace support
