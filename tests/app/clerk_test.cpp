@@ -384,13 +384,16 @@ TEST_F(FrameClosedDuringAJob, APrintFromThePreviewsMenu) {
     bool acted = false;
     dialogs_.on_text = [&](const std::string& text) {
         if (acted || !text.starts_with("已发送到打印机“office”")) return;
-        acted = true;
-        // From the events of the wait's next step.
+        // From the events of the wait's next step once the box is on the screen (half a second into
+        // the job).
         QTimer::singleShot(0, main_, [&] {
-            close_the_frame();
+            rt::JobBox* shown = nullptr;
             for (QWidget* top : QApplication::topLevelWidgets())
-                if (auto* box = dynamic_cast<rt::JobBox*>(top); box && box->isVisible())
-                    support::mouse_click(box->cancel_button());
+                if (auto* box = dynamic_cast<rt::JobBox*>(top); box && box->isVisible()) shown = box;
+            if (acted || !shown) return;
+            acted = true;
+            close_the_frame();
+            support::mouse_click(shown->cancel_button());
         });
     };
     clerk_test::click(print);
