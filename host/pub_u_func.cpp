@@ -14,6 +14,7 @@
 #include "host/pub_w_getdate.h"
 #include "runtime/dw/data/datawindow.h"
 #include "runtime/sql/transaction.h"
+#include "runtime/ui/events.h"
 #include "runtime/ui/job_guard.h"
 #include "runtime/ui/open.h"
 
@@ -33,6 +34,11 @@ void pub_u_func::pub_f_process_init(const rt::String& text) {
     if (!progress_) {
         job_ = std::make_unique<rt::JobGuard>();
         progress_ = std::make_unique<host::ProgressDisplay>();  // no parent: owned here alone
+        // Closed with the event that opened it, at the latest.
+        rt::RunningEvent::at_end(
+            [this, alive = std::weak_ptr<const bool>(alive_), opened = ++progress_opened_] {
+                if (!alive.expired() && progress_opened_ == opened) pub_f_process_stop();
+            });
     }
     progress_->set_text(QString::fromStdString(text.str()));
     progress_->set_percent(0);

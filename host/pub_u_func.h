@@ -79,7 +79,9 @@ public:
     // that is not open does nothing. The display takes every change at once but is repainted at
     // most every few hundredths of a second, so that a step per row costs the work little. While
     // it is open the work is a job (rt::JobGuard): the windows stay until it is closed, and the
-    // person's input is dropped.
+    // person's input is dropped. Its scope is the event of the runtime that opened it: should the
+    // script return early or an exception leave the event before pub_f_process_stop, the display
+    // closes as the event ends (opened outside any event, it waits for pub_f_process_stop).
     void pub_f_process_init(const rt::String& text);
     void pub_f_process(const rt::String& text, const rt::Decimal& done);
     void pub_f_process_stop();
@@ -90,5 +92,7 @@ private:
     host::Context& host_;
     std::unique_ptr<rt::JobGuard> job_;  // before the display, so that it goes after it
     std::unique_ptr<host::ProgressDisplay> progress_;
+    unsigned progress_opened_ = 0;  // how many displays were opened: which one an event's end closes
+    std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
     std::chrono::steady_clock::time_point progress_painted_;  // when the display was last repainted
 };

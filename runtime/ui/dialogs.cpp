@@ -337,40 +337,61 @@ QWidget* job_box_parent() {
 class ProgressJob final : public JobProgress {
 public:
     ProgressJob(const std::string& title, const std::string& text, int total, JobGuard& guard)
-        : box_(title, text, job_box_parent()), start_(std::chrono::steady_clock::now()) {
-        box_.set_progress(0, total);
-        guard.admit(&box_);
+        : guard_(guard), title_(title), text_(text), total_(total), start_(std::chrono::steady_clock::now()) {
+        make_box();
     }
-    ~ProgressJob() override { take_off_screen(); }
+    ~ProgressJob() override {
+        take_off_screen();
+        delete box_.data();
+    }
     bool step(int done, int total) override {
-        box_.set_progress(done, total);
+        done_ = done;
+        total_ = total;
+        // Its window went with the box: a box of its own again, over the window active now.
+        if (!box_) make_box();
+        box_->set_progress(done, total);
         // No end known: shown at once (the caller waited before beginning). Once shown, it stays
         // until the job ends, whatever hid it.
-        if (!box_.isVisible() &&
+        if (!box_->isVisible() &&
             (shown_ || total <= 0 || std::chrono::steady_clock::now() - start_ >= kJobQuietTime)) {
             shown_ = true;
-            box_.show();
-            box_.raise();
-            box_.activateWindow();
+            box_->show();
+            box_->raise();
+            box_->activateWindow();
         }
         QApplication::processEvents();
-        return !box_.cancelled();
+        cancelled_ = cancelled_ || (box_ && box_->cancelled());
+        return !cancelled_;
     }
-    void set_text(const std::string& text) override { box_.set_text(text); }
+    void set_text(const std::string& text) override {
+        text_ = text;
+        if (box_) box_->set_text(text);
+    }
 
 private:
+    // The box is a child of the window it stands over, which may be deleted before the job ends
+    // (and the box with it): the box is held here by a weak pointer, deleted here when it is still
+    // there, so that it is deleted once.
+    void make_box() {
+        box_ = new JobBox(title_, text_, job_box_parent());
+        box_->set_progress(done_, total_);
+        if (cancelled_) box_->cancel();
+        guard_.admit(box_);
+    }
+
     // Hides the box and has the program's windows under it paint that area again now. Under X11
     // the area is uncovered only once the window manager has taken the box's frame away, and
     // what is painted before lands under the frame: the windows first wait (briefly, taking no
     // input meanwhile) to be told that the window system has uncovered them. A desktop that
     // composes its windows needs nothing and tells nothing: there the wait runs its full length.
     void take_off_screen() {
-        if (!box_.isVisible()) return;
-        const QRect area = box_.frameGeometry();
-        box_.hide();
+        if (!box_ || !box_->isVisible()) return;
+        const QRect area = box_->frameGeometry();
+        box_->hide();
         std::vector<QPointer<QWidget>> below;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (w != &box_ && w->isVisible() && w->frameGeometry().intersects(area)) below.emplace_back(w);
+            if (w != box_.data() && w->isVisible() && w->frameGeometry().intersects(area))
+                below.emplace_back(w);
         if (below.empty()) return;
         if (QGuiApplication::platformName() == QStringLiteral("xcb")) {
             QEventLoop loop;
@@ -384,9 +405,15 @@ private:
             if (w && w->isVisible()) w->repaint(QRect(w->mapFromGlobal(area.topLeft()), area.size()));
     }
 
-    JobBox box_;
+    JobGuard& guard_;
+    std::string title_;
+    std::string text_;
+    int done_ = 0;
+    int total_;
+    QPointer<JobBox> box_;
     std::chrono::steady_clock::time_point start_;
     bool shown_ = false;
+    bool cancelled_ = false;
 };
 
 // A job's display and its guard: the display goes first (its box may let events run as it leaves

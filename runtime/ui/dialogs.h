@@ -131,7 +131,9 @@ int title_width(const QWidget& box, const std::string& title);
 // a second into its job (at once when the job's end is not known) and stays on the screen, the only
 // window that takes the person's input, until the job has ended, also while the job waits on another
 // program or takes back what it did. 取消, Esc and the close box cancel the job; the box then says
-// what the job still does until it ends (its 取消 done with).
+// what the job still does until it ends (its 取消 done with). The job's display deletes it at the
+// job's end; should the window it stands over (its Qt parent) be deleted first, the box goes with
+// it and the display makes another.
 class JobBox final : public QDialog {
 public:
     JobBox(const std::string& title, const std::string& text, QWidget* parent);
@@ -141,6 +143,8 @@ public:
     // `done` of `total` (`total` 0: a bar that only shows the job is going on).
     void set_progress(int done, int total);
     bool cancelled() const { return cancelled_; }
+    // Cancels the job, as 取消 does.
+    void cancel();
     QPushButton* cancel_button() const { return cancel_; }
     QProgressBar* bar() const { return bar_; }
 
@@ -149,8 +153,6 @@ protected:
     void reject() override;
 
 private:
-    void cancel();
-
     QLabel* label_;
     QProgressBar* bar_;
     QPushButton* cancel_;

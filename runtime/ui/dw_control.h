@@ -372,6 +372,8 @@ private:
     // moved or resized (dragged once the pointer has gone further than a click's play).
     int pressed_button_ = -1;
     long pressed_row_ = 0;
+    bool clicking_ = false;                 // the clicked event of a press runs
+    bool released_while_clicking_ = false;  // and the button was let go meanwhile
     int resizing_column_ = -1;
     int drag_object_ = -1;
     bool drag_resize_ = false;

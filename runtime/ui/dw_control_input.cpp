@@ -3,6 +3,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
@@ -108,7 +109,15 @@ void DataWindowControl::mouse_press(QMouseEvent* e) {
         }
     }
 
-    const long answer = fire("clicked", a);
+    long answer = 0;
+    {
+        const QScopedValueRollback<bool> clicking(clicking_, true);
+        released_while_clicking_ = false;
+        answer = fire("clicked", a);
+    }
+    // The button was let go while the event ran (a job of it let the release through): nothing
+    // stays pressed.
+    const bool let_go = std::exchange(released_while_clicking_, false);
     // The script may have replaced the definition or the rows: an object or a row that is no
     // longer there is no longer under the pointer.
     const auto& objects = definition().objects();
@@ -121,7 +130,7 @@ void DataWindowControl::mouse_press(QMouseEvent* e) {
     if (answer == 1) return;
     // An object that can be moved or resized is taken by the mouse, not edited.
     if (drag_object_ >= 0) return;
-    if (hit.object >= 0 &&
+    if (hit.object >= 0 && !let_go &&
         definition().objects()[static_cast<std::size_t>(hit.object)].kind == dw::ObjectKind::Button) {
         pressed_button_ = hit.object;
         pressed_row_ = hit.row;
@@ -189,6 +198,13 @@ void DataWindowControl::show_pointer(QPoint p) {
 }
 
 void DataWindowControl::mouse_release(QMouseEvent* e) {
+    // Let go while the press's clicked event runs: the press ends there, moving nothing.
+    if (clicking_) {
+        released_while_clicking_ = true;
+        drag_object_ = -1;
+        dragging_ = false;
+        return;
+    }
     const QPoint p = e->position().toPoint();
     const int dx = units_.units_x_round(p.x() - drag_start_.x());
     const int dy = units_.units_y_round(p.y() - drag_start_.y());

@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace rt {
@@ -13,6 +15,7 @@ namespace {
 struct Running {
     QPointer<QObject> on;
     int level;
+    std::vector<std::function<void()>> at_end;
 };
 
 std::vector<Running>& running() {
@@ -25,11 +28,13 @@ void (*end_hook)() = nullptr;
 }  // namespace
 
 RunningEvent::RunningEvent(QObject* on) {
-    running().push_back({on, QThread::currentThread()->loopLevel()});
+    running().push_back({on, QThread::currentThread()->loopLevel(), {}});
 }
 
 RunningEvent::~RunningEvent() {
+    const std::vector<std::function<void()>> then = std::move(running().back().at_end);
     running().pop_back();
+    for (const std::function<void()>& f : then) f();
     if (end_hook) end_hook();
 }
 
@@ -46,6 +51,12 @@ bool RunningEvent::running_for(const std::function<bool(QObject*)>& covers) {
 
 void RunningEvent::on_end(void (*f)()) {
     end_hook = f;
+}
+
+bool RunningEvent::at_end(std::function<void()> f) {
+    if (running().empty()) return false;
+    running().back().at_end.push_back(std::move(f));
+    return true;
 }
 
 long EventTarget::TriggerEvent(std::string_view name) {

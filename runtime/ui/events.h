@@ -13,12 +13,12 @@ class QObject;
 namespace rt {
 
 // What of the runtime runs now on the GUI thread: each event run by TriggerEvent and each modal
-// dialog of the dialog service, from its start to its end, with the object it runs for (a window,
-// a control's widget, the window whose menu an item is in; none for an object of no window) and the
-// level of Qt's nested event loops it began at (QThread::loopLevel). The windows read it: a close a
-// job put off waits until every event begun at the job's loop level or deeper has returned, and a
-// closed window is deleted only once nothing runs for it or for anything in it. Entries nest, the
-// newest innermost.
+// call of the Qt dialog service (a message box, a response window's run …), from its start to its
+// end, with the object it runs for (a window, a control's widget, the window whose menu an item is
+// in; none for an object of no window) and the level of Qt's nested event loops it began at
+// (QThread::loopLevel). The windows read it: a close a job put off waits until every event begun
+// at the job's loop level or deeper has returned, and a closed window is deleted only once nothing
+// runs for it or for anything in it. Entries nest, the newest innermost.
 class RunningEvent {
 public:
     explicit RunningEvent(QObject* on);
@@ -32,6 +32,10 @@ public:
     static bool running_for(const std::function<bool(QObject* on)>& covers);
     // `f` is called each time an entry ends, after it has left the list (one hook, the windows').
     static void on_end(void (*f)());
+    // Runs `f` as the innermost entry running now ends (however it ends: a return, an
+    // exception), once it has left the list; false, and nothing, when none runs. For what a
+    // script opens and should close before its event returns.
+    static bool at_end(std::function<void()> f);
 };
 
 // An object whose events are reached by name. A class declares each event it handles in its

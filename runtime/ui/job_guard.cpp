@@ -1,12 +1,17 @@
 // What a running job keeps from the windows under it (see job_guard.h).
 #include "runtime/ui/job_guard.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTabletEvent>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <functional>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -74,6 +79,14 @@ std::vector<Window*> open_windows() {
     return out;
 }
 
+// The modal boxes on the screen now.
+std::vector<QPointer<QWidget>> standing_modals() {
+    std::vector<QPointer<QWidget>> out;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isModal() && w->isVisible()) out.emplace_back(w);
+    return out;
+}
+
 // The guards up, the first one outermost, and the one filter of the application's events that acts
 // for them all while any is up.
 class InputGate final : public QObject {
@@ -88,6 +101,9 @@ public:
         std::erase(guards, g);
         if (!guards.empty()) return;
         qApp->removeEventFilter(this);
+        // Presses dropped and not let go before the last job's end: their releases come to the
+        // widgets as they would without a job (a widget that had no press ignores it).
+        dropped_ = {};
         for (auto& [context, fn] : std::exchange(waiting, {}))
             if (context) QTimer::singleShot(0, context.data(), std::move(fn));
     }
@@ -97,8 +113,9 @@ public:
 
 protected:
     bool eventFilter(QObject* receiver, QEvent* event) override {
+        if (event == letting_go_) return false;
         const QEvent::Type t = event->type();
-        if (is_input(t)) return !reaches_a_job(receiver);
+        if (is_input(t)) return !reaches_a_job(receiver) && !ends_an_earlier_press(receiver, event);
         // Another window of the program made active (a click on it, the window manager's doing)
         // hands the focus back to the job's box, as a modal box keeps it.
         if (t == QEvent::WindowActivate && receiver->isWidgetType() && !reaches_a_job(receiver)) {
@@ -123,11 +140,89 @@ private:
         if (!target) return false;
         for (const JobGuard* g : guards)
             if (within(target, g->box())) return true;
-        // A modal box raised while a job runs (a message a script shows from an event of the job)
-        // takes its answer.
+        // A modal box raised while the jobs run (a message a script shows from an event of a job)
+        // takes its answer; one that stood when any of them began is under that job.
         const QWidget* modal = QApplication::activeModalWidget();
-        return modal && modal != guards.front()->modal_before() && within(target, modal);
+        if (!modal || !within(target, modal)) return false;
+        return std::none_of(guards.begin(), guards.end(),
+                            [modal](const JobGuard* g) { return g->stood_before(modal); });
     }
+
+    // Input the jobs drop, other than what reaches them: presses are noted, and the releases of
+    // presses noted are dropped. True for what ends an input begun before the jobs (a release of a
+    // button or a key pressed then): it goes on, to a widget that lets go without acting on it.
+    bool ends_an_earlier_press(QObject* receiver, QEvent* event) {
+        switch (event->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonDblClick:
+                dropped_.buttons |= static_cast<QMouseEvent*>(event)->button();
+                return false;
+            case QEvent::NonClientAreaMouseButtonPress:
+            case QEvent::NonClientAreaMouseButtonDblClick:
+                dropped_.frame_buttons |= static_cast<QMouseEvent*>(event)->button();
+                return false;
+            case QEvent::MouseButtonRelease: {
+                auto* e = static_cast<QMouseEvent*>(event);
+                if (!earlier(dropped_.buttons, e->button())) return false;
+                // A window of the window system passes it on to the widget that has the press; the
+                // widget gets it off itself.
+                if (!receiver->isWidgetType()) return true;
+                let_go(static_cast<QWidget*>(receiver), *e);
+                return false;
+            }
+            case QEvent::NonClientAreaMouseButtonRelease:
+                return earlier(dropped_.frame_buttons, static_cast<QMouseEvent*>(event)->button());
+            case QEvent::ShortcutOverride:  // a press a shortcut may take: no KeyPress follows then
+            case QEvent::KeyPress: {
+                // A key held since before the job repeats its press: its release ends the earlier one.
+                auto* e = static_cast<QKeyEvent*>(event);
+                if (!e->isAutoRepeat()) dropped_.keys.insert(e->key());
+                return false;
+            }
+            case QEvent::KeyRelease: {
+                auto* e = static_cast<QKeyEvent*>(event);
+                if (e->isAutoRepeat() || dropped_.keys.erase(e->key()) > 0) return false;
+                if (auto* b = qobject_cast<QAbstractButton*>(receiver); b && b->isDown()) b->setDown(false);
+                return true;
+            }
+            case QEvent::TouchBegin: dropped_.touch = true; return false;
+            case QEvent::TouchEnd:
+            case QEvent::TouchCancel: return !std::exchange(dropped_.touch, false);
+            case QEvent::TabletPress:
+                dropped_.pen_buttons |= static_cast<QTabletEvent*>(event)->button();
+                return false;
+            case QEvent::TabletRelease:
+                return earlier(dropped_.pen_buttons, static_cast<QTabletEvent*>(event)->button());
+            default: return false;
+        }
+    }
+
+    // Whether the release of `b` ends a press from before the jobs: not one of the presses noted
+    // in `dropped`, which it takes off the list.
+    static bool earlier(Qt::MouseButtons& dropped, Qt::MouseButton b) {
+        const bool noted = dropped.testFlag(b);
+        dropped &= ~b;
+        return !noted;
+    }
+
+    // Delivers the release `e` to `w` away from it, as when the person slides off a widget before
+    // letting go: a button lets go without a click, a list without choosing, a scroll bar stops.
+    void let_go(QWidget* w, const QMouseEvent& e) {
+        const QPointF away(-1, -1);
+        QMouseEvent release(QEvent::MouseButtonRelease, away, w->mapTo(w->window(), away),
+                            w->mapToGlobal(away), e.button(), e.buttons(), e.modifiers(), e.pointingDevice());
+        letting_go_ = &release;
+        QCoreApplication::sendEvent(w, &release);
+        letting_go_ = nullptr;
+    }
+
+    struct Dropped {
+        Qt::MouseButtons buttons, frame_buttons, pen_buttons;
+        std::set<int> keys;
+        bool touch = false;
+    };
+    Dropped dropped_;
+    const QEvent* letting_go_ = nullptr;
 };
 
 InputGate& gate() {
@@ -138,19 +233,24 @@ InputGate& gate() {
 }  // namespace
 
 JobGuard::JobGuard()
-    : hold_(std::make_unique<WindowHold>(open_windows())), modal_before_(QApplication::activeModalWidget()) {
+    : hold_(std::make_unique<WindowHold>(open_windows())), modals_before_(standing_modals()) {
     gate().add(this);
 }
 
 JobGuard::~JobGuard() {
     gate().remove(this);
-    // The closes asked for meanwhile are carried out from the event loop, once the job's code has
-    // returned.
+    // The closes asked for meanwhile are carried out from the event loop, once the event that began
+    // the job has returned to it.
     hold_.reset();
 }
 
 void JobGuard::admit(QWidget* box) {
     box_ = box;
+}
+
+bool JobGuard::stood_before(const QWidget* modal) const {
+    return std::any_of(modals_before_.begin(), modals_before_.end(),
+                       [modal](const QPointer<QWidget>& m) { return m == modal; });
 }
 
 bool job_running() {

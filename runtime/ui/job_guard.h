@@ -3,11 +3,18 @@
 // they could also carry, a click on the window the job works on, a key, a close, must not reach the
 // job's objects under it:
 //   - every window open when the job began is held (WindowHold): a close asked meanwhile, by the
-//     close box, a script, the frame's exit, waits for the job's end and is carried out then;
+//     close box, a script, the frame's exit, waits for the job's end and for the event that began
+//     the job to return to its event loop, and is carried out then;
 //   - no input of the person reaches any window but the job's own box (admit) or a modal box raised
 //     after the job began (a message an event shows); the rest is dropped, as a modal box drops
 //     what comes to the windows it covers. This holds from the job's first step, also before its
-//     box shows and while it is hidden.
+//     box shows and while it is hidden. A modal box that stood when any of the running jobs began
+//     takes nothing: it is under that job.
+//   - what ends an input begun before the job (the release of a mouse button or a key pressed
+//     then, the job begun on the press, say) still reaches its widget, which lets go without
+//     acting on it: a mouse button's release comes as if the person had slid off the widget first,
+//     and a push button held down by a key is let up before that key's release reaches it. The
+//     release of a press the job dropped is dropped too.
 // Guards nest; each job has its own. What events would begin while a job runs, other than the
 // job's own work (a page layout a refresh or a resize asks for), waits for the jobs' end
 // (after_jobs): no job begins inside another.
@@ -18,6 +25,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace rt {
 
@@ -36,13 +44,13 @@ public:
 
     // The job's box, if admitted.
     QWidget* box() const { return box_; }
-    // The modal box that stood when the job began, if any.
-    QWidget* modal_before() const { return modal_before_; }
+    // Whether `modal` is a modal box that stood when the job began.
+    bool stood_before(const QWidget* modal) const;
 
 private:
     std::unique_ptr<WindowHold> hold_;
     QPointer<QWidget> box_;
-    QPointer<QWidget> modal_before_;
+    std::vector<QPointer<QWidget>> modals_before_;
 };
 
 // Whether a job runs now (a guard is up).

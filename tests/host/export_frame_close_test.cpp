@@ -15,9 +15,7 @@
 #include <vector>
 
 #include "host/f_export_excel.h"
-#include "host/host_context.h"
-#include "runtime/sql/transaction.h"
-#include "runtime/ui/app_context.h"
+#include "host_fixture.h"
 #include "runtime/ui/dw_control.h"
 #include "runtime/ui/menu.h"
 #include "runtime/ui/open.h"
@@ -25,7 +23,6 @@
 #include "support/boxed_dialogs.h"
 #include "support/events.h"
 #include "support/files.h"
-#include "support/host_database.h"
 #include "support/real_input.h"
 
 namespace {
@@ -51,20 +48,13 @@ public:
     m_excel_t* m_excel;
 };
 
-class ExportDuringFrameClose : public testing::Test {
+class ExportDuringFrameClose : public HostFixtureOver<support::BoxedDialogs> {
 protected:
-    support::BoxedDialogs dialogs_;
-    rt::AppContext app_{dialogs_};
-    rt::Transaction sqlca_;
-    std::unique_ptr<host::Context> host_;
     QTemporaryDir dir_;
 
-    ~ExportDuringFrameClose() override { support::close_windows(app_); }
-
     void SetUp() override {
-        app_.make_current();
-        ASSERT_NO_FATAL_FAILURE(support::open_host_database(sqlca_));
-        host_ = std::make_unique<host::Context>(sqlca_, app_);
+        HostFixtureOver::SetUp();
+        if (HasFatalFailure()) return;
         host_->gvar.apptitle = "食品安全台账";
         app_.add_library(support::fixture_library("host"));
     }

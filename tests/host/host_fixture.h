@@ -1,4 +1,5 @@
-// A host context over an in-memory database that holds every host table, with scripted dialogs.
+// A host context over an in-memory database that holds every host table, with scripted dialogs
+// (HostFixture) or another dialog service.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,14 +15,15 @@
 #include "support/events.h"
 #include "support/host_database.h"
 
-class HostFixture : public testing::Test {
+template <class DialogService>
+class HostFixtureOver : public testing::Test {
 protected:
-    rt::ScriptedDialogs dialogs_;
+    DialogService dialogs_;
     rt::AppContext app_{dialogs_};
     rt::Transaction sqlca_;
     std::unique_ptr<host::Context> host_;
 
-    ~HostFixture() override { support::close_windows(app_); }
+    ~HostFixtureOver() override { support::close_windows(app_); }
     // Runs posted events and deferred deletions.
     static void flush() { support::flush_events(); }
 
@@ -52,3 +54,5 @@ protected:
     }
     static rt::Value null_text() { return rt::Value::null(rt::ValueType::String); }
 };
+
+using HostFixture = HostFixtureOver<rt::ScriptedDialogs>;

@@ -1,6 +1,8 @@
 // The host's modal windows: pick list, date picker, print options, sign-in; and the progress display.
 #include <QCalendarWidget>
 #include <QMouseEvent>
+#include <QPointer>
+#include <stdexcept>
 
 #include "host/host_dataobjects.h"
 #include "host/operator_sign_in.h"
@@ -237,6 +239,40 @@ TEST_F(Progress, OpensAdvancesAndCloses) {
     gfunc().pub_f_process_stop();
     EXPECT_EQ(gfunc().progress_display(), nullptr);
     gfunc().pub_f_process_stop();  // closing twice is harmless
+}
+
+// A script that opens the display and leaves its event without closing it, by an early return or an
+// exception: the display closes as the event ends, and the person's input reaches the windows again.
+TEST_F(Progress, ClosesWithTheEventThatOpenedIt) {
+    struct Case {
+        const char* what;
+        bool throws;
+    };
+    for (const Case& c : {Case{"an early return", false}, Case{"an exception", true}}) {
+        SCOPED_TRACE(c.what);
+        QPointer<rt::Sheet> w;
+        ASSERT_EQ(rt::Open(w), 1);
+        auto* cb = new rt::CommandButton(w, "cb_import");
+        cb->place(20, 20, 400, 100);
+        cb->Visible = true;
+        int clicks = 0;
+        cb->extend_event("clicked", [&] { ++clicks; });
+        w->declare_event("ue_import", [&] {
+            gfunc().pub_f_process_init("正在导入商品档案，请稍候...");
+            if (c.throws) throw std::runtime_error("导入失败");
+        });
+        w->outer()->activateWindow();
+        flush();
+        try {
+            w->TriggerEvent("ue_import");
+        } catch (const std::runtime_error&) {
+        }
+        EXPECT_EQ(gfunc().progress_display(), nullptr);
+        support::mouse_click(cb);
+        EXPECT_EQ(clicks, 1);
+        rt::Close(w);
+        flush();
+    }
 }
 
 using PrintOptions = HostFixture;

@@ -2,11 +2,15 @@
 // in a store: the report arrives at the queue as one job named after it, with the preview's pages;
 // a job the server does not take, a queue gone before OK and a default queue removed are told with
 // the server's reason, and the preview stays open; a job a stopped queue holds is told as waiting.
-// Against a server that never answers, the preview opens and a print is told within the bound.
+// The frame closed during a print waits for the print's event. Against a server that never answers,
+// the preview opens and a print is told within the bound.
 #include <gmock/gmock.h>
 
 #include <QAction>
 #include <QFile>
+#include <QPointer>
+#include <QTimer>
+#include <QToolBar>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -20,34 +24,44 @@
 #include "runtime/print/printers.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/pdf_text.h"
+#include "support/boxed_dialogs.h"
 #include "support/print_options.h"
 #include "support/print_server.h"
+#include "support/print_server_relay.h"
+#include "support/real_input.h"
 #include "support/silent_print_server.h"
 
 namespace {
 
 using preview::pub_w_report_preview_quov;
 
-class ServerPrintMenu : public PreviewTest {
+// Over scripted dialogs (ServerPrintMenu), or the program's own boxes.
+template <class DialogService>
+class ServerPrintMenuOver : public PreviewTestOver<DialogService> {
 protected:
+    using Base = PreviewTestOver<DialogService>;
+    using Base::dialogs_;
+    using Base::flush;
+    using Base::registry_;
+
     void SetUp() override {
-        PreviewTest::SetUp();
-        if (HasFatalFailure()) return;
+        Base::SetUp();
+        if (this->HasFatalFailure()) return;
         pagesetup::register_classes(registry_);
         // The machine of a store: a print server whose default queue is a printer.
         rt::set_pdf_default_printer("");
         server_ = std::make_unique<support::PrintServer>(std::vector<std::string>{"office", "counter"});
         ASSERT_TRUE(server_->running()) << "the test's print server did not start: " << server_->failure();
-        goods(80);
-        caller_list();
-        preview_ = open_preview(record());
+        this->goods(80);
+        this->caller_list();
+        preview_ = this->open_preview(this->record());
         ASSERT_NE(preview_, nullptr);
         menu_ = dynamic_cast<pagesetup::pub_m_preview_quov*>(preview_->preview_menu());
         ASSERT_NE(menu_, nullptr);
     }
     void TearDown() override {
         server_.reset();
-        PreviewTest::TearDown();
+        Base::TearDown();
     }
 
     // 打印(P)… with the print options answered by choosing `printer` and OK; `before_ok` runs
@@ -68,6 +82,8 @@ protected:
     pub_w_report_preview_quov* preview_ = nullptr;
     pagesetup::pub_m_preview_quov* menu_ = nullptr;
 };
+
+using ServerPrintMenu = ServerPrintMenuOver<rt::ScriptedDialogs>;
 
 TEST_F(ServerPrintMenu, TheReportArrivesAsOneJobNamedAfterItWithThePreviewsPages) {
     ASSERT_TRUE(rt::test::pdf_tools()) << "poppler-utils (pdfinfo, pdftotext) must be installed";
@@ -183,6 +199,63 @@ TEST_F(ServerPrintMenu, AJobAStoppedQueueHoldsIsToldAsWaiting) {
     EXPECT_EQ(messages(), std::vector<std::string>{waits});
     EXPECT_FALSE(alive);
     EXPECT_EQ(server_->jobs().size(), 2u);
+}
+
+// ---- the frame closed during a print ---------------------------------------------------------------
+
+// The program's own job box and message boxes, the message boxes answered through their own loop.
+using BoxedPrintMenu = ServerPrintMenuOver<support::BoxedDialogs>;
+
+// The frame closed through the window system while a print from 打印并返回 waits for a late answer
+// of the server: the close waits. The job ends, the clerk is told what became of it in a message box
+// over a frame still open (the queue is paused: the job waits there), the preview goes as 打印并返回
+// says, and once the menu's event has returned the frame closes; nothing is freed under the event.
+TEST_F(BoxedPrintMenu, TheFrameClosedDuringAPrintClosesOnceThePrintsEventHasReturned) {
+    ASSERT_TRUE(server_->pause("office")) << server_->failure();
+    support::PrintServerRelay relay(server_->socket());
+    ASSERT_TRUE(relay.listening());
+    relay.hold_answers(std::chrono::milliseconds(1500));
+    const QPointer<rt::Frame> frame(frame_);
+    const QPointer<pub_w_report_preview_quov> preview(preview_);
+    const std::vector<QToolBar*> bars = menu_->toolbars();
+    ASSERT_FALSE(bars.empty());
+    const QPointer<QWidget> print_and_return(
+        bars[0]->widgetForAction(menu_->ms_printandreturn->tool_action()));
+    ASSERT_TRUE(print_and_return);
+    frame_->outer()->activateWindow();
+    flush();
+
+    std::vector<std::string> seen;
+    const auto state = [&] {
+        return std::string(frame && frame->is_open() ? "frame open" : "frame closed") +
+               (preview ? preview->is_open() ? ", preview open" : ", preview closed" : ", preview deleted");
+    };
+    // Once the server has the whole document and its answer is awaited: the frame's close box.
+    bool close_asked = false;
+    QTimer clerk;
+    clerk.setInterval(20);
+    QObject::connect(&clerk, &QTimer::timeout, [&] {
+        if (close_asked || relay.requests(IPP_OP_SEND_DOCUMENT) == 0) return;
+        close_asked = true;
+        support::close_request(frame);
+        seen.push_back("close asked: " + state());
+    });
+    dialogs_.on_job = [&](const std::string&) { clerk.start(); };
+    dialogs_.on_box = [&](const std::string&, const std::string&) { seen.push_back("told: " + state()); };
+    support::mouse_click(print_and_return);
+    clerk.stop();
+    flush();
+    seen.push_back("after the event: " + state());
+
+    EXPECT_EQ(seen, (std::vector<std::string>{"close asked: frame open, preview open",
+                                              "told: frame open, preview open",
+                                              "after the event: frame closed, preview deleted"}));
+    EXPECT_EQ(messages(),
+              std::vector<std::string>{"食品安全台账: 打印任务已送到打印机“office”，但打印机已暂停，"
+                                       "任务在队列中等待打印机恢复：Paused"});
+    EXPECT_TRUE(frame.isNull());
+    ASSERT_EQ(server_->jobs().size(), 1u);
+    EXPECT_EQ(server_->jobs()[0].queue, "office");
 }
 
 // ---- a print server that never answers -------------------------------------------------------------

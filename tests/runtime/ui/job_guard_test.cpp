@@ -7,10 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QThread>
+#include <QTimer>
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "runtime/ui/app_context.h"
@@ -19,6 +24,7 @@
 #include "runtime/ui/open.h"
 #include "runtime/ui/window.h"
 #include "support/events.h"
+#include "support/platform.h"
 #include "support/real_input.h"
 
 namespace rt::test {
@@ -39,12 +45,14 @@ public:
     }
     long key(KeyCode, unsigned) override {
         ++keys;
+        if (on_key) on_key();
         return 0;
     }
     CommandButton* cb_1;
     SingleLineEdit* sle_1;
     int clicks = 0;
     int keys = 0;
+    std::function<void()> on_key;
 };
 
 // The program's own dialog service, so that jobs show the Qt box.
@@ -205,6 +213,122 @@ TEST_F(JobGuardTest, ACloseAskedDuringAJobIsCarriedOutAfterIt) {
     EXPECT_TRUE(frame.isNull());
     EXPECT_TRUE(by_close_box.isNull());
     EXPECT_TRUE(by_script.isNull());
+}
+
+// An outer job shows a message box (an event of it does); in the box's own loop an inner job begins.
+// During the inner job the box, standing before it, takes no click; after it, the box, raised during
+// the outer job, takes its answer again.
+TEST_F(JobGuardTest, AModalBoxThatStoodWhenANestedJobBeganTakesNothingDuringIt) {
+    std::unique_ptr<JobProgress> outer = ctx.dialogs().begin_job("导出", "正在导出", 0);
+    EXPECT_TRUE(outer->step(0, 0));
+    bool box_there = false;
+    bool answered_during_inner = true;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        box_there = box && !box->buttons().isEmpty();
+        if (!box_there) return;
+        {
+            std::unique_ptr<JobProgress> inner = ctx.dialogs().begin_job("分页", "正在分页…", 0);
+            inner->step(0, 0);
+            support::mouse_click(box->buttons().front());
+            inner->step(0, 0);
+            answered_during_inner = box->clickedButton() != nullptr || !box->isVisible();
+        }
+        support::mouse_click(box->buttons().front());
+    });
+    EXPECT_EQ(ctx.dialogs().MessageBox("提示", "已输出到：goods.xlsx", Icon::Information, Buttons::OK, 1), 1);
+    EXPECT_TRUE(box_there);
+    EXPECT_FALSE(answered_during_inner);
+    outer.reset();
+}
+
+// A job begun on a press: the release, during the job, lets the widget go (a push button up again,
+// the program's own record of the keys and buttons held), and is no click.
+TEST_F(JobGuardTest, AJobBegunOnAPressLetsItGoAtItsReleaseWithoutActing) {
+    const QPointer<w_clerk> w = open_clerk_window();
+    ASSERT_TRUE(w);
+    QWindow* window = w->outer()->window()->windowHandle();
+    const QPointF at = QPointF(w->cb_1->mapTo(w->outer()->window(), w->cb_1->rect().center()));
+    const QPointF global = QPointF(w->cb_1->mapToGlobal(w->cb_1->rect().center()));
+    int stamp = 100000;
+    struct Case {
+        const char* what;
+        KeyCode held;
+        std::function<void()> press, release;
+    };
+    const std::vector<Case> cases = {
+        {"the mouse on a push button", KeyCode::LeftButton,
+         [&] {
+             qt_handleMouseEvent(window, at, global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress,
+                                 Qt::NoModifier, stamp += 1000);
+         },
+         [&] {
+             qt_handleMouseEvent(window, at, global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease,
+                                 Qt::NoModifier, stamp += 10);
+         }},
+        {"a key in the window", KeyCode::F12,
+         [&] {
+             w->setFocus();
+             qt_handleKeyEvent(window, QEvent::KeyPress, Qt::Key_F12, Qt::NoModifier);
+         },
+         [&] { qt_handleKeyEvent(window, QEvent::KeyRelease, Qt::Key_F12, Qt::NoModifier); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool released = false;
+        bool job_ran = false;
+        // The press's job: the release comes while it runs.
+        const auto job = [&] {
+            job_ran = true;
+            QTimer::singleShot(50, [&] {
+                c.release();
+                released = true;
+            });
+            std::unique_ptr<JobProgress> j = ctx.dialogs().begin_job("打印", "正在打印", 0);
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+            while (!released && std::chrono::steady_clock::now() < until) {
+                j->step(0, 0);
+                QThread::msleep(5);
+            }
+            j->step(0, 0);
+        };
+        const QMetaObject::Connection on_press = QObject::connect(w->cb_1, &QPushButton::pressed, job);
+        w->on_key = job;
+        const int clicks = w->clicks;
+        c.press();
+        QObject::disconnect(on_press);
+        w->on_key = nullptr;
+        support::flush_events();
+        EXPECT_TRUE(job_ran);
+        EXPECT_TRUE(released);
+        EXPECT_FALSE(w->cb_1->isDown());
+        EXPECT_EQ(w->clicks, clicks);
+        EXPECT_FALSE(KeyDown(c.held));
+    }
+    // The button takes the next click as ever.
+    support::mouse_click(w->cb_1);
+    EXPECT_EQ(w->clicks, 1);
+}
+
+// The window the job's box stands over is deleted while the job runs: the box is not deleted twice,
+// and a box stands on the screen again to the job's end.
+TEST_F(JobGuardTest, TheBoxOutlivesTheWindowItStoodOver) {
+    auto* over = new QWidget;
+    over->resize(400, 300);
+    over->show();
+    over->activateWindow();
+    support::flush_events();
+    SUPPORT_PLATFORM_DID(QApplication::activeWindow() == over, "the window was not made active");
+    std::unique_ptr<JobProgress> job = ctx.dialogs().begin_job("打印", "正在打印", 0);
+    const QPointer<JobBox> first = step_until_shown(*job, 0, 0);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->parentWidget(), over);
+    delete over;
+    EXPECT_TRUE(first.isNull());
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(job->step(0, 0));
+    EXPECT_NE(shown_box(), nullptr);
+    job.reset();
+    EXPECT_EQ(shown_box(), nullptr);
 }
 
 }  // namespace

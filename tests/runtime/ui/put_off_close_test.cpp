@@ -94,16 +94,26 @@ protected:
 
     ~PutOffClose() override { support::close_windows(ctx); }
 
-    // Steps a job until `until` holds (at most 5 s), then a few times more, as a print waits for the
-    // server's answer.
-    void run_job(const std::function<bool()>& until) {
+    // A job that waits, as a print awaits the server's answer; 300 ms into it the person closes `w`
+    // through the window system (its close box), and it goes on a few steps more. Whether the close
+    // was asked (within 5 s).
+    bool job_closing(QWidget* w) {
+        bool asked = false;
+        QTimer clerk;
+        clerk.setSingleShot(true);
+        QObject::connect(&clerk, &QTimer::timeout, [&] {
+            support::close_request(w);
+            asked = true;
+        });
+        clerk.start(300);
         std::unique_ptr<JobProgress> job = ctx.dialogs().begin_job("打印", "正在等待打印服务器应答…", 0);
         const Steady::time_point end = Steady::now() + std::chrono::seconds(5);
-        while (!until() && Steady::now() < end) {
+        while (!asked && Steady::now() < end) {
             job->step(0, 0);
             QThread::msleep(5);
         }
         for (int i = 0; i < 5; ++i) job->step(0, 0);
+        return asked;
     }
 
     // 文件 ▸ 打印 of `sheet`'s menu on `frame`'s menu bar, chosen by the person.
@@ -129,18 +139,11 @@ TEST_F(PutOffClose, TheFramesCloseBoxDuringAJobWaitsForTheEventThatBeganIt) {
                (sheet ? "" : ", sheet deleted");
     };
     bool close_asked = false;
-    QTimer clerk;  // the frame's close box, once the job has gone on a while
-    clerk.setSingleShot(true);
-    QObject::connect(&clerk, &QTimer::timeout, [&] {
-        support::close_request(frame);
-        close_asked = true;
-    });
     dialogs.on_box = [&](const std::string&, const std::string&) {
         seen.push_back("outcome shown: " + state());
     };
     sheet->items().m_print->script = [&] {
-        clerk.start(300);
-        run_job([&] { return close_asked; });
+        close_asked = job_closing(frame);
         seen.push_back("job ended: " + state());
         MessageBox("打印", "打印完成。");
         seen.push_back("outcome answered: " + state());
@@ -161,13 +164,6 @@ TEST_F(PutOffClose, AResponseClosedDuringAJobInItsOwnLoopClosesInThatLoop) {
     dialogs.modal_responses = true;
     QPointer<w_put_off_response> response;
     Seen seen;
-    bool close_asked = false;
-    QTimer clerk;
-    clerk.setSingleShot(true);
-    QObject::connect(&clerk, &QTimer::timeout, [&] {
-        support::close_request(response);
-        close_asked = true;
-    });
     // What ends the response should its close never come: the test fails rather than hangs.
     QTimer stuck;
     stuck.setSingleShot(true);
@@ -180,10 +176,9 @@ TEST_F(PutOffClose, AResponseClosedDuringAJobInItsOwnLoopClosesInThatLoop) {
         ASSERT_TRUE(response);
         response->outer()->activateWindow();
         response->script = [&] {
-            clerk.start(300);
-            run_job([&] { return close_asked; });
-            seen.push_back(std::string("job ended: ") +
-                           (response && response->is_open() ? "open" : "closed"));
+            const bool asked = job_closing(response);
+            seen.push_back(std::string(asked ? "closed during the job" : "not closed") +
+                           ", job ended: " + (response && response->is_open() ? "open" : "closed"));
         };
         support::mouse_click(response->cb_go);
     });
@@ -191,7 +186,7 @@ TEST_F(PutOffClose, AResponseClosedDuringAJobInItsOwnLoopClosesInThatLoop) {
     ASSERT_EQ(Open(response), 1);
     seen.push_back("Open returned");
     EXPECT_EQ(QThread::currentThread()->loopLevel(), level);
-    EXPECT_EQ(seen, (Seen{"job ended: open", "Open returned"}));
+    EXPECT_EQ(seen, (Seen{"closed during the job, job ended: open", "Open returned"}));
     support::flush_events();
     EXPECT_TRUE(response.isNull());
 }
