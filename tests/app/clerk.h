@@ -103,7 +103,6 @@ public:
     explicit JobRules(support::JobDialogs& dialogs) : dialogs_(dialogs) {
         dialogs_.on_begin = [this](const std::string& title, rt::JobBox* box) { begin(title, box, nullptr); };
         dialogs_.on_end = [this] { end_dialog_job(); };
-
         // Installed before any job's guard: the guard's filter, installed as a job begins, comes
         // first, and what reaches this one has passed it.
         qApp->installEventFilter(this);
