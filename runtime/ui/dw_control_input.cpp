@@ -199,7 +199,7 @@ void DataWindowControl::show_pointer(QPoint p) {
 
 void DataWindowControl::mouse_release(QMouseEvent* e) {
     // Let go while the press's clicked event runs: the press ends there, moving nothing.
-    if (clicking_) {
+    if (clicking_ && e->button() == Qt::LeftButton) {
         released_while_clicking_ = true;
         drag_object_ = -1;
         dragging_ = false;

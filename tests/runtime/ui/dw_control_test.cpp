@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <functional>
+#include <memory>
+#include <string_view>
 
 #include "dw_fixture.h"
 #include "runtime/sql/transaction.h"
@@ -26,6 +28,7 @@
 #include "runtime/ui/dw_dialogs.h"
 #include "runtime/ui/window.h"
 #include "support/platform.h"
+#include "support/real_input.h"
 #include "ui_fixture.h"
 
 namespace rt::test {
@@ -338,6 +341,45 @@ TEST_F(DwControlTest, ButtonObjectRaisesButtonClickedWithItsName) {
     });
     click("b_pic", 1);
     EXPECT_EQ(log, (Log{"b_pic 1"}));
+}
+
+// A button object's clicked event runs a job, and the person lets the button go during it, through the
+// window system: the control keeps nothing pressed, so a later press elsewhere let go over the button
+// is no click on it.
+TEST_F(DwControlTest, AButtonLetGoWhileItsClickedEventRunsAJobStaysUnpressed) {
+    load("ctl_goods_form");
+    w->outer()->activateWindow();
+    flush();
+    QWindow* window = w->outer()->windowHandle();
+    ASSERT_NE(window, nullptr);
+    int stamp = 200000;
+    const auto send = [&](QEvent::Type type, std::string_view object) {
+        const auto p = dw->object_point(object, 1);
+        ASSERT_TRUE(p.has_value()) << object;
+        QWidget* vp = dw->viewport();
+        const bool press = type == QEvent::MouseButtonPress;
+        qt_handleMouseEvent(window, QPointF(vp->mapTo(vp->window(), *p)), QPointF(vp->mapToGlobal(*p)),
+                            press ? Qt::LeftButton : Qt::NoButton, Qt::LeftButton, type, Qt::NoModifier,
+                            stamp += press ? 1000 : 10);
+        QCoreApplication::processEvents();
+    };
+    bool let_go = false;
+    dw->extend_event("clicked", [&] {
+        if (dw->event_args().dwo.name != "b_pic") return;
+        dialogs.job_drivers.push_back([&](int) {
+            send(QEvent::MouseButtonRelease, "b_pic");
+            let_go = true;
+        });
+        std::unique_ptr<JobProgress> job = app().dialogs().begin_job("打印", "正在打印", 1);
+        job->step(0, 1);
+    });
+    dw->extend_event("buttonclicked",
+                     [this] { log.push_back("buttonclicked " + dw->event_args().dwo.name); });
+    send(QEvent::MouseButtonPress, "b_pic");
+    EXPECT_TRUE(let_go);
+    send(QEvent::MouseButtonPress, "cert_t");
+    send(QEvent::MouseButtonRelease, "b_pic");
+    EXPECT_TRUE(log.empty()) << log.front();
 }
 
 TEST_F(DwControlTest, ScrollToRowMovesTheRowAndRaisesRowFocusChanged) {

@@ -92,7 +92,19 @@ protected:
     ClassRegistry registry;
     AppContext ctx{dialogs, registry};
 
+    QPointer<Frame> frame;
+    QPointer<w_put_off_sheet> sheet;
+
     ~PutOffClose() override { support::close_windows(ctx); }
+
+    // A frame, active, with the sheet in it.
+    void open_sheet_in_frame() {
+        ASSERT_EQ(Open(frame), 1);
+        ASSERT_EQ(OpenSheet(sheet, frame), 1);
+        frame->outer()->activateWindow();
+        support::flush_events();
+        ASSERT_TRUE(frame->menu_bar()->isVisible());
+    }
 
     // A job that waits, as a print awaits the server's answer; 300 ms into it the person closes `w`
     // through the window system (its close box), and it goes on a few steps more. Whether the close
@@ -125,13 +137,7 @@ protected:
 };
 
 TEST_F(PutOffClose, TheFramesCloseBoxDuringAJobWaitsForTheEventThatBeganIt) {
-    QPointer<Frame> frame;
-    ASSERT_EQ(Open(frame), 1);
-    QPointer<w_put_off_sheet> sheet;
-    ASSERT_EQ(OpenSheet(sheet, frame), 1);
-    frame->outer()->activateWindow();
-    support::flush_events();
-    ASSERT_TRUE(frame->menu_bar()->isVisible());
+    ASSERT_NO_FATAL_FAILURE(open_sheet_in_frame());
 
     Seen seen;
     const auto state = [&] {
@@ -195,12 +201,7 @@ TEST_F(PutOffClose, AResponseClosedDuringAJobInItsOwnLoopClosesInThatLoop) {
 // the program's end closes its windows): it closes, but it and its menu stay until the item's
 // event has returned.
 TEST_F(PutOffClose, AWindowClosedUnderItsRunningEventIsDeletedOnceTheEventHasReturned) {
-    QPointer<Frame> frame;
-    ASSERT_EQ(Open(frame), 1);
-    QPointer<w_put_off_sheet> sheet;
-    ASSERT_EQ(OpenSheet(sheet, frame), 1);
-    frame->outer()->activateWindow();
-    support::flush_events();
+    ASSERT_NO_FATAL_FAILURE(open_sheet_in_frame());
 
     Seen seen;
     const auto state = [&] {
