@@ -294,10 +294,14 @@ INSTANTIATE_TEST_SUITE_P(Fixed, ClerkDuringJobs, testing::Values(11u, 3333u),
                              return "seed_" + std::to_string(seed.param);
                          });
 
-// A seed of its own for every run, or the one QUOVANE_CLERK_SEED names.
+// A seed of its own for every run, the same for every case (the suite's values are asked for once a
+// case), or the one QUOVANE_CLERK_SEED names.
 std::uint32_t clerk_seed_of_the_run() {
-    const char* fixed = std::getenv("QUOVANE_CLERK_SEED");
-    return fixed ? static_cast<std::uint32_t>(std::strtoul(fixed, nullptr, 10)) : std::random_device{}();
+    static const std::uint32_t seed = [] {
+        const char* fixed = std::getenv("QUOVANE_CLERK_SEED");
+        return fixed ? static_cast<std::uint32_t>(std::strtoul(fixed, nullptr, 10)) : std::random_device{}();
+    }();
+    return seed;
 }
 
 INSTANTIATE_TEST_SUITE_P(Random, ClerkDuringJobs, testing::Values(clerk_seed_of_the_run()),
