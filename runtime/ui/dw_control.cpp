@@ -214,11 +214,11 @@ void DataWindowControl::install_hooks() {
         schedule_refresh();
     };
     // page() and pagecount() outside painting: the printed pages (1 of 1 while they are laid out,
-    // or when their layout was stopped before the end).
+    // when their layout was stopped before the end, or while it waits for another job's end).
     ev.print_page = [this](long row) -> std::pair<long, long> {
         if (paginating_) return {1, 1};
         const dw::PrintDocument& doc = print_document();
-        if (!doc.complete()) return {1, 1};
+        if (!doc.complete() || doc.page_count() == 0) return {1, 1};
         const long index = doc.page_of_row(row);
         if (index < 0 || index >= doc.page_count()) return {1, doc.page_count()};
         const dw::Page& page = doc.pages()[static_cast<std::size_t>(index)];

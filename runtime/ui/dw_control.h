@@ -175,6 +175,8 @@ public:
     // next page, -1, nothing sent, print_failure() 报表在打印时被修改，没有打印。 A property of an
     // object that is there (a text, a visibility) is printed from the next page on. The preview
     // shows its pages again once the job is over, the same page at the top, as far into it.
+    // Asked for while another job runs (from its events), it prints nothing and answers -1: its job
+    // would begin inside the other.
     int Print(bool canceldialog = true);
     // Why the last Print answered -1, in words for a clerk (the print server's reason where it
     // gave one; for a job it may still print, its words saying so); empty after a job that printed
@@ -330,7 +332,8 @@ private:
     // progress display with the pages laid out so far, which the person may cancel (noted in
     // layout_cancel_untold_), and a close of the window asked for meanwhile stops it (and is done
     // once the layout is over). No event may run within painting: there a long layout stops and
-    // `postponed` is set, to be done again from the event loop.
+    // `postponed` is set, to be done again from the event loop. While another job runs nothing is
+    // laid out (nullptr): the control is refreshed once the jobs are over.
     using Pagination = std::function<std::unique_ptr<dw::PrintDocument>(const dw::PageProgress&)>;
     std::unique_ptr<dw::PrintDocument> lay_out_pages(const Pagination& paginate, bool& postponed) const;
     int page_gap() const;
@@ -394,7 +397,8 @@ private:
     mutable std::shared_ptr<const dw::PrintDocument> pages_;
     mutable std::uint64_t pages_stamp_ = 0;
     mutable bool paginating_ = false;
-    mutable bool pages_postponed_ = false;  // pages_ stopped within painting: to lay out again
+    mutable bool pages_postponed_ = false;    // pages_ stopped within painting: to lay out again
+    mutable bool layout_after_jobs_ = false;  // a refresh waits for the running jobs' end
     // The person cancelled the last layout, and layout_cancelled has not been called for it yet.
     mutable bool layout_cancel_untold_ = false;
     bool painting_ = false;

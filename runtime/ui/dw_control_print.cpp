@@ -28,6 +28,7 @@
 #include "runtime/ui/app_context.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/dw_control.h"
+#include "runtime/ui/job_guard.h"
 #include "runtime/ui/window.h"
 #include "runtime/value/strings.h"
 
@@ -233,7 +234,7 @@ const dw::PrintDocument& DataWindowControl::screen_document() const {
         screen_size_ = size;
         if (screen_postponed_) const_cast<DataWindowControl&>(*this).schedule_refresh();
     }
-    return *screen_pages_;
+    return screen_pages_ ? *screen_pages_ : no_pages();
 }
 
 const dw::PrintDocument& DataWindowControl::print_document() const {
@@ -251,13 +252,26 @@ const dw::PrintDocument& DataWindowControl::print_document() const {
         pages_stamp_ = stamp;
         if (pages_postponed_) const_cast<DataWindowControl&>(*this).schedule_refresh();
     }
-    return *pages_;
+    return pages_ ? *pages_ : no_pages();
 }
 
 std::unique_ptr<dw::PrintDocument> DataWindowControl::lay_out_pages(const Pagination& paginate,
                                                                     bool& postponed) const {
     using SteadyClock = std::chrono::steady_clock;
     postponed = false;
+    // Another job runs, and its events ask for the pages (a refresh asked for before it, a
+    // resize, a script's call): their layout would begin its own job inside the other. Nothing is
+    // laid out now; the control is refreshed once the jobs are over, and lays them out then.
+    if (job_running()) {
+        if (!std::exchange(layout_after_jobs_, true)) {
+            auto* self = const_cast<DataWindowControl*>(this);
+            after_jobs(self, [self] {
+                self->layout_after_jobs_ = false;
+                self->schedule_refresh();
+            });
+        }
+        return nullptr;
+    }
     layout_cancel_untold_ = false;
     const SteadyClock::time_point start = SteadyClock::now();
     SteadyClock::time_point stepped = start;
@@ -576,7 +590,8 @@ int DataWindowControl::Print(bool canceldialog) {
     print_cancelled_ = false;
     print_may_still_print_ = false;
     print_notice_.clear();
-    if (definition().empty() || paginating_) return -1;
+    // A print asked for by another job's events would begin its job inside that one.
+    if (definition().empty() || paginating_ || job_running()) return -1;
     AcceptText();
     // Pages laid out only in part (their layout was cancelled) are laid out again in full; a
     // layout cancelled again prints nothing.

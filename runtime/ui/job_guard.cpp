@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -103,7 +104,12 @@ public:
         // Presses dropped and not let go before the last job's end: their releases come to the
         // widgets as they would without a job (a widget that had no press ignores it).
         dropped_ = {};
+        for (auto& [context, fn] : std::exchange(waiting, {}))
+            if (context) QTimer::singleShot(0, context.data(), std::move(fn));
     }
+
+    // What waits for the jobs' end (after_jobs).
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> waiting;
 
 protected:
     bool eventFilter(QObject* receiver, QEvent* event) override {
@@ -253,6 +259,18 @@ bool JobGuard::lets_go(const QEvent& e) {
 bool JobGuard::stood_before(const QWidget* modal) const {
     return std::any_of(modals_before_.begin(), modals_before_.end(),
                        [modal](const QPointer<QWidget>& m) { return m == modal; });
+}
+
+bool job_running() {
+    return !gate().guards.empty();
+}
+
+void after_jobs(QObject* context, std::function<void()> fn) {
+    if (!job_running()) {
+        QTimer::singleShot(0, context, std::move(fn));
+        return;
+    }
+    gate().waiting.emplace_back(context, std::move(fn));
 }
 
 }  // namespace rt

@@ -15,11 +15,15 @@
 //     acting on it: a mouse button's release comes as if the person had slid off the widget first,
 //     and a push button held down by a key is let up before that key's release reaches it. The
 //     release of a press the job dropped is dropped too.
-// Guards nest; each job has its own.
+// Guards nest; each job has its own. What events would begin while a job runs, other than the
+// job's own work (a page layout a refresh or a resize asks for), waits for the jobs' end
+// (after_jobs): no job begins inside another.
 #pragma once
 
+#include <QObject>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -52,5 +56,12 @@ private:
     QPointer<QWidget> box_;
     std::vector<QPointer<QWidget>> modals_before_;
 };
+
+// Whether a job runs now (a guard is up).
+bool job_running();
+
+// Runs `fn` from the event loop once no job runs any more (posted at once when none runs), unless
+// `context` has gone by then.
+void after_jobs(QObject* context, std::function<void()> fn);
 
 }  // namespace rt

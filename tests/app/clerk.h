@@ -6,14 +6,19 @@
 // no interval gives it a turn whenever events run, so within every step of a job that runs events
 // and between the jobs, also within a job that one of its own clicks began.
 //
+// Message boxes are the test's to answer (support::JobDialogs clicks the script's answer): the clerk
+// leaves them alone, but goes on acting in their event loops.
+//
 // JobRules watches every job as it begins and ends (the dialog service's jobs, and the host's
 // progress display of an import, which is no job of the dialog service) and notes each fault:
 //   - a job begun while another runs;
 //   - a window open when a job began that is closed or destroyed before the job's end;
 //   - input the clerk sent during a job that reached a window other than the job's box;
-//   - a job's display that left the screen after showing, before its job's end.
-// Closes the clerk asked of a held window during a job are listed for the test to see carried out
-// once the jobs are over.
+//   - a job's display that left the screen after showing, before its job's end;
+//   - a job's display off the screen while the job says what the test requires it shown for
+//     (shown_while: a print's wait for its server's answer, say).
+// It keeps the texts the jobs' displays were seen on the screen with. Closes the clerk asked of a
+// held window during a job are listed for the test to see carried out once the jobs are over.
 #pragma once
 
 #include <QAbstractButton>
@@ -25,6 +30,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTabBar>
 #include <QTimer>
@@ -112,6 +118,10 @@ public:
     std::vector<std::string> faults;
     // Jobs begun so far.
     int begun = 0;
+    // What a job that says it (its display's text) must show on the screen, or nothing.
+    std::function<bool(const std::string& text)> shown_while;
+    // The texts the jobs' displays were seen on the screen with, each once, in order.
+    std::vector<std::string> seen_shown;
 
     bool running() const { return !jobs_.empty(); }
     std::string running_job() const { return jobs_.empty() ? std::string() : jobs_.back().what; }
@@ -130,11 +140,19 @@ public:
         for (Job& job : jobs_) {
             check_held(job, "while it ran");
             QWidget* display = job.display;
+            const auto* box = dynamic_cast<const rt::JobBox*>(display);
+            const std::string text = box ? box->text().toStdString() : std::string();
             if (display && display->isVisible()) {
                 job.shown = true;
+                if (std::find(seen_shown.begin(), seen_shown.end(), text) == seen_shown.end())
+                    seen_shown.push_back(text);
             } else if (job.shown && !job.display_fault) {
                 job.display_fault = true;
                 fault("the display of the job “" + job.what + "” left the screen before the job's end");
+            } else if (shown_while && shown_while(text) && !job.display_fault) {
+                job.display_fault = true;
+                fault("the display of the job “" + job.what + "” was not on the screen while it said “" +
+                      text + "”");
             }
         }
     }
@@ -320,7 +338,9 @@ private:
         rules_.check();
     }
 
-    bool left_alone(QWidget* w) const { return !w || (spare && (spare(w) || spare(w->window()))); }
+    bool left_alone(QWidget* w) const {
+        return !w || qobject_cast<QMessageBox*>(w->window()) || (spare && (spare(w) || spare(w->window())));
+    }
 
     // What a click may land on: buttons, lists and pages, edits, tabs, sheets, windows.
     std::vector<QWidget*> clickable() const {

@@ -5,6 +5,7 @@
 
 #include <gmock/gmock.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -125,6 +126,9 @@ TEST(ProgramStart, TheTitleBarReadsTheFramesOwnTitleNotTheMessageBoxTitle) {
     ASSERT_NE(dynamic_cast<w_main_quov*>(frame), nullptr);
     EXPECT_EQ(frame->windowTitle().toStdString(), "Selbrin");
     EXPECT_EQ(host->gvar.apptitle.str(), "城东超市台账");
+    // The frame's end ends the program (QCoreApplication::exit): here it would end every event loop
+    // the later tests of this program start, a message box's among them, the moment it starts.
+    QObject::disconnect(frame, &QObject::destroyed, QCoreApplication::instance(), nullptr);
     for (rt::Window* w : context.open_windows()) rt::Close(w);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -1,14 +1,27 @@
 // A dialog service for tests of what a person does while a job runs: each job shows the program's
 // own box (rt::QtDialogs: the box with its bar and 取消, its guard holding the windows and dropping
-// the person's input elsewhere), while every other dialog is scripted (rt::ScriptedDialogs: message
-// boxes answered, file dialogs and response windows driven from its queues). It counts the jobs that
-// live and tells the test as each begins, says what it is doing and ends, so that a test can see
-// what the windows went through from a job's first step to its end.
+// the person's input elsewhere), and each message box is the program's own too, shown in its own
+// event loop as the program shows it: whatever runs in that loop (a timer, a close put off by a job,
+// the clerk's turns) runs there as it would for a person, and the test answers the box a moment
+// later by a click on the button the script names (rt::ScriptedDialogs' message_answers, the
+// default button when none is queued). Every other dialog is scripted (file dialogs, print dialogs,
+// response windows, pop-up menus). It counts the jobs that live and tells the test as each begins,
+// says what it is doing and ends, and as each message box is about to be answered, so that a test
+// can see what the windows went through from a job's first step to the end of the event that began
+// it.
 #pragma once
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QEvent>
+#include <QMessageBox>
+#include <QObject>
 #include <QPoint>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
+#include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -18,6 +31,7 @@
 #include <vector>
 
 #include "runtime/ui/dialogs.h"
+#include "support/real_input.h"
 
 namespace support {
 
@@ -31,6 +45,11 @@ public:
     std::function<void(const std::string& title, rt::JobBox* box)> on_begin;
     std::function<void(const std::string& text)> on_text;
     std::function<void()> on_end;
+    // A message box is on the screen, its answer about to be clicked (its text).
+    std::function<void(const std::string& text)> on_message;
+
+    // How long a message box stays on the screen, its event loop running, before it is answered.
+    std::chrono::milliseconds answer_after{100};
 
     // Jobs living now; jobs begun; jobs begun while another lived.
     int live() const { return live_; }
@@ -41,9 +60,12 @@ public:
     const std::vector<rt::ScriptedDialogs::Call>& calls() const { return scripted.calls(); }
     void clear() { scripted.clear(); }
 
+    // Recorded among calls() with the script's answer, which is then clicked in the program's box.
     int MessageBox(const std::string& title, const std::string& text, rt::Icon icon, rt::Buttons buttons,
                    int default_button) override {
-        return scripted.MessageBox(title, text, icon, buttons, default_button);
+        const int answer = scripted.MessageBox(title, text, icon, buttons, default_button);
+        const Answering answering(*this, text, standard_button(buttons, answer));
+        return qt.MessageBox(title, text, icon, buttons, default_button);
     }
     void Beep(int times) override { scripted.Beep(times); }
     std::optional<rt::FileChoice> GetFileOpenName(const std::string& title, const std::string& filter,
@@ -79,6 +101,53 @@ protected:
     }
 
 private:
+    // The button of `buttons` that answers `answer` (counted from 1, as MessageBox answers).
+    static QMessageBox::StandardButton standard_button(rt::Buttons buttons, int answer) {
+        using B = QMessageBox;
+        std::vector<B::StandardButton> list;
+        switch (buttons) {
+            case rt::Buttons::OK: list = {B::Ok}; break;
+            case rt::Buttons::OKCancel: list = {B::Ok, B::Cancel}; break;
+            case rt::Buttons::YesNo: list = {B::Yes, B::No}; break;
+            case rt::Buttons::YesNoCancel: list = {B::Yes, B::No, B::Cancel}; break;
+            case rt::Buttons::RetryCancel: list = {B::Retry, B::Cancel}; break;
+            case rt::Buttons::AbortRetryIgnore: list = {B::Abort, B::Retry, B::Ignore}; break;
+        }
+        const bool within = answer >= 1 && answer <= static_cast<int>(list.size());
+        return within ? list[static_cast<std::size_t>(answer - 1)] : list.back();
+    }
+
+    // While it lives, the next message box shown (the one the Qt service shows now: nothing runs
+    // between its making and its showing) is answered by a click on `button` once it has been on
+    // the screen for answer_after, from within its own event loop.
+    class Answering final : public QObject {
+    public:
+        Answering(JobDialogs& owner, std::string text, QMessageBox::StandardButton button)
+            : owner_(owner), text_(std::move(text)), button_(button) {
+            qApp->installEventFilter(this);
+        }
+        ~Answering() override { qApp->removeEventFilter(this); }
+
+    protected:
+        bool eventFilter(QObject* receiver, QEvent* event) override {
+            auto* box = event->type() == QEvent::Show ? qobject_cast<QMessageBox*>(receiver) : nullptr;
+            if (!box) return false;
+            qApp->removeEventFilter(this);
+            QTimer::singleShot(
+                owner_.answer_after, box,
+                [&owner = owner_, text = text_, button = button_, box = QPointer<QMessageBox>(box)] {
+                    if (owner.on_message) owner.on_message(text);
+                    if (QAbstractButton* b = box ? box->button(button) : nullptr) support::mouse_click(b);
+                });
+            return false;
+        }
+
+    private:
+        JobDialogs& owner_;
+        std::string text_;
+        QMessageBox::StandardButton button_;
+    };
+
     static std::set<rt::JobBox*> boxes() {
         std::set<rt::JobBox*> out;
         for (QWidget* w : QApplication::allWidgets())

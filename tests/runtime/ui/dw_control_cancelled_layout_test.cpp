@@ -1,11 +1,16 @@
 // The end of a long page layout as the window around the control sees it: a cancel by the person
-// is told to the control once, from the event loop; a window that closes has nothing laid out.
+// is told to the control once, from the event loop; a window that closes has nothing laid out; a
+// layout that another job's events would begin waits for that job's end.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <functional>
+#include <memory>
 
 #include "dw_fixture.h"
+#include "runtime/print/job_progress.h"
+#include "runtime/ui/dialogs.h"
 #include "runtime/ui/dw_control.h"
 #include "runtime/ui/open.h"
 #include "runtime/ui/window.h"
@@ -136,6 +141,57 @@ TEST_F(DwLayoutEnd, ASheetThatClosesHasNoPagesLaidOut) {
         EXPECT_TRUE(sheet.isNull());
         EXPECT_EQ(frame->GetActiveSheet(), other.data());
         EXPECT_EQ(jobs(), 0);
+    }
+}
+
+// Another job runs events in its steps (an export, the preview's copy of a list): what they bring
+// to the report, a refresh asked for before the job or a script's call that needs the pages, lays
+// nothing out then, so that no job begins inside the other. The pages are laid out, behind a job
+// of their own, once the other job is over.
+TEST_F(DwLayoutEnd, ALayoutAskedDuringAnotherJobWaitsForItsEnd) {
+    struct Case {
+        const char* name;
+        std::function<void()> before;  // before the other job begins
+        std::function<void()> during;  // among the events of its step
+    };
+    const Case cases[] = {
+        {"a refresh asked before the job", [this] { report->Modify("DataWindow.Print.Preview=yes"); },
+         [] { QCoreApplication::processEvents(); }},
+        {"a script's scroll during the job",
+         [this] {
+             report->Modify("DataWindow.Print.Preview=yes");
+             flush();
+             dialogs.clear();
+         },
+         [this] {
+             report->Modify("t_title.Text='逐行分页（新）'");
+             report->ScrollToRow(kRows / 2);
+             QCoreApplication::processEvents();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(open_sheet());
+        c.before();
+        long jobs_during = -1;
+        dialogs.job_drivers.push_back([&](int) {
+            c.during();
+            jobs_during = jobs();
+        });
+        {
+            std::unique_ptr<JobProgress> export_job =
+                ctx.dialogs().begin_job("输出到EXCEL", "正在输出到EXCEL", 10);
+            EXPECT_TRUE(export_job->step(0, 10));
+        }
+        EXPECT_EQ(jobs_during, 1) << "a job began inside the other";
+        flush();
+        EXPECT_EQ(jobs(), 2);
+        const dw::PrintDocument& pages = report->print_document();
+        EXPECT_TRUE(pages.complete());
+        EXPECT_EQ(pages.page_count(), kRows);
+        EXPECT_EQ(jobs(), 2);
+        Close(sheet.data());
+        flush();
     }
 }
 
