@@ -10,28 +10,22 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
-#include <QPoint>
 #include <QPushButton>
 #include <QTimer>
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "runtime/ui/dialogs.h"
+#include "support/program_boxes.h"
 #include "support/real_input.h"
 
 namespace support {
 
-class BoxedDialogs final : public rt::Dialogs {
+class BoxedDialogs final : public ProgramBoxes {
 public:
-    rt::QtDialogs qt;
-    rt::ScriptedDialogs scripted;
-
-    // Response windows run in their own event loop, as the Qt service runs them, until they close.
-    bool modal_responses = false;
     // A job begins; a message box is on the screen, before its answer.
     std::function<void(const std::string& title)> on_job;
     std::function<void(const std::string& title, const std::string& text)> on_box;
@@ -66,26 +60,6 @@ public:
         const int answer = qt.MessageBox(title, text, icon, buttons, default_button);
         calls_.push_back({"messagebox", title, text, icon, buttons, default_button, answer});
         return answer;
-    }
-    void Beep(int times) override { scripted.Beep(times); }
-    std::optional<rt::FileChoice> GetFileOpenName(const std::string& title, const std::string& filter,
-                                                  const std::string& folder = {}) override {
-        return scripted.GetFileOpenName(title, filter, folder);
-    }
-    std::optional<rt::FileChoice> GetFileSaveName(const std::string& title, const std::string& filter,
-                                                  const std::string& suggested) override {
-        return scripted.GetFileSaveName(title, filter, suggested);
-    }
-    bool PrintDialog(rt::PrintChoice& choice) override { return scripted.PrintDialog(choice); }
-    void set_busy(bool busy) override { scripted.set_busy(busy); }
-    void run_response(rt::Window& w) override {
-        if (modal_responses)
-            qt.run_response(w);
-        else
-            scripted.run_response(w);
-    }
-    rt::MenuItem* choose_popup(rt::MenuItem& menu, QPoint global) override {
-        return scripted.choose_popup(menu, global);
     }
 
 protected:

@@ -16,7 +16,6 @@
 #include <QEvent>
 #include <QMessageBox>
 #include <QObject>
-#include <QPoint>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -24,22 +23,19 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "runtime/ui/dialogs.h"
+#include "support/program_boxes.h"
 #include "support/real_input.h"
 
 namespace support {
 
-class JobDialogs final : public rt::Dialogs {
+class JobDialogs final : public ProgramBoxes {
 public:
-    rt::QtDialogs qt;
-    rt::ScriptedDialogs scripted;
-
     // A job begins (its box made, not shown yet), says what it does now, ends (its box still up,
     // its windows still held: before anything of the job is undone).
     std::function<void(const std::string& title, rt::JobBox* box)> on_begin;
@@ -66,21 +62,6 @@ public:
         const int answer = scripted.MessageBox(title, text, icon, buttons, default_button);
         const Answering answering(*this, text, standard_button(buttons, answer));
         return qt.MessageBox(title, text, icon, buttons, default_button);
-    }
-    void Beep(int times) override { scripted.Beep(times); }
-    std::optional<rt::FileChoice> GetFileOpenName(const std::string& title, const std::string& filter,
-                                                  const std::string& folder = {}) override {
-        return scripted.GetFileOpenName(title, filter, folder);
-    }
-    std::optional<rt::FileChoice> GetFileSaveName(const std::string& title, const std::string& filter,
-                                                  const std::string& suggested) override {
-        return scripted.GetFileSaveName(title, filter, suggested);
-    }
-    bool PrintDialog(rt::PrintChoice& choice) override { return scripted.PrintDialog(choice); }
-    void set_busy(bool busy) override { scripted.set_busy(busy); }
-    void run_response(rt::Window& w) override { scripted.run_response(w); }
-    rt::MenuItem* choose_popup(rt::MenuItem& menu, QPoint global) override {
-        return scripted.choose_popup(menu, global);
     }
 
 protected:
