@@ -133,8 +133,8 @@ bool keeps_no_locks(int error) {
     return error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS;
 }
 
-// A writer that lets the lock go wakes the first of those who wait in its queue, who takes it when
-// it next runs; the lock is free until then, and this process, coming back for it at once, would
+// A writer that lets the lock go wakes those who wait in its queue, the first of whom to run takes
+// it; the lock is free until then, and this process, coming back for it at once, would
 // take it first, again and again on a busy processor. So it asks for a lock no sooner than this
 // after it let one go.
 constexpr std::chrono::milliseconds kStepAside(2);

@@ -31,9 +31,12 @@
 // Writers take turns: one that finds the lock held waits in the system's queue of the lock (on a
 // thread of its own, so that the wait can end at its bound), woken the moment the holder lets it
 // go, rather than asking again now and then and losing every time to writers who come back for it
-// at once. The writer woken takes the lock when it next runs, so one that let it go asks for it
-// again no sooner than 2 ms later: on a busy processor it would otherwise come back first, again
-// and again. A wait that runs out leaves its thread in the queue until the holder lets go; should
+// at once. The system wakes every writer that waits, and the first of them to run takes the lock:
+// on an idle processor that is the one that waited longest, on a busy one whichever the scheduler
+// runs first, so turns there come in no set order, though no writer keeps the lock for itself.
+// Since the writer woken takes the lock only when it runs, one that let it go asks for it again
+// no sooner than 2 ms later: on a busy processor it would otherwise come back first, again and
+// again. A wait that runs out leaves its thread in the queue until the holder lets go; should
 // it get the lock then, it lets it go at once: a writer refused never holds the lock afterwards.
 //
 // Two long names alike in their first part share one lock: they only wait for each other. Writers

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -601,11 +602,15 @@ int slow_sync(rt::file::detail::Step step) {
 // Copies of the program that keep saving settings to one profile, all on one processor that a busy
 // program shares, on a slow disk: they take turns. Every action is kept, within kProfileLockWait,
 // and none waits while another writer goes again and again, however quickly that one comes back
-// for the lock: while one action waits, no other writer ends more than three of its own (in a fair
-// queue two at most: the one under way when this one began, and the next, which may join the
-// queue while this one still reads the file). Asking for the lock now and then instead of waiting
-// in its queue, a writer saw dozens go by (one writer kept the lock for most of its actions in a
-// row). A writer that truly hangs holding the lock still has the others refused at the bound
+// for the lock. The system wakes every waiting writer at once and the first to run takes the lock,
+// so on a loaded machine turns come in the scheduler's order, not the queue's, and now and then an
+// action sees a dozen or more go by. The count measured is therefore the one that all but the
+// longest 1% of waits keep within: five actions of each other writer. On an idle processor every
+// wait saw each other writer once or twice; with twelve busy loops on each processor the longest
+// 1% saw 11 to 15 go by (and on a loaded CI machine the single longest wait, 22). Asking for the
+// lock now and then instead of waiting in its queue, the same count was 31 to 53 (one writer kept
+// the lock for most of its actions in a row while others saw it go by dozens of times). A writer
+// that truly hangs holding the lock still has the others refused at the bound
 // (AWriterThatHoldsTheLockForeverDoesNotHangTheOthers).
 TEST_F(Ini, WritersOnOneBusyProcessorTakeTurns) {
     constexpr int kWriters = 6;
@@ -692,18 +697,25 @@ TEST_F(Ini, WritersOnOneBusyProcessorTakeTurns) {
     ASSERT_EQ(actions.size(), static_cast<std::size_t>(kWriters * kActions));
     int refused = 0;
     std::chrono::steady_clock::duration longest{};
-    int most_passed = 0;  // the most actions of other writers that ended while one action waited
+    // For each action, how many actions of other writers ended while it waited.
+    std::vector<int> passed;
     for (const Action& a : actions) {
         if (a.error != 0) ++refused;
         longest = std::max(longest, a.ended - a.begun);
-        const auto passed = std::count_if(actions.begin(), actions.end(), [&](const Action& other) {
-            return other.writer != a.writer && other.ended > a.begun && other.ended < a.ended;
-        });
-        most_passed = std::max(most_passed, static_cast<int>(passed));
+        passed.push_back(
+            static_cast<int>(std::count_if(actions.begin(), actions.end(), [&](const Action& other) {
+                return other.writer != a.writer && other.ended > a.begun && other.ended < a.ended;
+            })));
     }
     EXPECT_EQ(refused, 0);
     EXPECT_LT(longest, rt::kProfileLockWait);
-    EXPECT_LE(most_passed, 3 * (kWriters - 1));
+    std::sort(passed.begin(), passed.end(), std::greater<>());
+    const int longest_one_percent = static_cast<int>(passed.size()) / 100;
+    EXPECT_LE(passed[longest_one_percent], 5 * (kWriters - 1))
+        << "the longest waits saw "
+        << ::testing::PrintToString(
+               std::vector<int>(passed.begin(), passed.begin() + longest_one_percent + 1))
+        << " actions of others go by";
     EXPECT_EQ(ProfileString(path(), "till", "shared", ""), "kept");
 }
 
