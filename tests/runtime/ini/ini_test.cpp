@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -67,6 +68,41 @@ protected:
         std::ostringstream s;
         s << in.rdbuf();
         return s.str();
+    }
+    // Runs `writers` copies of this process that all begin `act` at once, each readied first by
+    // `ready` (which gets the copy's number too), and answers the text each copy's act returned.
+    std::vector<std::string> at_once(int writers, const std::function<void(int)>& ready,
+                                     const std::function<std::string(int)>& act) const {
+        int gate[2];
+        if (::pipe(gate) != 0) {
+            ADD_FAILURE() << "pipe: " << std::strerror(errno);
+            return {};
+        }
+        std::vector<pid_t> children;
+        for (int w = 0; w < writers; ++w) {
+            const pid_t child = ::fork();
+            EXPECT_GE(child, 0);
+            if (child < 0) break;
+            if (child == 0) {
+                ::close(gate[1]);
+                ready(w);
+                // All go when the gate closes.
+                char c;
+                while (::read(gate[0], &c, 1) > 0) {
+                }
+                std::ofstream(dir_ / ("answers" + std::to_string(w))) << act(w);
+                ::_exit(0);
+            }
+            children.push_back(child);
+        }
+        ::close(gate[0]);
+        ::close(gate[1]);
+        std::vector<std::string> answers;
+        for (const pid_t child : children) {
+            EXPECT_EQ(support::wait_for_child(child, std::chrono::seconds(120)), 0);
+            answers.push_back(read(("answers" + std::to_string(answers.size())).c_str()));
+        }
+        return answers;
     }
     // Names in the folder other than the INI file itself and its lock file (which stays): left-over
     // temporary files.
@@ -551,37 +587,23 @@ TEST_F(Ini, WritersInSeveralProcessesAtOnceKeepEveryKey) {
     write("[till]\nshared=kept\n");
     const auto key = [](int writer, int k) { return "w" + std::to_string(writer) + "_" + std::to_string(k); };
     const auto value = [](int writer, int k) { return "设置 " + std::to_string(writer * 1000 + k); };
-    // All start together when the gate closes.
-    int gate[2];
-    ASSERT_EQ(::pipe(gate), 0);
-    std::vector<pid_t> writers;
-    for (int w = 0; w < kWriters; ++w) {
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::close(gate[1]);
-            char c;
-            while (::read(gate[0], &c, 1) > 0) {
-            }
-            std::string answers;
+    const std::vector<std::string> answers = at_once(
+        kWriters, [](int) {},
+        [&](int w) {
+            std::string answered;
             for (int k = 0; k < kKeys; ++k)
-                answers +=
+                answered +=
                     SetProfileString(path(), "till", String(key(w, k)), String(value(w, k))) == 1 ? '1' : '-';
-            std::ofstream(dir_ / ("answers" + std::to_string(w))) << answers;
-            ::_exit(0);
-        }
-        writers.push_back(child);
-    }
-    ::close(gate[0]);
-    ::close(gate[1]);
-    for (const pid_t child : writers) EXPECT_EQ(support::wait_for_child(child, std::chrono::seconds(120)), 0);
+            return answered;
+        });
+    ASSERT_EQ(answers.size(), static_cast<std::size_t>(kWriters));
 
     int told_written = 0;
     for (int w = 0; w < kWriters; ++w) {
-        const std::string answers = read(("answers" + std::to_string(w)).c_str());
-        ASSERT_EQ(answers.size(), static_cast<std::size_t>(kKeys));
+        const std::string& answered = answers[static_cast<std::size_t>(w)];
+        ASSERT_EQ(answered.size(), static_cast<std::size_t>(kKeys));
         for (int k = 0; k < kKeys; ++k) {
-            if (answers[static_cast<std::size_t>(k)] != '1') continue;
+            if (answered[static_cast<std::size_t>(k)] != '1') continue;
             ++told_written;
             EXPECT_EQ(ProfileString(path(), "till", String(key(w, k)), "lost").str(), value(w, k))
                 << key(w, k);
@@ -644,37 +666,26 @@ TEST_F(Ini, WritersOnOneBusyProcessorTakeTurns) {
     const auto value = [](int writer, int action) {
         return std::to_string(writer) + "." + std::to_string(action) + std::string(4096, 'x');
     };
-    int gate[2];
-    ASSERT_EQ(::pipe(gate), 0);
-    std::vector<pid_t> writers;
-    for (int w = 0; w < kWriters; ++w) {
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::close(gate[1]);
+    const std::vector<std::string> answers = at_once(
+        kWriters,
+        [&](int) {
             ::sched_setaffinity(0, sizeof one, &one);
             rt::file::detail::set_step_fault(slow_sync);
-            char c;
-            while (::read(gate[0], &c, 1) > 0) {
-            }
+        },
+        [&](int w) {
             // One line per action: the errno it answered, and when it began and ended on the
             // machine's steady clock, which every process shares.
-            std::ostringstream answers;
+            std::ostringstream answered;
             for (int a = 0; a < kActions; ++a) {
                 const auto begun = std::chrono::steady_clock::now();
                 const rt::ProfileSaved saved = rt::SetProfileStrings(
                     path(), {{"till", String("w" + std::to_string(w)), String(value(w, a))}});
-                answers << saved.error << ' ' << begun.time_since_epoch().count() << ' '
-                        << std::chrono::steady_clock::now().time_since_epoch().count() << '\n';
+                answered << saved.error << ' ' << begun.time_since_epoch().count() << ' '
+                         << std::chrono::steady_clock::now().time_since_epoch().count() << '\n';
             }
-            std::ofstream(dir_ / ("answers" + std::to_string(w))) << answers.str();
-            ::_exit(0);
-        }
-        writers.push_back(child);
-    }
-    ::close(gate[0]);
-    ::close(gate[1]);
-    for (const pid_t child : writers) EXPECT_EQ(support::wait_for_child(child, std::chrono::seconds(120)), 0);
+            return answered.str();
+        });
+    ASSERT_EQ(answers.size(), static_cast<std::size_t>(kWriters));
 
     struct Action {
         int writer;
@@ -684,9 +695,9 @@ TEST_F(Ini, WritersOnOneBusyProcessorTakeTurns) {
     std::vector<Action> actions;
     for (int w = 0; w < kWriters; ++w) {
         SCOPED_TRACE("writer " + std::to_string(w));
-        std::istringstream answers(read(("answers" + std::to_string(w)).c_str()));
+        std::istringstream answered(answers[static_cast<std::size_t>(w)]);
         Action a{w, 0, {}, {}};
-        for (std::chrono::steady_clock::rep begun = 0, ended = 0; answers >> a.error >> begun >> ended;) {
+        for (std::chrono::steady_clock::rep begun = 0, ended = 0; answered >> a.error >> begun >> ended;) {
             a.begun = std::chrono::steady_clock::duration(begun);
             a.ended = std::chrono::steady_clock::duration(ended);
             actions.push_back(a);
