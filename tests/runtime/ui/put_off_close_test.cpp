@@ -1,12 +1,14 @@
 // A close asked while a job works is carried out once the event that began the job has returned to
 // the event loop it came from: never inside the job's code, never inside a message box that event
 // shows after the job (the clerk reads the job's outcome first, with the window still there), and
-// for a job begun in a response window's own loop, in that loop (no deadlock). A window closed while
-// an event of it still runs in an outer loop (its menu item's, say) is deleted only once that event
-// has returned. The person's acts come through the window system: a click on the menu bar and its
-// drop-down, the frame's close box, the message box's button.
+// for a job begun in a response window's own loop, in that loop (no deadlock); a close that comes
+// due only as a loop deeper than the job's ends, at the program's next look, in the job's loop. A
+// window closed while an event of it still runs in an outer loop (its menu item's, say) is deleted
+// only once that event has returned. The person's acts come through the window system: a click on
+// the menu bar and its drop-down, the frame's close box, the message box's button.
 #include <gtest/gtest.h>
 
+#include <QEventLoop>
 #include <QMenuBar>
 #include <QPointer>
 #include <QThread>
@@ -178,7 +180,8 @@ TEST_F(PutOffClose, AResponseClosedDuringAJobInItsOwnLoopClosesInThatLoop) {
         if (response) Close(response);
     });
     stuck.start(10000);
-    QTimer::singleShot(0, [&] {
+    QObject clerk;  // the test's timers go with it
+    QTimer::singleShot(0, &clerk, [&] {
         ASSERT_TRUE(response);
         response->outer()->activateWindow();
         response->script = [&] {
@@ -197,6 +200,56 @@ TEST_F(PutOffClose, AResponseClosedDuringAJobInItsOwnLoopClosesInThatLoop) {
     EXPECT_TRUE(response.isNull());
 }
 
+// The job's close comes due while a loop of Qt's own runs deeper than the job's (a context menu's,
+// say, which the runtime does not see): it waits for that loop's end, which tells nothing, so the
+// program looks again every little while and carries the close out in the job's own loop at its
+// next look. Judged by the loop that carried it out: the job's loop ends by itself fifty turns of a
+// 20 ms timer after the deeper one ended, a second and more, five times the program's while between
+// looks; a busy machine only makes the turns longer.
+TEST_F(PutOffClose, ACloseDueOnceADeeperLoopHasEndedIsCarriedOutInTheJobsLoopAtItsNextLook) {
+    ASSERT_EQ(Open(sheet), 1);
+    // Shared with the sheet's close event, which a close carried out late runs after the test.
+    struct Turns {
+        int turns = 0;             // of the timer, in either loop
+        int deeper_began = -1;     // the turn the deeper loop began at
+        int deeper_ended = -1;     // and ended at
+        int closed_at_level = -1;  // the event-loop level the close ran at
+    };
+    const auto t = std::make_shared<Turns>();
+    sheet->extend_event("close", [t] { t->closed_at_level = QThread::currentThread()->loopLevel(); });
+    const int job_level = QThread::currentThread()->loopLevel() + 1;
+    QEventLoop job_loop, deeper;
+    QTimer turn;
+    turn.setTimerType(Qt::PreciseTimer);
+    turn.setInterval(20);
+    QObject::connect(&turn, &QTimer::timeout, [&] {
+        ++t->turns;
+        if (deeper.isRunning()) {
+            if (t->turns - t->deeper_began >= 5) deeper.quit();
+        } else if (t->deeper_ended >= 0 && (t->closed_at_level >= 0 || t->turns - t->deeper_ended >= 50)) {
+            job_loop.quit();
+        }
+    });
+    turn.start();
+    QTimer::singleShot(0, &job_loop, [&] {
+        {
+            std::unique_ptr<JobProgress> job = ctx.dialogs().begin_job("打印", "正在打印", 0);
+            job->step(0, 0);
+            EXPECT_EQ(Close(sheet), 1);
+            job->step(0, 0);
+        }
+        EXPECT_EQ(t->closed_at_level, -1) << "closed inside the job";
+        t->deeper_began = t->turns;
+        deeper.exec();
+        EXPECT_EQ(t->closed_at_level, -1) << "closed inside the deeper loop";
+        t->deeper_ended = t->turns;
+    });
+    job_loop.exec();
+    turn.stop();
+    EXPECT_EQ(t->closed_at_level, job_level) << "not carried out in the job's loop within its fifty turns";
+    EXPECT_TRUE(sheet.isNull() || !sheet->is_open());
+}
+
 // A sheet closed while the message box its own menu item shows is up (by a script of a timer, as
 // the program's end closes its windows): it closes, but it and its menu stay until the item's
 // event has returned.
@@ -204,6 +257,7 @@ TEST_F(PutOffClose, AWindowClosedUnderItsRunningEventIsDeletedOnceTheEventHasRet
     ASSERT_NO_FATAL_FAILURE(open_sheet_in_frame());
 
     Seen seen;
+    QObject timers;  // the test's timers go with it
     const auto state = [&] {
         if (!sheet) return std::string("sheet deleted");
         return std::string(sheet->is_open() ? "sheet open" : "sheet closed");
@@ -213,7 +267,7 @@ TEST_F(PutOffClose, AWindowClosedUnderItsRunningEventIsDeletedOnceTheEventHasRet
         seen.push_back("in the box: " + state());
     };
     sheet->items().m_print->script = [&] {
-        QTimer::singleShot(0, [&] { Close(sheet); });
+        QTimer::singleShot(0, &timers, [&] { Close(sheet); });
         MessageBox("打印", "打印完成。");
         seen.push_back("box answered: " + state());
     };
