@@ -1,9 +1,10 @@
 // A job that runs events (a print waiting on its server, pages laid out) owns the program until it
 // ends, whatever the person does meanwhile through the window system: the job's box, once shown,
 // stays until the job's end, also while the job waits with its bar full and after its 取消; clicks
-// and keys reach no other window, from the job's first step on (before its box shows too); and a
-// close asked meanwhile, by a window's close box, a script or the frame's exit, waits for the job's
-// end and is carried out then.
+// and keys reach no other window, from the job's beginning on (before its box shows, and while it
+// is hidden, too), and what ends a press made before the job reaches its widget once, letting it go;
+// and a close asked meanwhile, by a window's close box, a script or the frame's exit, waits for the
+// job's end and is carried out then.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -95,29 +96,46 @@ JobBox* step_until_shown(JobProgress& job, int done, int total) {
     return shown_box();
 }
 
-TEST_F(JobGuardTest, InputInTheJobsFirstHalfSecondReachesNoWindow) {
+// Input while the job's box is not on the screen: before its first step (the box shows at a step,
+// half a second into a job with a known end), and while something has hidden it.
+TEST_F(JobGuardTest, InputWhileTheJobsBoxIsNotOnTheScreenReachesNoWindow) {
     const QPointer<w_clerk> w = open_clerk_window();
     ASSERT_TRUE(w);
     // Input works before the job.
     act_on(*w);
     ASSERT_EQ(w->clicks, 1);
-    const QString typed = w->sle_1->text();
-    ASSERT_FALSE(typed.isEmpty());
+    ASSERT_FALSE(w->sle_1->text().isEmpty());
+    struct Case {
+        const char* what;
+        std::function<void(JobProgress&)> take_off;  // what keeps the job's box off the screen
+    };
+    const Case cases[] = {
+        {"before the job's first step", [](JobProgress&) {}},
+        {"hidden after it showed",
+         [](JobProgress& job) {
+             QWidget* box = step_until_shown(job, 0, 10);
+             ASSERT_NE(box, nullptr);
+             box->hide();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int clicks = w->clicks;
+        const QString typed = w->sle_1->text();
+        std::unique_ptr<JobProgress> job = ctx.dialogs().begin_job("打印", "正在打印", 10);
+        ASSERT_NO_FATAL_FAILURE(c.take_off(*job));
+        ASSERT_EQ(shown_box(), nullptr);
+        act_on(*w);
+        EXPECT_EQ(w->clicks, clicks);
+        EXPECT_EQ(w->sle_1->text(), typed);
+        EXPECT_TRUE(job->step(1, 10));
+        job.reset();
 
-    std::unique_ptr<JobProgress> job = ctx.dialogs().begin_job("打印", "正在打印", 10);
-    EXPECT_TRUE(job->step(0, 10));
-    ASSERT_EQ(shown_box(), nullptr);  // within its first half second
-    act_on(*w);
-    EXPECT_TRUE(job->step(1, 10));
-    EXPECT_EQ(w->clicks, 1);
-    EXPECT_EQ(w->sle_1->text(), typed);
-    ASSERT_EQ(shown_box(), nullptr);
-    job.reset();
-
-    // And again after it.
-    act_on(*w);
-    EXPECT_EQ(w->clicks, 2);
-    EXPECT_NE(w->sle_1->text(), typed);
+        // And again after it.
+        act_on(*w);
+        EXPECT_EQ(w->clicks, clicks + 1);
+        EXPECT_NE(w->sle_1->text(), typed);
+    }
 }
 
 // A print's box through its pages, the wait for the server's answer (the bar full) and, after its
@@ -223,7 +241,8 @@ TEST_F(JobGuardTest, AModalBoxThatStoodWhenANestedJobBeganTakesNothingDuringIt) 
     EXPECT_TRUE(outer->step(0, 0));
     bool box_there = false;
     bool answered_during_inner = true;
-    QTimer::singleShot(0, [&] {
+    QObject clerk;  // the test's timer goes with it
+    QTimer::singleShot(0, &clerk, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         box_there = box && !box->buttons().isEmpty();
         if (!box_there) return;
@@ -242,8 +261,27 @@ TEST_F(JobGuardTest, AModalBoxThatStoodWhenANestedJobBeganTakesNothingDuringIt) 
     outer.reset();
 }
 
+// Counts the events of one type that reach a widget (through its own event filters, after the
+// application's).
+class ReachSpy final : public QObject {
+public:
+    ReachSpy(QObject* on, QEvent::Type type) : type_(type) { on->installEventFilter(this); }
+    int seen = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        seen += e->type() == type_;
+        return false;
+    }
+
+private:
+    QEvent::Type type_;
+};
+
 // A job begun on a press: the release, during the job, lets the widget go (a push button up again,
-// the program's own record of the keys and buttons held), and is no click.
+// the program's own record of the keys and buttons held), and is no click. The widget gets that
+// one release: a mouse button's as if the pointer had slid off it, and the person's own release
+// after it no more.
 TEST_F(JobGuardTest, AJobBegunOnAPressLetsItGoAtItsReleaseWithoutActing) {
     const QPointer<w_clerk> w = open_clerk_window();
     ASSERT_TRUE(w);
@@ -254,10 +292,12 @@ TEST_F(JobGuardTest, AJobBegunOnAPressLetsItGoAtItsReleaseWithoutActing) {
     struct Case {
         const char* what;
         KeyCode held;
+        QWidget* pressed;  // the widget that has the press
+        QEvent::Type release_type;
         std::function<void()> press, release;
     };
     const std::vector<Case> cases = {
-        {"the mouse on a push button", KeyCode::LeftButton,
+        {"the mouse on a push button", KeyCode::LeftButton, w->cb_1, QEvent::MouseButtonRelease,
          [&] {
              qt_handleMouseEvent(window, at, global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress,
                                  Qt::NoModifier, stamp += 1000);
@@ -266,7 +306,7 @@ TEST_F(JobGuardTest, AJobBegunOnAPressLetsItGoAtItsReleaseWithoutActing) {
              qt_handleMouseEvent(window, at, global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease,
                                  Qt::NoModifier, stamp += 10);
          }},
-        {"a key in the window", KeyCode::F12,
+        {"a key in the window", KeyCode::F12, w.data(), QEvent::KeyRelease,
          [&] {
              w->setFocus();
              qt_handleKeyEvent(window, QEvent::KeyPress, Qt::Key_F12, Qt::NoModifier);
@@ -275,21 +315,14 @@ TEST_F(JobGuardTest, AJobBegunOnAPressLetsItGoAtItsReleaseWithoutActing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        bool released = false;
         bool job_ran = false;
-        // The press's job: the release comes while it runs.
+        ReachSpy releases(c.pressed, c.release_type);
+        // The press's job: the person lets go between two of its steps.
         const auto job = [&] {
             job_ran = true;
-            QTimer::singleShot(50, [&] {
-                c.release();
-                released = true;
-            });
             std::unique_ptr<JobProgress> j = ctx.dialogs().begin_job("打印", "正在打印", 0);
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-            while (!released && std::chrono::steady_clock::now() < until) {
-                j->step(0, 0);
-                QThread::msleep(5);
-            }
+            j->step(0, 0);
+            c.release();
             j->step(0, 0);
         };
         const QMetaObject::Connection on_press = QObject::connect(w->cb_1, &QPushButton::pressed, job);
@@ -300,7 +333,7 @@ TEST_F(JobGuardTest, AJobBegunOnAPressLetsItGoAtItsReleaseWithoutActing) {
         w->on_key = nullptr;
         support::flush_events();
         EXPECT_TRUE(job_ran);
-        EXPECT_TRUE(released);
+        EXPECT_EQ(releases.seen, 1);
         EXPECT_FALSE(w->cb_1->isDown());
         EXPECT_EQ(w->clicks, clicks);
         EXPECT_FALSE(KeyDown(c.held));
