@@ -3,10 +3,11 @@
 // the engine's dialogs, and screenshots of a form and a grid.
 #include "runtime/ui/dw_control.h"
 
+#include <time.h>
+
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QCursor>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFocusEvent>
 #include <QImage>
@@ -18,6 +19,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -333,14 +335,20 @@ TEST_F(DwControlTest, ClickedAnsweringOneKeepsTheCurrentRow) {
     EXPECT_EQ(dw->GetRow(), 1);
 }
 
+// Wherever the button stands among the definition's objects: the form's last, or the first of a
+// row that has it before its column.
 TEST_F(DwControlTest, ButtonObjectRaisesButtonClickedWithItsName) {
-    load("ctl_goods_form");
-    dw->extend_event("buttonclicked", [this] {
-        const DwEventArgs& a = dw->event_args();
-        log.push_back(a.dwo.name + " " + std::to_string(a.row));
-    });
-    click("b_pic", 1);
-    EXPECT_EQ(log, (Log{"b_pic 1"}));
+    for (const char* dataobject : {"ctl_goods_form", "ctl_button_first"}) {
+        SCOPED_TRACE(dataobject);
+        load(dataobject);
+        log.clear();
+        dw->extend_event("buttonclicked", [this] {
+            const DwEventArgs& a = dw->event_args();
+            log.push_back(a.dwo.name + " " + std::to_string(a.row));
+        });
+        click("b_pic", 2);
+        EXPECT_EQ(log, (Log{"b_pic 2"}));
+    }
 }
 
 // A button object's clicked event runs a job, and the person lets the button go during it, through the
@@ -459,16 +467,22 @@ TEST_F(DwControlTest, HundredThousandRowsScrollToTheEndAndBack) {
     const long page = dw->bottom_row();
     ASSERT_GT(page, 5);
 
-    QElapsedTimer t;
-    t.start();
+    // The paints' cost in this thread's processor time: a busy machine makes a paint wait for a
+    // processor, not take more of it.
+    const auto processor_ns = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+    };
+    std::int64_t at = processor_ns();
     render();
-    const qint64 first = t.nsecsElapsed();
+    const std::int64_t first = processor_ns() - at;
     EXPECT_EQ(dw->ScrollToRow(100000), 1);
     EXPECT_EQ(dw->bottom_row(), 100000);
     EXPECT_EQ(dw->verticalScrollBar()->value(), dw->verticalScrollBar()->maximum());
-    t.restart();
+    at = processor_ns();
     const QImage end = render();
-    const qint64 last = t.nsecsElapsed();
+    const std::int64_t last = processor_ns() - at;
     EXPECT_EQ(dw->ScrollToRow(1), 1);
     EXPECT_EQ(dw->top_row(), 1);
     EXPECT_EQ(dw->bottom_row(), page);
