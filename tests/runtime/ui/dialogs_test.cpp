@@ -2,7 +2,6 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -15,7 +14,7 @@
 
 #include "runtime/ui/translations.h"
 #include "runtime/ui/window.h"
-#include "support/silent_print_server.h"
+#include "support/scripted_print_server.h"
 #include "ui_fixture.h"
 
 namespace rt::test {
@@ -97,7 +96,8 @@ TEST(QtDialogsTest, ResponseWindowRunsModallyUntilItClosesAndOpenReturnsAfterwar
     AppContext ctx(qt, registry);
     QPointer<Response> dlg;
     std::vector<std::string> log;
-    QTimer::singleShot(0, [&] {
+    QObject clerk;  // the test's timer goes with it
+    QTimer::singleShot(0, &clerk, [&] {
         log.push_back(IsValid(dlg) ? "dialog open" : "dialog missing");
         CloseWithReturn(dlg, String("ok"));
     });
@@ -110,15 +110,18 @@ TEST(QtDialogsTest, ResponseWindowRunsModallyUntilItClosesAndOpenReturnsAfterwar
     EXPECT_TRUE(dlg.isNull());
 }
 
-// The print dialog asks for pages and copies only, and asks the print server nothing: with a
-// server that takes the connection and never answers it opens at once. What the person enters
+// The print dialog asks for pages and copies only, and asks the print server nothing: a server that
+// would never answer hears no request from it, so it cannot hold the dialog. What the person enters
 // comes back as a range within the document, turned round never, and at least one copy.
 TEST(QtDialogsTest, ThePrintDialogAsksPagesAndCopiesWithoutWaitingOnThePrintServer) {
     QtDialogs qt;
     ClassRegistry registry;
     AppContext ctx(qt, registry);
-    support::SilentPrintServer hung(support::SilentPrintServer::Kind::Socket);
+    support::ScriptedPrintServer hung([](const support::ScriptedPrintServer::Request&) {
+        return support::ScriptedPrintServer::Reply::silence();
+    });
     ASSERT_TRUE(hung.listening());
+    QObject clerk;  // the test's timers go with it
     struct Case {
         const char* what;
         bool range;    // the person picks the range
@@ -141,7 +144,7 @@ TEST(QtDialogsTest, ThePrintDialogAsksPagesAndCopiesWithoutWaitingOnThePrintServ
         choice.max_page = 9;
         choice.to_page = 9;
         bool asked = false;
-        QTimer::singleShot(0, [&] {
+        QTimer::singleShot(0, &clerk, [&] {
             auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             if (!d) return;
             asked = true;
@@ -156,10 +159,8 @@ TEST(QtDialogsTest, ThePrintDialogAsksPagesAndCopiesWithoutWaitingOnThePrintServ
             boxes[2]->setValue(c.copies);
             c.accept ? d->accept() : d->reject();
         });
-        QElapsedTimer took;
-        took.start();
         EXPECT_EQ(qt.PrintDialog(choice), c.answer);
-        EXPECT_LT(took.elapsed(), 2000);
+        EXPECT_TRUE(hung.requests().empty());
         ASSERT_TRUE(asked);
         EXPECT_EQ(choice.page_range, c.expected.page_range);
         EXPECT_EQ(choice.from_page, c.expected.from_page);
@@ -182,11 +183,12 @@ TEST(QtDialogsTest, FileDialogsFilterByThePatternsAfterEachDescription) {
         {"文本文件 (*.txt),*.txt,HTML (*.htm;*.html),*.htm;*.html", "文本文件 (*.txt);;HTML (*.htm *.html)"},
         {"图片,*.bmp;*.jpg,所有文件,*.*", "图片 (*.bmp *.jpg);;所有文件 (*.*)"},
     };
+    QObject clerk;  // the test's timers go with it
     for (const Case& c : cases) {
         SCOPED_TRACE(c.filter);
         std::string seen;
         bool asked = false;
-        QTimer::singleShot(0, [&] {
+        QTimer::singleShot(0, &clerk, [&] {
             if (auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
                 asked = true;
                 seen = d->nameFilters().join(QStringLiteral(";;")).toStdString();
@@ -206,7 +208,8 @@ TEST(QtDialogsTest, OpenDialogStartsInTheGivenFolder) {
     AppContext ctx(qt, registry);
     const QString folder = QDir::tempPath();
     QString seen;
-    QTimer::singleShot(0, [&] {
+    QObject clerk;  // the test's timer goes with it
+    QTimer::singleShot(0, &clerk, [&] {
         if (auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
             seen = d->directory().absolutePath();
             d->reject();
@@ -253,6 +256,7 @@ TEST(QtDialogsTest, TheWindowThatRaisedADialogIsActiveAgainWithTheFocusWhereItWa
         {"file dialog", [&] { qt.GetFileOpenName("打开", "所有文件,*.*"); }, close_modal},
         {"response window", [&] { Open(response); }, [&] { Close(response); }},
     };
+    QObject clerk;  // the test's timers go with it
     for (const Kind& k : kinds) {
         SCOPED_TRACE(k.name);
         auto* holder = new QLineEdit(second.data());  // the DataWindow control's part
@@ -265,7 +269,7 @@ TEST(QtDialogsTest, TheWindowThatRaisedADialogIsActiveAgainWithTheFocusWhereItWa
         QCoreApplication::processEvents();
         ASSERT_EQ(frame->GetActiveSheet(), second.data());
         QPointer<QLineEdit> editor_guard(editor);
-        QTimer::singleShot(0, [&] {
+        QTimer::singleShot(0, &clerk, [&] {
             delete editor_guard.data();
             k.answer();
         });
@@ -295,10 +299,11 @@ TEST(QtDialogsTest, MessageBoxesSpeakChineseAndShowTheirWholeTitle) {
         {Buttons::OKCancel, {"确定", "取消"}},
         {Buttons::YesNo, {"是(&Y)", "否(&N)"}},
     };
+    QObject clerk;  // the test's timers go with it
     for (const Case& c : cases) {
         std::vector<std::string> texts;
         int width = 0, needed = 0;
-        QTimer::singleShot(0, [&] {
+        QTimer::singleShot(0, &clerk, [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!box) return;
             for (QAbstractButton* b : box->buttons()) texts.push_back(b->text().toStdString());

@@ -3,12 +3,12 @@
 // script's move accepts first, clearing a masked field, and the auto-skip of edit masks.
 #include <QApplication>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <iterator>
 #include <string_view>
@@ -56,12 +56,6 @@ public:
     std::vector<int> saves;  // what each save's accept answered
 };
 
-void run_events(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
 // The goods form over its three rows in a sheet of a large frame, the frame activated (the caller
 // skips when the platform activates no window).
 void open_goods_sheet(Transaction& sqlca, QPointer<Frame>& frame, QPointer<w_goods_form>& sheet) {
@@ -78,7 +72,11 @@ void open_goods_sheet(Transaction& sqlca, QPointer<Frame>& frame, QPointer<w_goo
     dw->SetTransObject(sqlca);
     ASSERT_EQ(dw->Retrieve(), 3);
     frame->activateWindow();
-    run_events(50);
+    // The window system's answer comes through the event loop (within a few seconds at most).
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    do QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    while (!frame->isActiveWindow() && std::chrono::steady_clock::now() < until);
+    support::flush_events();
 }
 
 class DwInputTest : public UiTest {
@@ -116,9 +114,9 @@ protected:
 // ---- a refused value ------------------------------------------------------------------------
 
 // The real message box and a window manager: when a box closes, the manager hands the
-// activation back to the frame a moment later, as openbox does. The person answers every box
-// with Enter. Counts the boxes; after `limit` boxes the manager stops giving the activation back,
-// which ends any loop.
+// activation back to the frame a moment later, as openbox does. The person looks for a box every
+// 20 ms and answers it with Enter. Counts the boxes; after `limit` boxes the manager stops giving
+// the activation back, which ends any loop.
 class PersonAndWindowManager {
 public:
     PersonAndWindowManager(QWidget* frame, int limit) : frame_(frame), limit_(limit) {
@@ -129,23 +127,46 @@ public:
     int boxes() const { return static_cast<int>(texts_.size()); }
     const std::vector<std::string>& texts() const { return texts_; }
 
+    // Runs events until the manager has handed the activation back after every box and the
+    // person has looked ten times more since, with no box left up: what the hand-back would raise
+    // again has been raised by then. A busy machine makes it take longer, never look less.
+    void settle() {
+        const int looked = looks_;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while ((handed_back_ < hand_backs_ || looks_ - std::max(looked, last_hand_back_) < 10 ||
+                QApplication::activeModalWidget()) &&
+               std::chrono::steady_clock::now() < until)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);  // the person looks every 20 ms
+    }
+
 private:
     void tick() {
+        ++looks_;
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (box && box != answered_) {
             answered_ = box;
             texts_.push_back(box->text().toStdString());
             box->activateWindow();
             key_click(box, Qt::Key_Return);
-            if (boxes() <= limit_) QTimer::singleShot(60, frame_, [f = frame_] { f->activateWindow(); });
+            if (boxes() <= limit_) {
+                ++hand_backs_;
+                QTimer::singleShot(60, &timer_, [this] {
+                    ++handed_back_;
+                    last_hand_back_ = looks_;
+                    if (frame_) frame_->activateWindow();
+                });
+            }
         }
     }
 
     QPointer<QWidget> frame_;
     int limit_;
-    QTimer timer_;
+    QTimer timer_;  // also the context of the hand-backs: they go with the person
     QPointer<QMessageBox> answered_;
     std::vector<std::string> texts_;
+    int looks_ = 0;
+    int hand_backs_ = 0, handed_back_ = 0;
+    int last_hand_back_ = 0;  // the look the last hand-back came after
 };
 
 class DwRefusedValueTest : public ::testing::Test {
@@ -174,13 +195,13 @@ TEST_F(DwRefusedValueTest, ARefusedDateRaisesOneBoxPerLeavingAndTheFocusStaysInI
     ASSERT_NE(dw->edit_widget(), nullptr);
     key_clicks(dw->edit_widget(), QStringLiteral("20251345"));
     key_click(dw->edit_widget(), Qt::Key_Tab);
-    run_events(400);
+    person.settle();
     EXPECT_EQ(person.boxes(), 1);
     EXPECT_EQ(dw->GetColumnName(), "made");
     EXPECT_EQ(QApplication::focusWidget(), dw->edit_widget());
 
     mouse_click(sheet->cb_save);
-    run_events(800);
+    person.settle();
     EXPECT_EQ(person.boxes(), 2);
     for (const std::string& t : person.texts())
         EXPECT_EQ(t, "输入的“2025-13-45”不是这一栏的有效值，请重新输入。");

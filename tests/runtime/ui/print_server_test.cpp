@@ -271,6 +271,14 @@ TEST_F(ServerPrintTest, ALineJobsSendingShowsInTheProgressDisplay) {
 
 class SilentServerPrintTest : public UiTest {
 protected:
+    using Took = std::chrono::steady_clock::duration;
+    // By the program's own bounds on a request (a connection opened, an answer waited for): what
+    // waits on this server's answer takes kAnswerBound at least, and a print that gives up within
+    // the bounds ends within twice the whole of them, however busy the machine.
+    static constexpr Took kAnswerBound = std::chrono::milliseconds(print_server::kAnswerMs);
+    static constexpr Took kWithinTheBounds =
+        2 * std::chrono::milliseconds(print_server::kConnectMs + print_server::kAnswerMs);
+
     void SetUp() override {
         ASSERT_TRUE(server.listening());
         add_control_fixtures();
@@ -307,17 +315,19 @@ TEST_F(SilentServerPrintTest, APrintEndsWithinTheBoundToldAsAServerThatDoesNotAn
         SCOPED_TRACE(c.what);
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(c.print(), "打印服务器“" + server.address() + "”没有应答。");
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, kWithinTheBounds);
         EXPECT_TRUE(log.empty());
     }
 }
 
+// Asked twice (the first ask may set a look-up going): neither waits until the program gives up on
+// the server's answer.
 TEST_F(SilentServerPrintTest, DescribingThePrinterDoesNotWaitOnTheServer) {
     for (int ask = 1; ask <= 2; ++ask) {
         SCOPED_TRACE(ask);
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(report->Describe("DataWindow.Printer"), "");
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(ask == 1 ? 3 : 1));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, kAnswerBound);
     }
 }
 
@@ -349,7 +359,8 @@ TEST_F(SilentServerPrintTest, TheLookUpShowsTheJobsDisplayWhoseCancelEndsThePrin
         const auto took = std::chrono::steady_clock::now() - start;
         EXPECT_EQ(report->print_cancelled(), c.cancel);
         EXPECT_EQ(report->print_failure(), c.cancel ? "" : "打印服务器“" + server.address() + "”没有应答。");
-        EXPECT_LT(took, c.cancel ? std::chrono::seconds(3) : std::chrono::seconds(15));
+        // Cancelled, it ends before the server's answer could have been given up on.
+        EXPECT_LT(took, c.cancel ? kAnswerBound : kWithinTheBounds);
         const auto shown = job_displays(dialogs);
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0].title, "quovane");
