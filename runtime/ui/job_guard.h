@@ -7,7 +7,7 @@
 //     the job to return to its event loop, and is carried out then;
 //   - no input of the person reaches any window but the job's own box (admit) or a modal box raised
 //     after the job began (a message an event shows); the rest is dropped, as a modal box drops
-//     what comes to the windows it covers. This holds from the job's first step, also before its
+//     what comes to the windows it covers. This holds from the job's beginning, also before its
 //     box shows and while it is hidden. A modal box that stood when any of the running jobs began
 //     takes nothing: it is under that job.
 //   - what ends an input begun before the job (the release of a mouse button or a key pressed
@@ -15,9 +15,14 @@
 //     acting on it: a mouse button's release comes as if the person had slid off the widget first,
 //     and a push button held down by a key is let up before that key's release reaches it. The
 //     release of a press the job dropped is dropped too.
-// Guards nest; each job has its own. What events would begin while a job runs, other than the
-// job's own work (a page layout a refresh or a resize asks for), waits for the jobs' end
-// (after_jobs): no job begins inside another.
+// Guards nest; each job has its own. A report's pages are never laid out or printed inside another
+// job: a page layout asked for while a job runs (a refresh, a resize, a script's call) is put off
+// until the jobs' end (after_jobs), and a Print asked for meanwhile answers -1. The other jobs
+// (an Excel export, the host's progress display, the preview's copy of a list, a line print's
+// look-up and sending) do not wait: begun by an event that runs during a job (a posted event, a
+// click in a box raised meanwhile), each runs inside it under a guard of its own, and the input
+// reaches the box of any of them. The take-back at the program's end begins after the program's
+// event loop has returned, when no job runs.
 #pragma once
 
 #include <QObject>
