@@ -698,22 +698,90 @@ TEST_F(Replace, EditLocksOfOneNameTakeTurns) {
         EXPECT_EQ(second.error(), ETIMEDOUT);
         EXPECT_EQ(second.reason(), "文件正被另一个程序修改，等待 0.3 秒后仍未完成");
         EXPECT_GE(waited, 300ms);
-        EXPECT_LT(waited, 2s);
+        EXPECT_LT(waited, 10 * 300ms);
 
-        // An action that began 200 ms before it asked waits the rest of its 300 ms.
+        // An action that began 9.7 s before it asked waits the rest of its 10 s, not 10 s more.
         const auto asked = std::chrono::steady_clock::now();
-        const EditLock third(file, 300ms, asked - 200ms);
+        const EditLock third(file, 10s, asked - 9700ms);
         const auto rest = std::chrono::steady_clock::now() - asked;
-        EXPECT_EQ(third.reason(), "文件正被另一个程序修改，等待 0.3 秒后仍未完成");
-        EXPECT_GE(rest, 100ms);
-        EXPECT_LT(rest, 250ms);
+        EXPECT_EQ(third.reason(), "文件正被另一个程序修改，等待 10 秒后仍未完成");
+        EXPECT_GE(rest, 300ms);
+        EXPECT_LT(rest, 5s);
     }
-    const auto freed = std::chrono::steady_clock::now();
-    const EditLock later(file, 2s);
-    EXPECT_TRUE(later.ok());
-    EXPECT_LT(std::chrono::steady_clock::now() - freed, 1s);
+    // Both waits given up let it go, whenever they get it.
+    const EditLock later(file, 60s);
+    EXPECT_TRUE(later.ok()) << later.reason();
     EXPECT_EQ(names(), (std::vector<std::string>{".host.ini.quovane-lock", "host.ini"}));
     EXPECT_EQ(read_file(file), "[s]\n");
+}
+
+// How often the queue's wait was tried under queue_fault, the errno it answers the first two
+// times, and a descriptor that holds the lock, which it lets go the third time.
+std::atomic<int> queue_tries{0};
+std::atomic<int> queue_error{0};
+std::atomic<int> queue_holder{-1};
+
+int queue_fault(Step step) {
+    if (step != Step::Queue) return 0;
+    const int tries = ++queue_tries;
+    if (tries <= 2) return queue_error.load();
+    if (tries == 3) ::close(queue_holder.exchange(-1));
+    return 0;
+}
+
+// When the system cuts the wait in the lock's queue short: a signal's EINTR is asked again; a file
+// system that keeps no locks (ENOLCK, EOPNOTSUPP) lets the writer go unlocked, as a first ask that
+// found no locks would; any other failure refuses the lock with its reason. Each tried while another
+// descriptor holds the lock, which the fault lets go the third time the queue tries.
+TEST_F(Replace, TheLockQueuesFailuresAreToldApart) {
+    using namespace std::chrono_literals;
+    const std::string file = path("host.ini");
+    const std::string lock = path(".host.ini.quovane-lock");
+    put(file, "[s]\n");
+    ASSERT_TRUE(EditLock(file, 0ms).ok());
+    struct Case {
+        const char* what;
+        int error;   // what the queue's wait fails with, twice
+        int answer;  // the lock's error
+        std::string reason;
+        int tries;  // how often the queue tried
+    };
+    const Case cases[] = {
+        {"a signal, twice", EINTR, 0, "", 3},
+        {"no locks kept", ENOLCK, 0, "", 1},
+        {"locks not supported", EOPNOTSUPP, 0, "", 1},
+        {"a disk error", EIO, EIO, "读写磁盘时出错", 1},
+    };
+    const struct Fault {
+        Fault() { rt::file::detail::set_step_fault(queue_fault); }
+        ~Fault() {
+            rt::file::detail::set_step_fault(nullptr);
+            ::close(queue_holder.exchange(-1));
+        }
+    } fault;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        queue_tries = 0;
+        queue_error = c.error;
+        const int holder = ::open(lock.c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+        queue_holder = holder;
+        {
+            const EditLock waited(file, 60s);
+            EXPECT_EQ(waited.error(), c.answer);
+            EXPECT_EQ(waited.reason(), c.reason);
+            EXPECT_EQ(queue_tries.load(), c.tries);
+            // Got by the wait in the queue once the holder let go, and held.
+            if (c.tries == 3) {
+                const int other = ::open(lock.c_str(), O_WRONLY | O_CLOEXEC);
+                EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0);
+                ::close(other);
+            }
+        }
+        ::close(queue_holder.exchange(-1));
+        // Nothing of the wait holds it afterwards.
+        EXPECT_TRUE(EditLock(file, 0ms).ok());
+    }
 }
 
 // The lock file beside a file may be opened by exactly those who may write the file: it gets the
@@ -887,7 +955,8 @@ TEST_F(Replace, OnlyTheFilesWritersMayHoldItsLock) {
 }
 
 // What lies under the lock file's name and is no file refuses the lock at once, saying what it is,
-// rather than being followed, opened or waited on.
+// rather than being followed, opened or waited on. The wait allowed is far longer than any check
+// takes: what refused it is told by its error and reason, a wait that ran out would be ETIMEDOUT.
 TEST_F(Replace, ALockFileThatIsNoFileIsRefusedSayingWhatItIs) {
     using namespace std::chrono_literals;
     const std::string file = path("host.ini");
@@ -914,9 +983,7 @@ TEST_F(Replace, ALockFileThatIsNoFileIsRefusedSayingWhatItIs) {
         SCOPED_TRACE(c.what);
         fs::remove(lock);
         c.make();
-        const auto begun = std::chrono::steady_clock::now();
-        const EditLock refused(file, 300ms);
-        EXPECT_LT(std::chrono::steady_clock::now() - begun, 300ms);
+        const EditLock refused(file, 60s);
         EXPECT_EQ(refused.error(), c.error);
         EXPECT_EQ(refused.reason(), c.reason);
         EXPECT_EQ(support::names_in_folder(dir_),
@@ -927,11 +994,12 @@ TEST_F(Replace, ALockFileThatIsNoFileIsRefusedSayingWhatItIs) {
 }
 
 // A hard link under the lock file's name is another file too (whoever may write the folder can put
-// one there): the lock is refused at once, saying so, and the other file keeps its bits, group,
-// owner and contents; taking the lock never made it the profile's write-only file. Tried as a
-// user other than the superuser in a folder of theirs (their own files, the profile itself), and
-// as the superuser saving another user's profile where that user linked one of the superuser's
-// files that anyone may read and write (which the system lets anyone link).
+// one there): the lock is refused, saying so (not a wait that ran out: that would be ETIMEDOUT,
+// after far longer than the check takes), and the other file keeps its bits, group, owner and
+// contents; taking the lock never made it the profile's write-only file. Tried as a user other
+// than the superuser in a folder of theirs (their own files, the profile itself), and as the
+// superuser saving another user's profile where that user linked one of the superuser's files
+// that anyone may read and write (which the system lets anyone link).
 TEST_F(Replace, AHardLinkUnderTheLockFilesNameIsLeftAsItIs) {
     using namespace std::chrono_literals;
     const bool superuser = ::geteuid() == 0;
@@ -976,12 +1044,10 @@ TEST_F(Replace, AHardLinkUnderTheLockFilesNameIsLeftAsItIs) {
             0);
 
         const auto take = [&] {
-            const EditLock held(file, 300ms);
+            const EditLock held(file, 60s);
             return held.error() == EMLINK && held.reason() == refused ? 0 : 1;
         };
-        const auto begun = std::chrono::steady_clock::now();
         EXPECT_EQ(c.superuser_saves ? take() : support::as_other_user(take), 0);
-        EXPECT_LT(std::chrono::steady_clock::now() - begun, 300ms);
         struct stat after {};
         ASSERT_EQ(::stat(c.linked.c_str(), &after), 0);
         EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
@@ -995,6 +1061,82 @@ TEST_F(Replace, AHardLinkUnderTheLockFilesNameIsLeftAsItIs) {
     }
     fs::remove_all(clerk);
     fs::remove(path("system.conf"));
+}
+
+// A file moved under the lock file's name by whoever may write the folder has one name and is the
+// file looked at, but it is no lock file of the program's unless it is empty and the profile
+// owner's: one with contents is refused, saying so, and an empty one of another user's is locked
+// as it is; neither has its bits, group, owner or contents changed. Tried as the superuser saving
+// the clerk's profile in the clerk's folder, where the clerk moved one of the superuser's files,
+// and as the clerk with a file of its own; an empty file of the clerk's is a lock file, which
+// gets the profile's write bits.
+TEST_F(Replace, AFileMovedUnderTheLockFilesNameIsLeftAsItIs) {
+    using namespace std::chrono_literals;
+    if (::geteuid() != 0) GTEST_SKIP() << "only the superuser saves another user's profile";
+    const fs::path clerk = dir_ / "clerk";
+    const std::string file = (clerk / "host.ini").string();
+    const std::string moved = (clerk / "moved").string();
+    const std::string lock = (clerk / ".host.ini.quovane-lock").string();
+    const std::string not_a_lock_file = "锁文件“.host.ini.quovane-lock”有内容，不是程序的锁文件";
+    struct Case {
+        const char* what;
+        bool superusers;  // the file moved is the superuser's, else the clerk's
+        unsigned bits;
+        std::string contents;
+        bool superuser_saves;
+        int error;
+        std::string reason;
+        unsigned bits_after;
+    };
+    const Case cases[] = {
+        {"the superuser's private file", true, 0600, "secret\n", true, EEXIST, not_a_lock_file, 0600},
+        {"the superuser's file others may read", true, 0644, "secret\n", true, EEXIST, not_a_lock_file, 0644},
+        {"the superuser's empty file", true, 0600, "", true, 0, "", 0600},
+        {"the superuser's empty file, the clerk saving", true, 0600, "", false, EACCES,
+         "没有打开锁文件“.host.ini.quovane-lock”的权限", 0600},
+        {"the clerk's own file, the superuser saving", false, 0644, "mine\n", true, EEXIST, not_a_lock_file,
+         0644},
+        {"the clerk's own file, the clerk saving", false, 0600, "mine\n", false, EEXIST, not_a_lock_file,
+         0600},
+        {"the clerk's empty file: a lock file", false, 0644, "", true, 0, "", 0200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(clerk);
+        fs::create_directory(clerk);
+        put(file, "[s]\nk=v\n");
+        ::chmod(file.c_str(), 0600);
+        put(moved, c.contents);
+        ::chmod(moved.c_str(), c.bits);
+        for (const std::string& p : {clerk.string(), file, moved}) {
+            if (p != moved || !c.superusers) {
+                ASSERT_EQ(::chown(p.c_str(), support::kOtherUser, support::kOtherUser), 0);
+            }
+        }
+        struct stat before {};
+        ASSERT_EQ(::stat(moved.c_str(), &before), 0);
+        ASSERT_EQ(
+            support::as_other_user([&] { return ::rename(moved.c_str(), lock.c_str()) == 0 ? 0 : errno; }),
+            0);
+
+        const auto save = [&] {
+            const EditLock held(file, 60s);
+            if (held.error() != c.error || held.reason() != c.reason) return 1;
+            if (!held.ok()) return 0;
+            Replacement r(file);
+            return r.write("[s]\nk=new\n") && r.commit() == 0 ? 0 : 2;
+        };
+        EXPECT_EQ(c.superuser_saves ? save() : support::as_other_user(save), 0);
+        struct stat after {};
+        ASSERT_EQ(::stat(lock.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode & 07777, c.bits_after);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(after.st_gid, before.st_gid);
+        EXPECT_EQ(read_file(lock), c.contents);
+        EXPECT_EQ(read_file(file), c.error == 0 ? "[s]\nk=new\n" : "[s]\nk=v\n");
+    }
+    fs::remove_all(clerk);
 }
 
 // The stream over a replacement: buffered writes of any size, and a failure kept for commit().

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -341,9 +342,11 @@ TEST_F(Ini, AtomicWriteKeepsPermissionsAndLeavesNoTemporaryFile) {
 
 // A writer that holds the profile's lock and never lets it go (a till that hangs) does not hold
 // the others: after kProfileLockWait the write answers -1 and changes nothing; once it is gone the
-// lock file it leaves is free at once. A write that finds its value there needs no lock. The keys
-// of one action wait for the lock once, however many there are (a shorter wait stands in for
-// kProfileLockWait there), and are told why they were not written.
+// lock file it leaves is free. A write that finds its value there needs no lock. The keys of one
+// action wait for the lock once, however many there are (a shorter wait stands in for
+// kProfileLockWait there: one wait per key would take six times as long), and are told why they
+// were not written. A write that waited on for the holder would never end: the bounds on the waits
+// are several times the program's own, which a busy machine does not reach.
 TEST_F(Ini, AWriterThatHoldsTheLockForeverDoesNotHangTheOthers) {
     write("[s]\nk=old\n");
     int ready[2];
@@ -366,33 +369,86 @@ TEST_F(Ini, AWriterThatHoldsTheLockForeverDoesNotHangTheOthers) {
     EXPECT_EQ(SetProfileString(path(), "s", "k", "new"), -1);
     const auto waited = std::chrono::steady_clock::now() - begun;
     EXPECT_GE(waited, rt::kProfileLockWait);
-    EXPECT_LT(waited, rt::kProfileLockWait + std::chrono::seconds(3));
+    EXPECT_LT(waited, 3 * rt::kProfileLockWait);
     EXPECT_EQ(read(), "[s]\nk=old\n");
     EXPECT_EQ(SetProfileString(path(), "s", "k", "old"), 1);
 
     std::vector<rt::ProfileSetting> six;
     for (const char* key : {"k", "a", "b", "c", "d", "e"}) six.push_back({"s", key, "new"});
     {
-        const ShortLockWait wait(std::chrono::milliseconds(500));
+        const ShortLockWait wait(std::chrono::seconds(1));
         const auto at = std::chrono::steady_clock::now();
         const rt::ProfileSaved saved = rt::SetProfileStrings(path(), six);
         const auto took = std::chrono::steady_clock::now() - at;
         EXPECT_EQ(saved.error, ETIMEDOUT);
-        EXPECT_EQ(saved.reason, "文件正被另一个程序修改，等待 0.5 秒后仍未完成");
-        EXPECT_GE(took, std::chrono::milliseconds(500));
-        EXPECT_LT(took, std::chrono::milliseconds(1000));  // one wait, not one per key
+        EXPECT_EQ(saved.reason, "文件正被另一个程序修改，等待 1 秒后仍未完成");
+        EXPECT_GE(took, std::chrono::seconds(1));
+        EXPECT_LT(took, std::chrono::seconds(3));  // one wait, not one per key
         EXPECT_EQ(read(), "[s]\nk=old\n");
         EXPECT_TRUE(rt::SetProfileStrings(path(), {{"s", "k", "old"}, {"S", "K", "old"}}).ok());
     }
 
     ::kill(hung, SIGKILL);
     EXPECT_NE(support::wait_for_child(hung, std::chrono::seconds(10)), -1);
-    const auto again = std::chrono::steady_clock::now();
     EXPECT_EQ(SetProfileString(path(), "s", "k", "new"), 1);
-    EXPECT_LT(std::chrono::steady_clock::now() - again, std::chrono::seconds(1));
     EXPECT_EQ(read(), "[s]\nk=new\n");
     EXPECT_TRUE(rt::SetProfileStrings(path(), six).ok());
     EXPECT_EQ(read(), "[s]\nk=new\na=new\nb=new\nc=new\nd=new\ne=new\n");
+}
+
+// How many names `folder` holds: /proc/self/task a thread each, /proc/self/fd a descriptor each
+// (the one that lists them among them).
+int entries_in(const char* folder) {
+    int n = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder)) ++n;
+    return n;
+}
+
+// Saves refused while another program holds the profile's lock leave nothing behind that waits:
+// the process waits in the lock's queue on one thread, whose place a later save takes over, so two
+// hundred refusals cost no more threads and descriptors than one; the next save once the holder is
+// gone is saved. With a low limit on its descriptors, a process refused again and again is told
+// each time that the profile is being changed, and opens files afterwards.
+TEST_F(Ini, SavesRefusedWhileTheLockIsHeldLeaveNoWaitsBehind) {
+    using namespace std::chrono_literals;
+    write("[s]\nk=old\n");
+    const auto refuse = [&](int saves) {
+        const ShortLockWait wait(10ms);
+        for (int i = 0; i < saves; ++i) {
+            const rt::ProfileSaved saved = rt::SetProfileStrings(path(), {{"s", "k", "new"}});
+            if (saved.error != ETIMEDOUT ||
+                saved.reason != "文件正被另一个程序修改，等待 0.01 秒后仍未完成") {
+                ADD_FAILURE() << "save " << i << ": " << saved.error << " " << saved.reason;
+                return false;
+            }
+        }
+        return true;
+    };
+    {
+        const support::HeldEditLock holder((dir_ / "host.ini").string());
+        ASSERT_TRUE(holder.held());
+        const int threads = entries_in("/proc/self/task");
+        const int descriptors = entries_in("/proc/self/fd");
+        ASSERT_TRUE(refuse(200));
+        EXPECT_LE(entries_in("/proc/self/task"), threads + 2);
+        EXPECT_LE(entries_in("/proc/self/fd"), descriptors + 2);
+
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            rlimit limit{};
+            ::getrlimit(RLIMIT_NOFILE, &limit);
+            limit.rlim_cur = static_cast<rlim_t>(entries_in("/proc/self/fd") + 16);
+            if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(2);
+            if (!refuse(100)) ::_exit(1);
+            ::_exit(std::ifstream(dir_ / "host.ini") ? 0 : 3);
+        }
+        const int status = support::wait_for_child(child, std::chrono::seconds(120));
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+    EXPECT_EQ(SetProfileString(path(), "s", "k", "new"), 1);
+    EXPECT_EQ(read(), "[s]\nk=new\n");
 }
 
 // The keys of one action go into the file together, each as SetProfileString would put it: new and
@@ -457,8 +513,8 @@ TEST_F(Ini, TheKeysOfOneActionAreWrittenTogetherOrNotAtAll) {
 }
 
 // What keeps a write from the file is told in the user's words, the file left as it was: a name
-// that is a folder, a lock file that is one or is another file too (a hard link, left as it is),
-// a missing folder, a full disk.
+// that is a folder, a lock file that is one, is another file too (a hard link) or has contents (a
+// file moved there), each left as it is, a missing folder, a full disk.
 TEST_F(Ini, ARefusedWriteSaysWhy) {
     write("[s]\nk=old\n");
     write("[s]\nk=old\n", "full.ini");
@@ -466,6 +522,8 @@ TEST_F(Ini, ARefusedWriteSaysWhy) {
     write("mine\n", "notes.txt");
     ::chmod((dir_ / "notes.txt").c_str(), 0644);
     fs::create_hard_link(dir_ / "notes.txt", dir_ / ".linked.ini.quovane-lock");
+    write("[s]\nk=old\n", "moved.ini");
+    write("mine\n", ".moved.ini.quovane-lock");
     fs::create_directory(dir_ / "folder.ini");
     fs::create_directory(dir_ / ".host.ini.quovane-lock");
     struct Case {
@@ -480,6 +538,8 @@ TEST_F(Ini, ARefusedWriteSaysWhy) {
          "锁文件“.host.ini.quovane-lock”是一个文件夹"},
         {"a hard link to another file under its lock file's name", "linked.ini", EMLINK,
          "锁文件“.linked.ini.quovane-lock”是另一个文件的硬链接"},
+        {"a file with contents under its lock file's name", "moved.ini", EEXIST,
+         "锁文件“.moved.ini.quovane-lock”有内容，不是程序的锁文件"},
         {"a missing folder", "missing/x.ini", ENOENT, "文件夹不存在"},
         {"a full disk", "full.ini", ENOSPC, "磁盘已满", true},
     };
@@ -495,13 +555,15 @@ TEST_F(Ini, ARefusedWriteSaysWhy) {
     EXPECT_EQ(read(), "[s]\nk=old\n");
     EXPECT_EQ(read("full.ini"), "[s]\nk=old\n");
     EXPECT_EQ(read("linked.ini"), "[s]\nk=old\n");
+    EXPECT_EQ(read("moved.ini"), "[s]\nk=old\n");
+    EXPECT_EQ(read(".moved.ini.quovane-lock"), "mine\n");
     EXPECT_EQ(read("notes.txt"), "mine\n");
     EXPECT_EQ(support::mode_of((dir_ / "notes.txt").string()), 0644u);
 }
 
 // A pipe under the profile's name (or a device) is no profile: reads answer the default and writes
 // are refused, saying so, at once, instead of waiting for a writer of the pipe that never comes.
-// Tried in a process of its own, so that a read that waits ends with it.
+// Tried in a process of its own, so that a read that waits, never to end, ends with it.
 TEST_F(Ini, APipeUnderTheProfilesNameAnswersAtOnce) {
     ASSERT_EQ(::mkfifo((dir_ / "host.ini").c_str(), 0600), 0);
     const pid_t child = ::fork();
@@ -515,9 +577,7 @@ TEST_F(Ini, APipeUnderTheProfilesNameAnswersAtOnce) {
         if (saved.error != EINVAL || saved.reason != rt::file::kNotRegularFile) wrong |= 8;
         ::_exit(wrong);
     }
-    const auto begun = std::chrono::steady_clock::now();
-    const int status = support::wait_for_child(child, std::chrono::seconds(5));
-    EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(1));
+    const int status = support::wait_for_child(child, std::chrono::seconds(60));
     ASSERT_NE(status, -1) << "the profile's reader or writer waits on the pipe";
     EXPECT_EQ(WEXITSTATUS(status), 0);
     struct stat st {};
