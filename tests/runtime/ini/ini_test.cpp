@@ -682,18 +682,19 @@ int slow_sync(rt::file::detail::Step step) {
 }
 
 // Copies of the program that keep saving settings to one profile, all on one processor that a busy
-// program shares, on a slow disk: they take turns. Every action is kept, within kProfileLockWait,
-// and none waits while another writer goes again and again, however quickly that one comes back
-// for the lock. The system wakes every waiting writer at once and the first to run takes the lock,
-// so on a loaded machine turns come in the scheduler's order, not the queue's, and now and then an
-// action sees a dozen or more go by. The count measured is therefore the one that all but the
-// longest 1% of waits keep within: five actions of each other writer. On an idle processor every
-// wait saw each other writer once or twice; with twelve busy loops on each processor the longest
-// 1% saw 11 to 15 go by (and on a loaded CI machine the single longest wait, 22). Asking for the
-// lock now and then instead of waiting in its queue, the same count was 31 to 53 (one writer kept
-// the lock for most of its actions in a row while others saw it go by dozens of times). A writer
-// that truly hangs holding the lock still has the others refused at the bound
-// (AWriterThatHoldsTheLockForeverDoesNotHangTheOthers).
+// program shares, on a slow disk: they take turns. Every action is kept, and none waits while
+// another writer goes again and again, however quickly that one comes back for the lock. Turns
+// are counted, not timed: no action may see more than four actions of each other writer end while
+// it waits (in the queue's order, one each). The writers wait for the lock as long as it takes (one
+// that hangs holding it is AWriterThatHoldsTheLockForeverDoesNotHangTheOthers' case) and run ahead
+// of the machine's other programs where the process may set it (the superuser, who runs the tests
+// in CI, may), so that these do not decide the turns by running between the writer woken and the
+// lock: the system wakes every waiting writer at once and the first to run takes it. The most any
+// action saw go by was 5 on a quiet processor, and 6 to 8 (12 in the sanitizer build) with eight
+// copies of the test and four busy loops on two processors. A writer that let the lock go and
+// asked again at once (no step aside) had others see 45 or more go by on a quiet processor, 77 or
+// more on the busy ones; asking now and then instead of waiting in the queue, 33 or more, 24 or
+// more.
 TEST_F(Ini, WritersOnOneBusyProcessorTakeTurns) {
     constexpr int kWriters = 6;
     constexpr int kActions = 50;
@@ -723,14 +724,17 @@ TEST_F(Ini, WritersOnOneBusyProcessorTakeTurns) {
         ::_exit(0);
     }
     write("[till]\nshared=kept\n");
+    // Short, so that a writer is back for the lock soon after it let it go.
     const auto value = [](int writer, int action) {
-        return std::to_string(writer) + "." + std::to_string(action) + std::string(4096, 'x');
+        return std::to_string(writer) + "." + std::to_string(action);
     };
     const std::vector<std::string> answers = at_once(
         kWriters,
         [&](int) {
             ::sched_setaffinity(0, sizeof one, &one);
+            ::setpriority(PRIO_PROCESS, 0, -20);
             rt::file::detail::set_step_fault(slow_sync);
+            rt::detail::set_profile_lock_wait(std::chrono::minutes(10));
         },
         [&](int w) {
             // One line per action: the errno it answered, and when it began and ended on the
@@ -767,26 +771,17 @@ TEST_F(Ini, WritersOnOneBusyProcessorTakeTurns) {
     }
     ASSERT_EQ(actions.size(), static_cast<std::size_t>(kWriters * kActions));
     int refused = 0;
-    std::chrono::steady_clock::duration longest{};
-    // For each action, how many actions of other writers ended while it waited.
-    std::vector<int> passed;
+    int most_passed = 0;  // the most actions of other writers that ended while one action waited
     for (const Action& a : actions) {
         if (a.error != 0) ++refused;
-        longest = std::max(longest, a.ended - a.begun);
-        passed.push_back(
-            static_cast<int>(std::count_if(actions.begin(), actions.end(), [&](const Action& other) {
-                return other.writer != a.writer && other.ended > a.begun && other.ended < a.ended;
-            })));
+        most_passed =
+            std::max(most_passed,
+                     static_cast<int>(std::count_if(actions.begin(), actions.end(), [&](const Action& other) {
+                         return other.writer != a.writer && other.ended > a.begun && other.ended < a.ended;
+                     })));
     }
     EXPECT_EQ(refused, 0);
-    EXPECT_LT(longest, rt::kProfileLockWait);
-    std::sort(passed.begin(), passed.end(), std::greater<>());
-    const int longest_one_percent = static_cast<int>(passed.size()) / 100;
-    EXPECT_LE(passed[longest_one_percent], 5 * (kWriters - 1))
-        << "the longest waits saw "
-        << ::testing::PrintToString(
-               std::vector<int>(passed.begin(), passed.begin() + longest_one_percent + 1))
-        << " actions of others go by";
+    EXPECT_LE(most_passed, 4 * (kWriters - 1));
     EXPECT_EQ(ProfileString(path(), "till", "shared", ""), "kept");
 }
 
