@@ -185,7 +185,7 @@ struct QueuedWriter {
 struct LockQueue {
     dev_t device;
     ino_t inode;
-    int fd;  // the descriptor the thread waits with: its first writer's, then each answered one's
+    int fd;  // the descriptor the thread waits with, lent by one of its writers
     std::deque<QueuedWriter*> writers;
 };
 

@@ -697,16 +697,17 @@ TEST_F(Replace, EditLocksOfOneNameTakeTurns) {
         EXPECT_FALSE(second.ok());
         EXPECT_EQ(second.error(), ETIMEDOUT);
         EXPECT_EQ(second.reason(), "文件正被另一个程序修改，等待 0.3 秒后仍未完成");
+        // The bounds leave a busy machine room to hold the writer up for seconds.
         EXPECT_GE(waited, 300ms);
-        EXPECT_LT(waited, 10 * 300ms);
+        EXPECT_LT(waited, 20 * 300ms);
 
-        // An action that began 9.7 s before it asked waits the rest of its 10 s, not 10 s more.
+        // An action that began 29.7 s before it asked waits the rest of its 30 s, not 30 s more.
         const auto asked = std::chrono::steady_clock::now();
-        const EditLock third(file, 10s, asked - 9700ms);
+        const EditLock third(file, 30s, asked - 29700ms);
         const auto rest = std::chrono::steady_clock::now() - asked;
-        EXPECT_EQ(third.reason(), "文件正被另一个程序修改，等待 10 秒后仍未完成");
+        EXPECT_EQ(third.reason(), "文件正被另一个程序修改，等待 30 秒后仍未完成");
         EXPECT_GE(rest, 300ms);
-        EXPECT_LT(rest, 5s);
+        EXPECT_LT(rest, 15s);
     }
     // Both waits given up let it go, whenever they get it.
     const EditLock later(file, 60s);

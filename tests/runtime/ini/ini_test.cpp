@@ -346,7 +346,8 @@ TEST_F(Ini, AtomicWriteKeepsPermissionsAndLeavesNoTemporaryFile) {
 // action wait for the lock once, however many there are (a shorter wait stands in for
 // kProfileLockWait there: one wait per key would take six times as long), and are told why they
 // were not written. A write that waited on for the holder would never end: the bounds on the waits
-// are several times the program's own, which a busy machine does not reach.
+// are several times the program's own, which leave a busy machine room to hold the writer up for
+// seconds (with eight copies of the test at once, it once held every copy up for 4 s).
 TEST_F(Ini, AWriterThatHoldsTheLockForeverDoesNotHangTheOthers) {
     write("[s]\nk=old\n");
     int ready[2];
@@ -376,14 +377,14 @@ TEST_F(Ini, AWriterThatHoldsTheLockForeverDoesNotHangTheOthers) {
     std::vector<rt::ProfileSetting> six;
     for (const char* key : {"k", "a", "b", "c", "d", "e"}) six.push_back({"s", key, "new"});
     {
-        const ShortLockWait wait(std::chrono::seconds(1));
+        const ShortLockWait wait(std::chrono::seconds(2));
         const auto at = std::chrono::steady_clock::now();
         const rt::ProfileSaved saved = rt::SetProfileStrings(path(), six);
         const auto took = std::chrono::steady_clock::now() - at;
         EXPECT_EQ(saved.error, ETIMEDOUT);
-        EXPECT_EQ(saved.reason, "文件正被另一个程序修改，等待 1 秒后仍未完成");
-        EXPECT_GE(took, std::chrono::seconds(1));
-        EXPECT_LT(took, std::chrono::seconds(3));  // one wait, not one per key
+        EXPECT_EQ(saved.reason, "文件正被另一个程序修改，等待 2 秒后仍未完成");
+        EXPECT_GE(took, std::chrono::seconds(2));
+        EXPECT_LT(took, std::chrono::seconds(10));  // one wait, not one per key (12 s)
         EXPECT_EQ(read(), "[s]\nk=old\n");
         EXPECT_TRUE(rt::SetProfileStrings(path(), {{"s", "k", "old"}, {"S", "K", "old"}}).ok());
     }
@@ -641,6 +642,8 @@ TEST_F(Ini, AWriteThatDoesNotFinishLeavesTheEarlierFile) {
 
 // Several copies of the program writing keys of their own into one profile at once: every key whose
 // write answered 1 is in the file with its value afterwards, none lost to another writer's file.
+// They wait for their turns as long as it takes, so that a busy machine, however slow, refuses
+// none.
 TEST_F(Ini, WritersInSeveralProcessesAtOnceKeepEveryKey) {
     constexpr int kWriters = 4;
     constexpr int kKeys = 60;
@@ -648,7 +651,7 @@ TEST_F(Ini, WritersInSeveralProcessesAtOnceKeepEveryKey) {
     const auto key = [](int writer, int k) { return "w" + std::to_string(writer) + "_" + std::to_string(k); };
     const auto value = [](int writer, int k) { return "设置 " + std::to_string(writer * 1000 + k); };
     const std::vector<std::string> answers = at_once(
-        kWriters, [](int) {},
+        kWriters, [](int) { rt::detail::set_profile_lock_wait(std::chrono::minutes(10)); },
         [&](int w) {
             std::string answered;
             for (int k = 0; k < kKeys; ++k)
@@ -669,7 +672,7 @@ TEST_F(Ini, WritersInSeveralProcessesAtOnceKeepEveryKey) {
                 << key(w, k);
         }
     }
-    // Writers that wait their turn a moment are not refused.
+    // Writers that wait their turn are not refused.
     EXPECT_EQ(told_written, kWriters * kKeys);
     EXPECT_EQ(ProfileString(path(), "till", "shared", ""), "kept");
 }
