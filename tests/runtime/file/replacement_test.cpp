@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -783,6 +784,29 @@ TEST_F(Replace, TheLockQueuesFailuresAreToldApart) {
         // Nothing of the wait holds it afterwards.
         EXPECT_TRUE(EditLock(file, 0ms).ok());
     }
+}
+
+// A process that has used up its descriptors is refused the lock saying so in the clerk's words.
+// Tried in a process of its own, whose limit is the descriptors it has open.
+TEST_F(Replace, ALockRefusedForTooManyOpenFilesSaysSo) {
+    using namespace std::chrono_literals;
+    const std::string file = path("host.ini");
+    put(file, "[s]\n");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        rlimit limit{};
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = 64;
+        if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(2);
+        while (::open("/dev/null", O_RDONLY) >= 0) {
+        }
+        const EditLock refused(file, 0ms);
+        ::_exit(refused.error() == EMFILE && refused.reason() == "程序打开的文件太多" ? 0 : 1);
+    }
+    const int status = support::wait_for_child(child, std::chrono::seconds(60));
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 // The lock file beside a file may be opened by exactly those who may write the file: it gets the
