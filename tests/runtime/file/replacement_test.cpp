@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -19,9 +20,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -715,6 +718,49 @@ TEST_F(Replace, EditLocksOfOneNameTakeTurns) {
     EXPECT_TRUE(later.ok()) << later.reason();
     EXPECT_EQ(names(), (std::vector<std::string>{".host.ini.quovane-lock", "host.ini"}));
     EXPECT_EQ(read_file(file), "[s]\n");
+}
+
+// Writers on several threads of one process wait for a lock that another process holds through the
+// process's one wait in the lock's queue: one thread more than the writers, not one each. Once the
+// holder lets go they are answered in turn, each holding the lock alone, none refused.
+TEST_F(Replace, WritersOnThreadsOfOneProcessShareOneWait) {
+    using namespace std::chrono_literals;
+    constexpr int kWriters = 6;
+    const std::string file = path("host.ini");
+    put(file, "[s]\n");
+    const auto threads = [] {
+        return std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator());
+    };
+    auto holder = std::make_unique<support::HeldEditLock>(file);
+    ASSERT_TRUE(holder->held());
+    const auto before = threads();
+    std::atomic<int> asking{0}, held{0}, holding{0}, most_holding{0};
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kWriters; ++w) {
+        writers.emplace_back([&] {
+            ++asking;
+            const EditLock lock(file, 60s);
+            if (!lock.ok()) return;
+            ++held;
+            const int now = ++holding;
+            for (int most = most_holding.load();
+                 now > most && !most_holding.compare_exchange_weak(most, now);) {
+            }
+            // Long enough for another writer to take the lock as well, were it free.
+            std::this_thread::sleep_for(1ms);
+            --holding;
+        });
+    }
+    // Every writer asking, and the wait started.
+    const auto until = std::chrono::steady_clock::now() + 60s;
+    while ((asking < kWriters || threads() < before + kWriters + 1) &&
+           std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(threads(), before + kWriters + 1);
+    holder.reset();
+    for (std::thread& writer : writers) writer.join();
+    EXPECT_EQ(held, kWriters);
+    EXPECT_EQ(most_holding, 1);
 }
 
 // How often the queue's wait was tried under queue_fault, the errno it answers the first two
