@@ -19,11 +19,11 @@
 //   shared folder) keep every key answered as written: each reads the file again and puts it back
 //   under the profile's lock (rt::file::EditLock, on ".NAME.quovane-lock" beside the file, which
 //   stays there; a hard link, a file with contents or anything but a file of its own there
-//   refuses the write, and what is there is left as it is). Writers take turns on the lock, and a write waits for it
-//   kProfileLockWait at most, counted from the start of the call: the first read of the file and
-//   the others' turns fall within it; its own reading and replacing of the file once it holds the
-//   lock come after. A write that finds the values already there answers at once without the
-//   lock; reads take none (they read a whole file, the earlier or the new).
+//   refuses the write, and what is there is left as it is). Writers take turns on the lock, and a
+//   write waits for it kProfileLockWait at most, counted from the start of the call: the first
+//   read of the file and the others' turns fall within it; its own reading and replacing of the
+//   file once it holds the lock come after. A write that finds the values already there answers
+//   at once without the lock; reads take none (they read a whole file, the earlier or the new).
 // - The keys one action changes are written by one SetProfileStrings: the lock waited for once
 //   and the file replaced once, so a profile held by a program that hangs costs the action one
 //   wait, not one per key, and leaves either all of its keys or none. It answers why a write was
