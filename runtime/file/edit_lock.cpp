@@ -1,6 +1,7 @@
 #include "runtime/file/edit_lock.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,7 +10,8 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
-#include <memory>
+#include <deque>
+#include <list>
 #include <mutex>
 #include <string_view>
 #include <system_error>
@@ -35,10 +37,20 @@ struct LockFile {
     std::string reason;
 };
 
+// Why a lock was refused with `error`, in the user's words: the system's reason, or what the
+// program ran out of.
+std::string refusal_reason(int error) {
+    switch (error) {
+        case EMFILE: return "程序打开的文件太多";
+        case ENFILE: return "系统打开的文件太多";
+        default: return file_error_reason(error);
+    }
+}
+
 LockFile lock_refused(int error, std::string reason = {}) {
     LockFile out;
     out.error = error != 0 ? error : EIO;
-    out.reason = reason.empty() ? file_error_reason(out.error) : std::move(reason);
+    out.reason = reason.empty() ? refusal_reason(out.error) : std::move(reason);
     return out;
 }
 
@@ -48,7 +60,7 @@ bool same_file(const struct stat& a, const struct stat& b) {
 
 // Gives the lock file open as `fd` the bits `bits` and, where the file is there (`file`), its group
 // and owner as take_owner does (its group's bits dropped where the group cannot be kept). Only for
-// a lock file this writer made, or one that is no other file (open_lock_file).
+// a lock file this writer made, or one that is the program's to change (open_lock_file).
 void follow_file(int fd, const struct stat* file, unsigned bits) {
     if (file) bits = detail::take_owner(fd, *file) & 0222;
     struct stat now {};
@@ -56,29 +68,41 @@ void follow_file(int fd, const struct stat* file, unsigned bits) {
 }
 
 // Gives this user's own lock file `name` of the folder, which its bits keep it from opening, the
-// bits `bits`, while the name still holds `found`, a file with no other name: by the descriptor of
-// the name itself where /proc names it, else by its name (a folder's writer could put a symbolic
-// link there in between; the file opened afterwards is checked).
+// bits `bits`, while the name still holds `found`, an empty file of this user's with no other name:
+// by the descriptor of the name itself where /proc names it, else by its name (a folder's writer
+// could put a symbolic link there in between; the file opened afterwards is checked).
 void open_own_lock_file(int folder, const std::string& name, const struct stat& found, unsigned bits) {
     const Descriptor held(::openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     struct stat now {};
     if (held.get() < 0 || ::fstat(held.get(), &now) != 0 || !same_file(now, found) || !S_ISREG(now.st_mode) ||
-        now.st_nlink != 1 || now.st_uid != ::geteuid())
+        now.st_nlink != 1 || now.st_size != 0 || now.st_uid != ::geteuid())
         return;
     if (detail::chmod_by_descriptor(held.get(), bits) == ENOENT) ::fchmodat(folder, name.c_str(), bits, 0);
 }
 
 // Opens the lock file `name` of the folder for writing, making it when missing. Those who may write
 // the file (`file`; nullptr for one not made yet) may open it, and nobody else: it gets the file's
-// write bits alone, its group and owner when made, and the file's again where its owner or the
-// superuser opens one whose bits, group or owner differ. A name that holds anything but a regular
-// file is refused with what it holds, and so is one that holds a file with other names (a hard
-// link: the other file is left as it is).
+// write bits alone, its group and owner when made, and the file's again where the file's owner or
+// the superuser opens one of the file's owner's (for a file not made yet: this user's) whose bits,
+// group or owner differ. What else its name may hold is never changed: a name that holds anything
+// but a regular file is refused with what it holds, and so is one that holds a file with other
+// names (a hard link: the other file is left as it is) or with contents (a file moved there: no
+// lock file of the program's has any); an empty file of another user's is locked as it is.
 LockFile open_lock_file(int folder, const std::string& name, const struct stat* file) {
     const unsigned bits = (file ? file->st_mode & 0777 : detail::created_mode()) & 0222;
     const std::string named = "锁文件“" + name + "”";
-    const auto linked = [&] { return lock_refused(EMLINK, named + "是另一个文件的硬链接"); };
     const uid_t me = ::geteuid();
+    const uid_t owner = file ? file->st_uid : me;
+    // What the name holds, as a look before the open or the open descriptor tells it: a file that
+    // is no lock file refused, saying what it is; 0 for one.
+    const auto no_lock_file = [&](const struct stat& st) -> LockFile {
+        if (S_ISDIR(st.st_mode)) return lock_refused(EISDIR, named + "是一个文件夹");
+        if (S_ISLNK(st.st_mode)) return lock_refused(ELOOP, named + "是一个符号链接");
+        if (!S_ISREG(st.st_mode)) return lock_refused(EINVAL, named + "不是普通文件");
+        if (st.st_nlink > 1) return lock_refused(EMLINK, named + "是另一个文件的硬链接");
+        if (st.st_size > 0) return lock_refused(EEXIST, named + "有内容，不是程序的锁文件");
+        return LockFile();
+    };
     for (int attempt = 0; attempt < 3; ++attempt) {
         LockFile out;
         out.fd = Descriptor(
@@ -96,14 +120,13 @@ LockFile open_lock_file(int folder, const std::string& name, const struct stat* 
             if (errno == ENOENT) continue;  // removed in between (by hand): made again
             return lock_refused(errno);
         }
-        if (S_ISDIR(found.st_mode)) return lock_refused(EISDIR, named + "是一个文件夹");
-        if (S_ISLNK(found.st_mode)) return lock_refused(ELOOP, named + "是一个符号链接");
-        if (!S_ISREG(found.st_mode)) return lock_refused(EINVAL, named + "不是普通文件");
-        if (found.st_nlink > 1) return linked();
+        if (LockFile refused = no_lock_file(found); refused.error != 0) return refused;
         constexpr int kOpen = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
         out.fd = Descriptor(::openat(folder, name.c_str(), kOpen));
-        // Its owner's, shut to it by bits it was made with or left at: brought to the file's.
-        if (out.fd.get() < 0 && errno == EACCES && found.st_uid == me && (found.st_mode & 07777) != bits) {
+        // This user's, for a file of this user's, shut to it by bits it was made with or left at:
+        // brought to the file's.
+        if (out.fd.get() < 0 && errno == EACCES && found.st_uid == me && owner == me &&
+            (found.st_mode & 07777) != bits) {
             open_own_lock_file(folder, name, found, bits);
             out.fd = Descriptor(::openat(folder, name.c_str(), kOpen));
         }
@@ -114,14 +137,13 @@ LockFile open_lock_file(int folder, const std::string& name, const struct stat* 
             if (errno == EACCES) return lock_refused(EACCES, "没有打开" + named + "的权限");
             return lock_refused(errno);
         }
-        // What was opened, by its descriptor: a link put there since the look is refused as one;
-        // another file put there since is looked at again.
+        // What was opened, by its descriptor: a link or contents put there since the look are
+        // refused as such; another file put there since is looked at again.
         struct stat opened {};
         if (::fstat(out.fd.get(), &opened) != 0) return lock_refused(errno);
-        if (!S_ISREG(opened.st_mode)) return lock_refused(EINVAL, named + "不是普通文件");
-        if (opened.st_nlink > 1) return linked();
+        if (LockFile refused = no_lock_file(opened); refused.error != 0) return refused;
         if (!same_file(opened, found)) continue;
-        if (opened.st_uid == me || me == 0) follow_file(out.fd.get(), file, bits);
+        if (opened.st_uid == owner && (me == owner || me == 0)) follow_file(out.fd.get(), file, bits);
         return out;
     }
     return lock_refused(EAGAIN, named + "在打开时一再被换成别的文件");
@@ -142,63 +164,136 @@ constexpr std::chrono::milliseconds kStepAside(2);
 // When this process last let a lock go (steady clock ticks).
 std::atomic<std::chrono::steady_clock::rep> let_go_at{0};
 
-// A wait in the system's queue of a lock, on a thread of its own, and what the thread and the
-// writer who waits for it share.
-struct Turn {
-    std::mutex mutex;
-    std::condition_variable answered;
-    int fd = -1;        // the lock file, the thread's while it waits
-    bool over = false;  // the thread holds the lock, or was refused it (error)
+// A writer of this process that waits in a lock file's queue.
+struct QueuedWriter {
+    explicit QueuedWriter(Descriptor& own) : fd(&own) {}
+
+    // Its own descriptor of the lock file (empty while lent to the queue); the locked one once
+    // answered.
+    Descriptor* fd;
+    std::condition_variable answered_now;
+    bool answered = false;
     int error = 0;
-    bool given_up = false;  // the writer stopped waiting at its bound
 };
 
+// The wait of this process in the system's queue of one lock file: one thread, blocked in flock,
+// for whichever writers of the process wait for that lock file, first come first answered. A
+// writer whose wait runs out leaves; the thread keeps its place for the writers behind it, or, none
+// there, for the next writer of the process that comes while it still waits, and with nobody left
+// when it gets the lock it lets it go at once and ends. So a holder that keeps a lock file costs
+// the process one thread and one descriptor however many of its writers give up.
+struct LockQueue {
+    dev_t device;
+    ino_t inode;
+    int fd;  // the descriptor the thread waits with, lent by one of its writers
+    std::deque<QueuedWriter*> writers;
+};
+
+// Every queue of the process, never destroyed (a queue's thread may still wait as the process
+// ends), and what guards them and their writers' answers (held only for moments, never over a
+// wait).
+std::mutex queues_mutex;
+std::list<LockQueue>& queues = *new std::list<LockQueue>;
+
+void answer(QueuedWriter& writer, int error) {
+    writer.error = error;
+    writer.answered = true;
+    writer.answered_now.notify_one();
+}
+
+// The queue's thread. The lock it gets goes with the queue's descriptor to the first writer, whose
+// own descriptor (or, where it lent its own to the queue, the next writer's) waits for the next
+// turn. A file system that keeps no locks lets every writer of the queue go unlocked; any other
+// refusal refuses them all.
+void wait_in_queue(std::list<LockQueue>::iterator queue) {
+    for (;;) {
+        int error = 0;
+        do {
+            error = detail::fault(detail::Step::Queue);
+            if (error == 0 && ::flock(queue->fd, LOCK_EX) != 0) error = errno;
+        } while (error == EINTR);
+        const std::lock_guard hold(queues_mutex);
+        if (error != 0) {
+            for (QueuedWriter* writer : queue->writers) answer(*writer, keeps_no_locks(error) ? 0 : error);
+            queue->writers.clear();
+        } else if (!queue->writers.empty()) {
+            QueuedWriter& first = *queue->writers.front();
+            queue->writers.pop_front();
+            const int own = first.fd->release();
+            *first.fd = Descriptor(std::exchange(queue->fd, own));
+            answer(first, 0);
+        }
+        if (queue->writers.empty()) {
+            // Nobody waits any longer: a lock got is let go at once.
+            if (queue->fd >= 0) ::close(queue->fd);
+            queues.erase(queue);
+            return;
+        }
+        if (queue->fd < 0) queue->fd = queue->writers.front()->fd->release();
+    }
+}
+
+// Around a fork the queues are held, so that none is halfway changed in the child.
+void hold_queues() {
+    queues_mutex.lock();
+}
+
+void let_queues_go() {
+    queues_mutex.unlock();
+}
+
+// A child process made by fork has none of the queues' threads: it forgets the queues and closes
+// the descriptors they and their writers would wait with, so that a lock the parent's thread gets
+// on one of them is never held on in the child as well.
+void forget_queues() {
+    for (LockQueue& queue : queues) {
+        if (queue.fd >= 0) ::close(queue.fd);
+        for (QueuedWriter* writer : queue.writers) ::close(writer->fd->release());
+    }
+    queues.clear();
+    queues_mutex.unlock();
+}
+
 // Takes the lock of the lock file open as `fd`, waiting until `until` at most: 0 (the lock held by
-// `fd`), ETIMEDOUT when other holders kept it all that time (`fd` then stays with the thread that
-// waited, which lets the lock go the moment it gets it), or the errno of a lock refused.
+// `fd`), ETIMEDOUT when other holders kept it all that time, EAGAIN when no thread could be started
+// to wait on, or the errno of a lock refused.
 int take_turn(Descriptor& fd, std::chrono::steady_clock::time_point until) {
     using Clock = std::chrono::steady_clock;
+    static const int forked_children_forget = ::pthread_atfork(hold_queues, let_queues_go, forget_queues);
+    (void)forked_children_forget;
     const Clock::time_point back = Clock::time_point(Clock::duration(let_go_at.load())) + kStepAside;
     if (back > Clock::now()) std::this_thread::sleep_until(std::min(back, until));
-    int error = 0;
-    while ((error = ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0 ? 0 : errno) == EINTR) {
+    struct stat file {};
+    if (::fstat(fd.get(), &file) != 0) return errno;
+    std::unique_lock hold(queues_mutex);
+    auto queue = std::find_if(queues.begin(), queues.end(), [&](const LockQueue& q) {
+        return q.device == file.st_dev && q.inode == file.st_ino;
+    });
+    if (queue == queues.end()) {
+        // Nobody of this process waits for it: asked, and where it is held, waited for in a queue
+        // of its own.
+        int error = 0;
+        while ((error = ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0 ? 0 : errno) == EINTR) {
+        }
+        if (error == 0 || keeps_no_locks(error)) return 0;
+        if (error != EWOULDBLOCK) return error;
+        if (Clock::now() >= until) return ETIMEDOUT;
+        queue = queues.insert(queues.end(), LockQueue{file.st_dev, file.st_ino, fd.release(), {}});
+        try {
+            std::thread(wait_in_queue, queue).detach();
+        } catch (const std::system_error&) {
+            fd = Descriptor(queue->fd);
+            queues.erase(queue);
+            return EAGAIN;
+        }
     }
-    if (error == 0 || keeps_no_locks(error)) return 0;
-    if (error != EWOULDBLOCK) return error;
-    if (Clock::now() >= until) return ETIMEDOUT;
-
-    const auto turn = std::make_shared<Turn>();
-    turn->fd = fd.release();
-    try {
-        std::thread([turn] {
-            int refused = 0;
-            while (::flock(turn->fd, LOCK_EX) != 0) {
-                if (errno != EINTR) {
-                    refused = errno;
-                    break;
-                }
-            }
-            const std::lock_guard hold(turn->mutex);
-            if (turn->given_up) {
-                // Too late for its writer, who was told so: let go at once.
-                ::close(std::exchange(turn->fd, -1));
-                return;
-            }
-            turn->error = refused;
-            turn->over = true;
-            turn->answered.notify_one();
-        }).detach();
-    } catch (const std::system_error&) {
-        fd = Descriptor(std::exchange(turn->fd, -1));
-        return EAGAIN;
-    }
-    std::unique_lock hold(turn->mutex);
-    if (!turn->answered.wait_until(hold, until, [&] { return turn->over; })) {
-        turn->given_up = true;
+    QueuedWriter me(fd);
+    queue->writers.push_back(&me);
+    if (!me.answered_now.wait_until(hold, until, [&] { return me.answered; })) {
+        queue->writers.erase(std::find(queue->writers.begin(), queue->writers.end(), &me));
         return ETIMEDOUT;
     }
-    fd = Descriptor(std::exchange(turn->fd, -1));
-    return keeps_no_locks(turn->error) ? 0 : turn->error;
+    return me.error;
 }
 
 // A wait in seconds as the user reads it: "5", "0.3".
@@ -245,9 +340,12 @@ EditLock::EditLock(const std::string& path, std::chrono::milliseconds wait,
         return;
     }
     if (const int error = take_turn(lock.fd, since + wait)) {
-        refuse(error, error == ETIMEDOUT
-                          ? "文件正被另一个程序修改，等待 " + seconds_text(wait) + " 秒后仍未完成"
-                          : std::string());
+        if (error == ETIMEDOUT)
+            refuse(error, "文件正被另一个程序修改，等待 " + seconds_text(wait) + " 秒后仍未完成");
+        else if (error == EAGAIN)
+            refuse(error, "系统资源不足，无法等待另一个程序修改完文件");
+        else
+            refuse(error, {});
         return;
     }
     fd_ = lock.fd.release();
@@ -261,7 +359,7 @@ EditLock::~EditLock() {
 
 void EditLock::refuse(int error, std::string reason) {
     error_ = error != 0 ? error : EIO;
-    reason_ = reason.empty() ? file_error_reason(error_) : std::move(reason);
+    reason_ = reason.empty() ? refusal_reason(error_) : std::move(reason);
 }
 
 }  // namespace rt::file

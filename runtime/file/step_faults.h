@@ -1,7 +1,7 @@
 // For tests only: makes a step of Replacement or EditLock fail as the system would, where no real
 // condition makes it fail on demand (a sync or a permission change that refuses, a close that
-// reports a write lost on a network share, a system without /proc). Nothing of the program sets
-// it.
+// reports a write lost on a network share, a system without /proc, a wait for a lock that a signal
+// cuts short). Nothing of the program sets it.
 #pragma once
 
 namespace rt::file::detail {
@@ -9,9 +9,12 @@ namespace rt::file::detail {
 // Proc: the looks into /proc that have a way without it, which a chroot or a container without
 // /proc fails: the process's umask read from /proc/self/status, and the bits of a file open only
 // by its name (a lock file or a leftover) changed through /proc/self/fd.
-enum class Step { Write, Mode, Sync, Close, FolderSync, Rename, Proc };
+// Queue: EditLock's wait in the system's queue of a lock that its first ask found held (consulted
+// before each blocking flock of the queue's thread: EINTR, a file system that keeps no locks, ...).
+enum class Step { Write, Mode, Sync, Close, FolderSync, Rename, Proc, Queue };
 
 // Answers the errno a step fails with instead of running (a close still closes), or 0 to run it.
+// Queue's is asked on the queue's own thread.
 using StepFault = int (*)(Step step);
 
 // Sets the fault every replacement of the process consults from now on; nullptr for none.

@@ -18,12 +18,12 @@
 // - Writers in several processes at once (two copies of the program, tills sharing a profile in a
 //   shared folder) keep every key answered as written: each reads the file again and puts it back
 //   under the profile's lock (rt::file::EditLock, on ".NAME.quovane-lock" beside the file, which
-//   stays there; a hard link or anything but a file of its own there refuses the write, and what
-//   it links to is left as it is). Writers take turns on the lock, and a write waits for it
-//   kProfileLockWait at most, counted from the start of the call: the first read of the file and
-//   the others' turns fall within it; its own reading and replacing of the file once it holds the
-//   lock come after. A write that finds the values already there answers at once without the
-//   lock; reads take none (they read a whole file, the earlier or the new).
+//   stays there; a hard link, a file with contents or anything but a file of its own there
+//   refuses the write, and what is there is left as it is). Writers take turns on the lock, and a
+//   write waits for it kProfileLockWait at most, counted from the start of the call: the first
+//   read of the file and the others' turns fall within it; its own reading and replacing of the
+//   file once it holds the lock come after. A write that finds the values already there answers
+//   at once without the lock; reads take none (they read a whole file, the earlier or the new).
 // - The keys one action changes are written by one SetProfileStrings: the lock waited for once
 //   and the file replaced once, so a profile held by a program that hangs costs the action one
 //   wait, not one per key, and leaves either all of its keys or none. It answers why a write was
@@ -73,8 +73,8 @@ struct ProfileSaved {
     // setting the file cannot take (as SetProfileString refuses it) or a name that is not a regular
     // file, EILSEQ for text a GBK file cannot hold, ETIMEDOUT for other writers that held the
     // profile past kProfileLockWait, what refused the profile's lock (rt::file::EditLock: EMLINK
-    // for a hard link under its name, ...), or the system's errno of a file that cannot be read or
-    // written.
+    // for a hard link under its name, EEXIST for a file with contents there, ...), or the system's
+    // errno of a file that cannot be read or written.
     int error = 0;
     // Why, in the user's words; "" when saved.
     std::string reason;

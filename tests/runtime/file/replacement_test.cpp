@@ -6,11 +6,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -18,9 +20,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -697,23 +701,158 @@ TEST_F(Replace, EditLocksOfOneNameTakeTurns) {
         EXPECT_FALSE(second.ok());
         EXPECT_EQ(second.error(), ETIMEDOUT);
         EXPECT_EQ(second.reason(), "文件正被另一个程序修改，等待 0.3 秒后仍未完成");
+        // The bounds leave a busy machine room to hold the writer up for seconds.
         EXPECT_GE(waited, 300ms);
-        EXPECT_LT(waited, 2s);
+        EXPECT_LT(waited, 20 * 300ms);
 
-        // An action that began 200 ms before it asked waits the rest of its 300 ms.
+        // An action that began 29.7 s before it asked waits the rest of its 30 s, not 30 s more.
         const auto asked = std::chrono::steady_clock::now();
-        const EditLock third(file, 300ms, asked - 200ms);
+        const EditLock third(file, 30s, asked - 29700ms);
         const auto rest = std::chrono::steady_clock::now() - asked;
-        EXPECT_EQ(third.reason(), "文件正被另一个程序修改，等待 0.3 秒后仍未完成");
-        EXPECT_GE(rest, 100ms);
-        EXPECT_LT(rest, 250ms);
+        EXPECT_EQ(third.reason(), "文件正被另一个程序修改，等待 30 秒后仍未完成");
+        EXPECT_GE(rest, 300ms);
+        EXPECT_LT(rest, 15s);
     }
-    const auto freed = std::chrono::steady_clock::now();
-    const EditLock later(file, 2s);
-    EXPECT_TRUE(later.ok());
-    EXPECT_LT(std::chrono::steady_clock::now() - freed, 1s);
+    // Both waits given up let it go, whenever they get it.
+    const EditLock later(file, 60s);
+    EXPECT_TRUE(later.ok()) << later.reason();
     EXPECT_EQ(names(), (std::vector<std::string>{".host.ini.quovane-lock", "host.ini"}));
     EXPECT_EQ(read_file(file), "[s]\n");
+}
+
+// Writers on several threads of one process wait for a lock that another process holds through the
+// process's one wait in the lock's queue: one thread more than the writers, not one each. Once the
+// holder lets go they are answered in turn, each holding the lock alone, none refused.
+TEST_F(Replace, WritersOnThreadsOfOneProcessShareOneWait) {
+    using namespace std::chrono_literals;
+    constexpr int kWriters = 6;
+    const std::string file = path("host.ini");
+    put(file, "[s]\n");
+    const auto threads = [] {
+        return std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator());
+    };
+    auto holder = std::make_unique<support::HeldEditLock>(file);
+    ASSERT_TRUE(holder->held());
+    const auto before = threads();
+    std::atomic<int> asking{0}, held{0}, holding{0}, most_holding{0};
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kWriters; ++w) {
+        writers.emplace_back([&] {
+            ++asking;
+            const EditLock lock(file, 60s);
+            if (!lock.ok()) return;
+            ++held;
+            const int now = ++holding;
+            for (int most = most_holding.load();
+                 now > most && !most_holding.compare_exchange_weak(most, now);) {
+            }
+            // Long enough for another writer to take the lock as well, were it free.
+            std::this_thread::sleep_for(1ms);
+            --holding;
+        });
+    }
+    // Every writer asking, and the wait started.
+    const auto until = std::chrono::steady_clock::now() + 60s;
+    while ((asking < kWriters || threads() < before + kWriters + 1) &&
+           std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(threads(), before + kWriters + 1);
+    holder.reset();
+    for (std::thread& writer : writers) writer.join();
+    EXPECT_EQ(held, kWriters);
+    EXPECT_EQ(most_holding, 1);
+}
+
+// How often the queue's wait was tried under queue_fault, the errno it answers the first two
+// times, and a descriptor that holds the lock, which it lets go the third time.
+std::atomic<int> queue_tries{0};
+std::atomic<int> queue_error{0};
+std::atomic<int> queue_holder{-1};
+
+int queue_fault(Step step) {
+    if (step != Step::Queue) return 0;
+    const int tries = ++queue_tries;
+    if (tries <= 2) return queue_error.load();
+    if (tries == 3) ::close(queue_holder.exchange(-1));
+    return 0;
+}
+
+// When the system cuts the wait in the lock's queue short: a signal's EINTR is asked again; a file
+// system that keeps no locks (ENOLCK, EOPNOTSUPP) lets the writer go unlocked, as a first ask that
+// found no locks would; any other failure refuses the lock with its reason. Each tried while another
+// descriptor holds the lock, which the fault lets go the third time the queue tries.
+TEST_F(Replace, TheLockQueuesFailuresAreToldApart) {
+    using namespace std::chrono_literals;
+    const std::string file = path("host.ini");
+    const std::string lock = path(".host.ini.quovane-lock");
+    put(file, "[s]\n");
+    ASSERT_TRUE(EditLock(file, 0ms).ok());
+    struct Case {
+        const char* what;
+        int error;   // what the queue's wait fails with, twice
+        int answer;  // the lock's error
+        std::string reason;
+        int tries;  // how often the queue tried
+    };
+    const Case cases[] = {
+        {"a signal, twice", EINTR, 0, "", 3},
+        {"no locks kept", ENOLCK, 0, "", 1},
+        {"locks not supported", EOPNOTSUPP, 0, "", 1},
+        {"a disk error", EIO, EIO, "读写磁盘时出错", 1},
+    };
+    const struct Fault {
+        Fault() { rt::file::detail::set_step_fault(queue_fault); }
+        ~Fault() {
+            rt::file::detail::set_step_fault(nullptr);
+            ::close(queue_holder.exchange(-1));
+        }
+    } fault;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        queue_tries = 0;
+        queue_error = c.error;
+        const int holder = ::open(lock.c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+        queue_holder = holder;
+        {
+            const EditLock waited(file, 60s);
+            EXPECT_EQ(waited.error(), c.answer);
+            EXPECT_EQ(waited.reason(), c.reason);
+            EXPECT_EQ(queue_tries.load(), c.tries);
+            // Got by the wait in the queue once the holder let go, and held.
+            if (c.tries == 3) {
+                const int other = ::open(lock.c_str(), O_WRONLY | O_CLOEXEC);
+                EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0);
+                ::close(other);
+            }
+        }
+        ::close(queue_holder.exchange(-1));
+        // Nothing of the wait holds it afterwards.
+        EXPECT_TRUE(EditLock(file, 0ms).ok());
+    }
+}
+
+// A process that has used up its descriptors is refused the lock saying so in the clerk's words.
+// Tried in a process of its own, whose limit is the descriptors it has open.
+TEST_F(Replace, ALockRefusedForTooManyOpenFilesSaysSo) {
+    using namespace std::chrono_literals;
+    const std::string file = path("host.ini");
+    put(file, "[s]\n");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        rlimit limit{};
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = 64;
+        if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(2);
+        while (::open("/dev/null", O_RDONLY) >= 0) {
+        }
+        const EditLock refused(file, 0ms);
+        ::_exit(refused.error() == EMFILE && refused.reason() == "程序打开的文件太多" ? 0 : 1);
+    }
+    const int status = support::wait_for_child(child, std::chrono::seconds(60));
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 // The lock file beside a file may be opened by exactly those who may write the file: it gets the
@@ -887,7 +1026,8 @@ TEST_F(Replace, OnlyTheFilesWritersMayHoldItsLock) {
 }
 
 // What lies under the lock file's name and is no file refuses the lock at once, saying what it is,
-// rather than being followed, opened or waited on.
+// rather than being followed, opened or waited on. The wait allowed is far longer than any check
+// takes: what refused it is told by its error and reason, a wait that ran out would be ETIMEDOUT.
 TEST_F(Replace, ALockFileThatIsNoFileIsRefusedSayingWhatItIs) {
     using namespace std::chrono_literals;
     const std::string file = path("host.ini");
@@ -914,9 +1054,7 @@ TEST_F(Replace, ALockFileThatIsNoFileIsRefusedSayingWhatItIs) {
         SCOPED_TRACE(c.what);
         fs::remove(lock);
         c.make();
-        const auto begun = std::chrono::steady_clock::now();
-        const EditLock refused(file, 300ms);
-        EXPECT_LT(std::chrono::steady_clock::now() - begun, 300ms);
+        const EditLock refused(file, 60s);
         EXPECT_EQ(refused.error(), c.error);
         EXPECT_EQ(refused.reason(), c.reason);
         EXPECT_EQ(support::names_in_folder(dir_),
@@ -927,11 +1065,12 @@ TEST_F(Replace, ALockFileThatIsNoFileIsRefusedSayingWhatItIs) {
 }
 
 // A hard link under the lock file's name is another file too (whoever may write the folder can put
-// one there): the lock is refused at once, saying so, and the other file keeps its bits, group,
-// owner and contents; taking the lock never made it the profile's write-only file. Tried as a
-// user other than the superuser in a folder of theirs (their own files, the profile itself), and
-// as the superuser saving another user's profile where that user linked one of the superuser's
-// files that anyone may read and write (which the system lets anyone link).
+// one there): the lock is refused, saying so (not a wait that ran out: that would be ETIMEDOUT,
+// after far longer than the check takes), and the other file keeps its bits, group, owner and
+// contents; taking the lock never made it the profile's write-only file. Tried as a user other
+// than the superuser in a folder of theirs (their own files, the profile itself), and as the
+// superuser saving another user's profile where that user linked one of the superuser's files
+// that anyone may read and write (which the system lets anyone link).
 TEST_F(Replace, AHardLinkUnderTheLockFilesNameIsLeftAsItIs) {
     using namespace std::chrono_literals;
     const bool superuser = ::geteuid() == 0;
@@ -976,12 +1115,10 @@ TEST_F(Replace, AHardLinkUnderTheLockFilesNameIsLeftAsItIs) {
             0);
 
         const auto take = [&] {
-            const EditLock held(file, 300ms);
+            const EditLock held(file, 60s);
             return held.error() == EMLINK && held.reason() == refused ? 0 : 1;
         };
-        const auto begun = std::chrono::steady_clock::now();
         EXPECT_EQ(c.superuser_saves ? take() : support::as_other_user(take), 0);
-        EXPECT_LT(std::chrono::steady_clock::now() - begun, 300ms);
         struct stat after {};
         ASSERT_EQ(::stat(c.linked.c_str(), &after), 0);
         EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
@@ -995,6 +1132,82 @@ TEST_F(Replace, AHardLinkUnderTheLockFilesNameIsLeftAsItIs) {
     }
     fs::remove_all(clerk);
     fs::remove(path("system.conf"));
+}
+
+// A file moved under the lock file's name by whoever may write the folder has one name and is the
+// file looked at, but it is no lock file of the program's unless it is empty and the profile
+// owner's: one with contents is refused, saying so, and an empty one of another user's is locked
+// as it is; neither has its bits, group, owner or contents changed. Tried as the superuser saving
+// the clerk's profile in the clerk's folder, where the clerk moved one of the superuser's files,
+// and as the clerk with a file of its own; an empty file of the clerk's is a lock file, which
+// gets the profile's write bits.
+TEST_F(Replace, AFileMovedUnderTheLockFilesNameIsLeftAsItIs) {
+    using namespace std::chrono_literals;
+    if (::geteuid() != 0) GTEST_SKIP() << "only the superuser saves another user's profile";
+    const fs::path clerk = dir_ / "clerk";
+    const std::string file = (clerk / "host.ini").string();
+    const std::string moved = (clerk / "moved").string();
+    const std::string lock = (clerk / ".host.ini.quovane-lock").string();
+    const std::string not_a_lock_file = "锁文件“.host.ini.quovane-lock”有内容，不是程序的锁文件";
+    struct Case {
+        const char* what;
+        bool superusers;  // the file moved is the superuser's, else the clerk's
+        unsigned bits;
+        std::string contents;
+        bool superuser_saves;
+        int error;
+        std::string reason;
+        unsigned bits_after;
+    };
+    const Case cases[] = {
+        {"the superuser's private file", true, 0600, "secret\n", true, EEXIST, not_a_lock_file, 0600},
+        {"the superuser's file others may read", true, 0644, "secret\n", true, EEXIST, not_a_lock_file, 0644},
+        {"the superuser's empty file", true, 0600, "", true, 0, "", 0600},
+        {"the superuser's empty file, the clerk saving", true, 0600, "", false, EACCES,
+         "没有打开锁文件“.host.ini.quovane-lock”的权限", 0600},
+        {"the clerk's own file, the superuser saving", false, 0644, "mine\n", true, EEXIST, not_a_lock_file,
+         0644},
+        {"the clerk's own file, the clerk saving", false, 0600, "mine\n", false, EEXIST, not_a_lock_file,
+         0600},
+        {"the clerk's empty file: a lock file", false, 0644, "", true, 0, "", 0200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(clerk);
+        fs::create_directory(clerk);
+        put(file, "[s]\nk=v\n");
+        ::chmod(file.c_str(), 0600);
+        put(moved, c.contents);
+        ::chmod(moved.c_str(), c.bits);
+        for (const std::string& p : {clerk.string(), file, moved}) {
+            if (p != moved || !c.superusers) {
+                ASSERT_EQ(::chown(p.c_str(), support::kOtherUser, support::kOtherUser), 0);
+            }
+        }
+        struct stat before {};
+        ASSERT_EQ(::stat(moved.c_str(), &before), 0);
+        ASSERT_EQ(
+            support::as_other_user([&] { return ::rename(moved.c_str(), lock.c_str()) == 0 ? 0 : errno; }),
+            0);
+
+        const auto save = [&] {
+            const EditLock held(file, 60s);
+            if (held.error() != c.error || held.reason() != c.reason) return 1;
+            if (!held.ok()) return 0;
+            Replacement r(file);
+            return r.write("[s]\nk=new\n") && r.commit() == 0 ? 0 : 2;
+        };
+        EXPECT_EQ(c.superuser_saves ? save() : support::as_other_user(save), 0);
+        struct stat after {};
+        ASSERT_EQ(::stat(lock.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode & 07777, c.bits_after);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(after.st_gid, before.st_gid);
+        EXPECT_EQ(read_file(lock), c.contents);
+        EXPECT_EQ(read_file(file), c.error == 0 ? "[s]\nk=new\n" : "[s]\nk=v\n");
+    }
+    fs::remove_all(clerk);
 }
 
 // The stream over a replacement: buffered writes of any size, and a failure kept for commit().

@@ -79,19 +79,19 @@ protected:
         if (child == 0) ::_exit(dw.SaveAs(file, type) == 1 ? 0 : 1);
         return child;
     }
-    // The process's answer: 1 told saved, -1 not, 0 killed.
+    // The process's answer: 1 told saved, -1 not, 0 killed (also when it has not answered within
+    // five minutes, far longer than any save of the test takes).
     static int answer_of(pid_t child) {
-        int status = 0;
-        if (::waitpid(child, &status, 0) != child) return 0;
-        if (!WIFEXITED(status)) return 0;
+        const int status = support::wait_for_child(child, std::chrono::minutes(5));
+        if (status == -1 || !WIFEXITED(status)) return 0;
         return WEXITSTATUS(status) == 0 ? 1 : -1;
     }
     // Waits until a file of the folder not in `before` (by its inode) has contents: a save has begun
-    // to write. False when none did within half a minute, which a save that works never needs but
+    // to write. False when none did within two minutes, which a save that works never needs but
     // a child process of a sanitizer build on a busy machine may need much of (it returns as soon
     // as the writing shows).
     bool wait_for_new_writing(const std::set<ino_t>& before) const {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
         while (std::chrono::steady_clock::now() < until) {
             for (const auto& e : fs::directory_iterator(dir_)) {
                 struct stat st {};
