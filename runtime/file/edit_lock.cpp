@@ -37,20 +37,10 @@ struct LockFile {
     std::string reason;
 };
 
-// Why a lock was refused with `error`, in the user's words: the system's reason, or what the
-// program ran out of.
-std::string refusal_reason(int error) {
-    switch (error) {
-        case EMFILE: return "程序打开的文件太多";
-        case ENFILE: return "系统打开的文件太多";
-        default: return file_error_reason(error);
-    }
-}
-
 LockFile lock_refused(int error, std::string reason = {}) {
     LockFile out;
     out.error = error != 0 ? error : EIO;
-    out.reason = reason.empty() ? refusal_reason(out.error) : std::move(reason);
+    out.reason = reason.empty() ? file_error_reason(out.error) : std::move(reason);
     return out;
 }
 
@@ -359,7 +349,7 @@ EditLock::~EditLock() {
 
 void EditLock::refuse(int error, std::string reason) {
     error_ = error != 0 ? error : EIO;
-    reason_ = reason.empty() ? refusal_reason(error_) : std::move(reason);
+    reason_ = reason.empty() ? file_error_reason(error_) : std::move(reason);
 }
 
 }  // namespace rt::file

@@ -97,6 +97,8 @@ std::string file_error_reason(int error) {
         case ENOENT: return "文件夹不存在";
         case EFBIG: return "文件超出了允许的大小";
         case EIO: return "读写磁盘时出错";
+        case EMFILE: return "程序打开的文件太多";
+        case ENFILE: return "系统打开的文件太多";
         default: {
             char buffer[256];
             // The GNU strerror_r: the text may be a static one rather than the buffer.

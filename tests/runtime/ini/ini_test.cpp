@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -711,6 +712,7 @@ TEST_F(Ini, WritersOnOneBusyProcessorTakeTurns) {
     CPU_ZERO(&one);
     CPU_SET(processor, &one);
     // Killed when the test ends, whatever ends it.
+    const pid_t parent = ::getpid();
     const struct Spinner {
         pid_t pid;
         ~Spinner() {
@@ -721,6 +723,9 @@ TEST_F(Ini, WritersOnOneBusyProcessorTakeTurns) {
     } spinner{::fork()};
     ASSERT_GE(spinner.pid, 0);
     if (spinner.pid == 0) {
+        // And with the test process should that be killed before its end.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) ::_exit(0);
         ::sched_setaffinity(0, sizeof one, &one);
         for (volatile bool spinning = true; spinning;) {
         }

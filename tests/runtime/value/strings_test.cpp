@@ -323,13 +323,15 @@ TEST(StringHelpers, FileErrorReasonsInTheUsersWords) {
         {"a folder that is gone", ENOENT, "文件夹不存在"},
         {"a file beyond the allowed size", EFBIG, "文件超出了允许的大小"},
         {"a disk that fails to read or write", EIO, "读写磁盘时出错"},
+        {"the program's descriptors used up", EMFILE, "程序打开的文件太多"},
+        {"the system's open files used up", ENFILE, "系统打开的文件太多"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(rt::file_error_reason(c.error), c.reason);
     }
     // Any other error: the system's own text, never empty, even for a number the system lacks.
-    for (const int error : {EBUSY, EMFILE, ETXTBSY}) {
+    for (const int error : {EBUSY, ENOTEMPTY, ETXTBSY}) {
         SCOPED_TRACE(error);
         EXPECT_EQ(rt::file_error_reason(error), std::strerror(error));
     }
