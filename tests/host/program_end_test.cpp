@@ -155,7 +155,8 @@ protected:
         struct sigaction plain {};
         plain.sa_handler = SIG_DFL;
         sigemptyset(&plain.sa_mask);
-        for (std::size_t i = 0; i < std::size(kEndSignals); ++i) sigaction(kEndSignals[i], &plain, &earlier_[i]);
+        for (std::size_t i = 0; i < std::size(kEndSignals); ++i)
+            sigaction(kEndSignals[i], &plain, &earlier_[i]);
     }
     void SetUp() override {
         // What earlier cases of this process left to take back is no part of these ends.
@@ -172,7 +173,8 @@ protected:
     ~TheProgramsEnd() override {
         for (rt::Window* w : app_.open_windows()) rt::Close(w);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        for (std::size_t i = 0; i < std::size(kEndSignals); ++i) sigaction(kEndSignals[i], &earlier_[i], nullptr);
+        for (std::size_t i = 0; i < std::size(kEndSignals); ++i)
+            sigaction(kEndSignals[i], &earlier_[i], nullptr);
     }
 
     void launch() {
