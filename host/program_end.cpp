@@ -45,7 +45,7 @@ namespace ps = rt::print_server;
 
 // The signals that ask the program to end.
 constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
-// How often a close put off by a modal box is tried again.
+// How often a close put off by what stands in its way (a modal box, a job) is tried again.
 constexpr milliseconds kCloseRetry(100);
 // How often the end's wait keeps its box painted.
 constexpr milliseconds kEndStep(30);
