@@ -147,6 +147,10 @@ public:
         text << in.rdbuf();
         return text.str();
     }
+    // For a failure: whether it still runs, and what it said.
+    std::string told() const {
+        return (ended_ ? "it has ended; stderr:\n" : "it still runs; stderr:\n") + said();
+    }
 
 private:
     bool reaped() {
@@ -200,35 +204,61 @@ TEST(TheProgramAsBuilt, EndsAsTheSignalThatAskedItsEndDid) {
         StartedProgram program(dir);
         ASSERT_TRUE(program.started());
         ASSERT_TRUE(program.while_it_works([&program] { return program.catches_end_signals(); }))
-            << (program.ended() ? "it ended before it caught the end's signals\n" : "") << program.said();
+            << "it did not catch the end's signals\n"
+            << program.told();
         for (int signal : c.sent) program.send(signal);
-        ASSERT_TRUE(program.ends_within(kEndBound)) << program.said();
-        EXPECT_TRUE(WIFSIGNALED(program.status())) << program.said();
+        ASSERT_TRUE(program.ends_within(kEndBound)) << program.told();
+        EXPECT_TRUE(WIFSIGNALED(program.status())) << program.told();
         EXPECT_THAT(c.ends_by, testing::Contains(WTERMSIG(program.status())));
     }
 }
 
+// A desktop of the test's own for the program: the window system's view of what it shows.
+class OwnDesktop {
+public:
+    OwnDesktop() : server_(std::chrono::minutes(1)), desktop_(server_.display()) {}
+
+    // Whether Xvfb runs and takes the test's connection.
+    bool ready() const { return desktop_.connected(); }
+    // What puts the program on it.
+    std::map<std::string, std::string> environment() const {
+        return {{"DISPLAY", server_.display()}, {"QT_QPA_PLATFORM", "xcb"}};
+    }
+    // Waits while `program` works until a window titled `title` is on the screen and `also` holds;
+    // that window, or 0.
+    xcb_window_t shown(
+        StartedProgram& program, const std::string& title,
+        const std::function<bool()>& also = [] { return true; }) {
+        std::vector<xcb_window_t> found;
+        const bool seen = program.while_it_works([&] {
+            found = desktop_.shown_titled(title);
+            return !found.empty() && also();
+        });
+        return seen ? found[0] : 0;
+    }
+    void ask_to_close(xcb_window_t w) { desktop_.ask_to_close(w); }
+
+private:
+    const x_display::Xvfb server_;
+    x_display::Desktop desktop_;
+};
+
 // On a desktop: the frame's close box, through the window system, ends the program with 0 (no
 // signal asked the end).
 TEST(TheProgramAsBuilt, ClosedByTheClerkItEndsWithZero) {
-    const x_display::Xvfb server(std::chrono::minutes(1));
-    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
-    x_display::Desktop desktop(server.display());
-    ASSERT_TRUE(desktop.connected());
+    OwnDesktop desktop;
+    ASSERT_TRUE(desktop.ready()) << "Xvfb did not start";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    StartedProgram program(dir, {}, {{"DISPLAY", server.display()}, {"QT_QPA_PLATFORM", "xcb"}});
+    StartedProgram program(dir, {}, desktop.environment());
     ASSERT_TRUE(program.started());
-    std::vector<xcb_window_t> frame;
-    ASSERT_TRUE(program.while_it_works([&] {
-        frame = desktop.shown_titled("Selbrin");
-        return !frame.empty() && program.catches_end_signals();
-    })) << (program.ended() ? "it ended before its frame showed\n" : "")
-        << program.said();
-    desktop.ask_to_close(frame[0]);
-    ASSERT_TRUE(program.ends_within(kEndBound)) << program.said();
-    ASSERT_TRUE(WIFEXITED(program.status())) << program.said();
-    EXPECT_EQ(WEXITSTATUS(program.status()), 0) << program.said();
+    const xcb_window_t frame =
+        desktop.shown(program, "Selbrin", [&] { return program.catches_end_signals(); });
+    ASSERT_NE(frame, 0u) << "its frame did not show\n" << program.told();
+    desktop.ask_to_close(frame);
+    ASSERT_TRUE(program.ends_within(kEndBound)) << program.told();
+    ASSERT_TRUE(WIFEXITED(program.status())) << program.told();
+    EXPECT_EQ(WEXITSTATUS(program.status()), 0) << program.told();
 }
 
 // A start that fails (a wrong --db) says why on stderr and ends with its code; on a desktop it says
@@ -245,33 +275,26 @@ TEST(TheProgramAsBuilt, SaysWhyItCouldNotStartInABoxOnADesktopOnly) {
         ASSERT_TRUE(program.started());
         (void)program.while_it_works([] { return false; });
         EXPECT_TRUE(program.ended()) << "it did not end by itself (a box nobody can see?)\n"
-                                     << program.said();
+                                     << program.told();
         EXPECT_TRUE(program.ended() && WIFEXITED(program.status()) &&
                     WEXITSTATUS(program.status()) == host::kExitUsage)
-            << program.said();
+            << program.told();
         EXPECT_THAT(program.said(), testing::HasSubstr(why));
     }
     {
         SCOPED_TRACE("on a desktop");
-        const x_display::Xvfb server(std::chrono::minutes(1));
-        ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
-        x_display::Desktop desktop(server.display());
-        ASSERT_TRUE(desktop.connected());
+        OwnDesktop desktop;
+        ASSERT_TRUE(desktop.ready()) << "Xvfb did not start";
         QTemporaryDir dir;
         ASSERT_TRUE(dir.isValid());
-        StartedProgram program(dir, wrong_db, {{"DISPLAY", server.display()}, {"QT_QPA_PLATFORM", "xcb"}});
+        StartedProgram program(dir, wrong_db, desktop.environment());
         ASSERT_TRUE(program.started());
-        std::vector<xcb_window_t> box;
-        ASSERT_TRUE(program.while_it_works([&] {
-            box = desktop.shown_titled(host::kDefaultAppTitle);
-            return !box.empty();
-        })) << (program.ended() ? "it ended without a box\n" : "")
-            << program.said();
+        const xcb_window_t box = desktop.shown(program, host::kDefaultAppTitle);
+        ASSERT_NE(box, 0u) << "no box showed\n" << program.told();
         EXPECT_THAT(program.said(), testing::HasSubstr(why));
-        EXPECT_FALSE(program.ended());
-        desktop.ask_to_close(box[0]);
-        ASSERT_TRUE(program.ends_within(kEndBound)) << program.said();
-        ASSERT_TRUE(WIFEXITED(program.status())) << program.said();
+        desktop.ask_to_close(box);
+        ASSERT_TRUE(program.ends_within(kEndBound)) << program.told();
+        ASSERT_TRUE(WIFEXITED(program.status())) << program.told();
         EXPECT_EQ(WEXITSTATUS(program.status()), host::kExitUsage);
     }
 }

@@ -92,8 +92,10 @@ private:
 // A connection to a display, as a person's window manager has one.
 class Desktop {
 public:
-    explicit Desktop(const std::string& display) : x_(xcb_connect(display.c_str(), nullptr)) {
-        if (xcb_connection_has_error(x_)) return;
+    // Connects to `display`; to none when it is "" (never to the one the environment names).
+    explicit Desktop(const std::string& display)
+        : x_(display.empty() ? nullptr : xcb_connect(display.c_str(), nullptr)) {
+        if (!x_ || xcb_connection_has_error(x_)) return;
         root_ = xcb_setup_roots_iterator(xcb_get_setup(x_)).data->root;
         utf8_ = atom("UTF8_STRING");
         net_wm_name_ = atom("_NET_WM_NAME");
