@@ -18,7 +18,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QByteArray>
+#include <QString>
 #include <QTemporaryDir>
+#include <QtGlobal>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -216,13 +219,20 @@ TEST(TheProgramAsBuilt, EndsAsTheSignalThatAskedItsEndDid) {
 // A desktop of the test's own for the program: the window system's view of what it shows.
 class OwnDesktop {
 public:
-    OwnDesktop() : server_(std::chrono::minutes(1)), desktop_(server_.display()) {}
+    OwnDesktop() : server_(std::chrono::minutes(1)), desktop_(server_.display()) {
+        std::ofstream(passed_over_.toStdString()) << "leak:libdbus-1.so\n";
+    }
 
     // Whether Xvfb runs and takes the test's connection.
-    bool ready() const { return desktop_.connected(); }
-    // What puts the program on it.
+    bool ready() const { return desktop_.connected() && files_.isValid(); }
+    // What puts the program on it. What a library of the desktop's keeps to the process's end (the
+    // session bus's client) is no leak of the program's: a sanitizer build passes over it.
     std::map<std::string, std::string> environment() const {
-        return {{"DISPLAY", server_.display()}, {"QT_QPA_PLATFORM", "xcb"}};
+        const QByteArray earlier = qgetenv("LSAN_OPTIONS");
+        return {{"DISPLAY", server_.display()},
+                {"QT_QPA_PLATFORM", "xcb"},
+                {"LSAN_OPTIONS", earlier.toStdString() + (earlier.isEmpty() ? "" : ":") +
+                                     "suppressions=" + passed_over_.toStdString()}};
     }
     // Waits while `program` works until a window titled `title` is on the screen and `also` holds;
     // that window, or 0.
@@ -241,6 +251,8 @@ public:
 private:
     const x_display::Xvfb server_;
     x_display::Desktop desktop_;
+    const QTemporaryDir files_;
+    const QString passed_over_ = files_.filePath(QStringLiteral("desktop-leaks.supp"));
 };
 
 // On a desktop: the frame's close box, through the window system, ends the program with 0 (no

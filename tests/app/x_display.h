@@ -43,8 +43,10 @@ public:
         posix_spawn_file_actions_adddup2(&files, told, 3);
         posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&files, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        std::vector<std::string> args{"Xvfb", "-displayfd", "3", "-nolisten",
-                                      "tcp",  "-screen",    "0", "1280x1024x24"};
+        // Without GLX: its software renderer takes seconds of processor time to start, and the
+        // program's windows need none of it.
+        std::vector<std::string> args{"Xvfb",       "-displayfd", "3",       "-nolisten", "tcp",
+                                      "-extension", "GLX",        "-screen", "0",         "1280x1024x24"};
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
