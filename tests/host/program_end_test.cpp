@@ -118,7 +118,10 @@ private:
                 // The server's thread waits: nothing else is asked of it meanwhile.
                 (void)support::eventually([this] { return answer_.load(); }, answer_within);
                 return ServerReply::job_state(IPP_JSTATE_PENDING);
-            case IPP_OP_CANCEL_JOB: return ServerReply::answer();
+            // Hung up on too before the end: whether the clerk's cancel comes as the document's last
+            // part goes (the server asked to cancel the job) or once it has gone (asked what became
+            // of it) is the sending thread's race, and either way the job is left to the end.
+            case IPP_OP_CANCEL_JOB: return ending_ ? ServerReply::answer() : ServerReply::hang_up();
             default: return ServerReply::queue("office");
         }
     }};
@@ -219,6 +222,7 @@ TEST_F(TheProgramsEnd, ASignalClosesTheFrameAndTheEndTakesBackWhatWasLeft) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        (void)ps::finish_take_backs();  // nothing of the case before
         EndPrintServer printing(c.server_answers);
         ASSERT_TRUE(printing.server().listening());
         ASSERT_NO_FATAL_FAILURE(launch());
@@ -228,7 +232,11 @@ TEST_F(TheProgramsEnd, ASignalClosesTheFrameAndTheEndTakesBackWhatWasLeft) {
         QTimer::singleShot(0, &owner, [&c] { send(c.signal); });
         bool sent_again = false;
         dialogs_.job_drivers.clear();
+        // The end's box: its first step (where the clerk may cancel) comes once the server has heard
+        // the end's question, which it answers from then on; another signal may come meanwhile.
         dialogs_.job_drivers.push_back([&](int) {
+            (void)support::eventually([&printing] { return !printing.asked_at_end().empty(); },
+                                      std::chrono::milliseconds(ps::kConnectMs));
             printing.let_answer();
             if (c.second_signal_while_waiting && !std::exchange(sent_again, true)) send(SIGTERM);
         });
@@ -246,9 +254,11 @@ TEST_F(TheProgramsEnd, ASignalClosesTheFrameAndTheEndTakesBackWhatWasLeft) {
         EXPECT_EQ(sent_again, c.second_signal_while_waiting);
         // The end asked the server about the job once the frame had gone.
         const std::vector<ipp_op_t> asked = printing.asked_at_end();
+        std::string said;
+        for (ipp_op_t op : asked) said += std::string(" ") + ippOpString(op);
         ASSERT_FALSE(asked.empty());
-        EXPECT_EQ(asked.front(), IPP_OP_GET_JOB_ATTRIBUTES);
-        EXPECT_EQ(asked.back() == IPP_OP_CANCEL_JOB, c.server_answers);
+        EXPECT_EQ(asked.front(), IPP_OP_GET_JOB_ATTRIBUTES) << said;
+        EXPECT_EQ(asked.back() == IPP_OP_CANCEL_JOB, c.server_answers) << said;
         // Past a moment of waiting a box said so.
         const std::vector<rt::ScriptedDialogs::Call> calls = dialogs_.calls();
         ASSERT_FALSE(calls.empty());
