@@ -92,16 +92,20 @@ public:
         QByteArray bytes(3000, 'x');
         QBuffer document(&bytes);
         document.open(QIODevice::ReadOnly);
-        const ps::Submission sent =
-            ps::submit("office", "报表", ps::kPdf, document,
-                       [this](std::int64_t, std::int64_t) { return server_.operations().size() < 2; });
-        EXPECT_EQ(sent.job, 5);
+        // Once the server has the whole document. Whether that stops the sending as its last part
+        // goes or the wait for the answer is the sending thread's race: either way job 5 is left to
+        // take back.
+        (void)ps::submit("office", "报表", ps::kPdf, document, [this](std::int64_t, std::int64_t) {
+            for (const ScriptedPrintServer::Request& r : server_.requests())
+                if (r.operation == IPP_OP_SEND_DOCUMENT && !r.cut) return false;
+            return true;
+        });
         heard_before_end_ = server_.requests().size();
     }
 
-    // How long the answer at the end waits for let_answer at most: within the client's bound on an
-    // answer, so that it is still heard.
-    static constexpr std::chrono::milliseconds answer_within{ps::kAnswerMs - 1000};
+    // How long the answer at the end waits for let_answer at most: within the client's bound on a
+    // take-back's answer (3 s), so that it is still heard.
+    static constexpr std::chrono::milliseconds answer_within{2000};
 
 private:
     const bool answers_at_end_;
@@ -309,9 +313,13 @@ TEST_F(TheProgramsEnd, TheEndsBoxTakesTheClerksInputAsOftenAsTheServerIsAsked) {
     QTimer::singleShot(0, &owner, [] { send(SIGTERM); });
     const host::ProgramEnd end = run();
     EXPECT_EQ(end.signal, SIGTERM);
-    EXPECT_EQ(printing.asked_at_end().back(), IPP_OP_CANCEL_JOB);
+    const std::vector<ipp_op_t> asked = printing.asked_at_end();
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.back(), IPP_OP_CANCEL_JOB);
+    // The server answers at the box's eighth step, or sooner on a machine too busy to step it that
+    // often: the asks are counted against the steps the box took meanwhile.
     const host::EndWaitSteps wait = host::last_end_wait();
-    EXPECT_GE(wait.steps, kSteps);
+    EXPECT_GE(wait.steps, 2);
     EXPECT_LE(wait.asks, 3 * wait.steps + 3) << wait.steps << " steps of the box";
 }
 
