@@ -33,6 +33,8 @@
 #include "runtime/print/print_server.h"
 #include "runtime/ui/app_context.h"
 #include "runtime/ui/dialogs.h"
+#include "runtime/ui/events.h"
+#include "runtime/ui/job_guard.h"
 #include "runtime/ui/window.h"
 
 namespace host {
@@ -42,8 +44,8 @@ using std::chrono::milliseconds;
 namespace ps = rt::print_server;
 
 // The signals that ask the program to end.
-constexpr int kEndSignals[] = {SIGTERM, SIGHUP};
-// How often a close put off by a modal box is tried again.
+constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
+// How often a close put off by what stands in its way (a modal box, a job) is tried again.
 constexpr milliseconds kCloseRetry(100);
 // How often the end's wait keeps its box painted.
 constexpr milliseconds kEndStep(30);
@@ -77,13 +79,16 @@ void note_end_signal(int signal) {
     errno = saved;
 }
 
-// While it lives, SIGTERM and SIGHUP close the frame from the event loop as its close box does
-// (QWidget::close, then the window's own close: the windows' closequery, a close put off while a
-// job runs). A modal box or a question standing when a signal comes is left to the clerk, as it
-// stands in the way of the close box, and the close comes once it has gone and the program's own
-// event loop runs again: closed from inside the box's loop, the frame's windows would be freed
-// under the event that raised it. A menu dropped open is only closed. Signals that come while a
-// close runs change nothing.
+// While it lives, SIGTERM, SIGHUP and SIGINT close the frame from the event loop as its close box
+// does (QWidget::close, then the window's own close: the windows' closequery). Whatever stands in
+// the way of the close box is left to the clerk: a modal box or a question, a job, an event of the
+// program that runs (its own event loop, a job's steps). The close is tried again every kCloseRetry
+// and carried out once they are over and the program's own event loop runs again: closed from inside
+// them, the frame's windows would be freed under the event that raised them. A menu dropped open is
+// only closed. So the close runs here, whole: signals that come while it runs (while a question of
+// its closequery stands, say) are part of it, whenever the loop reads them, and once its closequery
+// has refused the signals are spent: a later close by the clerk ends the program as if none had
+// come. A signal the program was started to ignore (a shell's background job, nohup) is left so.
 class EndSignals {
 public:
     explicit EndSignals(rt::Window& frame) : frame_(&frame) {
@@ -102,19 +107,22 @@ public:
         action.sa_handler = note_end_signal;
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_RESTART;
-        for (std::size_t i = 0; i < std::size(kEndSignals); ++i)
-            sigaction(kEndSignals[i], &action, &earlier_[i]);
+        for (std::size_t i = 0; i < std::size(kEndSignals); ++i) {
+            sigaction(kEndSignals[i], nullptr, &earlier_[i]);
+            caught_[i] = earlier_[i].sa_handler != SIG_IGN;
+            if (caught_[i]) sigaction(kEndSignals[i], &action, nullptr);
+        }
         installed_ = true;
     }
     ~EndSignals() {
         if (!installed_) return;
         for (std::size_t i = 0; i < std::size(kEndSignals); ++i)
-            sigaction(kEndSignals[i], &earlier_[i], nullptr);
+            if (caught_[i]) sigaction(kEndSignals[i], &earlier_[i], nullptr);
     }
     EndSignals(const EndSignals&) = delete;
     EndSignals& operator=(const EndSignals&) = delete;
 
-    // The first signal that came; 0 for none.
+    // The first signal that came and was not spent on a refused close; 0 for none.
     int signal() const { return signal_; }
 
 private:
@@ -130,25 +138,35 @@ private:
         }
     }
 
+    // Whether the frame may be closed now: the program's own event loop runs, and nothing of the
+    // program stands or runs inside it (a box's own loop runs on for a moment after the box has
+    // left the screen; a job's steps run events at any level).
+    static bool free_to_close() {
+        return QThread::currentThread()->loopLevel() <= 1 && !QApplication::activeModalWidget() &&
+               !QApplication::activePopupWidget() && !rt::job_running() && !rt::RunningEvent::running_from(0);
+    }
+
     void close_frame() {
         if (!frame_ || !frame_->is_open() || closing_) return;
         if (QWidget* menu = QApplication::activePopupWidget()) menu->close();
-        // A box's own event loop runs on for a moment after the box has left the screen: the close
-        // waits for the program's loop.
-        const bool inner_loop = QThread::currentThread()->loopLevel() > 1;
-        if (inner_loop || QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
-            retry_.start();
+        if (!free_to_close()) {
+            if (!retry_.isActive()) retry_.start();
             return;
         }
+        retry_.stop();
         closing_ = true;
         frame_->QWidget::close();
+        // What came while the close ran is part of it, read now or later.
+        (void)read_signals();
         closing_ = false;
+        if (frame_ && frame_->is_open()) signal_ = 0;  // refused: the signals are spent
     }
 
     QPointer<rt::Window> frame_;
     std::unique_ptr<QSocketNotifier> notifier_;
     QTimer retry_;
     struct sigaction earlier_[std::size(kEndSignals)] = {};
+    bool caught_[std::size(kEndSignals)] = {};
     bool installed_ = false;
     bool closing_ = false;  // the frame's close runs (a question of its closequery may stand)
     int signal_ = 0;
@@ -166,6 +184,7 @@ public:
     EndTakeBack() : state_(std::make_shared<State>()) {
         std::thread([state = state_] {
             ps::TakeBacksLeft left = ps::finish_take_backs([&state] {
+                ++state->asks;
                 state->asking = true;
                 return !state->stop;
             });
@@ -187,6 +206,8 @@ public:
     }
     // Whether the print server is being asked (no answer at once).
     bool asking() const { return state_->asking; }
+    // How often the print server's client has asked whether to wait on.
+    int asks() const { return state_->asks; }
     // Stops the wait: those not answered yet are left.
     void stop() { state_->stop = true; }
     // The answer, once it came (wait): its words said on stderr the first time.
@@ -202,6 +223,7 @@ private:
         bool answered = false;
         ps::TakeBacksLeft left;
         std::atomic<bool> asking{false};
+        std::atomic<int> asks{0};
         std::atomic<bool> stop{false};
     };
     std::shared_ptr<State> state_;
@@ -219,6 +241,12 @@ struct ExitWatch {
 ExitWatch& exit_watch() {
     static auto* watch = new ExitWatch;
     return *watch;
+}
+
+// What the last end's wait did once its box stood (last_end_wait); the event loop's thread's.
+EndWaitSteps& end_wait_steps() {
+    static EndWaitSteps steps;
+    return steps;
 }
 
 // At exit: an exit() inside the event loop (Qt's when the display is lost) gets the end's take-back
@@ -252,6 +280,8 @@ void finish_printing(Context& host) {
         // Past a moment the box shows that the program waits; its 取消 stops the wait.
         std::optional<rt::LookupWait> shown;
         ps::Waiting step;
+        EndWaitSteps counted;
+        int asks_when_shown = -1;
         while (!run->wait(kEndStep)) {
             if (!run->asking()) continue;
             if (!shown) {
@@ -260,8 +290,15 @@ void finish_printing(Context& host) {
                 });
                 step = shown->waiting();
             }
-            if (!step()) run->stop();
+            const bool go_on = step();
+            if (shown->shown()) {
+                if (asks_when_shown < 0) asks_when_shown = run->asks();
+                ++counted.steps;
+            }
+            if (!go_on) run->stop();
         }
+        if (asks_when_shown >= 0) counted.asks = run->asks() - asks_when_shown;
+        end_wait_steps() = counted;
     }
     const ps::TakeBacksLeft& left = run->left();
     {
@@ -271,6 +308,10 @@ void finish_printing(Context& host) {
     if (left.words.empty()) return;
     host.app.dialogs().MessageBox(host.gvar.apptitle.str(), left.words, rt::Icon::Exclamation,
                                   rt::Buttons::OK, 1);
+}
+
+EndWaitSteps last_end_wait() {
+    return end_wait_steps();
 }
 
 ProgramEnd run_program(Context& host, rt::Window& frame) {

@@ -2,12 +2,14 @@
 // end, the print jobs the clerk cancelled that the print server has not taken back yet are asked
 // once more, and what is still left is told:
 //   - the frame's close box, Alt+F4 or the menu close the frame; the event loop ends with 0;
-//   - SIGTERM and SIGHUP (a logout, a shutdown, `kill`) close the frame as its close box does, from
-//     the event loop: the windows' closequery runs as for the clerk, a close asked during a job
-//     waits for the job, and a question or other modal box standing then is answered first (the
-//     close waits for it and for the program's own event loop). A second signal while the first is
-//     handled changes nothing; once the end has run the program ends as the first signal ends a
-//     program;
+//   - SIGTERM, SIGHUP and SIGINT (a logout, a shutdown, `kill`, a terminal's Ctrl+C) close the frame
+//     as its close box does, from the event loop: the windows' closequery runs as for the clerk,
+//     and a close asked during a job waits for the job, a question or other modal box standing then
+//     is answered first (the close waits for it and for the program's own event loop). A signal
+//     that comes while the first is handled, or while the close it asked runs, changes nothing.
+//     Once the end has run the program ends as the first signal ends a program; a close the
+//     frame's closequery refused spends the signals: a later close by the clerk ends with 0. A
+//     signal the program was started to ignore (a shell's background job, nohup) stays ignored;
 //   - an exit() while the event loop runs (Qt's own, when the X display goes away) can show
 //     nothing: the jobs are still asked once more, and what is left is said on stderr.
 // The end's take-back is bounded by the print server's client (finish_take_backs: 6 s in all,
@@ -34,6 +36,15 @@ struct ProgramEnd {
 // runs (finish_printing). For main, which ends the process by the signal (end_by_signal) once its
 // own objects are gone.
 ProgramEnd run_program(Context& host, rt::Window& frame);
+
+// What the last end's wait did once its box stood, for tests: how often the print server's client
+// asked whether to wait on (every few hundredths of a second), and the box's steps meanwhile, each
+// running the events, where the clerk's 取消 is seen.
+struct EndWaitSteps {
+    int asks = 0;
+    int steps = 0;
+};
+EndWaitSteps last_end_wait();
 
 // At the program's end: the print jobs the clerk cancelled whose take-back the print server has not
 // answered yet are asked to go once more (finish_take_backs, within its bound); past a moment a box

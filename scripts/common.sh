@@ -13,6 +13,8 @@ QUOVANE_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wqy-microhei fonts-wqy-zenhei fonts-liberation
   xvfb xauth
+  # The tests' own look at a desktop where the program as built shows its windows
+  libxcb1-dev
   poppler-utils
   libcups2-dev
   # The print server the tests start for themselves (cupsd), and the tools to try printing by hand

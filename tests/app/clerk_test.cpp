@@ -28,6 +28,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QObject>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -386,11 +387,12 @@ TEST_F(FrameClosedDuringAJob, APrintFromThePreviewsMenu) {
     ASSERT_NE(print, nullptr);
     flush();
     bool acted = false;
+    QObject timers;  // the case's timers go with it
     dialogs_.on_text = [&](const std::string& text) {
         if (acted || !text.starts_with("已发送到打印机“office”")) return;
         // From the events of the wait's next step once the box is on the screen (half a second into
         // the job).
-        QTimer::singleShot(0, main_, [&] {
+        QTimer::singleShot(0, &timers, [&] {
             rt::JobBox* shown = nullptr;
             for (QWidget* top : QApplication::topLevelWidgets())
                 if (auto* box = dynamic_cast<rt::JobBox*>(top); box && box->isVisible()) shown = box;
@@ -414,9 +416,10 @@ TEST_F(FrameClosedDuringAJob, AnExportFromTheListsMenu) {
     dialogs_.scripted.file_answers.push_back(rt::FileChoice{path, "卫生许可证报警.xlsx"});
     dialogs_.scripted.popup_choices.push_back("m_dw_to_excel");
     bool acted = false;
+    QObject timers;  // the case's timers go with it
     dialogs_.on_begin = [&](const std::string&, rt::JobBox*) {
         // From the events of the job's first step.
-        QTimer::singleShot(0, main_, [&] {
+        QTimer::singleShot(0, &timers, [&] {
             acted = true;
             close_the_frame();
         });

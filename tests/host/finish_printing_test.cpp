@@ -35,11 +35,14 @@ TEST_F(FinishPrinting, TellsTheClerkOfTheJobsThatCouldNotBeTakenBack) {
     QByteArray bytes(3000, 'x');
     QBuffer document(&bytes);
     document.open(QIODevice::ReadOnly);
-    // The clerk cancels while the answer is awaited.
-    const rt::print_server::Submission sent =
-        rt::print_server::submit("office", "报表", rt::print_server::kPdf, document,
-                                 [&](std::int64_t, std::int64_t) { return server.operations().size() < 2; });
-    EXPECT_EQ(sent.job, 5);
+    // The clerk cancels once the server has the whole document (as its last part goes or while the
+    // answer is awaited, as the sending thread comes: either way job 5 is left to take back).
+    (void)rt::print_server::submit("office", "报表", rt::print_server::kPdf, document,
+                                   [&](std::int64_t, std::int64_t) {
+                                       for (const ScriptedPrintServer::Request& r : server.requests())
+                                           if (r.operation == IPP_OP_SEND_DOCUMENT && !r.cut) return false;
+                                       return true;
+                                   });
     host::finish_printing(*host_);
     ASSERT_EQ(dialogs_.calls().size(), 1u);
     const rt::ScriptedDialogs::Call& told = dialogs_.calls()[0];

@@ -1,9 +1,12 @@
 // The program's end as host::run_program runs it for app/main.cpp, on a frame opened by the real
-// launch: SIGTERM and SIGHUP close the frame as its close box does (its closequery, a close put
-// off by a question or a job), a second signal while the first is handled changes nothing, and the
-// end takes back the print jobs the clerk cancelled, showing that it waits and telling what is
-// left; an exit() inside the event loop, as Qt's own when the display is lost, still takes them
-// back and says on stderr what is left.
+// launch: SIGTERM, SIGHUP and SIGINT close the frame as its close box does (its closequery, a close
+// put off by a question or a job, carried out at the next re-check once that is over), a second
+// signal while the first is handled or its close runs changes nothing, a refused close spends the
+// signal, and the end takes back the print jobs the clerk cancelled, showing that it waits (its box
+// running its events as often as the print server's client asks whether to wait on) and telling
+// what is left; an exit() inside the event loop, as Qt's own when the display is lost, still takes
+// them back and says on stderr what is left. The order of what the clerk and the signals do is
+// driven by the events themselves, not by timers racing each other.
 #include "host/program_end.h"
 
 #include <cups/cups.h>
@@ -23,10 +26,13 @@
 #include <QTimer>
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -43,6 +49,7 @@
 #include "runtime/ui/open.h"
 #include "runtime/ui/window.h"
 #include "support/scripted_print_server.h"
+#include "support/wait.h"
 
 namespace {
 
@@ -65,12 +72,13 @@ private:
 
 // A print server that takes job 5 and never answers its document, so that the clerk's cancel
 // leaves the job to be taken back later; it hangs up on every question about the job until the
-// program's end has begun (the frame is gone), then takes it back after `answer_after`, or stays
-// silent.
+// program's end has begun (the frame is gone), then takes it back once the test lets it answer
+// (let_answer, after the end's box has shown, say), or stays silent.
 class EndPrintServer {
 public:
     explicit EndPrintServer(bool answers_at_end) : answers_at_end_(answers_at_end) {}
     void end_begins() { ending_ = true; }
+    void let_answer() { answer_ = true; }
     ScriptedPrintServer& server() { return server_; }
     // The operations heard after the clerk's cancel.
     std::vector<ipp_op_t> asked_at_end() const {
@@ -84,18 +92,25 @@ public:
         QByteArray bytes(3000, 'x');
         QBuffer document(&bytes);
         document.open(QIODevice::ReadOnly);
-        const ps::Submission sent =
-            ps::submit("office", "报表", ps::kPdf, document,
-                       [this](std::int64_t, std::int64_t) { return server_.operations().size() < 2; });
-        EXPECT_EQ(sent.job, 5);
+        // Once the server has the whole document. Whether that stops the sending as its last part
+        // goes or the wait for the answer is the sending thread's race: either way job 5 is left to
+        // take back.
+        (void)ps::submit("office", "报表", ps::kPdf, document, [this](std::int64_t, std::int64_t) {
+            for (const ScriptedPrintServer::Request& r : server_.requests())
+                if (r.operation == IPP_OP_SEND_DOCUMENT && !r.cut) return false;
+            return true;
+        });
         heard_before_end_ = server_.requests().size();
     }
 
-    static constexpr std::chrono::milliseconds answer_after{1200};
+    // How long the answer at the end waits for let_answer at most: within the client's bound on a
+    // take-back's answer (3 s), so that it is still heard.
+    static constexpr std::chrono::milliseconds answer_within{2000};
 
 private:
     const bool answers_at_end_;
     std::atomic<bool> ending_{false};
+    std::atomic<bool> answer_{false};
     std::size_t heard_before_end_ = 0;
     ScriptedPrintServer server_{[this](const ScriptedPrintServer::Request& r) {
         switch (r.operation) {
@@ -104,17 +119,25 @@ private:
             case IPP_OP_GET_JOB_ATTRIBUTES:
                 if (!ending_) return ServerReply::hang_up();
                 if (!answers_at_end_) return ServerReply::silence();
-                return ServerReply::answer(
-                    IPP_STATUS_OK,
-                    [](ipp_t* a) {
-                        ippAddInteger(a, IPP_TAG_JOB, IPP_TAG_ENUM, "job-state", IPP_JSTATE_PENDING);
-                    },
-                    answer_after);
-            case IPP_OP_CANCEL_JOB: return ServerReply::answer();
+                // The server's thread waits: nothing else is asked of it meanwhile.
+                (void)support::eventually([this] { return answer_.load(); }, answer_within);
+                return ServerReply::job_state(IPP_JSTATE_PENDING);
+            // Hung up on too before the end: whether the clerk's cancel comes as the document's last
+            // part goes (the server asked to cancel the job) or once it has gone (asked what became
+            // of it) is the sending thread's race, and either way the job is left to the end.
+            case IPP_OP_CANCEL_JOB: return ending_ ? ServerReply::answer() : ServerReply::hang_up();
             default: return ServerReply::queue("office");
         }
     }};
 };
+
+// The signals that ask the program's end.
+constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
+
+// Five times the 100 ms after which the program tries again a close that something standing in its
+// way put off: a close not carried out by then waited past its next re-check. Timers fire in the
+// order they fall due however busy the machine is, so a re-check due before it comes first.
+constexpr std::chrono::milliseconds kPromptClose{500};
 
 class TheProgramsEnd : public testing::Test {
 protected:
@@ -130,7 +153,18 @@ protected:
     int closequeries_ = 0;
     // Answers the frame's closequery: 0 closes, 1 refuses.
     std::function<long()> answer_closequery_ = [] { return 0L; };
+    struct sigaction earlier_[std::size(kEndSignals)] = {};
 
+    TheProgramsEnd() {
+        // The end's signals as a program started from a desktop finds them, whatever this process
+        // was started with (a shell's background job ignores SIGINT, and the end leaves an ignored
+        // signal ignored).
+        struct sigaction plain {};
+        plain.sa_handler = SIG_DFL;
+        sigemptyset(&plain.sa_mask);
+        for (std::size_t i = 0; i < std::size(kEndSignals); ++i)
+            sigaction(kEndSignals[i], &plain, &earlier_[i]);
+    }
     void SetUp() override {
         // What earlier cases of this process left to take back is no part of these ends.
         (void)ps::finish_take_backs();
@@ -146,6 +180,8 @@ protected:
     ~TheProgramsEnd() override {
         for (rt::Window* w : app_.open_windows()) rt::Close(w);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (std::size_t i = 0; i < std::size(kEndSignals); ++i)
+            sigaction(kEndSignals[i], &earlier_[i], nullptr);
     }
 
     void launch() {
@@ -153,13 +189,18 @@ protected:
         frame_alive_ = frame_;
         host_->gvar.apptitle = rt::String("食品安全台账");
     }
-    // The program from its frame to its end; a loop still running after 20 s is ended with 9.
+    // The program from its frame to its end. A loop that never ends is ended with 9, after minutes:
+    // every end here takes seconds at most, the end's take-back included.
     host::ProgramEnd run() {
         QTimer guard;
         guard.setSingleShot(true);
-        QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(9); });
-        guard.start(20000);
+        QObject::connect(&guard, &QTimer::timeout, &guard, [] { QCoreApplication::exit(9); });
+        guard.start(std::chrono::minutes(2));
         return host::run_program(*host_, *frame_);
+    }
+    void relaunch_later() {
+        host_.reset();
+        sqlca_.disconnect();
     }
     static void send(int signal) { ::kill(::getpid(), signal); }
     bool frame_open() const { return frame_alive_ && frame_alive_->is_open(); }
@@ -172,30 +213,38 @@ TEST_F(TheProgramsEnd, ASignalClosesTheFrameAndTheEndTakesBackWhatWasLeft) {
     struct Case {
         const char* name;
         int signal;
-        bool server_answers;
+        bool server_answers;  // once the end's box has shown
         bool second_signal_while_waiting;
         bool clerk_cancels_the_wait;
     };
     const Case cases[] = {
         {"SIGTERM, the server takes the job back", SIGTERM, true, false, false},
         {"SIGHUP, the server stays silent", SIGHUP, false, false, false},
+        {"SIGINT (a terminal's Ctrl+C), the server takes the job back", SIGINT, true, false, false},
         {"SIGTERM, another SIGTERM while the end waits", SIGTERM, true, true, false},
         {"SIGTERM, the clerk's 取消 while the end waits", SIGTERM, false, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        (void)ps::finish_take_backs();  // nothing of the case before
         EndPrintServer printing(c.server_answers);
         ASSERT_TRUE(printing.server().listening());
         ASSERT_NO_FATAL_FAILURE(launch());
         printing.leave_a_take_back();
-        QObject::connect(frame_, &QObject::destroyed, [&printing] { printing.end_begins(); });
-        QTimer::singleShot(0, [&c] { send(c.signal); });
+        QObject owner;  // what the case connects and starts goes with it
+        QObject::connect(frame_, &QObject::destroyed, &owner, [&printing] { printing.end_begins(); });
+        QTimer::singleShot(0, &owner, [&c] { send(c.signal); });
         bool sent_again = false;
-        if (c.second_signal_while_waiting)
-            dialogs_.job_drivers.push_back([&sent_again](int) {
-                if (!std::exchange(sent_again, true)) send(SIGTERM);
-            });
-        if (c.clerk_cancels_the_wait) dialogs_.cancel_job_after = 0;
+        dialogs_.job_drivers.clear();
+        // The end's box: its first step (where the clerk may cancel) comes once the server has heard
+        // the end's question, which it answers from then on; another signal may come meanwhile.
+        dialogs_.job_drivers.push_back([&](int) {
+            (void)support::eventually([&printing] { return !printing.asked_at_end().empty(); },
+                                      std::chrono::milliseconds(ps::kConnectMs));
+            printing.let_answer();
+            if (c.second_signal_while_waiting && !std::exchange(sent_again, true)) send(SIGTERM);
+        });
+        dialogs_.cancel_job_after = c.clerk_cancels_the_wait ? std::optional<int>(0) : std::nullopt;
         dialogs_.clear();
         closequeries_ = 0;
         QElapsedTimer clock;
@@ -209,9 +258,11 @@ TEST_F(TheProgramsEnd, ASignalClosesTheFrameAndTheEndTakesBackWhatWasLeft) {
         EXPECT_EQ(sent_again, c.second_signal_while_waiting);
         // The end asked the server about the job once the frame had gone.
         const std::vector<ipp_op_t> asked = printing.asked_at_end();
+        std::string said;
+        for (ipp_op_t op : asked) said += std::string(" ") + ippOpString(op);
         ASSERT_FALSE(asked.empty());
-        EXPECT_EQ(asked.front(), IPP_OP_GET_JOB_ATTRIBUTES);
-        EXPECT_EQ(asked.back() == IPP_OP_CANCEL_JOB, c.server_answers);
+        EXPECT_EQ(asked.front(), IPP_OP_GET_JOB_ATTRIBUTES) << said;
+        EXPECT_EQ(asked.back() == IPP_OP_CANCEL_JOB, c.server_answers) << said;
         // Past a moment of waiting a box said so.
         const std::vector<rt::ScriptedDialogs::Call> calls = dialogs_.calls();
         ASSERT_FALSE(calls.empty());
@@ -231,43 +282,115 @@ TEST_F(TheProgramsEnd, ASignalClosesTheFrameAndTheEndTakesBackWhatWasLeft) {
                     "”没有应答，已取消的打印任务 office-5 没有撤销。该任务可能仍会打印，请查看打印机“office”"
                     "的打印队列。");
         }
-        EXPECT_LT(took, c.clerk_cancels_the_wait ? 2000 : ps::kFinishTakeBacksMs + 2000);
-        host_.reset();
-        sqlca_.disconnect();
+        // Within the end's bound, however slow the machine, and the clerk's 取消 ends the wait within
+        // a few of the client's asks whether to wait on (the bound is some two hundred).
+        EXPECT_LT(took, 3 * ps::kFinishTakeBacksMs);
+        if (c.clerk_cancels_the_wait) {
+            EXPECT_LT(host::last_end_wait().asks, 10);
+        }
+        relaunch_later();
     }
+    dialogs_.cancel_job_after.reset();
+}
+
+// The end's box runs its events, where the clerk's 取消 is seen, as often as the print server's
+// client asks whether to wait on, so that a 取消 stops the wait at once, not a while later: while
+// the box stands for some steps, the client asks a few times a step at most (a step of the box may
+// take longer than an ask on a busy machine).
+TEST_F(TheProgramsEnd, TheEndsBoxTakesTheClerksInputAsOftenAsTheServerIsAsked) {
+    EndPrintServer printing(true);
+    ASSERT_TRUE(printing.server().listening());
+    ASSERT_NO_FATAL_FAILURE(launch());
+    printing.leave_a_take_back();
+    QObject owner;
+    QObject::connect(frame_, &QObject::destroyed, &owner, [&printing] { printing.end_begins(); });
+    constexpr int kSteps = 8;
+    int steps = 0;
+    dialogs_.job_drivers.clear();
+    dialogs_.job_drivers.push_back([&](int) {
+        if (++steps == kSteps) printing.let_answer();
+    });
+    QTimer::singleShot(0, &owner, [] { send(SIGTERM); });
+    const host::ProgramEnd end = run();
+    EXPECT_EQ(end.signal, SIGTERM);
+    const std::vector<ipp_op_t> asked = printing.asked_at_end();
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.back(), IPP_OP_CANCEL_JOB);
+    // The server answers at the box's eighth step, or sooner on a machine too busy to step it that
+    // often: the asks are counted against the steps the box took meanwhile.
+    const host::EndWaitSteps wait = host::last_end_wait();
+    EXPECT_GE(wait.steps, 2);
+    EXPECT_LE(wait.asks, 3 * wait.steps + 3) << wait.steps << " steps of the box";
 }
 
 // The frame's closequery decides as it does for the clerk's close box: a refusal keeps the program
-// running, and a signal that comes while its question stands starts no second close.
+// running and spends the signal (a later close by the clerk ends the program as if no signal had
+// come), and a signal that comes while its question stands is part of that close, whether the
+// program reads it then or only once the question has been answered: it starts no close of its own.
 TEST_F(TheProgramsEnd, TheFramesClosequeryDecidesAsForTheClerk) {
-    ASSERT_NO_FATAL_FAILURE(launch());
-    int questions = 0;
-    answer_closequery_ = [&questions] {
-        // The question stands a while, and another signal comes meanwhile.
-        QMessageBox question(QMessageBox::Question, QStringLiteral("食品安全台账"),
-                             QStringLiteral("退出吗？"), QMessageBox::Yes | QMessageBox::No);
-        QTimer::singleShot(50, &question, [] { send(SIGHUP); });
-        QTimer::singleShot(400, &question, [&question] { question.done(QMessageBox::No); });
-        question.exec();
-        return ++questions == 1 ? 1L : 0L;
+    struct Case {
+        const char* name;
+        bool read_while_the_question_stands;  // the SIGHUP; else in the pass that answers it
+        bool clerk_closes_then;               // else another SIGTERM closes the frame
     };
-    bool open_after_refusal = false;
-    QTimer::singleShot(0, [] { send(SIGTERM); });
-    QTimer::singleShot(1200, [&] {
-        open_after_refusal = frame_open();
-        send(SIGTERM);
-    });
-    const host::ProgramEnd end = run();
-    EXPECT_TRUE(open_after_refusal);
-    EXPECT_EQ(closequeries_, 2);
-    EXPECT_EQ(end.code, 0);
-    EXPECT_EQ(end.signal, SIGTERM);
-    EXPECT_FALSE(frame_open());
+    const Case cases[] = {
+        {"a SIGHUP read while 退出吗？ stands, then SIGTERM", true, false},
+        {"a SIGHUP read once 退出吗？ is answered, then SIGTERM", false, false},
+        {"a SIGHUP read once 退出吗？ is answered, then the clerk's close box", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(launch());
+        QObject owner;
+        bool closed_again = false;  // the test has asked the second close
+        int closes_unasked = 0;     // closes that neither a new signal nor the clerk asked
+        bool open_after_refusal = false;
+        // From the program's own loop once the refusal has returned: what the pipe holds is read
+        // first (a close it started would start here), then the frame is closed once more.
+        const auto then = [&] {
+            QCoreApplication::processEvents();
+            open_after_refusal = frame_open();
+            closed_again = true;
+            if (c.clerk_closes_then)
+                frame_->QWidget::close();
+            else
+                send(SIGTERM);
+        };
+        answer_closequery_ = [&]() -> long {
+            if (closequeries_ > 1) {
+                if (closed_again) return 0;
+                ++closes_unasked;
+                return 1;
+            }
+            QMessageBox question(QMessageBox::Question, QStringLiteral("食品安全台账"),
+                                 QStringLiteral("退出吗？"), QMessageBox::Yes | QMessageBox::No);
+            QTimer::singleShot(0, &question, [&] {
+                send(SIGHUP);
+                if (c.read_while_the_question_stands) QCoreApplication::processEvents();
+                question.done(QMessageBox::No);
+            });
+            question.exec();
+            QTimer::singleShot(0, &owner, then);
+            return 1;
+        };
+        closequeries_ = 0;
+        QTimer::singleShot(0, &owner, [] { send(SIGTERM); });
+        const host::ProgramEnd end = run();
+        EXPECT_EQ(closes_unasked, 0) << "the SIGHUP sent while 退出吗？ stood started a close of its own";
+        EXPECT_TRUE(open_after_refusal);
+        EXPECT_EQ(closequeries_, 2 + closes_unasked);
+        EXPECT_EQ(end.code, 0);
+        EXPECT_EQ(end.signal, c.clerk_closes_then ? 0 : SIGTERM);
+        EXPECT_FALSE(frame_open());
+        answer_closequery_ = [] { return 0L; };
+        relaunch_later();
+    }
 }
 
 // A signal that comes while something runs under the frame in an event loop of its own (a question,
 // a job) closes the frame only once that is over and its event has returned: never inside it, where
-// the frame's windows would be freed under the event that runs.
+// the frame's windows would be freed under the event that runs. Then the close is carried out at
+// the program's next re-check, not a while later.
 TEST_F(TheProgramsEnd, ASignalWaitsForWhatRunsUnderTheFrame) {
     const auto for_a_while = [](const std::function<void()>& step) {
         QElapsedTimer clock;
@@ -286,8 +409,9 @@ TEST_F(TheProgramsEnd, ASignalWaitsForWhatRunsUnderTheFrame) {
          [] {
              QMessageBox question(QMessageBox::Question, QStringLiteral("食品安全台账"),
                                   QStringLiteral("保存修改吗？"), QMessageBox::Yes | QMessageBox::No);
-             QTimer::singleShot(0, &question, [] { send(SIGTERM); });
-             QTimer::singleShot(500, &question, [&question] {
+             QTimer::singleShot(0, &question, [&question] {
+                 send(SIGTERM);
+                 QCoreApplication::processEvents();  // read while the question stands
                  question.done(QMessageBox::Yes);
                  // The box's loop runs on for what is due as it goes; a signal among it too.
                  send(SIGTERM);
@@ -309,19 +433,22 @@ TEST_F(TheProgramsEnd, ASignalWaitsForWhatRunsUnderTheFrame) {
         SCOPED_TRACE(c.name);
         ASSERT_NO_FATAL_FAILURE(launch());
         closequeries_ = 0;
+        QObject owner;
         bool open_when_over = false;
-        QTimer::singleShot(0, frame_, [&] {
+        bool open_past_a_recheck = false;
+        QTimer::singleShot(0, &owner, [&] {
             c.runs();
             open_when_over = frame_open();
+            QTimer::singleShot(kPromptClose, &owner, [&] { open_past_a_recheck = frame_open(); });
         });
         const host::ProgramEnd end = run();
         EXPECT_TRUE(open_when_over);
+        EXPECT_FALSE(open_past_a_recheck) << "the close came later than the program's next re-check";
         EXPECT_EQ(closequeries_, 1);
         EXPECT_EQ(end.code, 0);
         EXPECT_EQ(end.signal, SIGTERM);
         EXPECT_FALSE(frame_open());
-        host_.reset();
-        sqlca_.disconnect();
+        relaunch_later();
     }
 }
 
@@ -359,7 +486,7 @@ TEST(TheProgramsEndWithoutADisplay, AnExitStillTakesBackAndSaysWhatIsLeft) {
                     dialogs.job_drivers.push_back([&exit_now](int) { exit_now(); });
                     QTimer::singleShot(100, frame, [frame] { frame->QWidget::close(); });
                 } else {
-                    QTimer::singleShot(100, exit_now);
+                    QTimer::singleShot(100, frame, exit_now);
                 }
                 (void)host::run_program(*context, *frame);
                 std::exit(4);
