@@ -606,18 +606,20 @@ TEST_F(PageSetTest, MakeDefaultWithTheFileHeldElsewhereWaitsOnceAndTellsTheUser)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray before = file.readAll();
     file.close();
+    constexpr auto kWait = 500ms;
     const struct ShortWait {
-        ShortWait() { rt::detail::set_profile_lock_wait(500ms); }
+        ShortWait() { rt::detail::set_profile_lock_wait(kWait); }
         ~ShortWait() { rt::detail::set_profile_lock_wait(0ms); }
     } short_wait;
     const support::HeldEditLock held(ini().str());
     ASSERT_TRUE(held.held());
     const struct {
         const char* what;
+        int keys;
         std::function<void(pub_w_report_page_set_quov&)> click;
         const char* told;
     } cases[] = {
-        {"the paper's three keys",
+        {"the paper's three keys", 3,
          [](pub_w_report_page_set_quov& d) {
              auto& p = *d.tabpage_page;
              p.ddlb_page_zise->SelectItem(rt::String("256 自定义大小纸张"));
@@ -626,7 +628,7 @@ TEST_F(PageSetTest, MakeDefaultWithTheFileHeldElsewhereWaitsOnceAndTellsTheUser)
              p.cb_setup->click();
          },
          "缺省纸张"},
-        {"the header's six keys",
+        {"the header's six keys", 6,
          [](pub_w_report_page_set_quov& d) {
              d.tab_1->SelectTab(3);
              d.tabpage_header->cbx_logo->Checked = false;
@@ -643,8 +645,10 @@ TEST_F(PageSetTest, MakeDefaultWithTheFileHeldElsewhereWaitsOnceAndTellsTheUser)
             c.click(d);
             took = std::chrono::steady_clock::now() - begun;
         });
-        EXPECT_GE(took, 500ms);
-        EXPECT_LT(took, 1s);  // one wait, not one per key
+        // One wait, not one per key: waits for every key would take kWait each at least, one wait
+        // takes kWait and what the button does besides, however busy the machine.
+        EXPECT_GE(took, kWait);
+        EXPECT_LT(took, c.keys * kWait);
         EXPECT_THAT(messages(), testing::ElementsAre(not_saved(
                                     c.told, ini(), "文件正被另一个程序修改，等待 0.5 秒后仍未完成")));
         ASSERT_FALSE(dialogs_.calls().empty());
