@@ -596,7 +596,8 @@ std::string not_saved(const std::string& what, const rt::String& file, const std
 
 // Another copy of the program holds the settings file (hung while writing it): each "设为缺省"
 // waits for it once, however many keys it keeps, then tells the user nothing was kept and why.
-// A shorter wait stands in for the program's own.
+// A shorter wait stands in for the program's own: a second, which a wait for a second key doubles,
+// while what the button does besides the wait takes a small part of it, however busy the machine.
 TEST_F(PageSetTest, MakeDefaultWithTheFileHeldElsewhereWaitsOnceAndTellsTheUser) {
     using namespace std::chrono_literals;
     pub_w_report_preview_quov* w = report();
@@ -606,7 +607,7 @@ TEST_F(PageSetTest, MakeDefaultWithTheFileHeldElsewhereWaitsOnceAndTellsTheUser)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray before = file.readAll();
     file.close();
-    constexpr auto kWait = 500ms;
+    constexpr std::chrono::milliseconds kWait = 1s;
     const struct ShortWait {
         ShortWait() { rt::detail::set_profile_lock_wait(kWait); }
         ~ShortWait() { rt::detail::set_profile_lock_wait(0ms); }
@@ -615,11 +616,10 @@ TEST_F(PageSetTest, MakeDefaultWithTheFileHeldElsewhereWaitsOnceAndTellsTheUser)
     ASSERT_TRUE(held.held());
     const struct {
         const char* what;
-        int keys;
         std::function<void(pub_w_report_page_set_quov&)> click;
         const char* told;
     } cases[] = {
-        {"the paper's three keys", 3,
+        {"the paper's three keys",
          [](pub_w_report_page_set_quov& d) {
              auto& p = *d.tabpage_page;
              p.ddlb_page_zise->SelectItem(rt::String("256 自定义大小纸张"));
@@ -628,7 +628,7 @@ TEST_F(PageSetTest, MakeDefaultWithTheFileHeldElsewhereWaitsOnceAndTellsTheUser)
              p.cb_setup->click();
          },
          "缺省纸张"},
-        {"the header's six keys", 6,
+        {"the header's six keys",
          [](pub_w_report_page_set_quov& d) {
              d.tab_1->SelectTab(3);
              d.tabpage_header->cbx_logo->Checked = false;
@@ -645,12 +645,10 @@ TEST_F(PageSetTest, MakeDefaultWithTheFileHeldElsewhereWaitsOnceAndTellsTheUser)
             c.click(d);
             took = std::chrono::steady_clock::now() - begun;
         });
-        // One wait, not one per key: waits for every key would take kWait each at least, one wait
-        // takes kWait and what the button does besides, however busy the machine.
         EXPECT_GE(took, kWait);
-        EXPECT_LT(took, c.keys * kWait);
-        EXPECT_THAT(messages(), testing::ElementsAre(not_saved(
-                                    c.told, ini(), "文件正被另一个程序修改，等待 0.5 秒后仍未完成")));
+        EXPECT_LT(took, 2 * kWait);  // one wait, not one per key
+        EXPECT_THAT(messages(), testing::ElementsAre(
+                                    not_saved(c.told, ini(), "文件正被另一个程序修改，等待 1 秒后仍未完成")));
         ASSERT_FALSE(dialogs_.calls().empty());
         EXPECT_EQ(dialogs_.calls().back().icon, rt::Icon::Exclamation);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
