@@ -201,18 +201,22 @@ TEST(UnansweringPrintServer, AWaitOnItCanBeWatchedAndAbandoned) {
     list_queues_async([&told](QueueList l) { told.set_value({std::move(l), std::this_thread::get_id()}); });
     EXPECT_LT(since(asked), kNoWait);
     auto answer = told.get_future();
-    // Watched to its end: heard every few hundredths of a second, then told why.
+    // Watched to its end: heard every few hundredths of a second (as often as a clock of the
+    // test's own ticks every tenth), then told why.
     heard = 0;
+    support::Ticker tenths(std::chrono::milliseconds(100));
+    tenths.start();
     start = Clock::now();
     const QueueList list = list_queues([&] {
         ++heard;
         return true;
     });
     took = since(start);
+    tenths.stop();
     EXPECT_EQ(list.fault, Fault::NoAnswer);
     EXPECT_EQ(list.failure, "打印服务器“" + server.address() + "”没有应答。");
     EXPECT_LT(took, kLongestPrintWait);
-    EXPECT_GE(heard, static_cast<int>(took / std::chrono::milliseconds(100)));
+    EXPECT_GE(heard, tenths.ticks());
     ASSERT_EQ(answer.wait_until(asked + kLongestPrintWait), std::future_status::ready);
     const auto [later, on] = answer.get();
     EXPECT_NE(on, own);
@@ -470,20 +474,24 @@ TEST_F(QueueTest, AServerThatStopsWhileTheDocumentGoesEndsTheJobWithinTheBound) 
         if (read > 0 && read <= 32 * 1024) server->suspend();
     });
     int progress_steps = 0;
+    support::Ticker fifths(std::chrono::milliseconds(200));
+    fifths.start();
     const Clock::time_point start = Clock::now();
     const Submission sent = submit("office", "商品报表", kPdf, document, [&](std::int64_t, std::int64_t) {
         ++progress_steps;
         return true;
     });
     const auto took = since(start);
+    fifths.stop();
     server->resume();
     EXPECT_EQ(sent.id, 0);
     EXPECT_EQ(sent.fault, Fault::NoAnswer);
     EXPECT_EQ(sent.failure, "打印服务器“" + server->socket() + "”没有应答。");
     EXPECT_LT(took, kLongestPrintWait);
     EXPECT_LT(document.read_so_far(), document.size());
-    // The caller heard of the sending all the while (its window kept answering).
-    EXPECT_GE(progress_steps, static_cast<int>(took / std::chrono::milliseconds(200)));
+    // The caller heard of the sending all the while (its window kept answering): as often as a
+    // clock of the test's own ticks every fifth of a second.
+    EXPECT_GE(progress_steps, fifths.ticks());
 }
 
 TEST_F(QueueTest, ACancelledSendingTakesTheJobBackAndSendsNothingMore) {
@@ -515,13 +523,15 @@ TEST_F(QueueTest, AWholeDocumentWhoseAnswerDoesNotComeIsToldAsAJobThatMayStillPr
         server->suspend();
     });
     int taking_back = 0;
+    support::Ticker while_taken_back(std::chrono::milliseconds(150));
     const Clock::time_point start = Clock::now();
     const Submission sent =
         submit("office", "商品报表", kPdf, document, [&](std::int64_t done, std::int64_t) {
-            if (done == kTakingBack) ++taking_back;
+            if (done == kTakingBack && ++taking_back == 1) while_taken_back.start();
             return true;
         });
     const auto took = since(start);
+    while_taken_back.stop();
     server->resume();
     EXPECT_EQ(sent.id, 0);
     EXPECT_EQ(sent.fault, Fault::MayStillPrint);
@@ -530,8 +540,10 @@ TEST_F(QueueTest, AWholeDocumentWhoseAnswerDoesNotComeIsToldAsAJobThatMayStillPr
                                 std::to_string(sent.job) +
                                 " 可能仍会打印。重试之前请先查看打印机“office”的打印队列。");
     EXPECT_LT(took, kLongestPrintWait);
-    // The display went on while the job was asked for (two asks of kTakeBackMs).
-    EXPECT_GE(taking_back, 40);
+    // The display went on while the job was asked for (two asks of kTakeBackMs): as often as a
+    // clock of the test's own ticked meanwhile every 150 ms.
+    EXPECT_GE(taking_back, while_taken_back.ticks());
+    EXPECT_GT(while_taken_back.ticks(), 0);
     // And so it was: the server goes on with the job.
     EXPECT_TRUE(eventually(
         [&] {
@@ -548,16 +560,18 @@ TEST_F(QueueTest, ACancelledJobTheServerDoesNotAnswerForIsTakenBackOnceItAnswers
         if (read > 0 && read <= 32 * 1024) server->suspend();
     });
     int shown = 0, taking_back = 0;
+    support::Ticker while_taken_back(std::chrono::milliseconds(150));
     const Clock::time_point start = Clock::now();
     const Submission sent =
         submit("office", "商品报表", kPdf, document, [&](std::int64_t done, std::int64_t) {
             if (done == kTakingBack) {
-                ++taking_back;
+                if (++taking_back == 1) while_taken_back.start();
                 return true;
             }
             return ++shown < 10;
         });
     const auto took = since(start);
+    while_taken_back.stop();
     EXPECT_EQ(sent.id, 0);
     EXPECT_EQ(sent.fault, Fault::Cancelled);
     EXPECT_EQ(sent.failure, "");
@@ -567,7 +581,8 @@ TEST_F(QueueTest, ACancelledJobTheServerDoesNotAnswerForIsTakenBackOnceItAnswers
                                " 将在打印服务器恢复应答后撤销；若到退出程序时仍未撤销，会另行提示；"
                                "程序未及提示就结束时（如注销或关机），请查看打印机“office”的打印队列。");
     EXPECT_LT(took, kLongestPrintWait);
-    EXPECT_GE(taking_back, 20);
+    EXPECT_GE(taking_back, while_taken_back.ticks());
+    EXPECT_GT(while_taken_back.ticks(), 0);
     server->resume();
     EXPECT_TRUE(eventually([&] { return server->jobs().empty(); }, kLongestPrintWait));
 }

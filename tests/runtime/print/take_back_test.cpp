@@ -599,12 +599,15 @@ TEST(ProgramsEnd, TheTakeBackEndsByItsDeadlineWhateverTheServersDo) {
     ps::detail::take_back_later(at_trickling, "office", 4);
     ps::detail::take_back_later(at_silent, "office", 5);
     int heard = 0;
+    support::Ticker tenths(std::chrono::milliseconds(100));
+    tenths.start();
     const Clock::time_point start = Clock::now();
     const ps::TakeBacksLeft left = ps::finish_take_backs([&heard] {
         ++heard;
         return true;
     });
     const auto took = since(start);
+    tenths.stop();
     // The slow server's take-backs would need five answers: the deadline ends them.
     EXPECT_GE(took, std::chrono::milliseconds(ps::kFinishTakeBacksMs));
     EXPECT_EQ(left.jobs,
@@ -613,7 +616,8 @@ TEST(ProgramsEnd, TheTakeBackEndsByItsDeadlineWhateverTheServersDo) {
     // each ask ends, so it heard no more than the deadline holds. (A busy machine only makes it hear
     // less; a wait that went on past the deadline heard more on a machine at its usual pace.)
     EXPECT_LE(heard, ps::kFinishTakeBacksMs / ps::detail::kWaitingEvery.count() + 5 + 1);
-    EXPECT_GE(heard, static_cast<int>(took / std::chrono::milliseconds(100)));
+    // All the while: as often as a clock of the test's own ticked every tenth of a second.
+    EXPECT_GE(heard, tenths.ticks());
     cupsSetServer(nullptr);
 }
 
