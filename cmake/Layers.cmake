@@ -31,7 +31,7 @@ endfunction()
 # One GoogleTest executable from every .cpp under DIR, registered with CTest: as one test that runs
 # every case in one process (cheap, above all under the sanitizers, where starting a process costs
 # more than most cases); with SIDE_BY_SIDE, for a program whose cases mostly wait, as one test that
-# runs them in n processes side by side (tests/support/side_by_side.sh), except in the sanitizer
+# runs them in processes n at a time (tests/support/side_by_side.sh), except in the sanitizer
 # build, whose test run is bound by processor time in CI (docs/CI.md); or with
 # QUOVANE_CTEST_PER_CASE as one CTest test per case.
 function(quovane_tests name dir)

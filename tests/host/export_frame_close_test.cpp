@@ -7,6 +7,7 @@
 
 #include <QFileInfo>
 #include <QMenuBar>
+#include <QObject>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -90,9 +91,11 @@ TEST_F(ExportDuringFrameClose, TheFrameClosesOnceTheExportsEventHasReturned) {
         return std::string(frame && frame->is_open() ? "frame open" : "frame closed") +
                (alive ? "" : ", list deleted");
     };
-    // The frame's close box as the export's job begins: it comes within the job's first step.
+    // The frame's close box as the export's job begins: it comes within the job's first step. The
+    // timer is the test's, and ends with it.
+    QObject timers;
     dialogs_.on_job = [&](const std::string&) {
-        QTimer::singleShot(0, [&] {
+        QTimer::singleShot(0, &timers, [&] {
             support::close_request(frame);
             seen.push_back("close asked: " + state());
         });

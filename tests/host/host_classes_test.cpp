@@ -11,6 +11,7 @@
 #include "host/u_comdlg32.h"
 #include "host/uo_cb.h"
 #include "host_fixture.h"
+#include "runtime/print/print_server.h"
 #include "runtime/ui/controls.h"
 #include "support/silent_print_server.h"
 
@@ -196,7 +197,9 @@ TEST_F(PrintDialogObject, ComesAtOnceWhenThePrintServerDoesNotAnswer) {
     QElapsedTimer took;
     took.start();
     EXPECT_TRUE(dlg.printdialog());
-    EXPECT_LT(took.elapsed(), 2000);
+    // A dialog that asked the server first would wait out the bound of an answer at least; one that
+    // comes at once comes before it, however busy the machine.
+    EXPECT_LT(took.elapsed(), rt::print_server::kAnswerMs);
     EXPECT_EQ(dlg.frompage, 2);
     EXPECT_EQ(dlg.topage, 3);
     EXPECT_EQ(dlg.copies, 2);

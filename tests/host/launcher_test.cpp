@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -33,6 +34,7 @@
 #include "host/uo_cb.h"
 #include "runtime/dw/layout/print_setup.h"
 #include "runtime/print/print_job.h"
+#include "runtime/print/print_server.h"
 #include "runtime/print/printers.h"
 #include "runtime/sql/transaction.h"
 #include "runtime/ui/app_context.h"
@@ -40,6 +42,7 @@
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/dw_control.h"
 #include "runtime/ui/open.h"
+#include "support/wait.h"
 
 namespace {
 
@@ -185,10 +188,12 @@ TEST(LaunchOptions, ThePrintServerIsAskedForItsDefaultQueueInTheBackground) {
     ASSERT_TRUE(server.listening());
     const auto start = std::chrono::steady_clock::now();
     host::install_printing(host::LaunchOptions{});
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
-    while (server.connections() == 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
-        QThread::msleep(10);
-    EXPECT_GE(server.connections(), 1);
+    // A start that asked the server itself would wait out the bound of an answer at least (the
+    // server takes the connection and never answers); one that leaves the ask to the background
+    // returns before it, however busy the machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - start,
+              std::chrono::milliseconds(rt::print_server::kAnswerMs));
+    EXPECT_TRUE(support::eventually([&server] { return server.connections() >= 1; }, support::kGiveUp));
 }
 
 TEST(RedactConnection, HidesEveryPasswordValue) {
@@ -438,7 +443,8 @@ TEST_F(DamagedDatabase, ALargeFileIsCheckedInTheBackgroundAndThenTakesNoWrite) {
     sqlca_.set_damage_handler([&](const std::string& why) { told.push_back(why); });
     ASSERT_FALSE(host::open_database(options_, sqlca_));
     ASSERT_TRUE(host::check_database_in_background(options_, sqlca_));
-    for (int i = 0; i < 500 && !sqlca_.damaged(); ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    while (!sqlca_.damaged() && std::chrono::steady_clock::now() - start < support::kGiveUp) {
         QCoreApplication::processEvents();
         QThread::msleep(10);
     }
@@ -582,11 +588,15 @@ TEST_F(Launch, FreshFolderOpensAFrameForTheAdministrator) {
 // The frame's close box (or Alt+F4) ends the event loop with 0 once every window is closed.
 TEST_F(Launch, ClosingTheFrameEndsTheProgramWithZero) {
     ASSERT_FALSE(launch());
-    QTimer::singleShot(0, frame_, [this] { frame_->QWidget::close(); });
+    // Both timers are the test's and end with it: the close box as the loop begins, and the end of
+    // a loop the close did not end.
     QTimer guard;
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(9); });
-    guard.start(5000);
+    guard.start(support::kGiveUp);
+    QTimer::singleShot(0, &guard, [frame = QPointer<QWidget>(frame_)] {
+        if (frame) frame->close();
+    });
     EXPECT_EQ(QCoreApplication::exec(), 0);
     EXPECT_TRUE(app_.open_windows().empty());
 }

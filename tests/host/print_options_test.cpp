@@ -21,6 +21,7 @@
 #include "host/uo_cb.h"
 #include "host_fixture.h"
 #include "runtime/dw/model/definition.h"
+#include "runtime/print/print_server.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/dw_control.h"
 #include "support/print_server.h"
@@ -75,14 +76,16 @@ TEST_F(PrintOptionsQueues, AgainstASilentServerTheWindowOpensAtOnceAndSaysWhyItH
         said = w.st_queues->Text().str();
         const auto start = std::chrono::steady_clock::now();
         EXPECT_TRUE(support::wait_for_queue_list(w));
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, support::kLongestPrintWait);
         EXPECT_EQ(w.st_queues->Text().str(),
                   "无法读取打印机列表：打印服务器“" + server.address() + "”没有应答。");
         EXPECT_EQ(entries(w), at_open);
         w.cb_cancel->click();
     });
+    // A window that asked the server before it opened would wait out the bound of an answer at
+    // least; one that opens at once opens before it, however busy the machine.
     EXPECT_GE(opened.count(), 0);
-    EXPECT_LT(opened, std::chrono::seconds(1));
+    EXPECT_LT(opened, std::chrono::milliseconds(rt::print_server::kAnswerMs));
     EXPECT_EQ(at_open, (std::vector<std::string>{"默认打印机", "PDF 文件"}));
     EXPECT_EQ(said, "正在读取打印机列表…");
 }
@@ -166,7 +169,7 @@ TEST_F(PrintOptionsQueues, AnAnswerAfterTheWindowClosedGoesNowhere) {
     ASSERT_TRUE(server.resume());
     QElapsedTimer waited;
     waited.start();
-    while (handed.delivered == 0 && waited.elapsed() < 15000) {
+    while (handed.delivered == 0 && waited.elapsed() < support::kLongestPrintWait.count()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(2);
     }

@@ -1,6 +1,7 @@
 // A report printed from its preview, as a clerk prints it (a click on the toolbar's 打印, the options
 // answered with a queue and OK), to a print server that has the whole document at once but answers
-// two seconds later. The job shows the program's own box; the rest of the dialogs are scripted.
+// two seconds later at the earliest, and not before the clerk has done all this test plays. The job
+// shows the program's own box; the rest of the dialogs are scripted.
 // Whatever the clerk does while the answer is awaited, the box stays on the screen from its showing
 // to the print's end, clicks and keys on the preview reach nothing, and a close of the preview's
 // window waits for the print and is carried out after it; the server has the job.
@@ -31,8 +32,10 @@ namespace {
 
 using preview::pub_w_report_preview_quov;
 
-// How long the server's answer to the document is held once the whole document came.
+// How long the server's answer to the document is held at least once the whole document came.
 constexpr std::chrono::milliseconds kAnswerDelay(2000);
+// Samples of the box on the screen after the clerk's last act, before the server may answer.
+constexpr int kSamplesAfterActing = 10;
 
 class LateAnswerPrint : public PreviewTestOver<support::JobDialogs> {
 protected:
@@ -45,7 +48,7 @@ protected:
         ASSERT_TRUE(server_->running()) << "the test's print server did not start: " << server_->failure();
         relay_ = std::make_unique<support::PrintServerRelay>(server_->socket());
         ASSERT_TRUE(relay_->listening());
-        relay_->hold_answers(kAnswerDelay);
+        relay_->hold_answers_until_released(kAnswerDelay);
         goods(80);
         caller_list();
         preview_ = open_preview(record());
@@ -89,10 +92,9 @@ TEST_F(LateAnswerPrint, TheBoxStaysAndThePreviewWaitsForThePrintsEnd) {
     });
 
     // What the clerk sees of each job, sampled every 20 ms: its box from its showing to the job's
-    // end, the preview, the page.
+    // end, the preview, the page; and whether the server had been let answer when the job ended.
     struct Job {
         QPointer<QWidget> box;
-        std::chrono::steady_clock::time_point began;
         bool shown = false;
         int samples_shown = 0;
         int samples_hidden = 0;  // after its showing
@@ -101,22 +103,25 @@ TEST_F(LateAnswerPrint, TheBoxStaysAndThePreviewWaitsForThePrintsEnd) {
     bool preview_open_throughout = true;
     bool preview_open_at_end = false;
     long page_at_end = -1;
-    dialogs_.on_begin = [&](const std::string&, rt::JobBox* box) {
-        jobs.push_back({box, std::chrono::steady_clock::now()});
-    };
+    bool released = false;
+    bool released_at_end = false;
+    dialogs_.on_begin = [&](const std::string&, rt::JobBox* box) { jobs.push_back({box}); };
     dialogs_.on_end = [&] {
+        released_at_end = released;
         preview_open_at_end = preview && preview->is_open();
         page_at_end = report ? report->preview_page() : -1;
     };
     // Once the server has the whole document and the box has shown, the clerk, one thing a sample:
     // ▶, the next page's key, 退出, Esc, and a close of the preview's window. A sheet's window is its
-    // frame's: its own close box is a click, dropped as the other clicks are.
+    // frame's: its own close box is a click, dropped as the other clicks are. The server answers
+    // kSamplesAfterActing samples later (kAnswerDelay after the document at the earliest).
     const std::vector<std::function<void()>> clerk = {
         [&] { support::mouse_click(next); },      [&] { support::key_click(report, Qt::Key_PageDown); },
         [&] { support::mouse_click(quit); },      [&] { support::key_click(report, Qt::Key_Escape); },
         [&] { support::close_request(preview); },
     };
     std::size_t acted = 0;
+    int samples_after_acting = 0;
     QTimer sampler;
     sampler.setInterval(20);
     QObject::connect(&sampler, &QTimer::timeout, [&] {
@@ -130,9 +135,13 @@ TEST_F(LateAnswerPrint, TheBoxStaysAndThePreviewWaitsForThePrintsEnd) {
         }
         if (!preview || !preview->is_open()) preview_open_throughout = false;
         const bool waiting = relay_->requests(IPP_OP_SEND_DOCUMENT) > 0;
-        if (waiting && std::chrono::steady_clock::now() - job.began > std::chrono::milliseconds(700) &&
-            acted < clerk.size() && preview && report)
-            clerk[acted++]();
+        if (!waiting || !job.shown || released) return;
+        if (acted < clerk.size()) {
+            if (preview && report) clerk[acted++]();
+        } else if (++samples_after_acting == kSamplesAfterActing) {
+            relay_->release_answers();
+            released = true;
+        }
     });
     sampler.start();
     const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
@@ -143,6 +152,7 @@ TEST_F(LateAnswerPrint, TheBoxStaysAndThePreviewWaitsForThePrintsEnd) {
     dialogs_.on_end = {};
 
     EXPECT_EQ(acted, clerk.size()) << "the clerk did not get to act while the answer was awaited";
+    EXPECT_TRUE(released_at_end) << "the job ended before the server answered";
     EXPECT_GE(took, kAnswerDelay);
     ASSERT_FALSE(jobs.empty());
     // The print's job, and a look-up's before it should the server be slow to find the queue.

@@ -596,7 +596,8 @@ std::string not_saved(const std::string& what, const rt::String& file, const std
 
 // Another copy of the program holds the settings file (hung while writing it): each "设为缺省"
 // waits for it once, however many keys it keeps, then tells the user nothing was kept and why.
-// A shorter wait stands in for the program's own.
+// A shorter wait stands in for the program's own: a second, which a wait for a second key doubles,
+// while what the button does besides the wait takes a small part of it, however busy the machine.
 TEST_F(PageSetTest, MakeDefaultWithTheFileHeldElsewhereWaitsOnceAndTellsTheUser) {
     using namespace std::chrono_literals;
     pub_w_report_preview_quov* w = report();
@@ -606,8 +607,9 @@ TEST_F(PageSetTest, MakeDefaultWithTheFileHeldElsewhereWaitsOnceAndTellsTheUser)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray before = file.readAll();
     file.close();
+    constexpr std::chrono::milliseconds kWait = 1s;
     const struct ShortWait {
-        ShortWait() { rt::detail::set_profile_lock_wait(500ms); }
+        ShortWait() { rt::detail::set_profile_lock_wait(kWait); }
         ~ShortWait() { rt::detail::set_profile_lock_wait(0ms); }
     } short_wait;
     const support::HeldEditLock held(ini().str());
@@ -643,10 +645,10 @@ TEST_F(PageSetTest, MakeDefaultWithTheFileHeldElsewhereWaitsOnceAndTellsTheUser)
             c.click(d);
             took = std::chrono::steady_clock::now() - begun;
         });
-        EXPECT_GE(took, 500ms);
-        EXPECT_LT(took, 1s);  // one wait, not one per key
-        EXPECT_THAT(messages(), testing::ElementsAre(not_saved(
-                                    c.told, ini(), "文件正被另一个程序修改，等待 0.5 秒后仍未完成")));
+        EXPECT_GE(took, kWait);
+        EXPECT_LT(took, 2 * kWait);  // one wait, not one per key
+        EXPECT_THAT(messages(), testing::ElementsAre(
+                                    not_saved(c.told, ini(), "文件正被另一个程序修改，等待 1 秒后仍未完成")));
         ASSERT_FALSE(dialogs_.calls().empty());
         EXPECT_EQ(dialogs_.calls().back().icon, rt::Icon::Exclamation);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));

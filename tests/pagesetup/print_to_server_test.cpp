@@ -214,7 +214,8 @@ TEST_F(BoxedPrintMenu, TheFrameClosedDuringAPrintClosesOnceThePrintsEventHasRetu
     ASSERT_TRUE(server_->pause("office")) << server_->failure();
     support::PrintServerRelay relay(server_->socket());
     ASSERT_TRUE(relay.listening());
-    relay.hold_answers(std::chrono::milliseconds(1500));
+    // The server answers the document once the clerk has closed the frame.
+    relay.hold_answers_until_released();
     const QPointer<rt::Frame> frame(frame_);
     const QPointer<pub_w_report_preview_quov> preview(preview_);
     const std::vector<QToolBar*> bars = menu_->toolbars();
@@ -239,6 +240,7 @@ TEST_F(BoxedPrintMenu, TheFrameClosedDuringAPrintClosesOnceThePrintsEventHasRetu
         close_asked = true;
         support::close_request(frame);
         seen.push_back("close asked: " + state());
+        relay.release_answers();
     });
     dialogs_.on_job = [&](const std::string&) { clerk.start(); };
     dialogs_.on_box = [&](const std::string&, const std::string&) { seen.push_back("told: " + state()); };
@@ -281,7 +283,7 @@ TEST_F(SilentServerMenu, ThePreviewOpensAndAPrintIsToldWithinTheBound) {
                                server_.address() + "”没有应答。";
     Clock::time_point start = Clock::now();
     auto* preview = open_preview(record());
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(15));
+    EXPECT_LT(Clock::now() - start, support::kLongestPrintWait);
     ASSERT_NE(preview, nullptr);
     auto* menu = dynamic_cast<pagesetup::pub_m_preview_quov*>(preview->preview_menu());
     ASSERT_NE(menu, nullptr);
@@ -292,7 +294,7 @@ TEST_F(SilentServerMenu, ThePreviewOpensAndAPrintIsToldWithinTheBound) {
         start = Clock::now();
         menu->ms_printandreturn->action()->trigger();
         flush();
-        EXPECT_LT(Clock::now() - start, std::chrono::seconds(15));
+        EXPECT_LT(Clock::now() - start, support::kLongestPrintWait);
         EXPECT_EQ(messages(), std::vector<std::string>{failed});
         ASSERT_TRUE(rt::IsValid(preview));
     }

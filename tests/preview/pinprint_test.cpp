@@ -14,6 +14,7 @@
 
 #include "preview_fixture.h"
 #include "runtime/print/print_job.h"
+#include "runtime/print/print_server.h"
 #include "runtime/ui/pdf_text.h"
 #include "support/print_server.h"
 #include "support/silent_print_server.h"
@@ -353,7 +354,9 @@ TEST_F(PinPrint, ACancelWhileThePrintServerIsAskedEndsThePrintUntold) {
     dialogs_.cancel_job_after = 0;
     const auto start = std::chrono::steady_clock::now();
     w->wf_pinprint();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    // At once: a print that went on would wait out the bound of the server's answer at least.
+    EXPECT_LT(std::chrono::steady_clock::now() - start,
+              std::chrono::milliseconds(rt::print_server::kAnswerMs));
     ASSERT_EQ(dialogs_.calls().size(), 1u);
     EXPECT_EQ(dialogs_.calls()[0].kind, "job");
     EXPECT_EQ(dialogs_.calls()[0].text, "正在连接打印服务器…");

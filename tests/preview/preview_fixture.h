@@ -26,6 +26,8 @@
 #include "support/module_db_fixture.h"
 #include "support/page_set_standin.h"
 #include "support/preview_menu_standin.h"
+#include "support/silent_print_server.h"
+#include "support/wait.h"
 
 // A list over the module's goods table: text, decimal with and without tags, a long, a date
 // column and a drop-down column over the suppliers.
@@ -205,15 +207,16 @@ protected:
         return out;
     }
     // Asks the print server this thread uses for its default queue (as the program does as it
-    // starts) and waits, 10 seconds at most, until its answer is known. True when it is.
+    // starts) and waits until its answer is known, support::kLongestPrintWait at most. True when it
+    // is.
     static bool wait_for_known_default() {
         rt::print_server::learn_default();
-        const auto start = std::chrono::steady_clock::now();
-        while (rt::print_server::known_default().state == rt::print_server::KnownDefault::State::Unknown) {
-            if (std::chrono::steady_clock::now() - start > std::chrono::seconds(10)) return false;
-            QThread::msleep(10);
-        }
-        return true;
+        return support::eventually(
+            [] {
+                return rt::print_server::known_default().state !=
+                       rt::print_server::KnownDefault::State::Unknown;
+            },
+            support::kLongestPrintWait);
     }
     void set_ini(const char* section, const char* key, const char* value) {
         rt::SetProfileString(host_->gvar.initfile, rt::String(section), rt::String(key), rt::String(value));

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
+#include <chrono>
 
 #include "commands/uo_sheet_toolbar_quov.h"
 #include "pictures/pictures.h"
@@ -17,6 +18,7 @@
 #include "sheet_checks_fixture.h"
 #include "sheets/shared_windows.h"
 #include "support/real_input.h"
+#include "support/wait.h"
 
 using testing::ElementsAre;
 using testing::IsEmpty;
@@ -297,8 +299,9 @@ TEST_F(PictureWindowInFront, TheQuestionAboutAPendingPictureLeavesThePictureWind
         field->setFocus();
         settle();
         ASSERT_EQ(QApplication::activeWindow(), frame->window());
-        // The box is answered as soon as it stands; one that is not the question is closed after
-        // a few seconds, so that the test fails instead of waiting for a person.
+        // The box is answered as soon as it stands; a modal window that is not the question is
+        // closed once the test gives up on the question, so that it fails instead of waiting for a
+        // person.
         QWidget* box_over = nullptr;
         bool asked = false;
         QElapsedTimer waited;
@@ -312,7 +315,7 @@ TEST_F(PictureWindowInFront, TheQuestionAboutAPendingPictureLeavesThePictureWind
                 asked = true;
                 box_over = box->parentWidget() ? box->parentWidget()->window() : nullptr;
                 support::mouse_click(box->button(c.answer));
-            } else if (modal && waited.elapsed() > 5000) {
+            } else if (modal && std::chrono::milliseconds(waited.elapsed()) > support::kGiveUp) {
                 answer.stop();
                 modal->close();
             }

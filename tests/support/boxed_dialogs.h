@@ -21,6 +21,7 @@
 #include "runtime/ui/dialogs.h"
 #include "support/program_boxes.h"
 #include "support/real_input.h"
+#include "support/wait.h"
 
 namespace support {
 
@@ -40,10 +41,11 @@ public:
 
     int MessageBox(const std::string& title, const std::string& text, rt::Icon icon, rt::Buttons buttons,
                    int default_button) override {
-        // Looks every 20 ms for the box, for at most 10 s: a box that never shows is no wait.
+        // Looks every 20 ms for the box, until the test gives up on it: a box that never shows is
+        // no wait.
         QTimer look;
         look.setInterval(20);
-        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto give_up = std::chrono::steady_clock::now() + kGiveUp;
         QObject::connect(&look, &QTimer::timeout, [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!box || !box->isVisible()) {

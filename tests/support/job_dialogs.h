@@ -114,8 +114,10 @@ private:
             auto* box = event->type() == QEvent::Show ? qobject_cast<QMessageBox*>(receiver) : nullptr;
             if (!box) return false;
             qApp->removeEventFilter(this);
+            // The answer's timer is this object's, which the call that shows the box holds: it ends
+            // with the call, whatever became of the box.
             QTimer::singleShot(
-                owner_.answer_after, box,
+                owner_.answer_after, this,
                 [&owner = owner_, text = text_, button = button_, box = QPointer<QMessageBox>(box)] {
                     if (owner.on_message) owner.on_message(text);
                     if (QAbstractButton* b = box ? box->button(button) : nullptr) support::mouse_click(b);

@@ -10,12 +10,14 @@
 
 #include "host/pub_w_print_options.h"
 #include "runtime/ui/controls.h"
+#include "support/silent_print_server.h"
 
 namespace support {
 
 // Runs events until `w` has the print server's answer (its queues in the list, or why there are
 // none), `bound_ms` at most. True when it came.
-inline bool wait_for_queue_list(pub_w_print_options& w, int bound_ms = 15000) {
+inline bool wait_for_queue_list(pub_w_print_options& w,
+                                int bound_ms = static_cast<int>(kLongestPrintWait.count())) {
     QElapsedTimer waited;
     waited.start();
     while (w.st_queues->Text().str() == pub_w_print_options::kReadingQueues) {

@@ -24,10 +24,13 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "support/wait.h"
 
 namespace support {
 
@@ -211,14 +214,14 @@ private:
         cupsd_.start(program,
                      {QStringLiteral("-f"), QStringLiteral("-c"), QString::fromStdString(path("cupsd.conf")),
                       QStringLiteral("-s"), QString::fromStdString(path("cups-files.conf"))});
-        if (!cupsd_.waitForStarted(10000)) {
+        if (!cupsd_.waitForStarted(static_cast<int>(std::chrono::milliseconds(kGiveUp).count()))) {
             failure_ = "cupsd did not start: " + cupsd_.errorString().toStdString();
             return;
         }
         pid_ = cupsd_.processId();
         QElapsedTimer waited;
         waited.start();
-        while (waited.elapsed() < 20000) {
+        while (std::chrono::milliseconds(waited.elapsed()) < kGiveUp) {
             if (cupsd_.state() != QProcess::Running) break;
             if (answers()) {
                 started_ = true;

@@ -9,6 +9,9 @@
 // - hold_answers(delay): the server's answer to such a request is held for `delay` after the
 //   request's end came from the program, then passed on: a server slow to answer once it has the
 //   document. Other operations can be named instead (a Get-Printer-Attributes, say).
+//   hold_answers_until_released(at_least) holds it until the test calls release_answers() as well:
+//   a server that answers once the test has done what it does while the answer is awaited, however
+//   long that takes on a busy machine (the program's own bound on the answer still runs).
 // - pass_cuts_inside_a_size_line(): a connection the program ends between two chunks of a request's
 //   body reaches the server as one cut inside the next chunk's size line (its first digit passed on
 //   before the end), as when a cut lands in the middle of the program's write of that line. A server
@@ -86,6 +89,14 @@ public:
         delay_ = delay;
         held_ = std::move(operations);
     }
+    // The server's answer to each Send-Document or Print-Job request waits `at_least` after the
+    // request's end, and until release_answers().
+    void hold_answers_until_released(std::chrono::milliseconds at_least = {}) {
+        hold_answers(at_least);
+        until_released_ = true;
+    }
+    // Held answers go on once their delay is over, from now on.
+    void release_answers() { released_ = true; }
     // A connection the program ends between two chunks of a body reaches the server as one cut
     // inside the next chunk's size line.
     void pass_cuts_inside_a_size_line() { cut_inside_size_line_ = true; }
@@ -102,8 +113,9 @@ private:
         std::string pending;
         bool ended = false;    // `from` said no more
         bool shut = false;     // and `to` was told so
-        bool holding = false;  // what is read waits until `due`
+        bool holding = false;  // what is read waits until `due` (and the release, with `until_released`)
         Clock::time_point due;
+        bool until_released = false;
     };
 
     // What is known of the requests on a connection, read from the program's bytes as they pass.
@@ -188,8 +200,8 @@ private:
     }
 
     // Writes what `way` may write now; false when `to` is gone.
-    static bool flush(Way& way, Clock::time_point now) {
-        if (way.holding && now < way.due) return true;
+    bool flush(Way& way, Clock::time_point now) const {
+        if (way.holding && (now < way.due || (way.until_released && !released_))) return true;
         way.holding = false;
         while (!way.pending.empty()) {
             const ssize_t n =
@@ -243,6 +255,7 @@ private:
             if (held) {
                 link.down.holding = true;
                 link.down.due = Clock::now() + delay;
+                link.down.until_released = until_released_;
             }
             const std::lock_guard<std::mutex> hold(lock_);
             ended_.push_back(static_cast<ipp_op_t>(operation));
@@ -299,7 +312,7 @@ private:
                 if (fds[i + 1].revents & (POLLIN | POLLHUP | POLLERR)) read(l, l.up);
                 if (fds[i + 2].revents & (POLLIN | POLLHUP | POLLERR)) read(l, l.down);
             }
-            std::erase_if(links, [now](const std::unique_ptr<Link>& l) {
+            std::erase_if(links, [this, now](const std::unique_ptr<Link>& l) {
                 const bool up = flush(l->up, now), down = flush(l->down, now);
                 // Both ways over and written, or one of the ends gone.
                 if (up && down && !(l->up.shut && l->down.shut)) return false;
@@ -336,6 +349,8 @@ private:
     std::chrono::milliseconds delay_{0};
     std::vector<ipp_op_t> held_;
     std::vector<ipp_op_t> ended_;
+    std::atomic<bool> until_released_{false};
+    std::atomic<bool> released_{false};
     std::atomic<bool> cut_inside_size_line_{false};
     std::atomic<bool> ending_{false};
     std::thread relaying_;

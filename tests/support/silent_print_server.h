@@ -12,7 +12,8 @@
 // Either on a Unix socket in a temporary folder, or over TCP on a loopback address (127.0.0.1
 // unless another is asked for; a free port, or the one asked for). While it lives, this thread's
 // print requests go to it. given_up() tells when the clients that came have cut their connections,
-// so that a test can wait for a request's end instead of for the clock.
+// so that a test can wait for a request's end instead of for the clock. kLongestPrintWait bounds a
+// test's wait on what such a server holds up.
 #pragma once
 
 #include <arpa/inet.h>
@@ -34,7 +35,18 @@
 #include <thread>
 #include <vector>
 
+#include "runtime/print/print_server.h"
+
 namespace support {
+
+// What a test allows a wait on a print server that does not answer before it calls the wait
+// endless: three times the longest the program's own bounds let it last (a connect, a document's
+// answer and the two answers of the job's take-back, the take-back's bounds shorter than
+// kAnswerMs). A wait the clock ends never comes near it, however busy the machine or slow the
+// build; one the clock does not end runs past it (libcups waits for ever on a server that sends a
+// byte now and then). A passing test never waits it out.
+inline constexpr std::chrono::milliseconds kLongestPrintWait =
+    3 * std::chrono::milliseconds(rt::print_server::kConnectMs + 3 * rt::print_server::kAnswerMs);
 
 class SilentPrintServer {
 public:

@@ -1,12 +1,20 @@
 // Waiting for something another thread or process brings about (a server's answer, a job's end),
-// bounded by the clock, instead of sleeping for a time that may be too short on a busy machine.
+// bounded by the clock, instead of sleeping for a time that may be too short on a busy machine; and
+// a clock of the test's own to tell how often the program did something meanwhile.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <thread>
 
 namespace support {
+
+// How long a test waits for what the program does at once (a box on the screen, an event loop's
+// end, a server of the test's own starting) before it gives up and fails: never reached while the
+// program does what it should, however busy the machine or slow the build; it only ends a wait
+// that would otherwise last until the test run's own limit.
+inline constexpr std::chrono::seconds kGiveUp{60};
 
 // Polls `done` until it holds, `within` at most; whether it did.
 inline bool eventually(const std::function<bool()>& done, std::chrono::milliseconds within) {
@@ -17,5 +25,41 @@ inline bool eventually(const std::function<bool()>& done, std::chrono::milliseco
     }
     return true;
 }
+
+// A clock of the test's own beside the program: from start() to stop() it counts the times a
+// thread of its own woke from a sleep of `every`. A busy machine wakes it as late as it wakes the
+// program's threads, so a check that the program did something at least as often as it ticked
+// holds on any machine, where one that divides the time taken by an interval does not.
+class Ticker {
+public:
+    explicit Ticker(std::chrono::milliseconds every) : every_(every) {}
+    ~Ticker() { stop(); }
+    Ticker(const Ticker&) = delete;
+    Ticker& operator=(const Ticker&) = delete;
+
+    void start() {
+        if (thread_.joinable()) return;
+        running_ = true;
+        thread_ = std::thread([this] {
+            for (;;) {
+                std::this_thread::sleep_for(every_);
+                if (!running_) return;
+                ++ticks_;
+            }
+        });
+    }
+    // Stops counting; the count stays.
+    void stop() {
+        running_ = false;
+        if (thread_.joinable()) thread_.join();
+    }
+    int ticks() const { return ticks_; }
+
+private:
+    const std::chrono::milliseconds every_;
+    std::atomic<bool> running_{false};
+    std::atomic<int> ticks_{0};
+    std::thread thread_;
+};
 
 }  // namespace support

@@ -23,6 +23,7 @@
 #include "runtime/print/print_server.h"
 #include "support/print_server.h"
 #include "support/silent_print_server.h"
+#include "support/wait.h"
 
 namespace rt::test {
 namespace {
@@ -219,13 +220,10 @@ TEST_F(LineJobDisplayTest, ACancelWhileTheServerHangsKeepsTheDisplayGoingAndTell
         notice.ends_with(" 将在打印服务器恢复应答后撤销；若到退出程序时仍未撤销，会另行提示；"
                          "程序未及提示就结束时（如注销或关机），请查看打印机“dotmatrix”的打印队列。"))
         << notice;
-    EXPECT_LT(took, std::chrono::seconds(15));
+    EXPECT_LT(took, support::kLongestPrintWait);
     EXPECT_GE(taking_back, 10);
     ASSERT_TRUE(server->resume());
-    const auto resumed = std::chrono::steady_clock::now();
-    while (!server->jobs().empty() && std::chrono::steady_clock::now() - resumed < std::chrono::seconds(15))
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_TRUE(server->jobs().empty());
+    EXPECT_TRUE(support::eventually([&] { return server->jobs().empty(); }, support::kLongestPrintWait));
 }
 
 // Against a server that never answers, the look-up shows its display after a moment; its cancel
@@ -254,7 +252,10 @@ TEST(LineJobLookUpDisplay, AServerThatDoesNotAnswerShowsTheLookUpWhoseCancelEnds
         const auto took = std::chrono::steady_clock::now() - start;
         EXPECT_EQ(print_job_cancelled(), c.cancel);
         EXPECT_EQ(print_job_failure(), c.cancel ? "" : "打印服务器“" + server.address() + "”没有应答。");
-        EXPECT_LT(took, c.cancel ? std::chrono::seconds(3) : std::chrono::seconds(15));
+        // A cancel ends the look-up at once, before the bound of the answer it would wait out
+        // otherwise, however busy the machine.
+        EXPECT_LT(took,
+                  c.cancel ? std::chrono::milliseconds(print_server::kAnswerMs) : support::kLongestPrintWait);
         ASSERT_EQ(displays.shown.size(), 1u);
         EXPECT_EQ(displays.shown[0].title, "销售单");
         EXPECT_EQ(displays.shown[0].texts.front(), kConnectingText);

@@ -153,7 +153,7 @@ TEST_P(LineJobSilentServer, AJobEndsWithinTheBoundToldAsAServerThatDoesNotAnswer
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(PrintOpen("销售单"), -1);
     EXPECT_EQ(print_job_failure(), "打印服务器“" + server.address() + "”没有应答。");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, support::kLongestPrintWait);
     set_print_job_settings({});
 }
 

@@ -47,10 +47,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using support::SilentPrintServer;
 
-// The longest a clerk may wait on a print server that does not answer.
-constexpr auto kLongestWait = std::chrono::seconds(15);
-// The longest a call that never waits on the server may take on a busy machine.
-constexpr auto kNoWait = std::chrono::milliseconds(500);
+using support::kLongestPrintWait;
+// A call that waited on a server that takes the connection and does not answer would wait out the
+// bound of an answer at least; one that never waits on the server ends before it, however busy the
+// machine.
+constexpr auto kNoWait = std::chrono::milliseconds(kAnswerMs);
 
 std::chrono::milliseconds since(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
@@ -169,7 +170,7 @@ TEST(UnansweringPrintServer, EveryRequestEndsWithinItsBoundSayingTheServerDoesNo
                 cupsSetEncryption(s.encryption);
                 const Clock::time_point start = Clock::now();
                 const Told told = a.ask();
-                EXPECT_LT(since(start), kLongestWait);
+                EXPECT_LT(since(start), kLongestPrintWait);
                 EXPECT_EQ(told.fault.value_or(Fault::NoAnswer), Fault::NoAnswer);
                 EXPECT_EQ(told.failure, "打印服务器“" + server.address() + "”没有应答。");
             });
@@ -192,7 +193,7 @@ TEST(UnansweringPrintServer, AWaitOnItCanBeWatchedAndAbandoned) {
     EXPECT_EQ(found.failure, "");
     EXPECT_EQ(heard, 4);
     EXPECT_GE(took, std::chrono::milliseconds(60));
-    EXPECT_LT(took, std::chrono::seconds(1));
+    EXPECT_LT(took, kNoWait);
     // Asked in the background: told once, on another thread, within the bound (waited for below,
     // while the same server is asked in the foreground).
     std::promise<std::pair<QueueList, std::thread::id>> told;
@@ -200,19 +201,23 @@ TEST(UnansweringPrintServer, AWaitOnItCanBeWatchedAndAbandoned) {
     list_queues_async([&told](QueueList l) { told.set_value({std::move(l), std::this_thread::get_id()}); });
     EXPECT_LT(since(asked), kNoWait);
     auto answer = told.get_future();
-    // Watched to its end: heard every few hundredths of a second, then told why.
+    // Watched to its end: heard every few hundredths of a second (as often as a clock of the
+    // test's own ticks every tenth), then told why.
     heard = 0;
+    support::Ticker tenths(std::chrono::milliseconds(100));
+    tenths.start();
     start = Clock::now();
     const QueueList list = list_queues([&] {
         ++heard;
         return true;
     });
     took = since(start);
+    tenths.stop();
     EXPECT_EQ(list.fault, Fault::NoAnswer);
     EXPECT_EQ(list.failure, "打印服务器“" + server.address() + "”没有应答。");
-    EXPECT_LT(took, kLongestWait);
-    EXPECT_GE(heard, static_cast<int>(took / std::chrono::milliseconds(100)));
-    ASSERT_EQ(answer.wait_until(asked + kLongestWait), std::future_status::ready);
+    EXPECT_LT(took, kLongestPrintWait);
+    EXPECT_GE(heard, tenths.ticks());
+    ASSERT_EQ(answer.wait_until(asked + kLongestPrintWait), std::future_status::ready);
     const auto [later, on] = answer.get();
     EXPECT_NE(on, own);
     EXPECT_EQ(later.fault, Fault::NoAnswer);
@@ -235,7 +240,7 @@ TEST(UnansweringPrintServer, WhatIsShownBeforeAPrintDoesNotWaitOnIt) {
     // The queues of the print options dialog: none, after the bound.
     const Clock::time_point start = Clock::now();
     EXPECT_TRUE(queue_names().empty());
-    EXPECT_LT(since(start), kLongestWait);
+    EXPECT_LT(since(start), kLongestPrintWait);
 }
 
 TEST(SlowPrintServer, AnAnswerWhoseBodyComesLateIsHeardWhole) {
@@ -363,9 +368,9 @@ TEST(KnownDefault, IsLearnedInTheBackgroundAndNoneOnlyWhereThereIsNoPrinter) {
             (void)known_default();
             EXPECT_LT(since(start), kNoWait);
             // Once the ask has ended, within its bounds, what it came to shows.
-            EXPECT_TRUE(eventually([] { return !learning_default(); }, kLongestWait));
+            EXPECT_TRUE(eventually([] { return !learning_default(); }, kLongestPrintWait));
             if (server) {
-                EXPECT_TRUE(server->given_up(kLongestWait));
+                EXPECT_TRUE(server->given_up(kLongestPrintWait));
             }
             EXPECT_EQ(known_default().state, c.state);
             EXPECT_EQ(known_default().queue, "");
@@ -385,7 +390,7 @@ TEST(KnownDefault, APrintServerThatStartsAfterTheAskIsNoLongerNone) {
     ASSERT_GE(late, 0);
     cupsSetServer(path.c_str());
     learn_default();
-    EXPECT_TRUE(eventually([] { return no_printer_known(); }, kLongestWait));
+    EXPECT_TRUE(eventually([] { return no_printer_known(); }, kLongestPrintWait));
     // The server starts: it takes connections (and, here, never answers).
     ASSERT_EQ(::listen(late, SOMAXCONN), 0);
     const Clock::time_point start = Clock::now();
@@ -469,20 +474,24 @@ TEST_F(QueueTest, AServerThatStopsWhileTheDocumentGoesEndsTheJobWithinTheBound) 
         if (read > 0 && read <= 32 * 1024) server->suspend();
     });
     int progress_steps = 0;
+    support::Ticker fifths(std::chrono::milliseconds(200));
+    fifths.start();
     const Clock::time_point start = Clock::now();
     const Submission sent = submit("office", "商品报表", kPdf, document, [&](std::int64_t, std::int64_t) {
         ++progress_steps;
         return true;
     });
     const auto took = since(start);
+    fifths.stop();
     server->resume();
     EXPECT_EQ(sent.id, 0);
     EXPECT_EQ(sent.fault, Fault::NoAnswer);
     EXPECT_EQ(sent.failure, "打印服务器“" + server->socket() + "”没有应答。");
-    EXPECT_LT(took, kLongestWait);
+    EXPECT_LT(took, kLongestPrintWait);
     EXPECT_LT(document.read_so_far(), document.size());
-    // The caller heard of the sending all the while (its window kept answering).
-    EXPECT_GE(progress_steps, static_cast<int>(took / std::chrono::milliseconds(200)));
+    // The caller heard of the sending all the while (its window kept answering): as often as a
+    // clock of the test's own ticks every fifth of a second.
+    EXPECT_GE(progress_steps, fifths.ticks());
 }
 
 TEST_F(QueueTest, ACancelledSendingTakesTheJobBackAndSendsNothingMore) {
@@ -514,13 +523,15 @@ TEST_F(QueueTest, AWholeDocumentWhoseAnswerDoesNotComeIsToldAsAJobThatMayStillPr
         server->suspend();
     });
     int taking_back = 0;
+    support::Ticker while_taken_back(std::chrono::milliseconds(150));
     const Clock::time_point start = Clock::now();
     const Submission sent =
         submit("office", "商品报表", kPdf, document, [&](std::int64_t done, std::int64_t) {
-            if (done == kTakingBack) ++taking_back;
+            if (done == kTakingBack && ++taking_back == 1) while_taken_back.start();
             return true;
         });
     const auto took = since(start);
+    while_taken_back.stop();
     server->resume();
     EXPECT_EQ(sent.id, 0);
     EXPECT_EQ(sent.fault, Fault::MayStillPrint);
@@ -528,9 +539,11 @@ TEST_F(QueueTest, AWholeDocumentWhoseAnswerDoesNotComeIsToldAsAJobThatMayStillPr
     EXPECT_EQ(sent.failure, "打印服务器“" + server->socket() + "”没有应答，打印任务 office-" +
                                 std::to_string(sent.job) +
                                 " 可能仍会打印。重试之前请先查看打印机“office”的打印队列。");
-    EXPECT_LT(took, kLongestWait);
-    // The display went on while the job was asked for (two asks of kTakeBackMs).
-    EXPECT_GE(taking_back, 40);
+    EXPECT_LT(took, kLongestPrintWait);
+    // The display went on while the job was asked for (two asks of kTakeBackMs): as often as a
+    // clock of the test's own ticked meanwhile every 150 ms.
+    EXPECT_GE(taking_back, while_taken_back.ticks());
+    EXPECT_GT(while_taken_back.ticks(), 0);
     // And so it was: the server goes on with the job.
     EXPECT_TRUE(eventually(
         [&] {
@@ -538,7 +551,7 @@ TEST_F(QueueTest, AWholeDocumentWhoseAnswerDoesNotComeIsToldAsAJobThatMayStillPr
             return std::any_of(jobs.begin(), jobs.end(),
                                [&](const auto& j) { return j.id == sent.job && j.name == "商品报表"; });
         },
-        kLongestWait));
+        kLongestPrintWait));
 }
 
 TEST_F(QueueTest, ACancelledJobTheServerDoesNotAnswerForIsTakenBackOnceItAnswersAgain) {
@@ -547,16 +560,18 @@ TEST_F(QueueTest, ACancelledJobTheServerDoesNotAnswerForIsTakenBackOnceItAnswers
         if (read > 0 && read <= 32 * 1024) server->suspend();
     });
     int shown = 0, taking_back = 0;
+    support::Ticker while_taken_back(std::chrono::milliseconds(150));
     const Clock::time_point start = Clock::now();
     const Submission sent =
         submit("office", "商品报表", kPdf, document, [&](std::int64_t done, std::int64_t) {
             if (done == kTakingBack) {
-                ++taking_back;
+                if (++taking_back == 1) while_taken_back.start();
                 return true;
             }
             return ++shown < 10;
         });
     const auto took = since(start);
+    while_taken_back.stop();
     EXPECT_EQ(sent.id, 0);
     EXPECT_EQ(sent.fault, Fault::Cancelled);
     EXPECT_EQ(sent.failure, "");
@@ -565,10 +580,11 @@ TEST_F(QueueTest, ACancelledJobTheServerDoesNotAnswerForIsTakenBackOnceItAnswers
                                std::to_string(sent.job) +
                                " 将在打印服务器恢复应答后撤销；若到退出程序时仍未撤销，会另行提示；"
                                "程序未及提示就结束时（如注销或关机），请查看打印机“office”的打印队列。");
-    EXPECT_LT(took, kLongestWait);
-    EXPECT_GE(taking_back, 20);
+    EXPECT_LT(took, kLongestPrintWait);
+    EXPECT_GE(taking_back, while_taken_back.ticks());
+    EXPECT_GT(while_taken_back.ticks(), 0);
     server->resume();
-    EXPECT_TRUE(eventually([&] { return server->jobs().empty(); }, kLongestWait));
+    EXPECT_TRUE(eventually([&] { return server->jobs().empty(); }, kLongestPrintWait));
 }
 
 TEST_F(QueueTest, TheDefaultPaperIsPaperAReportCanBeLaidOutOn) {
@@ -610,7 +626,8 @@ TEST_F(QueueTest, TheDefaultPaperIsPaperAReportCanBeLaidOutOn) {
 
 TEST_F(QueueTest, WhatIsKnownOfTheDefaultQueueIsTheServersAnswer) {
     learn_default();
-    EXPECT_TRUE(eventually([] { return known_default().state == KnownDefault::State::Queue; }, kLongestWait));
+    EXPECT_TRUE(
+        eventually([] { return known_default().state == KnownDefault::State::Queue; }, kLongestPrintWait));
     EXPECT_EQ(known_default().queue, "office");
     EXPECT_EQ(default_printer(), "office");
     EXPECT_FALSE(no_printer_known());
@@ -618,7 +635,8 @@ TEST_F(QueueTest, WhatIsKnownOfTheDefaultQueueIsTheServersAnswer) {
     support::PrintServer bare({});
     ASSERT_TRUE(bare.running()) << bare.failure();
     learn_default();
-    EXPECT_TRUE(eventually([] { return known_default().state == KnownDefault::State::None; }, kLongestWait));
+    EXPECT_TRUE(
+        eventually([] { return known_default().state == KnownDefault::State::None; }, kLongestPrintWait));
     EXPECT_EQ(default_printer(), "");
     EXPECT_TRUE(no_printer_known());
     // Unless a PDF file stands in.
@@ -631,7 +649,8 @@ TEST_F(QueueTest, TheDefaultQueuesPaperIsKnownWithoutAskingAgain) {
     ASSERT_TRUE(server->set_default_paper("office", "iso_a5_148x210mm")) << server->failure();
     // Learned in the background, as the program starts.
     learn_default();
-    ASSERT_TRUE(eventually([] { return known_default().state == KnownDefault::State::Queue; }, kLongestWait));
+    ASSERT_TRUE(
+        eventually([] { return known_default().state == KnownDefault::State::Queue; }, kLongestPrintWait));
     const auto paper = known_default_paper();
     ASSERT_TRUE(paper);
     EXPECT_EQ(*paper, std::make_pair(148.0, 210.0));
@@ -679,7 +698,7 @@ TEST_F(QueueTest, TheDefaultQueueIsTheOneTheEnvironmentNamesElseTheServers) {
         c.arrange();
         // The server's answer is learned in the background; the environment's naming is known.
         learn_default();
-        EXPECT_TRUE(eventually([&c] { return known_default_queue() == c.named; }, kLongestWait));
+        EXPECT_TRUE(eventually([&c] { return known_default_queue() == c.named; }, kLongestPrintWait));
         const Lookup found = find_queue({});
         ASSERT_TRUE(found.queue) << found.failure;
         EXPECT_EQ(found.queue->name, c.queue);

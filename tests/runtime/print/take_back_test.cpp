@@ -18,7 +18,9 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,8 +43,7 @@ using support::ScriptedPrintServer;
 using Reply = ScriptedPrintServer::Reply;
 using support::SilentPrintServer;
 
-// The longest a clerk may wait on a print server that does not answer.
-constexpr auto kLongestWait = std::chrono::seconds(15);
+using support::kLongestPrintWait;
 
 std::chrono::milliseconds since(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
@@ -245,6 +246,12 @@ TEST(TakeBackAnswers, AJobTheServerMayHaveWholeIsNeverToldAsTakenBack) {
 }
 
 TEST(TakeBackAnswers, TheQueuesStateAfterAJobItTookIsWaitedForASecondAtMost) {
+    // The slow server tells the state inside the bound of an answer: a print that waited for it as
+    // for any answer would hear it and tell the stopped queue. A second's wait ends long before,
+    // with time to spare for a busy machine.
+    constexpr auto kSlowState = std::chrono::milliseconds(ps::kAnswerMs - 1000);
+    constexpr auto kASecondAtMost = std::chrono::seconds(3);
+    static_assert(kASecondAtMost < kSlowState);
     struct Case {
         const char* what;
         Reply state;
@@ -253,8 +260,7 @@ TEST(TakeBackAnswers, TheQueuesStateAfterAJobItTookIsWaitedForASecondAtMost) {
     const std::vector<Case> cases = {
         {"a stopped queue, told at once", Reply::queue("office", true),
          "打印任务已送到打印机“office”，但打印机已暂停，任务在队列中等待打印机恢复：Paused"},
-        {"a server slow to tell the queue's state", Reply::queue("office", true, std::chrono::seconds(3)),
-         ""},
+        {"a server slow to tell the queue's state", Reply::queue("office", true, kSlowState), ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -266,7 +272,7 @@ TEST(TakeBackAnswers, TheQueuesStateAfterAJobItTookIsWaitedForASecondAtMost) {
         ASSERT_TRUE(server.listening());
         const Clock::time_point start = Clock::now();
         const ps::Submission sent = print_small(server, false);
-        EXPECT_LT(since(start), std::chrono::milliseconds(2000));
+        EXPECT_LT(since(start), kASecondAtMost);
         EXPECT_EQ(sent.id, 3) << sent.failure;
         EXPECT_EQ(sent.notice, c.notice);
         EXPECT_EQ(server.operations().back(), IPP_OP_GET_PRINTER_ATTRIBUTES);
@@ -401,7 +407,7 @@ TEST(CutDocument, TheServerIsAskedToCancelTheJobBeforeItsDocumentIsCut) {
         EXPECT_EQ(sent.failure, c.failure(server.socket()));
         EXPECT_EQ(sent.notice, c.notice(server.socket()));
         // The server notes the cut as it next looks at its connections.
-        (void)eventually([&] { return heard_in_order(server).size() > c.heard.size(); }, kLongestWait);
+        (void)eventually([&] { return heard_in_order(server).size() > c.heard.size(); }, kLongestPrintWait);
         const std::vector<std::string> heard = heard_in_order(server);
         ASSERT_FALSE(heard.empty());
         EXPECT_EQ(heard.front(), ippOpString(IPP_OP_CREATE_JOB));
@@ -465,7 +471,7 @@ TEST(WholeDocument, ACancelAfterItsLastByteIsToldAsAJobThatMayStillPrint) {
                 return j.id == sent.job && j.state == IPP_JSTATE_COMPLETED;
             });
         },
-        kLongestWait));
+        kLongestPrintWait));
     // Its take-back in the background finds it printed: nothing is left for the program's end.
     EXPECT_TRUE(ps::finish_take_backs().jobs.empty());
 }
@@ -492,7 +498,7 @@ TEST(LateTakeBack, JobsCancelledWhileTheServerHangsAreAllTakenBackOnceItAnswers)
             return std::all_of(documents.begin(), documents.end(),
                                [](const auto& d) { return d->read_so_far() > 64 * 1024; });
         },
-        kLongestWait);
+        kLongestPrintWait);
     server.suspend();
     cancel = true;
     for (std::thread& t : sending) t.join();
@@ -507,7 +513,7 @@ TEST(LateTakeBack, JobsCancelledWhileTheServerHangsAreAllTakenBackOnceItAnswers)
     }
     EXPECT_NE(sent[0].job, sent[1].job);
     server.resume();
-    EXPECT_TRUE(eventually([&] { return server.jobs().empty(); }, kLongestWait));
+    EXPECT_TRUE(eventually([&] { return server.jobs().empty(); }, kLongestPrintWait));
 }
 
 // ---- the program's end -------------------------------------------------------------------------
@@ -541,8 +547,9 @@ TEST(ProgramsEnd, JobsStillToTakeBackAreAskedOnceMoreAndThoseLeftAreToldWithinTh
     ending = true;
     const Clock::time_point start = Clock::now();
     const ps::TakeBacksLeft left = ps::finish_take_backs();
-    // One take-back's bound, however many servers are silent.
-    EXPECT_LT(since(start), std::chrono::milliseconds(ps::kConnectMs + 1500));
+    // The silent server's take-back ends by its own bound: the end's deadline, twice as long, is not
+    // waited out.
+    EXPECT_LT(since(start), std::chrono::milliseconds(ps::kFinishTakeBacksMs));
     EXPECT_EQ(left.jobs, std::vector<std::string>{"office-8"});
     EXPECT_EQ(left.words,
               "打印服务器“" + silent.socket() +
@@ -562,13 +569,24 @@ TEST(ProgramsEnd, JobsStillToTakeBackAreAskedOnceMoreAndThoseLeftAreToldWithinTh
 // servers do, and the program hears of the wait all the while (to keep a box on the screen).
 TEST(ProgramsEnd, TheTakeBackEndsByItsDeadlineWhateverTheServersDo) {
     forget_earlier_take_backs();
-    // Every answer comes just inside a take-back's bound: a job's take-back asks three times.
-    ScriptedPrintServer slow([](const ScriptedPrintServer::Request& r) {
-        Reply reply =
-            r.operation == IPP_OP_GET_JOB_ATTRIBUTES ? Reply::job_state(IPP_JSTATE_PENDING) : Reply::answer();
-        reply.after = std::chrono::milliseconds(ps::detail::kTakeBackMs - 500);
+    // Every answer comes half a take-back's bound after its question, and a job's take-back asks
+    // five times (the job prints and cannot be cancelled at the first cancel; asked again, it is
+    // cancelled, then purged): the fifth answer comes later than the deadline however fast the
+    // machine, and no answer is late for its bound however busy.
+    std::mutex counting;
+    std::map<int, int> cancels;  // by job
+    ScriptedPrintServer slow([&](const ScriptedPrintServer::Request& r) {
+        Reply reply = Reply::answer();
+        if (r.operation == IPP_OP_GET_JOB_ATTRIBUTES) {
+            reply = Reply::job_state(IPP_JSTATE_PROCESSING);
+        } else if (r.operation == IPP_OP_CANCEL_JOB && !r.purge) {
+            const std::lock_guard<std::mutex> hold(counting);
+            if (cancels[r.job]++ == 0) reply = Reply::answer(IPP_STATUS_ERROR_NOT_POSSIBLE);
+        }
+        reply.after = std::chrono::milliseconds(ps::detail::kTakeBackMs / 2);
         return reply;
     });
+    static_assert(5 * (ps::detail::kTakeBackMs / 2) > ps::kFinishTakeBacksMs);
     ASSERT_TRUE(slow.listening());
     const ps::detail::Server at_slow = ps::detail::Server::current();
     SilentPrintServer trickling(SilentPrintServer::Kind::Socket, SilentPrintServer::Answer::Trickle);
@@ -581,18 +599,25 @@ TEST(ProgramsEnd, TheTakeBackEndsByItsDeadlineWhateverTheServersDo) {
     ps::detail::take_back_later(at_trickling, "office", 4);
     ps::detail::take_back_later(at_silent, "office", 5);
     int heard = 0;
+    support::Ticker tenths(std::chrono::milliseconds(100));
+    tenths.start();
     const Clock::time_point start = Clock::now();
     const ps::TakeBacksLeft left = ps::finish_take_backs([&heard] {
         ++heard;
         return true;
     });
     const auto took = since(start);
-    // The slow server's take-backs would need three answers: the deadline ends them.
+    tenths.stop();
+    // The slow server's take-backs would need five answers: the deadline ends them.
     EXPECT_GE(took, std::chrono::milliseconds(ps::kFinishTakeBacksMs));
-    EXPECT_LT(took, std::chrono::milliseconds(ps::kFinishTakeBacksMs + 500));
-    EXPECT_GE(heard, static_cast<int>(took / std::chrono::milliseconds(100)));
     EXPECT_EQ(left.jobs,
               (std::vector<std::string>{"office-1", "office-2", "office-3", "office-4", "office-5"}));
+    // And no later: the program hears of the wait once every kWaitingEvery at most, and once more as
+    // each ask ends, so it heard no more than the deadline holds. (A busy machine only makes it hear
+    // less; a wait that went on past the deadline heard more on a machine at its usual pace.)
+    EXPECT_LE(heard, ps::kFinishTakeBacksMs / ps::detail::kWaitingEvery.count() + 5 + 1);
+    // All the while: as often as a clock of the test's own ticked every tenth of a second.
+    EXPECT_GE(heard, tenths.ticks());
     cupsSetServer(nullptr);
 }
 
@@ -608,7 +633,8 @@ TEST(ProgramsEnd, AWaitStoppedByTheProgramLeavesTheJobsNotAnsweredYet) {
     ps::detail::take_back_later(ps::detail::Server::current(), "office", 9);
     const Clock::time_point start = Clock::now();
     const ps::TakeBacksLeft left = ps::finish_take_backs(five_times);
-    EXPECT_LT(since(start), std::chrono::milliseconds(1000));
+    // At once: a wait that went on would end by the silent server's take-back's bound.
+    EXPECT_LT(since(start), std::chrono::milliseconds(ps::detail::kTakeBackMs / 2));
     EXPECT_EQ(heard, 5);
     EXPECT_EQ(left.jobs, std::vector<std::string>{"office-9"});
     EXPECT_EQ(left.words,

@@ -41,10 +41,15 @@ std::size_t anonymous_resident_bytes_trimmed() {
     return anonymous_resident_bytes();
 }
 
-// Waits up to five seconds for the resident memory to fall to `bound`; what it fell to.
+// The rows' memory is kept two seconds for the next list before it goes back: a wait for it allows
+// five times as long, which no busy machine runs past.
+constexpr std::chrono::seconds kSettling{10};
+
+// Waits until the resident memory falls to `bound`, kSettling at most; what it fell to.
 std::size_t resident_after_settling(std::size_t bound) {
+    const auto start = std::chrono::steady_clock::now();
     std::size_t now = anonymous_resident_bytes();
-    for (int i = 0; i < 50 && now > bound; ++i) {
+    while (now > bound && std::chrono::steady_clock::now() - start < kSettling) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         now = anonymous_resident_bytes();
     }
