@@ -701,9 +701,13 @@ TEST_F(Replace, EditLocksOfOneNameTakeTurns) {
         EXPECT_FALSE(second.ok());
         EXPECT_EQ(second.error(), ETIMEDOUT);
         EXPECT_EQ(second.reason(), "文件正被另一个程序修改，等待 0.3 秒后仍未完成");
-        // The bounds leave a busy machine room to hold the writer up for seconds.
+        // Not longer than the machine lets a plain wait of the same length last just after: a
+        // busy machine holds both up alike.
+        const auto slept_from = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(300ms);
+        const auto slept = std::chrono::steady_clock::now() - slept_from;
         EXPECT_GE(waited, 300ms);
-        EXPECT_LT(waited, 20 * 300ms);
+        EXPECT_LT(waited, 4 * slept);
 
         // An action that began 29.7 s before it asked waits the rest of its 30 s, not 30 s more.
         const auto asked = std::chrono::steady_clock::now();
@@ -711,7 +715,7 @@ TEST_F(Replace, EditLocksOfOneNameTakeTurns) {
         const auto rest = std::chrono::steady_clock::now() - asked;
         EXPECT_EQ(third.reason(), "文件正被另一个程序修改，等待 30 秒后仍未完成");
         EXPECT_GE(rest, 300ms);
-        EXPECT_LT(rest, 15s);
+        EXPECT_LT(rest, 4 * slept);
     }
     // Both waits given up let it go, whenever they get it.
     const EditLock later(file, 60s);

@@ -378,14 +378,18 @@ TEST_F(Ini, AWriterThatHoldsTheLockForeverDoesNotHangTheOthers) {
     std::vector<rt::ProfileSetting> six;
     for (const char* key : {"k", "a", "b", "c", "d", "e"}) six.push_back({"s", key, "new"});
     {
-        const ShortLockWait wait(std::chrono::seconds(2));
+        const ShortLockWait wait(std::chrono::seconds(1));
+        // One key's write, which waits once, measured in this run beside the six keys' own.
+        const auto one_from = std::chrono::steady_clock::now();
+        EXPECT_EQ(SetProfileString(path(), "s", "k", "new"), -1);
+        const auto one = std::chrono::steady_clock::now() - one_from;
         const auto at = std::chrono::steady_clock::now();
         const rt::ProfileSaved saved = rt::SetProfileStrings(path(), six);
         const auto took = std::chrono::steady_clock::now() - at;
         EXPECT_EQ(saved.error, ETIMEDOUT);
-        EXPECT_EQ(saved.reason, "文件正被另一个程序修改，等待 2 秒后仍未完成");
-        EXPECT_GE(took, std::chrono::seconds(2));
-        EXPECT_LT(took, std::chrono::seconds(10));  // one wait, not one per key (12 s)
+        EXPECT_EQ(saved.reason, "文件正被另一个程序修改，等待 1 秒后仍未完成");
+        EXPECT_GE(took, std::chrono::seconds(1));
+        EXPECT_LT(took, 3 * one);  // one wait, not one per key (six times one)
         EXPECT_EQ(read(), "[s]\nk=old\n");
         EXPECT_TRUE(rt::SetProfileStrings(path(), {{"s", "k", "old"}, {"S", "K", "old"}}).ok());
     }

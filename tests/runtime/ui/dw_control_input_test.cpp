@@ -121,7 +121,7 @@ class PersonAndWindowManager {
 public:
     PersonAndWindowManager(QWidget* frame, int limit) : frame_(frame), limit_(limit) {
         timer_.setInterval(20);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
+        QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] { tick(); });
         timer_.start();
     }
     int boxes() const { return static_cast<int>(texts_.size()); }

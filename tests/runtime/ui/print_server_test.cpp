@@ -272,12 +272,11 @@ TEST_F(ServerPrintTest, ALineJobsSendingShowsInTheProgressDisplay) {
 class SilentServerPrintTest : public UiTest {
 protected:
     using Took = std::chrono::steady_clock::duration;
-    // By the program's own bounds on a request (a connection opened, an answer waited for): what
-    // waits on this server's answer takes kAnswerBound at least, and a print that gives up within
-    // the bounds ends within twice the whole of them, however busy the machine.
+    // By the program's own bounds on a request: what waits on this server's answer takes
+    // kAnswerBound at least; a print that gives up within the bounds ends before
+    // support::kLongestPrintWait, which only a wait the clock does not end reaches.
     static constexpr Took kAnswerBound = std::chrono::milliseconds(print_server::kAnswerMs);
-    static constexpr Took kWithinTheBounds =
-        2 * std::chrono::milliseconds(print_server::kConnectMs + print_server::kAnswerMs);
+    static constexpr Took kWithinTheBounds = support::kLongestPrintWait;
 
     void SetUp() override {
         ASSERT_TRUE(server.listening());

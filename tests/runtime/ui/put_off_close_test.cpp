@@ -222,7 +222,7 @@ TEST_F(PutOffClose, ACloseDueOnceADeeperLoopHasEndedIsCarriedOutInTheJobsLoopAtI
     QTimer turn;
     turn.setTimerType(Qt::PreciseTimer);
     turn.setInterval(20);
-    QObject::connect(&turn, &QTimer::timeout, [&] {
+    QObject::connect(&turn, &QTimer::timeout, &turn, [&] {
         ++t->turns;
         if (deeper.isRunning()) {
             if (t->turns - t->deeper_began >= 5) deeper.quit();
