@@ -592,7 +592,7 @@ TEST_F(Launch, ClosingTheFrameEndsTheProgramWithZero) {
     // a loop the close did not end.
     QTimer guard;
     guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(9); });
+    QObject::connect(&guard, &QTimer::timeout, &guard, [] { QCoreApplication::exit(9); });
     guard.start(support::kGiveUp);
     QTimer::singleShot(0, &guard, [frame = QPointer<QWidget>(frame_)] {
         if (frame) frame->close();

@@ -124,7 +124,7 @@ TEST_F(LateAnswerPrint, TheBoxStaysAndThePreviewWaitsForThePrintsEnd) {
     int samples_after_acting = 0;
     QTimer sampler;
     sampler.setInterval(20);
-    QObject::connect(&sampler, &QTimer::timeout, [&] {
+    QObject::connect(&sampler, &QTimer::timeout, &sampler, [&] {
         if (dialogs_.live() == 0 || jobs.empty()) return;
         Job& job = jobs.back();
         if (job.box && job.box->isVisible()) {

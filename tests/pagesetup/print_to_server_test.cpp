@@ -235,7 +235,7 @@ TEST_F(BoxedPrintMenu, TheFrameClosedDuringAPrintClosesOnceThePrintsEventHasRetu
     bool close_asked = false;
     QTimer clerk;
     clerk.setInterval(20);
-    QObject::connect(&clerk, &QTimer::timeout, [&] {
+    QObject::connect(&clerk, &QTimer::timeout, &clerk, [&] {
         if (close_asked || relay.requests(IPP_OP_SEND_DOCUMENT) == 0) return;
         close_asked = true;
         support::close_request(frame);

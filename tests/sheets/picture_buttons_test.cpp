@@ -308,7 +308,7 @@ TEST_F(PictureWindowInFront, TheQuestionAboutAPendingPictureLeavesThePictureWind
         waited.start();
         QTimer answer;
         answer.setInterval(10);
-        QObject::connect(&answer, &QTimer::timeout, [&] {
+        QObject::connect(&answer, &QTimer::timeout, &answer, [&] {
             QWidget* modal = QApplication::activeModalWidget();
             if (auto* box = qobject_cast<QMessageBox*>(modal)) {
                 answer.stop();

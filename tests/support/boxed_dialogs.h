@@ -46,7 +46,7 @@ public:
         QTimer look;
         look.setInterval(20);
         const auto give_up = std::chrono::steady_clock::now() + kGiveUp;
-        QObject::connect(&look, &QTimer::timeout, [&] {
+        QObject::connect(&look, &QTimer::timeout, &look, [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!box || !box->isVisible()) {
                 if (std::chrono::steady_clock::now() > give_up) look.stop();

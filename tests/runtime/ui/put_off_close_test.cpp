@@ -115,7 +115,7 @@ protected:
         bool asked = false;
         QTimer clerk;
         clerk.setSingleShot(true);
-        QObject::connect(&clerk, &QTimer::timeout, [&] {
+        QObject::connect(&clerk, &QTimer::timeout, &clerk, [&] {
             support::close_request(w);
             asked = true;
         });
@@ -175,7 +175,7 @@ TEST_F(PutOffClose, AResponseClosedDuringAJobInItsOwnLoopClosesInThatLoop) {
     // What ends the response should its close never come: the test fails rather than hangs.
     QTimer stuck;
     stuck.setSingleShot(true);
-    QObject::connect(&stuck, &QTimer::timeout, [&] {
+    QObject::connect(&stuck, &QTimer::timeout, &stuck, [&] {
         seen.push_back("never closed");
         if (response) Close(response);
     });
