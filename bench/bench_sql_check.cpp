@@ -77,7 +77,7 @@ void BM_QuickCheck(benchmark::State& state) {
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         const rt::sql::FileCheck check = rt::sql::quick_check_file(db_path());
-        if (!check.sound) state.SkipWithError(check.problem.c_str());
+        if (check.verdict != rt::sql::FileCheck::Verdict::Sound) state.SkipWithError(check.problem.c_str());
         g_check =
             std::min(g_check, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     }

@@ -240,7 +240,10 @@ std::optional<LaunchError> open_database(const LaunchOptions& o, rt::Transaction
         const QFileInfo info(qs(file));
         if (info.isFile() && static_cast<std::uint64_t>(info.size()) <= o.check_at_start_bytes) {
             const rt::sql::FileCheck check = rt::sql::quick_check_file(file);
-            if (!check.sound) return LaunchError{kExitDatabase, damaged_text(file, check.problem)};
+            if (check.verdict == rt::sql::FileCheck::Verdict::Damaged)
+                return LaunchError{kExitDatabase, damaged_text(file, check.problem)};
+            if (check.verdict == rt::sql::FileCheck::Verdict::NotChecked)
+                return LaunchError{kExitDatabase, "无法打开数据库 " + shown + "：\n" + check.problem};
         }
     }
     if (sqlca.connect(o.db) != 0)
@@ -270,7 +273,8 @@ std::optional<LaunchError> open_database(const LaunchOptions& o, rt::Transaction
     return std::nullopt;
 }
 
-bool check_database_in_background(const LaunchOptions& o, rt::Transaction& sqlca) {
+bool check_database_in_background(const LaunchOptions& o, rt::Transaction& sqlca,
+                                  std::function<void()> checked) {
     const std::string file = embedded_file(o);
     if (file.empty()) return false;
     const QFileInfo info(qs(file));
@@ -278,15 +282,21 @@ bool check_database_in_background(const LaunchOptions& o, rt::Transaction& sqlca
     QObject* home = QCoreApplication::instance();
     if (!home) return false;
     // The result comes back through the event loop: the transaction object is the main thread's.
-    std::thread([file, home, &sqlca] {
+    std::thread([file, home, &sqlca, checked = std::move(checked)] {
         const rt::sql::FileCheck check = rt::sql::quick_check_file(file);
-        if (check.sound) return;
+        // Only damage stops the writes. A check that could not run (another program held the file,
+        // the system refused) says nothing of the file: the writes go on, and the next start checks.
+        const bool damaged = check.verdict == rt::sql::FileCheck::Verdict::Damaged;
         QMetaObject::invokeMethod(
             home,
-            [&sqlca, text = "数据库文件 " + file +
-                            " 已损坏：为免损坏扩大，程序不再向其中写入任何数据。"
-                            "请备份该文件后修复它或换用备份。\n" +
-                            check.problem] { sqlca.mark_damaged(text); },
+            [&sqlca, damaged, checked,
+             text = "数据库文件 " + file +
+                    " 已损坏：为免损坏扩大，程序不再向其中写入任何数据。"
+                    "请备份该文件后修复它或换用备份。\n" +
+                    check.problem] {
+                if (damaged) sqlca.mark_damaged(text);
+                if (checked) checked();
+            },
             Qt::QueuedConnection);
     }).detach();
     return true;

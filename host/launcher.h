@@ -92,14 +92,20 @@ std::string with_password(std::string_view connection, std::string_view password
 // Creates the data folder, connects `sqlca`, proves that the database answers, and on the
 // embedded database creates the host tables that are missing (committed). Against an ODBC
 // server it creates nothing. An embedded file no larger than options.check_at_start_bytes is
-// checked for damage first: a damaged one is refused (kExitDatabase) and left as it was.
+// checked for damage first: a damaged one is refused (kExitDatabase) and left as it was. A file
+// that cannot be checked or opened for another reason (this user may not write it or its folder,
+// another program holds it past the wait, the system refuses) is refused too, told as what it is,
+// never as damage.
 std::optional<LaunchError> open_database(const LaunchOptions& options, rt::Transaction& sqlca);
 
 // For an embedded file larger than options.check_at_start_bytes: runs the damage check on a
 // thread of its own and, when it finds damage, marks `sqlca` damaged on the event loop's thread
-// (no further write goes into the file; sqlca's damage handler tells the user). False when no
-// check was needed. `sqlca` must outlive the event loop.
-bool check_database_in_background(const LaunchOptions& options, rt::Transaction& sqlca);
+// (no further write goes into the file; sqlca's damage handler tells the user). A check that could
+// not run marks nothing and says nothing: the next start checks again. `checked`, when given, runs
+// on the event loop's thread once the check has ended, whatever it found. False when no check was
+// needed. `sqlca` must outlive the event loop.
+bool check_database_in_background(const LaunchOptions& options, rt::Transaction& sqlca,
+                                  std::function<void()> checked = {});
 
 // The application's title and name where the INI file gives none: the title of message boxes and
 // of the frame, so the program speaks one language whichever part raises a box.

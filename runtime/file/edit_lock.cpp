@@ -286,18 +286,6 @@ int take_turn(Descriptor& fd, std::chrono::steady_clock::time_point until) {
     return me.error;
 }
 
-// A wait in seconds as the user reads it: "5", "0.3".
-std::string seconds_text(std::chrono::milliseconds wait) {
-    const long long ms = wait.count();
-    std::string text = std::to_string(ms / 1000);
-    if (ms % 1000 != 0) {
-        std::string fraction = std::to_string(1000 + ms % 1000).substr(1);
-        fraction.erase(fraction.find_last_not_of('0') + 1);
-        text += "." + fraction;
-    }
-    return text;
-}
-
 }  // namespace
 
 EditLock::EditLock(const std::string& path, std::chrono::milliseconds wait,

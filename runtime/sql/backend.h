@@ -16,13 +16,17 @@
 
 #include "runtime/sql/column.h"
 #include "runtime/sql/item.h"
+#include "runtime/sql/refusal_words.h"
 #include "runtime/value/value.h"
 
 namespace rt::sql {
 
 struct DbError {
     long code = 0;        // the database's own error number (SQLDBCode)
-    std::string message;  // the database's message (SQLErrText)
+    std::string message;  // the database's message
+    // The embedded database's failure, which the transaction tells in the clerk's words
+    // (SQLErrText); none for a server's message, which is told as the server gave it.
+    std::optional<SqliteFailure> embedded;
 };
 
 enum class StepResult { Row, Done, Error };

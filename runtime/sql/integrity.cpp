@@ -5,27 +5,40 @@
 #include <filesystem>
 #include <system_error>
 
+#include "runtime/sql/refusal_words.h"
+#include "runtime/sql/sqlite_connection.h"
+
 namespace rt::sql {
 
 FileCheck quick_check_file(std::string_view path) {
+    using Verdict = FileCheck::Verdict;
     const std::string p(path);
     std::error_code ec;
-    if (!std::filesystem::exists(p, ec)) return {true, {}};
+    if (!std::filesystem::exists(p, ec)) return {Verdict::Sound, {}};
+    const std::chrono::milliseconds wait = busy_wait(kCheckBusyWait);
     sqlite3* db = nullptr;
     // Read-write without create: a read-only open of a file in WAL mode can fail for want of its
     // shared-memory file; nothing here writes.
-    int rc = sqlite3_open_v2(p.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc != SQLITE_OK) {
-        FileCheck r{false, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)};
+    const int opened = sqlite3_open_v2(p.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    // What the last call met: damage only when SQLite says so.
+    auto failed = [&] {
+        SqliteFailure f{opened, sqlite3_errstr(opened), 0, p, wait};
+        if (db) f = failure_of(db, wait);
+        if (f.file.empty()) f.file = p;
+        return says_damaged(f.code) ? FileCheck{Verdict::Damaged, f.message}
+                                    : FileCheck{Verdict::NotChecked, told(f)};
+    };
+    if (opened != SQLITE_OK) {
+        FileCheck r = failed();
         sqlite3_close_v2(db);
         return r;
     }
-    sqlite3_busy_timeout(db, 5000);
-    FileCheck result{true, {}};
+    sqlite3_busy_timeout(db, static_cast<int>(wait.count()));
+    FileCheck result{Verdict::Sound, {}};
     sqlite3_stmt* st = nullptr;
-    rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr);
+    int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr);
     if (rc != SQLITE_OK) {
-        result = {false, sqlite3_errmsg(db)};
+        result = failed();
     } else {
         std::string lines;
         int found = 0;
@@ -38,9 +51,9 @@ FileCheck quick_check_file(std::string_view path) {
             lines += line;
         }
         if (rc != SQLITE_DONE) {
-            result = {false, sqlite3_errmsg(db)};
+            result = failed();
         } else if (!lines.empty()) {
-            result = {false, lines};
+            result = {Verdict::Damaged, lines};
         }
     }
     sqlite3_finalize(st);

@@ -2,6 +2,7 @@
 // functions registered (sqlite_functions.h).
 #include <sqlite3.h>
 
+#include <atomic>
 #include <bit>
 #include <cctype>
 #include <cmath>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "runtime/sql/backend.h"
+#include "runtime/sql/busy_wait.h"
 #include "runtime/sql/convert.h"
 #include "runtime/sql/dialect.h"
 #include "runtime/sql/sqlite_connection.h"
@@ -22,7 +24,8 @@ namespace rt::sql {
 
 namespace {
 
-constexpr int kBusyTimeoutMs = 10000;
+// The tests' shorter wait for another program's hold, in milliseconds; 0 for the usual ones.
+std::atomic<long long> tests_busy_wait_ms{0};
 
 // Connection settings for a desktop, all here. The page cache holds the pages of a sheet's join:
 // at SQLite's default of 2 MB a list of 100,000 receiving lines reads the same pages from the file
@@ -34,6 +37,7 @@ constexpr const char* kMemoryMapPragma = "PRAGMA mmap_size=268435456";  // 256 M
 void fill_error(sqlite3* db, DbError& err) {
     err.code = sqlite3_errcode(db);
     err.message = sqlite3_errmsg(db);
+    err.embedded = failure_of(db, busy_wait(kConnectionBusyWait));
 }
 
 // A stored REAL as the exact decimal it stands for: numeric(p, s) columns hold values with few
@@ -464,40 +468,54 @@ private:
 
 }  // namespace
 
+std::chrono::milliseconds busy_wait(std::chrono::milliseconds usual) {
+    const long long ms = tests_busy_wait_ms.load();
+    return ms > 0 ? std::chrono::milliseconds(ms) : usual;
+}
+
+void detail::set_busy_wait(std::chrono::milliseconds wait) {
+    tests_busy_wait_ms.store(wait.count());
+}
+
 sqlite3* open_sqlite_connection(const std::string& path, long& code, std::string& why) {
     sqlite3* db = nullptr;
+    const std::chrono::milliseconds wait = busy_wait(kConnectionBusyWait);
     // A transaction object is used by one thread at a time: the connection needs no mutex of its own.
     const int rc = sqlite3_open_v2(path.c_str(), &db,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    auto fail = [&](std::string reason) -> sqlite3* {
-        code = db ? sqlite3_errcode(db) : rc;
-        why = std::move(reason);
+    // What failed, in the clerk's words; a failure without words still says which file would not open.
+    auto fail = [&](std::string own) -> sqlite3* {
+        SqliteFailure f{rc, sqlite3_errstr(rc), 0, path, wait};
+        if (db) f = failure_of(db, wait);
+        if (f.file.empty()) f.file = path;
+        code = f.code & 0xFF;
+        const std::string words = clerk_words(f);
+        why = (words.empty() ? "无法打开数据库文件 " + path + "。" : words) + "\n" +
+              (own.empty() ? f.message : own);
         if (db) sqlite3_close_v2(db);
         return nullptr;
     };
-    if (rc != SQLITE_OK) return fail(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+    if (rc != SQLITE_OK) return fail({});
     sqlite3_extended_result_codes(db, 0);
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    sqlite3_busy_timeout(db, static_cast<int>(wait.count()));
     // Reading the schema is what tells a database from another file.
     if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK)
-        return fail(sqlite3_errmsg(db));
+        return fail({});
     // Two copies of the program on one file: readers never block the writer, and a writer waits
     // for the other's transaction instead of failing.
-    if (sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) != SQLITE_OK)
-        return fail(sqlite3_errmsg(db));
+    if (sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) != SQLITE_OK) return fail({});
     for (const char* pragma : {kPageCachePragma, kMemoryMapPragma})
-        if (sqlite3_exec(db, pragma, nullptr, nullptr, nullptr) != SQLITE_OK) return fail(sqlite3_errmsg(db));
+        if (sqlite3_exec(db, pragma, nullptr, nullptr, nullptr) != SQLITE_OK) return fail({});
     std::string error;
     if (!register_server_functions(db, error)) return fail(error);
     return db;
 }
 
 std::unique_ptr<Backend> open_sqlite(std::string_view path, DbError& err) {
-    const std::string p(path);
     std::string why;
-    sqlite3* db = open_sqlite_connection(p, err.code, why);
+    sqlite3* db = open_sqlite_connection(std::string(path), err.code, why);
     if (!db) {
-        err.message = "Cannot open the database \"" + p + "\": " + why;
+        err.message = std::move(why);
         return nullptr;
     }
     return std::make_unique<SqliteBackend>(db);

@@ -73,7 +73,7 @@ int Statement::execute(std::span<const Value> params) {
     sql::DbError err;
     for (std::size_t i = 0; i < params.size(); ++i) {
         if (!st_->bind(static_cast<int>(i) + 1, params[i], err)) {
-            t.set_error(err.code, err.message);
+            t.set_error(err);
             return -1;
         }
     }
@@ -93,7 +93,7 @@ int Statement::execute(std::span<const Value> params) {
             return 0;
         case sql::StepResult::Error: break;
     }
-    t.set_error(err.code, err.message);
+    t.set_error(err);
     st_->reset();
     return -1;
 }
@@ -118,7 +118,7 @@ bool Statement::next() {
         case sql::StepResult::Error: break;
     }
     done_ = true;
-    txn_->set_error(err.code, err.message);
+    txn_->set_error(err);
     return false;
 }
 
@@ -206,15 +206,19 @@ void Transaction::set_code(long code) {
     SQLErrText.clear();
 }
 
-void Transaction::set_error(long dbcode, std::string message) {
+void Transaction::set_error(long dbcode, std::string message, std::string_view own) {
     SQLCode = -1;
     SQLNRows = 0;
     SQLDBCode = dbcode;
     SQLErrText = std::move(message);
-    // SQLite's "database disk image is malformed" and "file is not a database".
-    constexpr long kCorrupt = 11, kNotADatabase = 26;
-    if (embedded_ && !damaged() && (dbcode == kCorrupt || dbcode == kNotADatabase))
-        mark_damaged(kDamagedText + std::string("\n") + SQLErrText);
+    // The damage has words of its own: the database's text follows them.
+    if (embedded_ && !damaged() && sql::says_damaged(static_cast<int>(dbcode)))
+        mark_damaged(kDamagedText + std::string("\n") + std::string(own.empty() ? SQLErrText : own));
+}
+
+void Transaction::set_error(const sql::DbError& err) {
+    if (!err.embedded) return set_error(err.code, err.message);
+    set_error(err.code, sql::told(*err.embedded, heading_), err.embedded->message);
 }
 
 void Transaction::mark_damaged(std::string why) {
@@ -245,7 +249,7 @@ int Transaction::connect(std::string_view connection) {
     in_transaction_ = false;
     if (!backend_) {
         DBMS.clear();
-        set_error(err.code, err.message);
+        set_error(err);
         return -1;
     }
     DBMS = backend_->dbms();
@@ -272,7 +276,7 @@ bool Transaction::before_statement(bool read_only) {
     if (in_transaction_ || !backend_->needs_begin_for(read_only)) return true;
     sql::DbError err;
     if (!backend_->begin(err)) {
-        set_error(err.code, err.message);
+        set_error(err);
         return false;
     }
     in_transaction_ = true;
@@ -297,7 +301,7 @@ int Transaction::commit() {
     }
     sql::DbError err;
     if (!backend_->commit(err)) {
-        set_error(err.code, err.message);
+        set_error(err);
         return -1;
     }
     in_transaction_ = false;
@@ -315,7 +319,7 @@ int Transaction::rollback() {
     sql::DbError err;
     in_transaction_ = false;
     if (!backend_->rollback(err)) {
-        set_error(err.code, err.message);
+        set_error(err);
         return -1;
     }
     set_ok();
@@ -326,7 +330,7 @@ std::unique_ptr<sql::BackendStatement> Transaction::prepare_backend(std::string_
     if (!require_connection()) return nullptr;
     sql::DbError err;
     auto st = backend_->prepare(sql, err);
-    if (!st) set_error(err.code, err.message);
+    if (!st) set_error(err);
     return st;
 }
 

@@ -7,7 +7,8 @@
 //   SQLCode   0 success; 100 no row (select_into, fetch); -1 error
 //   SQLNRows  rows changed by an INSERT/UPDATE/DELETE, rows returned by select_into/fetch (0/1)
 //   SQLDBCode the database's own error number when SQLCode is -1, else 0
-//   SQLErrText the database's message when SQLCode is -1, else empty
+//   SQLErrText the database's message when SQLCode is -1, else empty; the embedded database's
+//             in the clerk's words (refusal_words.h), its own text on the last line
 // A select_into that finds no row or fails leaves its targets unchanged; one that finds more than
 // one row is -1. A DML statement that touches no row is 0 with SQLNRows 0. Every call also returns
 // its SQLCode.
@@ -53,10 +54,12 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "runtime/sql/column.h"
 #include "runtime/sql/item.h"
+#include "runtime/sql/refusal_words.h"
 #include "runtime/value/value.h"
 
 namespace rt {
@@ -64,6 +67,7 @@ namespace rt {
 namespace sql {
 class Backend;
 class BackendStatement;
+struct DbError;
 }  // namespace sql
 
 class Transaction;
@@ -223,6 +227,13 @@ public:
         on_damage_ = std::move(handler);
     }
 
+    // How the embedded database's refusals name a field: by the heading `heading` gives (a
+    // DataWindow's, while it writes its rows), else by its column. Answers the one it replaces.
+    sql::FieldHeading name_fields(sql::FieldHeading heading) {
+        std::swap(heading, heading_);
+        return heading;
+    }
+
     // Statement log: when set, called with every statement text as the caller wrote it, just
     // before it runs, and with "COMMIT" / "ROLLBACK". Off by default.
     void set_statement_log(std::function<void(std::string_view)> log) { log_ = std::move(log); }
@@ -233,7 +244,9 @@ private:
 
     void set_ok(long nrows = 0);
     void set_code(long code);
-    void set_error(long dbcode, std::string message);
+    // `own` is the database's own text where `message` tells more than it.
+    void set_error(long dbcode, std::string message, std::string_view own = {});
+    void set_error(const sql::DbError& err);
     void log(std::string_view text) const {
         if (log_) log_(text);
     }
@@ -249,6 +262,7 @@ private:
     bool embedded_ = false;  // a SQLite file opened by this program, not through a driver
     std::string damage_;     // why writes are refused; empty while the file is sound
     std::function<void(const std::string&)> on_damage_;
+    sql::FieldHeading heading_;
     std::function<void(std::string_view)> log_;
 };
 

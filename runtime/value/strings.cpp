@@ -107,6 +107,17 @@ std::string file_error_reason(int error) {
     }
 }
 
+std::string seconds_text(std::chrono::milliseconds wait) {
+    const long long ms = wait.count();
+    std::string text = std::to_string(ms / 1000);
+    if (ms % 1000 != 0) {
+        std::string fraction = std::to_string(1000 + ms % 1000).substr(1);
+        fraction.erase(fraction.find_last_not_of('0') + 1);
+        text += "." + fraction;
+    }
+    return text;
+}
+
 namespace fn {
 
 namespace {

@@ -11,6 +11,7 @@
 // display-format picture belongs to the DataWindow format module.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -54,6 +55,8 @@ std::string with_reason(const std::string& message, const std::string& reason);
 // The system's reason for a failed file operation (an errno value) in the user's words: a full
 // disk, a read-only disk and a refused permission by name, anything else in the system's text.
 std::string file_error_reason(int error);
+// A wait in seconds as the user reads it: "5", "0.3".
+std::string seconds_text(std::chrono::milliseconds wait);
 
 namespace fn {
 

@@ -4,6 +4,7 @@
 #include <cups/cups.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sqlite3.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -36,6 +37,7 @@
 #include "runtime/print/print_job.h"
 #include "runtime/print/print_server.h"
 #include "runtime/print/printers.h"
+#include "runtime/sql/busy_wait.h"
 #include "runtime/sql/transaction.h"
 #include "runtime/ui/app_context.h"
 #include "runtime/ui/controls.h"
@@ -431,7 +433,11 @@ TEST_F(DamagedDatabase, ASmallDamagedFileIsRefusedAtStartAndLeftAsItWas) {
     const auto err = host::open_database(options_, sqlca_);
     ASSERT_TRUE(err);
     EXPECT_EQ(err->exit_code, host::kExitDatabase);
-    EXPECT_NE(err->message.find("已损坏"), std::string::npos) << err->message;
+    // The damage's words, then what the check found.
+    EXPECT_TRUE(err->message.starts_with(
+        "数据库文件 " + file() +
+        " 已损坏，程序没有使用它，文件未作任何改动。请备份该文件后修复它或换用备份。\n"))
+        << err->message;
     EXPECT_FALSE(sqlca_.connected());
     EXPECT_TRUE(log_.empty());
     EXPECT_EQ(contents(), bytes_);
@@ -483,6 +489,87 @@ TEST_F(DamagedDatabase, AStatementThatMeetsTheDamageStopsEveryLaterWrite) {
     rt::Value rows = rt::Value::null(rt::ValueType::Long);
     ASSERT_EQ(again.select_into("select count(*) from sys_t_system", {}, {rows}), 0);
     EXPECT_EQ(rows.as_long(), 0);
+}
+
+// A sound database that the check cannot read. At start, another program holds it past the wait (a
+// rollback-journal file in an exclusive transaction): the start is refused saying who holds the
+// file and how long the program waited, the file left as it was. In the background check of a
+// large file, the check runs out of memory: it marks nothing, and the writes go on.
+class UncheckableDatabase : public OpenDatabase {
+protected:
+    void SetUp() override {
+        OpenDatabase::SetUp();
+        rt::sql::detail::set_busy_wait(std::chrono::milliseconds(100));
+        QDir().mkpath(QString::fromStdString(options_.data_dir));
+    }
+    void TearDown() override {
+        if (holder_) sqlite3_close_v2(holder_);
+        rt::sql::detail::set_busy_wait(std::chrono::milliseconds(0));
+    }
+    std::string file() const { return options_.db.substr(7); }
+    sqlite3* holder_ = nullptr;
+};
+
+TEST_F(UncheckableDatabase, AtStartItIsToldAsHeldNotAsDamaged) {
+    ASSERT_EQ(sqlite3_open(file().c_str(), &holder_), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder_, "CREATE TABLE kept (k int)", nullptr, nullptr, nullptr), SQLITE_OK);
+    QFile f(QString::fromStdString(file()));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+    ASSERT_EQ(
+        sqlite3_exec(holder_, "BEGIN EXCLUSIVE; INSERT INTO kept VALUES (1);", nullptr, nullptr, nullptr),
+        SQLITE_OK);
+
+    const auto err = host::open_database(options_, sqlca_);
+    ASSERT_TRUE(err);
+    EXPECT_EQ(err->exit_code, host::kExitDatabase);
+    EXPECT_EQ(err->message, "无法打开数据库 " + options_.db + "：\n数据库文件 " + file() +
+                                " 正被另一个程序使用，等待 0.1 秒后仍未轮到本程序。请稍后再试。\n"
+                                "database is locked");
+    EXPECT_FALSE(sqlca_.connected());
+    EXPECT_TRUE(log_.empty());
+    sqlite3_close_v2(holder_);
+    holder_ = nullptr;
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    f.close();
+    EXPECT_FALSE(host::open_database(options_, sqlca_));
+}
+
+// SQLite's allocations refused beyond what it holds now, while it lives.
+class NoMoreDatabaseMemory {
+public:
+    NoMoreDatabaseMemory() : before_(sqlite3_hard_heap_limit64(sqlite3_memory_used())) {}
+    ~NoMoreDatabaseMemory() { sqlite3_hard_heap_limit64(before_); }
+    NoMoreDatabaseMemory(const NoMoreDatabaseMemory&) = delete;
+    NoMoreDatabaseMemory& operator=(const NoMoreDatabaseMemory&) = delete;
+
+private:
+    sqlite3_int64 before_;
+};
+
+TEST_F(UncheckableDatabase, ABackgroundCheckThatCouldNotRunMarksNothingAndTheWritesGoOn) {
+    options_.check_at_start_bytes = 0;  // every file counts as large
+    ASSERT_FALSE(host::open_database(options_, sqlca_));
+    std::vector<std::string> told;
+    sqlca_.set_damage_handler([&](const std::string& why) { told.push_back(why); });
+    bool checked = false;
+    {
+        const NoMoreDatabaseMemory no_memory;
+        ASSERT_TRUE(host::check_database_in_background(options_, sqlca_, [&] { checked = true; }));
+        const auto start = std::chrono::steady_clock::now();
+        while (!checked && std::chrono::steady_clock::now() - start < support::kGiveUp) {
+            QCoreApplication::processEvents();
+            QThread::msleep(10);
+        }
+    }
+    ASSERT_TRUE(checked) << "the background check did not end";
+    EXPECT_FALSE(sqlca_.damaged());
+    EXPECT_EQ(told, std::vector<std::string>{});
+    EXPECT_EQ(sqlca_.execute("insert into sys_t_system (sys_var_id, sys_var_value) values ('a', 'b')", {}), 0)
+        << sqlca_.SQLErrText;
+    EXPECT_EQ(sqlca_.commit(), 0) << sqlca_.SQLErrText;
 }
 
 TEST(FillGlobals, DefaultsGiveTheAdministratorAndTheDataFolderIni) {

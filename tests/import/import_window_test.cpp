@@ -220,7 +220,10 @@ TEST_F(ImportWindow, ProgressAndBusyPointerLastUntilTheTransactionHasEnded) {
     clear();
     guard_rows("sp_t_item_info", "item_no", rt::Value("6901"));
     w->cb_2->click();
-    EXPECT_EQ(messages(), Strings{"提示1: 导入商品档案失败：\nFOREIGN KEY constraint failed"});
+    EXPECT_EQ(
+        messages(),
+        Strings{"提示1: 导入商品档案失败：\n这条记录引用的资料不存在，或者还有别的记录引用着它。\nFOREIGN "
+                "KEY constraint failed"});
     EXPECT_EQ(at_statement_, (std::vector<Screen>{working, working}));  // DELETE, ROLLBACK
     EXPECT_EQ(dialogs_.at_message, (std::vector<Screen>{Screen{}}));
     clear();

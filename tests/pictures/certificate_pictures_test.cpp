@@ -300,7 +300,9 @@ TEST_F(CertificatePicturesTest, AFailedSaveNamesTheDatabasesReason) {
     press(w, "b_path");
     dialogs_.clear();
     press(w, "b_save");
-    EXPECT_THAT(messages(), ElementsAre("提示: 保存失败：\nCHECK constraint failed: disk_full"));
+    EXPECT_THAT(
+        messages(),
+        ElementsAre("提示: 保存失败：\n内容不符合数据库的检查规则。\nCHECK constraint failed: disk_full"));
     EXPECT_EQ(transaction_end(), "ROLLBACK");
     EXPECT_THAT(stored_rows(), ElementsAre("item_hgzm|N|1||NULL"));
 }
@@ -479,7 +481,8 @@ TEST_F(CertificatePicturesTest, AFailedSaveRollsBackAndKeepsTheRowsForTheNextOne
          [this](pictures::picture_window*) {
              pictures_table("CONSTRAINT no_bytes CHECK (pic_info IS NULL)");
          },
-         [this] { pictures_table(""); }, "提示: 保存失败：\nCHECK constraint failed: no_bytes"},
+         [this] { pictures_table(""); },
+         "提示: 保存失败：\n内容不符合数据库的检查规则。\nCHECK constraint failed: no_bytes"},
     };
     const std::string file = picture_file("scan.png", QSize(14, 14));
     for (const Case& c : cases) {

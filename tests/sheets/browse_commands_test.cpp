@@ -412,6 +412,27 @@ TEST_F(BrowseTest, SaveRefusesEmptyKeysWithTheModesMessage) {
     EXPECT_EQ(rows("SELECT count(*) FROM sp_t_item_info"), Strings{"0"});
 }
 
+// A supplier saved with its code and a validity date but no name: the database refuses it, and the
+// clerk reads which field is missing by the heading the sheet shows, the database's own text after.
+TEST_F(BrowseTest, ARefusedSaveNamesTheFieldByTheSheetsHeading) {
+    exec("INSERT INTO sp_t_supcust_info (supc_no, supc_name) VALUES ('S01', '鲜丰')");
+    Sheet* w = open_sheet("S");
+    w->TriggerEvent("ue_refresh");
+    ASSERT_EQ(w->dw_grid->RowCount(), 1);
+    const long r = w->dw_grid->InsertRow(0);
+    w->dw_grid->ScrollToRow(r);
+    enter(w->dw_freeform, r, "supc_no", "S02");
+    w->dw_freeform->SetColumn("yyzz_valid_date");
+    w->dw_freeform->SetText("2027-12-31");  // as the edit control hands over what was typed
+    ASSERT_EQ(w->dw_freeform->AcceptText(), 1);
+    dialogs_.clear();
+    w->TriggerEvent("ue_save");
+    EXPECT_EQ(messages(), (Strings{"数据库错误: 保存第 2 行（新增）时数据库出错。\n“供应商名称”不能为空。\n"
+                                   "NOT NULL constraint failed: sp_t_supcust_info.supc_name",
+                                   "提示: 保存失败"}));
+    EXPECT_EQ(rows("SELECT supc_no FROM sp_t_supcust_info"), Strings{"S01"});
+}
+
 TEST_F(BrowseTest, KeyCheckCoversEveryListedRowButNotFilteredOnes) {
     goods("0001", "牛奶");
     line("PI01", "0001", "0");

@@ -112,6 +112,27 @@ bool of_update_table(const Column& c, std::string_view table) {
     return ascii_iequal(t, u);
 }
 
+// Whether two table names are one, an owner's prefix ("dbo.goods") aside.
+bool same_table(std::string_view a, std::string_view b) {
+    if (const auto dot = a.rfind('.'); dot != std::string_view::npos) a = a.substr(dot + 1);
+    if (const auto dot = b.rfind('.'); dot != std::string_view::npos) b = b.substr(dot + 1);
+    return ascii_iequal(a, b);
+}
+
+// For the time it lives, the refusals of `t` name a field as `heading` does.
+class NamedFields {
+public:
+    NamedFields(Transaction& t, sql::FieldHeading heading)
+        : t_(t), before_(t.name_fields(std::move(heading))) {}
+    ~NamedFields() { t_.name_fields(std::move(before_)); }
+    NamedFields(const NamedFields&) = delete;
+    NamedFields& operator=(const NamedFields&) = delete;
+
+private:
+    Transaction& t_;
+    sql::FieldHeading before_;
+};
+
 }  // namespace
 
 namespace {
@@ -301,6 +322,21 @@ int DataWindow::Update(bool accept, bool resetflags) {
 
     Transaction& t = *txn_;
     if (!statements_) statements_ = std::make_unique<StatementCache>();
+    // A refusal names a field of the update table by the heading this window shows for it: the
+    // clerk's name for it.
+    const NamedFields named(t, [this](std::string_view refused_table, std::string_view column) {
+        const std::string& update_table = def_.table().update_table;
+        if (!same_table(refused_table, update_table)) return std::string();
+        for (int c = 1; c <= def_.column_count(); ++c) {
+            const Column& col = def_.column(c);
+            if (!of_update_table(col, update_table) || !ascii_iequal(db_column(col), column)) continue;
+            std::string shown = heading(c);
+            if (shown == col.name) return std::string();  // no heading: the database's name stands
+            std::erase_if(shown, [](char ch) { return ch == '\r' || ch == '\n'; });
+            return shown;
+        }
+        return std::string();
+    });
     // Callers judge the save by the status left in the transaction: an update with nothing to
     // write must not leave the status of whatever ran before it.
     t.SQLCode = 0;

@@ -156,14 +156,15 @@ TEST_F(ModuleStatements, TablesNumberIdentityApplyDefaultsAndKeepKeys) {
     };
     const Bad bad[] = {
         {"insert into sp_t_item_info (item_no) values ('A1')",
-         "UNIQUE constraint failed: sp_t_item_info.item_no"},
+         "已有“item_no”相同的记录，不能重复。\nUNIQUE constraint failed: sp_t_item_info.item_no"},
         {"insert into sp_t_supcust_info (supc_no) values ('S1')",
-         "NOT NULL constraint failed: sp_t_supcust_info.supc_name"},
+         "“supc_name”不能为空。\nNOT NULL constraint failed: sp_t_supcust_info.supc_name"},
         {"insert into sp_t_pic_info (pic_type, pic_no, flow_id) values ('item_hgzm', 'N1', 1), "
          "('item_hgzm', 'N1', 1)",
+         "已有“pic_type”、“pic_no”、“flow_id”都相同的记录，不能重复。\n"
          "UNIQUE constraint failed: sp_t_pic_info.pic_type, sp_t_pic_info.pic_no, sp_t_pic_info.flow_id"},
         {"insert into sp_t_yw_check_record (item_no) values ('A3')",
-         "NOT NULL constraint failed: sp_t_yw_check_record.check_date"},
+         "“check_date”不能为空。\nNOT NULL constraint failed: sp_t_yw_check_record.check_date"},
     };
     for (const Bad& b : bad) {
         SCOPED_TRACE(b.sql);
@@ -570,7 +571,8 @@ TEST_F(ModuleStatements, LayoutTemplateRows) {
                   "?, '1')",
                   {Value::null(rt::ValueType::Long)}),
               -1);
-    EXPECT_EQ(sqlca.SQLErrText, "NOT NULL constraint failed: sp_t_sys_sheet_detail_info.order_no");
+    EXPECT_EQ(sqlca.SQLErrText,
+              "“order_no”不能为空。\nNOT NULL constraint failed: sp_t_sys_sheet_detail_info.order_no");
     exec("delete from sp_t_sys_sheet_detail_info where main_name = ? and template_name = ?",
          {"商品档案", "默认"});
     EXPECT_EQ(sqlca.SQLNRows, 3);

@@ -54,6 +54,8 @@ TEST_F(Status, SelectIntoOutcomes) {
     }
 }
 
+// A refusal in the clerk's words, then the database's own text; a statement the database could not
+// read, or one the program refused itself, in its own text alone.
 TEST_F(Status, ErrorTextsAreTheDatabasesMessage) {
     rt::String s;
     EXPECT_EQ(sqlca.select_into("select k from no_such_table", {}, {s}), -1);
@@ -62,9 +64,9 @@ TEST_F(Status, ErrorTextsAreTheDatabasesMessage) {
     EXPECT_EQ(sqlca.select_into("select k from t", {}, {s}), -1);
     EXPECT_EQ(sqlca.SQLErrText, "Select returned more than one row");
     EXPECT_EQ(sqlca.execute_immediate("insert into t (k) values ('a')"), -1);
-    EXPECT_EQ(sqlca.SQLErrText, "UNIQUE constraint failed: t.k");
+    EXPECT_EQ(sqlca.SQLErrText, "已有“k”相同的记录，不能重复。\nUNIQUE constraint failed: t.k");
     EXPECT_EQ(sqlca.execute_immediate("insert into t (n) values (5)"), -1);
-    EXPECT_EQ(sqlca.SQLErrText, "NOT NULL constraint failed: t.k");
+    EXPECT_EQ(sqlca.SQLErrText, "“k”不能为空。\nNOT NULL constraint failed: t.k");
     EXPECT_EQ(sqlca.execute_immediate("selec k from t"), -1);
     EXPECT_EQ(sqlca.SQLErrText, "near \"selec\": syntax error");
     // The connection stays usable.
@@ -311,11 +313,11 @@ TEST(Connection, FailuresAreClearMessages) {
         std::string message;
     };
     const Row rows[] = {
-        {"sqlite:" + (dir / "missing" / "x.db").string(), "Cannot open the database \"" +
-                                                              (dir / "missing" / "x.db").string() +
-                                                              "\": unable to open database file"},
+        {"sqlite:" + (dir / "missing" / "x.db").string(), "无法在文件夹 " + (dir / "missing").string() +
+                                                              " 中建立数据库文件：文件夹不存在。\n"
+                                                              "unable to open database file"},
         {"sqlite:" + junk.string(),
-         "Cannot open the database \"" + junk.string() + "\": file is not a database"},
+         "文件 " + junk.string() + " 不是数据库文件，或者已经损坏。\nfile is not a database"},
         {"mysql:whatever",
          "Unknown connection kind: the connection string must begin with \"sqlite:\" or \"odbc:\""},
     };

@@ -235,6 +235,50 @@ TEST_F(Goods, FailedSaveKeepsEveryChangeUntilASaveSucceeds) {
               (std::vector<std::string>{"a:apricot", "b:banana", "e:blackberry"}));
 }
 
+// A refusal of the database names the field by the heading the window shows for it; a column
+// without a heading by its column. Only the window's own save names its headings.
+TEST_F(Goods, ARefusalNamesTheFieldByItsHeading) {
+    ASSERT_EQ(dw.Retrieve(), 3);
+    std::string shown;
+    dw.events().show_error = [&](const std::string& title, const std::string& text) {
+        shown = title + ": " + text;
+    };
+    struct Case {
+        const char* name;
+        const char* code;  // the new row's key; nullptr for none
+        bool headed;       // the key's heading (code_t) in place
+        std::string told;
+    };
+    const Case cases[] = {
+        {"an empty key", nullptr, true,
+         "数据库错误: 保存第 4 行（新增）时数据库出错。\n“编码”不能为空。\nNOT NULL constraint failed: "
+         "goods.code"},
+        {"a key another row holds", "b", true,
+         "数据库错误: 保存第 4 行（新增）时数据库出错。\n已有“编码”相同的记录，不能重复。\n"
+         "UNIQUE constraint failed: goods.code"},
+        {"an empty key without its heading", nullptr, false,
+         "数据库错误: 保存第 4 行（新增）时数据库出错。\n“code”不能为空。\nNOT NULL constraint failed: "
+         "goods.code"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.headed) {
+            ASSERT_EQ(dw.Modify("destroy code_t"), "");
+        }
+        const long r = dw.InsertRow(0);
+        if (c.code) dw.SetItem(r, "code", c.code);
+        dw.SetItem(r, "name", "fig");
+        shown.clear();
+        EXPECT_EQ(dw.Update(), -1);
+        EXPECT_EQ(shown, c.told);
+        EXPECT_EQ(db.t.SQLDBCode, 19);
+        ASSERT_EQ(db.t.rollback(), 0);
+        dw.DeleteRow(r);
+    }
+    EXPECT_EQ(db.t.execute_immediate("insert into goods (name) values ('fig')"), -1);
+    EXPECT_EQ(db.t.SQLErrText, "“code”不能为空。\nNOT NULL constraint failed: goods.code");
+}
+
 TEST_F(Goods, RowChangedByAnotherUserFailsWithAClearText) {
     ASSERT_EQ(dw.Retrieve(), 3);
     db.exec("DELETE FROM goods WHERE code = 'b'");
