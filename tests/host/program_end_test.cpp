@@ -453,8 +453,9 @@ TEST_F(TheProgramsEnd, ASignalWaitsForWhatRunsUnderTheFrame) {
 }
 
 // Qt's own exit(1) when the X display goes away ends the process wherever its events run: in the
-// event loop, where no window can be shown any more, or while the end's box waits. Either way the
-// job the clerk cancelled is asked to go, and what is left is said on stderr.
+// event loop, where no window can be shown any more, or while the end's box waits. Either way
+// stderr says first that the display went, the job the clerk cancelled is asked to go, what is left
+// is said, and the program ends with its status for a lost display.
 TEST(TheProgramsEndWithoutADisplay, AnExitStillTakesBackAndSaysWhatIsLeft) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     // The sanitizer's leak report would change the exit code: an exit() leaves the program's objects.
@@ -491,7 +492,8 @@ TEST(TheProgramsEndWithoutADisplay, AnExitStillTakesBackAndSaysWhatIsLeft) {
                 (void)host::run_program(*context, *frame);
                 std::exit(4);
             },
-            testing::ExitedWithCode(1),
+            testing::ExitedWithCode(host::kExitDisplayLost),
+            "quovane: 与显示.*的连接已断开，程序无法再显示窗口，已退出。\n.*"
             "quovane: 打印服务器“.*”没有应答，已取消的打印任务 office-5 没有撤销。该任务可能仍会打印");
     }
     qputenv("ASAN_OPTIONS", QByteArray::fromStdString(sanitizer));
