@@ -14,11 +14,11 @@
 //
 // --help shows the options and ends. When it cannot start it says why (on stderr, and in a message
 // box when there is a screen: a wrong option too) and exits with the code of host/launcher.h;
-// without a display it reads its options all the same, and says that its window cannot open. A connection's password never appears in either. Once
-// its frame is open the program runs to its end as host/program_end.h says: closed by the clerk it
-// exits with 0; asked to end by SIGTERM, SIGHUP or SIGINT it closes the frame as the clerk would,
-// and once the end has run it ends as that signal ends a program (a close the clerk refused spends
-// the signal).
+// without a display it reads its options all the same, and says that its window cannot open. A
+// connection's password never appears in either. Once its frame is open the program runs to its end
+// as host/program_end.h says: closed by the clerk it exits with 0; asked to end by SIGTERM, SIGHUP
+// or SIGINT it closes the frame as the clerk would, and once the end has run it ends as that signal
+// ends a program (a close the clerk refused spends the signal).
 #include <QApplication>
 #include <QDir>
 #include <QStandardPaths>

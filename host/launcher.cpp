@@ -87,9 +87,17 @@ std::string help_text_for(const std::string& program) {
         }
     }
     text +=
-        "\n退出码：0 正常结束；2 选项有误；3 数据库无法打开或已损坏；4 无法建立主程序的表；\n"
-        "5 操作员不存在或取消了登录；6 主窗口无法打开；7 密码没有保存；8 与显示的连接断开了；\n"
-        "129、130、143 因 SIGHUP、SIGINT、SIGTERM 结束。\n";
+        "\n退出码：\n"
+        "  0    正常结束\n"
+        "  2    选项有误\n"
+        "  3    数据库无法打开或已损坏\n"
+        "  4    无法建立主程序的表\n"
+        "  5    操作员不存在或取消了登录\n"
+        "  6    主窗口无法打开（包括找不到显示）\n"
+        "  7    密码没有保存\n"
+        "  8    运行中与显示的连接断开了\n"
+        "  129、130、143\n"
+        "       因 SIGHUP、SIGINT、SIGTERM 结束\n";
     return text;
 }
 
@@ -110,7 +118,7 @@ std::string usage_error(const QCommandLineParser& parser, const std::vector<std:
         const std::size_t equals = a.find('=');
         const std::string name = a.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
         const auto known = std::find_if(std::begin(kOptionTexts), std::end(kOptionTexts),
-                                         [&](const OptionText& o) { return name == o.name; });
+                                        [&](const OptionText& o) { return name == o.name; });
         const bool takes_value = known != std::end(kOptionTexts);
         if (takes_value && equals == std::string::npos && i + 1 == args.size())
             return "选项 --" + name + " 缺少值" + kSeeHelp;

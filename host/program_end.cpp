@@ -90,12 +90,13 @@ int& close_retries() {
 // does (QWidget::close, then the window's own close: the windows' closequery). Whatever stands in
 // the way of the close box is left to the clerk: a modal box or a question, a job, an event of the
 // program that runs (its own event loop, a job's steps). The close is tried again every kCloseRetry
-// and carried out once they are over and the program's own event loop runs again: closed from inside
-// them, the frame's windows would be freed under the event that raised them. A pop-up open as the
-// signal comes (a menu dropped open) is only closed; one the clerk opens later is the clerk's. So the close runs here, whole: signals that come while it runs (while a question of
-// its closequery stands, say) are part of it, whenever the loop reads them, and once its closequery
-// has refused the signals are spent: a later close by the clerk ends the program as if none had
-// come. A signal the program was started to ignore (a shell's background job, nohup) is left so.
+// and carried out once they are over and the program's own event loop runs again: closed from
+// inside them, the frame's windows would be freed under the event that raised them. A pop-up open
+// as the signal comes (a menu dropped open) is only closed; one the clerk opens later is the
+// clerk's. So the close runs here, whole: signals that come while it runs (while a question of its
+// closequery stands, say) are part of it, whenever the loop reads them, and once its closequery has
+// refused the signals are spent: a later close by the clerk ends the program as if none had come. A
+// signal the program was started to ignore (a shell's background job, nohup) is left so.
 class EndSignals {
 public:
     explicit EndSignals(rt::Window& frame) : frame_(&frame) {

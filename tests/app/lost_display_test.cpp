@@ -102,7 +102,8 @@ bool hung_up(int socket, std::chrono::milliseconds most) {
             std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
         if (left.count() <= 0) return false;
         pollfd p{socket, POLLRDHUP, 0};
-        if (::poll(&p, 1, static_cast<int>(left.count())) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)))
+        if (::poll(&p, 1, static_cast<int>(left.count())) > 0 &&
+            (p.revents & (POLLRDHUP | POLLHUP | POLLERR)))
             return true;
     }
 }
@@ -124,18 +125,21 @@ bool hung_up(int socket, std::chrono::milliseconds most) {
     rt::Transaction sqlca;
     std::unique_ptr<host::Context> context;
     rt::Window* frame = nullptr;
-    if (auto e = host::launch(options, "/opt/quovane", sqlca, app, context, frame)) part_not_played(e->message);
-    if (sqlca.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-                      "INSERT INTO sp_t_supcust_info (supc_no, supc_name) SELECT printf('S%06d', i), '供应商' "
-                      "FROM n",
-                      {rt::Value(static_cast<std::int32_t>(kSuppliers))}) != 0 ||
+    if (auto e = host::launch(options, "/opt/quovane", sqlca, app, context, frame))
+        part_not_played(e->message);
+    if (sqlca.execute(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+            "INSERT INTO sp_t_supcust_info (supc_no, supc_name) SELECT printf('S%06d', i), '供应商' "
+            "FROM n",
+            {rt::Value(static_cast<std::int32_t>(kSuppliers))}) != 0 ||
         sqlca.commit() != 0)
         part_not_played(sqlca.SQLErrText);
     auto* main = dynamic_cast<w_main_quov*>(frame);
     if (!main) part_not_played("the frame is not the module's");
     static_cast<sp_m_frame*>(main->menu())->m_rp_wss->action()->trigger();
     auto* sheet = dynamic_cast<queries::w_master_query_quov*>(main->GetActiveSheet());
-    if (!sheet || sheet->dw_2->RowCount() != kSuppliers) part_not_played("the alarm's list did not open whole");
+    if (!sheet || sheet->dw_2->RowCount() != kSuppliers)
+        part_not_played("the alarm's list did not open whole");
 
     const std::string workbook = workbook_in(folder);
     dialogs.scripted.file_answers.push_back(rt::FileChoice{workbook, fs::path(workbook).filename().string()});
@@ -147,9 +151,11 @@ bool hung_up(int socket, std::chrono::milliseconds most) {
         if (!rt::job_running() || now.files != 1 || now.folders != 1) return;
         under_way.stop();
         ::kill(server, SIGTERM);
-        if (!hung_up(x_socket, support::kGiveUp)) part_not_played("the display stayed after its server ended");
+        if (!hung_up(x_socket, support::kGiveUp))
+            part_not_played("the display stayed after its server ended");
         // From here on the window system's library ends the program at the next events.
-        QTimer::singleShot(support::kGiveUp, [] { part_not_played("the program went on without its display"); });
+        QTimer::singleShot(support::kGiveUp,
+                           [] { part_not_played("the program went on without its display"); });
     });
     under_way.start(0);
     QTimer::singleShot(0, main, [sheet] { f_export_excel(*sheet->dw_2); });
@@ -186,9 +192,8 @@ TEST(TheProgramLosingItsDisplay, LeavesNoTemporaryFileOfAnExportUnderWayAndSaysS
     ASSERT_TRUE(program.started());
     ASSERT_TRUE(program.ends_by_itself()) << program.told();
     EXPECT_TRUE(program.exited_with(host::kExitDisplayLost)) << program.told();
-    EXPECT_THAT(program.said(),
-                testing::HasSubstr("quovane: 与显示“" + desktop.display() +
-                                   "”的连接已断开，程序无法再显示窗口，已退出。\n"));
+    EXPECT_THAT(program.said(), testing::HasSubstr("quovane: 与显示“" + desktop.display() +
+                                                   "”的连接已断开，程序无法再显示窗口，已退出。\n"));
     EXPECT_THAT(program.said(), testing::HasSubstr("quovane: 文件“" + workbook +
                                                    "”没有写完，未保存；该名称下原有的文件未作任何改动。\n"));
     EXPECT_EQ(support::names_in_folder(fs::path(workbook).parent_path()),

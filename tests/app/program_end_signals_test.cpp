@@ -152,9 +152,17 @@ TEST(TheProgramAsBuilt, HelpListsTheOptionsInChinese) {
         "  --set-password <操作员编码>\n"
         "      两次询问该操作员的新密码并保存，不打开窗口，不需要显示。\n"
         "\n"
-        "退出码：0 正常结束；2 选项有误；3 数据库无法打开或已损坏；4 无法建立主程序的表；\n"
-        "5 操作员不存在或取消了登录；6 主窗口无法打开；7 密码没有保存；8 与显示的连接断开了；\n"
-        "129、130、143 因 SIGHUP、SIGINT、SIGTERM 结束。\n";
+        "退出码：\n"
+        "  0    正常结束\n"
+        "  2    选项有误\n"
+        "  3    数据库无法打开或已损坏\n"
+        "  4    无法建立主程序的表\n"
+        "  5    操作员不存在或取消了登录\n"
+        "  6    主窗口无法打开（包括找不到显示）\n"
+        "  7    密码没有保存\n"
+        "  8    运行中与显示的连接断开了\n"
+        "  129、130、143\n"
+        "       因 SIGHUP、SIGINT、SIGTERM 结束\n";
     OwnDesktop desktop;
     ASSERT_TRUE(desktop.ready()) << "Xvfb did not start";
     const std::pair<const char*, app_test::Environment> places[] = {

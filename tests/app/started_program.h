@@ -159,7 +159,8 @@ public:
     std::string told() const {
         std::string how = "it still runs";
         if (ended_ && WIFEXITED(status_)) how = "it exited with " + std::to_string(WEXITSTATUS(status_));
-        if (ended_ && WIFSIGNALED(status_)) how = "it was ended by signal " + std::to_string(WTERMSIG(status_));
+        if (ended_ && WIFSIGNALED(status_))
+            how = "it was ended by signal " + std::to_string(WTERMSIG(status_));
         return how + "; stderr:\n" + said();
     }
 
