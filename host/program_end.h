@@ -5,8 +5,10 @@
 //   - SIGTERM, SIGHUP and SIGINT (a logout, a shutdown, `kill`, a terminal's Ctrl+C) close the frame
 //     as its close box does, from the event loop: the windows' closequery runs as for the clerk,
 //     and a close asked during a job waits for the job, a question or other modal box standing then
-//     is answered first (the close waits for it and for the program's own event loop). A signal
-//     that comes while the first is handled, or while the close it asked runs, changes nothing.
+//     is answered first (the close waits for it and for the program's own event loop). A menu or
+//     drop-down open as the signal comes is closed; one the clerk opens while the close waits (in
+//     a print options window that stands, say) is the clerk's. A signal that comes while the first
+//     is handled, or while the close it asked runs, changes nothing.
 //     Once the end has run the program ends as the first signal ends a program; a close the
 //     frame's closequery refused spends the signals: a later close by the clerk ends with 0. A
 //     signal the program was started to ignore (a shell's background job, nohup) stays ignored;
