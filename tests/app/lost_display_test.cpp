@@ -31,6 +31,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -154,7 +155,7 @@ bool hung_up(int socket, std::chrono::milliseconds most) {
         if (!hung_up(x_socket, support::kGiveUp))
             part_not_played("the display stayed after its server ended");
         // From here on the window system's library ends the program at the next events.
-        QTimer::singleShot(support::kGiveUp,
+        QTimer::singleShot(support::kGiveUp, &under_way,
                            [] { part_not_played("the program went on without its display"); });
     });
     under_way.start(0);
@@ -184,6 +185,9 @@ TEST(TheProgramLosingItsDisplay, LeavesNoTemporaryFileOfAnExportUnderWayAndSaysS
     env["TMPDIR"] = folder + "/tmp";
     env[kLostDisplayFolder] = folder;
     env[kLostDisplayServer] = std::to_string(desktop.server());
+    // This case alone, whatever shards a runner dealt this process's cases into.
+    env["GTEST_TOTAL_SHARDS"] = std::nullopt;
+    env["GTEST_SHARD_INDEX"] = std::nullopt;
     app_test::StartedProgram program(
         dir,
         app_test::Command{{QCoreApplication::applicationFilePath().toStdString(),
