@@ -12,12 +12,13 @@
 // The server password may come from the environment variable QUOVANE_DB_PASSWORD instead of the
 // connection string.
 //
-// When it cannot start it says why (on stderr, and in a message box when there is a screen) and
-// exits with the code of host/launcher.h. A connection's password never appears in either. Once
-// its frame is open the program runs to its end as host/program_end.h says: closed by the clerk it
-// exits with 0; asked to end by SIGTERM, SIGHUP or SIGINT it closes the frame as the clerk would,
-// and once the end has run it ends as that signal ends a program (a close the clerk refused spends
-// the signal).
+// --help shows the options and ends. When it cannot start it says why (on stderr, and in a message
+// box when there is a screen: a wrong option too) and exits with the code of host/launcher.h;
+// without a display it reads its options all the same, and says that its window cannot open. A
+// connection's password never appears in either. Once its frame is open the program runs to its end
+// as host/program_end.h says: closed by the clerk it exits with 0; asked to end by SIGTERM, SIGHUP
+// or SIGINT it closes the frame as the clerk would, and once the end has run it ends as that signal
+// ends a program (a close the clerk refused spends the signal).
 #include <QApplication>
 #include <QDir>
 #include <QStandardPaths>
@@ -51,6 +52,18 @@ bool console_only(int argc, char** argv) {
     return false;
 }
 
+// Whether a display is named for the windows: the window system's variables, or Qt's own options on
+// the command line. Without one no window can open, but the options are read all the same: --help
+// and a usage error need no window.
+bool display_named(int argc, char** argv) {
+    for (const char* variable : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* value = std::getenv(variable); value && *value) return true;
+    for (int i = 1; i < argc; ++i)
+        for (const char* option : {"-platform", "--platform", "-display", "--display"})
+            if (std::strcmp(argv[i], option) == 0) return true;
+    return false;
+}
+
 int set_password(host::LaunchOptions& options, const std::string& default_dir) {
     if (auto e = host::complete_options(options, default_dir)) {
         std::fprintf(stderr, "quovane: %s\n", e->message.c_str());
@@ -72,22 +85,31 @@ int set_password(host::LaunchOptions& options, const std::string& default_dir) {
 // The whole program; `end_signal` is the signal that asked its end, if one did.
 int run(int argc, char** argv, int& end_signal) {
     std::unique_ptr<QCoreApplication> application;
-    if (console_only(argc, argv))
-        application = std::make_unique<QCoreApplication>(argc, argv);
-    else
+    const bool windows = !console_only(argc, argv) && display_named(argc, argv);
+    if (windows)
         application = std::make_unique<QApplication>(argc, argv);
+    else
+        application = std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quovane"));
     rt::install_qt_chinese();  // the standard buttons of every box in Chinese
+
+    rt::QtDialogs dialogs;
+    // Why the program cannot start, on stderr, and in a box too where a display shows it, which
+    // the program waits for; a display that shows nothing (offscreen) or none at all gets no box.
+    const auto fail = [&](const host::LaunchError& e) {
+        std::fprintf(stderr, "quovane: %s\n", e.message.c_str());
+        const QString platform = windows ? QGuiApplication::platformName() : QString();
+        if (windows && platform != QStringLiteral("offscreen") && platform != QStringLiteral("minimal"))
+            dialogs.MessageBox(host::kDefaultAppTitle, e.message, rt::Icon::StopSign, rt::Buttons::OK, 1);
+        return e.exit_code;
+    };
 
     host::LaunchOptions options;
     std::vector<std::string> args;
     for (int i = 0; i < argc; ++i) args.emplace_back(argv[i]);
     bool help = false;
     std::string help_text;
-    if (auto e = host::parse_arguments(args, options, help, help_text)) {
-        std::fprintf(stderr, "quovane: %s\n", e->message.c_str());
-        return e->exit_code;
-    }
+    if (auto e = host::parse_arguments(args, options, help, help_text)) return fail(*e);
     if (help) {
         std::fputs(help_text.c_str(), stdout);
         return 0;
@@ -95,26 +117,17 @@ int run(int argc, char** argv, int& end_signal) {
     const std::string default_dir =
         QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).absolutePath().toStdString();
     if (!options.set_password.empty()) return set_password(options, default_dir);
-    if (!qobject_cast<QApplication*>(application.get())) {  // "--set-password" was another option's value
-        std::fprintf(stderr, "quovane: --set-password 需要操作员编码\n");
-        return host::kExitUsage;
-    }
+    if (console_only(argc, argv))  // "--set-password" was another option's value
+        return fail({host::kExitUsage, "--set-password 需要操作员编码"});
+    if (auto e = host::complete_options(options, default_dir)) return fail(*e);
+    if (!windows) return fail({host::kExitFrame, "找不到显示（DISPLAY 没有设置），无法打开主窗口。"});
 
-    rt::QtDialogs dialogs;
     rt::AppContext context(dialogs);
     // DataWindow controls find the module's data objects first, then the host's.
     context.add_library(dataobjects::library());
     context.add_library(host::dataobjects_library());
     app::register_program_classes(context.registry());
 
-    const auto fail = [&](const host::LaunchError& e) {
-        std::fprintf(stderr, "quovane: %s\n", e.message.c_str());
-        const QString platform = QGuiApplication::platformName();
-        if (platform != QStringLiteral("offscreen") && platform != QStringLiteral("minimal"))
-            dialogs.MessageBox(host::kDefaultAppTitle, e.message, rt::Icon::StopSign, rt::Buttons::OK, 1);
-        return e.exit_code;
-    };
-    if (auto e = host::complete_options(options, default_dir)) return fail(*e);
     if (const char* password = std::getenv(host::kPasswordVariable))
         options.db = host::with_password(options.db, password);
 

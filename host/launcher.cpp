@@ -8,7 +8,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QString>
+#include <QStringList>
+#include <algorithm>
 #include <cctype>
+#include <iterator>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -42,41 +46,104 @@ using rt::qs;
 
 }  // namespace
 
+namespace {
+
+// The options the program takes: each long name, the name of its value in the help (none for an
+// option without one), and what it is for in the help, in lines that fit a terminal of 80 columns.
+struct OptionText {
+    const char* name;
+    const char* value;
+    const char* help;
+};
+
+constexpr OptionText kOptionTexts[] = {
+    {"data-dir", "文件夹", "数据文件夹，没有时新建；默认为用户的应用数据文件夹。"},
+    {"db", "数据库",
+     "数据库：sqlite:路径（默认为数据文件夹中的 quovane.db）或 odbc:连接串。\n"
+     "服务器的密码可不写在连接串中，而放在环境变量 QUOVANE_DB_PASSWORD 中。"},
+    {"ini", "路径", "主程序的 INI 文件；默认为数据文件夹中的 quovane.ini。"},
+    {"oper", "操作员编码", "以该操作员身份使用；默认为系统管理员。"},
+    {"pdf-printer", "路径", "打印服务器没有默认打印机时，报表打印到这个 PDF 文件。"},
+    {"line-print", "方式",
+     "行式打印任务：rendered（默认，画在默认打印机上）、raw 或 raw:队列名\n"
+     "（GBK 纯文本送到打印服务器的默认队列或该队列，供针式打印机用）。"},
+    {"set-password", "操作员编码", "两次询问该操作员的新密码并保存，不打开窗口，不需要显示。"},
+};
+
+// Where a usage error points the person.
+constexpr const char* kSeeHelp = "（--help 列出选项）";
+
+// The help, all of it in the clerk's language (the option names and the words to type aside).
+std::string help_text_for(const std::string& program) {
+    std::string text = "用法：" + program + " [选项]\n零售门店的食品安全台账。\n\n选项：\n";
+    text += "  -h, --help\n      显示本说明。\n";
+    for (const OptionText& o : kOptionTexts) {
+        text += std::string("  --") + o.name + " <" + o.value + ">\n";
+        std::string_view help = o.help;
+        while (!help.empty()) {
+            const std::size_t line_end = help.find('\n');
+            text += "      " + std::string(help.substr(0, line_end)) + "\n";
+            help = line_end == std::string_view::npos ? std::string_view() : help.substr(line_end + 1);
+        }
+    }
+    text +=
+        "\n退出码：\n"
+        "  0    正常结束\n"
+        "  2    选项有误\n"
+        "  3    数据库无法打开或已损坏\n"
+        "  4    无法建立主程序的表\n"
+        "  5    操作员不存在或取消了登录\n"
+        "  6    主窗口无法打开（包括找不到显示）\n"
+        "  7    密码没有保存\n"
+        "  8    运行中与显示的连接断开了\n"
+        "  129、130、143\n"
+        "       因 SIGHUP、SIGINT、SIGTERM 结束\n";
+    return text;
+}
+
+// Why the command line `args` does not parse, in the clerk's words: the options it does not know,
+// an option that needs a value given none, one that takes none given one.
+std::string usage_error(const QCommandLineParser& parser, const std::vector<std::string>& args) {
+    const QStringList unknown = parser.unknownOptionNames();
+    if (!unknown.isEmpty()) {
+        std::string names;
+        for (const QString& n : unknown)
+            names += (names.empty() ? "" : "、") + std::string(n.size() == 1 ? "-" : "--") + n.toStdString();
+        return "未知选项：" + names + kSeeHelp;
+    }
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--") break;
+        if (!a.starts_with("--")) continue;
+        const std::size_t equals = a.find('=');
+        const std::string name = a.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+        const auto known = std::find_if(std::begin(kOptionTexts), std::end(kOptionTexts),
+                                        [&](const OptionText& o) { return name == o.name; });
+        const bool takes_value = known != std::end(kOptionTexts);
+        if (takes_value && equals == std::string::npos && i + 1 == args.size())
+            return "选项 --" + name + " 缺少值" + kSeeHelp;
+        if (!takes_value && equals != std::string::npos) return "选项 --" + name + " 不带值" + kSeeHelp;
+    }
+    return parser.errorText().toStdString() + kSeeHelp;
+}
+
+}  // namespace
+
 std::optional<LaunchError> parse_arguments(const std::vector<std::string>& args, LaunchOptions& o, bool& help,
                                            std::string& help_text) {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Food-safety ledger for retail stores"));
-    const QCommandLineOption help_option(QStringList{QStringLiteral("h"), QStringLiteral("help")},
-                                         QStringLiteral("Shows this text."));
-    const QCommandLineOption data_dir(QStringLiteral("data-dir"), QStringLiteral("Data folder."),
-                                      QStringLiteral("DIR"));
-    const QCommandLineOption db(
-        QStringLiteral("db"),
-        QStringLiteral("Database: sqlite:PATH or odbc:CONNECTION-STRING (the password "
-                       "may come from the environment variable ") +
-            QString::fromLatin1(kPasswordVariable) + QStringLiteral(")."),
-        QStringLiteral("DB"));
-    const QCommandLineOption ini(QStringLiteral("ini"), QStringLiteral("Host INI file."),
-                                 QStringLiteral("PATH"));
-    const QCommandLineOption oper(QStringLiteral("oper"), QStringLiteral("Operator code."),
-                                  QStringLiteral("ID"));
-    const QCommandLineOption pdf_printer(QStringLiteral("pdf-printer"),
-                                         QStringLiteral("PDF file used as the default printer."),
-                                         QStringLiteral("PATH"));
-    const QCommandLineOption line_print(QStringLiteral("line-print"),
-                                        QStringLiteral("Line print jobs: rendered (the default), raw or "
-                                                       "raw:QUEUE (plain text to a CUPS queue)."),
-                                        QStringLiteral("MODE"));
-    const QCommandLineOption set_password(
-        QStringLiteral("set-password"),
-        QStringLiteral("Asks twice for a new password of the operator and stores it; opens no window."),
-        QStringLiteral("OPER"));
-    parser.addOptions({help_option, data_dir, db, ini, oper, pdf_printer, line_print, set_password});
+    const QCommandLineOption help_option(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    std::vector<QCommandLineOption> options;
+    for (const OptionText& t : kOptionTexts)
+        options.emplace_back(QString::fromLatin1(t.name), QString(), QString::fromUtf8(t.value));
+    parser.addOption(help_option);
+    for (const QCommandLineOption& option : options) parser.addOption(option);
+    const auto value = [&](const char* name) { return parser.value(QString::fromLatin1(name)); };
+    const auto given = [&](const char* name) { return parser.isSet(QString::fromLatin1(name)); };
     QStringList list;
     for (const std::string& a : args) list << QString::fromLocal8Bit(a.c_str());
     help = false;
-    if (!parser.parse(list))
-        return LaunchError{kExitUsage, parser.errorText().toStdString() + "（--help 列出选项）"};
+    if (!parser.parse(list)) return LaunchError{kExitUsage, usage_error(parser, args)};
     if (!parser.positionalArguments().isEmpty())
         return LaunchError{
             kExitUsage,
@@ -84,18 +151,17 @@ std::optional<LaunchError> parse_arguments(const std::vector<std::string>& args,
                 redact_connection(parser.positionalArguments().join(QLatin1Char(' ')).toStdString())};
     if (parser.isSet(help_option)) {
         help = true;
-        help_text = parser.helpText().toStdString();
+        help_text = help_text_for(args.empty() ? std::string("quovane") : args[0]);
         return std::nullopt;
     }
-    if (parser.isSet(data_dir)) o.data_dir = QDir(parser.value(data_dir)).absolutePath().toStdString();
-    o.db = parser.value(db).toStdString();
-    o.ini = parser.value(ini).toStdString();
-    o.oper = parser.value(oper).toStdString();
-    if (parser.isSet(pdf_printer))
-        o.pdf_printer = QDir(parser.value(pdf_printer)).absolutePath().toStdString();
-    o.line_print = parser.value(line_print).toStdString();
-    o.set_password = parser.value(set_password).toStdString();
-    if (parser.isSet(set_password) && o.set_password.empty())
+    if (given("data-dir")) o.data_dir = QDir(value("data-dir")).absolutePath().toStdString();
+    o.db = value("db").toStdString();
+    o.ini = value("ini").toStdString();
+    o.oper = value("oper").toStdString();
+    if (given("pdf-printer")) o.pdf_printer = QDir(value("pdf-printer")).absolutePath().toStdString();
+    o.line_print = value("line-print").toStdString();
+    o.set_password = value("set-password").toStdString();
+    if (given("set-password") && o.set_password.empty())
         return LaunchError{kExitUsage, "--set-password 需要操作员编码"};
     if (!o.line_print.empty() && o.line_print != "rendered" && o.line_print != "raw" &&
         !(o.line_print.starts_with("raw:") && o.line_print.size() > 4))

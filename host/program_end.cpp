@@ -29,6 +29,7 @@
 
 #include "host/host_context.h"
 #include "host/pub_u_global.h"
+#include "runtime/file/replacement.h"
 #include "runtime/print/print_progress.h"
 #include "runtime/print/print_server.h"
 #include "runtime/ui/app_context.h"
@@ -79,29 +80,39 @@ void note_end_signal(int signal) {
     errno = saved;
 }
 
+// How often a close put off has been tried again (close_retries); the event loop's thread's.
+int& close_retries() {
+    static int retries = 0;
+    return retries;
+}
+
 // While it lives, SIGTERM, SIGHUP and SIGINT close the frame from the event loop as its close box
 // does (QWidget::close, then the window's own close: the windows' closequery). Whatever stands in
 // the way of the close box is left to the clerk: a modal box or a question, a job, an event of the
 // program that runs (its own event loop, a job's steps). The close is tried again every kCloseRetry
-// and carried out once they are over and the program's own event loop runs again: closed from inside
-// them, the frame's windows would be freed under the event that raised them. A menu dropped open is
-// only closed. So the close runs here, whole: signals that come while it runs (while a question of
-// its closequery stands, say) are part of it, whenever the loop reads them, and once its closequery
-// has refused the signals are spent: a later close by the clerk ends the program as if none had
-// come. A signal the program was started to ignore (a shell's background job, nohup) is left so.
+// and carried out once they are over and the program's own event loop runs again: closed from
+// inside them, the frame's windows would be freed under the event that raised them. A pop-up open
+// as the signal comes (a menu dropped open) is only closed; one the clerk opens later is the
+// clerk's. So the close runs here, whole: signals that come while it runs (while a question of its
+// closequery stands, say) are part of it, whenever the loop reads them, and once its closequery has
+// refused the signals are spent: a later close by the clerk ends the program as if none had come. A
+// signal the program was started to ignore (a shell's background job, nohup) is left so.
 class EndSignals {
 public:
     explicit EndSignals(rt::Window& frame) : frame_(&frame) {
         const SignalPipe& pipe = signal_pipe();
         retry_.setSingleShot(true);
         retry_.setInterval(kCloseRetry);
-        QObject::connect(&retry_, &QTimer::timeout, &retry_, [this] { close_frame(); });
+        QObject::connect(&retry_, &QTimer::timeout, &retry_, [this] {
+            ++close_retries();
+            close_frame();
+        });
         if (pipe.read < 0) return;
         (void)read_signals();  // what came while no run was listening
         signal_pipe_in = pipe.write;
         notifier_ = std::make_unique<QSocketNotifier>(pipe.read, QSocketNotifier::Read);
         QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(), [this] {
-            if (read_signals()) close_frame();
+            if (read_signals()) ask_close();
         });
         struct sigaction action {};
         action.sa_handler = note_end_signal;
@@ -146,9 +157,17 @@ private:
                !QApplication::activePopupWidget() && !rt::job_running() && !rt::RunningEvent::running_from(0);
     }
 
+    // A signal came: the pop-up open now (a menu dropped open, a list's drop-down) is closed, once,
+    // and the close begins. A signal while a close waits or runs is part of that close: a pop-up
+    // the clerk opens meanwhile (in a print options window that stands, say) is left to the clerk.
+    void ask_close() {
+        if (!frame_ || !frame_->is_open() || closing_ || retry_.isActive()) return;
+        if (QWidget* menu = QApplication::activePopupWidget()) menu->close();
+        close_frame();
+    }
+
     void close_frame() {
         if (!frame_ || !frame_->is_open() || closing_) return;
-        if (QWidget* menu = QApplication::activePopupWidget()) menu->close();
         if (!free_to_close()) {
             if (!retry_.isActive()) retry_.start();
             return;
@@ -249,8 +268,22 @@ EndWaitSteps& end_wait_steps() {
     return steps;
 }
 
-// At exit: an exit() inside the event loop (Qt's when the display is lost) gets the end's take-back
-// without a window, what is left said on stderr; one in the middle of the end waits for its answer.
+// What the clerk reads on stderr once the display has gone: Qt's own line before it is a
+// maintainer's, in English.
+std::string display_lost_words() {
+    const char* display = std::getenv("DISPLAY");
+    const std::string named = display && *display ? std::string("“") + display + "”" : std::string();
+    return "与显示" + named + "的连接已断开，程序无法再显示窗口，已退出。";
+}
+
+// At exit. An exit() from inside the program's events is how the window system's library ends a
+// program whose display has gone (nothing of the program's own calls exit()): no window can show
+// anything any more, and the objects of whatever ran stay where they stood. So the clerk is told on
+// stderr, the temporary files of the writes under way go (an export's workbook among them), named
+// as not saved, the print jobs are taken back without a window (in the event loop) or the end's
+// take-back under way is waited for, what is left said, and the program ends with
+// kExitDisplayLost, whatever status the library chose. At a plain exit (main has returned) there
+// is nothing of this to do.
 void end_at_exit() {
     ExitWatch& watch = exit_watch();
     bool looping = false;
@@ -260,10 +293,20 @@ void end_at_exit() {
         looping = std::exchange(watch.looping, false);
         ending = std::move(watch.ending);
     }
+    const bool display_lost = looping || ending;
+    if (display_lost) say_left(display_lost_words());
+    for (const std::string& path : rt::file::remove_writes_under_way())
+        say_left("文件“" + path + "”没有写完，未保存；该名称下原有的文件未作任何改动。");
     if (looping) say_left(ps::finish_take_backs().words);
-    if (!ending) return;
-    ending->wait();
-    (void)ending->left();
+    if (ending) {
+        ending->wait();
+        (void)ending->left();
+    }
+    if (!display_lost) return;
+    // The rest of the exit (the library's own handlers, the destructors of static objects) would
+    // work on a connection that is gone, and could only change the status.
+    std::fflush(nullptr);
+    std::_Exit(kExitDisplayLost);
 }
 
 }  // namespace
@@ -312,6 +355,10 @@ void finish_printing(Context& host) {
 
 EndWaitSteps last_end_wait() {
     return end_wait_steps();
+}
+
+int close_retries_so_far() {
+    return close_retries();
 }
 
 ProgramEnd run_program(Context& host, rt::Window& frame) {

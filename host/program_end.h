@@ -5,13 +5,17 @@
 //   - SIGTERM, SIGHUP and SIGINT (a logout, a shutdown, `kill`, a terminal's Ctrl+C) close the frame
 //     as its close box does, from the event loop: the windows' closequery runs as for the clerk,
 //     and a close asked during a job waits for the job, a question or other modal box standing then
-//     is answered first (the close waits for it and for the program's own event loop). A signal
-//     that comes while the first is handled, or while the close it asked runs, changes nothing.
+//     is answered first (the close waits for it and for the program's own event loop). A menu or
+//     drop-down open as the signal comes is closed; one the clerk opens while the close waits (in
+//     a print options window that stands, say) is the clerk's. A signal that comes while the first
+//     is handled, or while the close it asked runs, changes nothing.
 //     Once the end has run the program ends as the first signal ends a program; a close the
 //     frame's closequery refused spends the signals: a later close by the clerk ends with 0. A
 //     signal the program was started to ignore (a shell's background job, nohup) stays ignored;
 //   - an exit() while the event loop runs (Qt's own, when the X display goes away) can show
-//     nothing: the jobs are still asked once more, and what is left is said on stderr.
+//     nothing: stderr says that the display went, the temporary files of the writes under way
+//     (an export's) are removed, each file named as not saved, the jobs are still asked once
+//     more, what is left is said, and the program ends with kExitDisplayLost.
 // The end's take-back is bounded by the print server's client (finish_take_backs: 6 s in all,
 // kFinishTakeBacksMs); past half a second of it a box says 正在撤回打印任务…, whose 取消 stops the
 // wait.
@@ -24,6 +28,10 @@ class Window;
 namespace host {
 
 class Context;
+
+// The exit status of a program whose display went away while it ran (the X server ended, a
+// session's display closed): beside the start's codes of host/launcher.h.
+inline constexpr int kExitDisplayLost = 8;
 
 // How the program ended: the event loop's code, and the signal that asked the end (0 for none).
 struct ProgramEnd {
@@ -45,6 +53,10 @@ struct EndWaitSteps {
     int steps = 0;
 };
 EndWaitSteps last_end_wait();
+
+// How often, so far in this process, a close a signal asked was tried again because something stood
+// in its way (every 100 ms), for tests.
+int close_retries_so_far();
 
 // At the program's end: the print jobs the clerk cancelled whose take-back the print server has not
 // answered yet are asked to go once more (finish_take_backs, within its bound); past a moment a box

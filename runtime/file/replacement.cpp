@@ -6,14 +6,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <ctime>
 #include <fstream>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <utility>
+#include <vector>
 
 #include "runtime/file/file_detail.h"
 #include "runtime/file/machine.h"
@@ -86,6 +89,39 @@ bool writer_gone(const Writer& writer, const struct stat& st) {
 }
 
 // Removes the folder `name` of the folder `at` with everything in it, each name from its folder.
+void remove_tree(int at, const char* name);
+
+// The temporary files and scratch folders of this process's writes under way, for an exit that
+// stops them where they stand (remove_writes_under_way). Every name is made and entered here under
+// the lock, and removed and left out under it, so the exit finds each one that lies in a folder and
+// no other; the folder's descriptor stays open as long as its entries are here. A child made by
+// fork inherits the list and its own process number tells it that none of it is its own.
+struct UnderWay {
+    const Replacement* writer = nullptr;
+    int folder = -1;
+    std::string name;
+    bool scratch = false;  // a scratch folder; else the temporary file
+    std::string path;      // the file the write is to replace
+    pid_t process = 0;
+};
+
+struct WritesUnderWay {
+    std::mutex lock;
+    std::vector<UnderWay> list;
+    pid_t ended_in = 0;  // the process whose exit removed them: it begins no more writes
+};
+
+// Never destroyed: an exit handler may read it after the static objects have gone.
+WritesUnderWay& writes_under_way() {
+    static auto* writes = new WritesUnderWay;
+    return *writes;
+}
+
+// Leaves out the entry of `writer`'s temporary file or scratch folder; the caller holds the lock.
+void forget(WritesUnderWay& writes, const Replacement* writer, bool scratch) {
+    std::erase_if(writes.list, [&](const UnderWay& u) { return u.writer == writer && u.scratch == scratch; });
+}
+
 void remove_tree(int at, const char* name) {
     const int fd = ::openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd >= 0) {
@@ -185,7 +221,7 @@ std::string machine_tag(std::string_view host_name, std::string_view boot_id) {
 
 }  // namespace detail
 
-Replacement::Replacement(const std::string& path) {
+Replacement::Replacement(const std::string& path) : path_(path) {
     detail::Place place = detail::locate(path);
     folder_ = std::move(place.folder_name);
     folder_fd_ = place.folder.release();
@@ -226,7 +262,7 @@ Replacement::Replacement(const std::string& path) {
         [this](const std::string& own) {
             return ::openat(folder_fd_, own.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         },
-        fd_);
+        fd_, false);
     if (temp_.empty()) return;
 
     unsigned writing = 0600;
@@ -247,7 +283,14 @@ Replacement::~Replacement() {
 }
 
 template <class Make>
-std::string Replacement::make_own(Make&& make, int& fd) {
+std::string Replacement::make_own(Make&& make, int& fd, bool scratch) {
+    WritesUnderWay& writes = writes_under_way();
+    const std::lock_guard<std::mutex> hold(writes.lock);
+    if (writes.ended_in == ::getpid()) {
+        fd = -1;
+        error_ = ECANCELED;
+        return {};
+    }
     std::random_device random;
     std::string name;
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -262,6 +305,7 @@ std::string Replacement::make_own(Make&& make, int& fd) {
     // Nobody else has it open yet: the lock is ours at once, and tells a cleaner of another process
     // that this has a writer.
     ::flock(fd, LOCK_EX | LOCK_NB);
+    writes.list.push_back({this, folder_fd_, name, scratch, path_, ::getpid()});
     return name;
 }
 
@@ -279,7 +323,7 @@ const std::string& Replacement::scratch_folder() {
             }
             return fd;
         },
-        scratch_fd_);
+        scratch_fd_, true);
     if (scratch_.empty())
         remove_temp();
     else
@@ -289,7 +333,12 @@ const std::string& Replacement::scratch_folder() {
 
 void Replacement::remove_scratch() {
     // Removed while its lock is held, then closed.
-    if (!scratch_.empty()) remove_tree(folder_fd_, scratch_.c_str());
+    if (!scratch_.empty()) {
+        WritesUnderWay& writes = writes_under_way();
+        const std::lock_guard<std::mutex> hold(writes.lock);
+        remove_tree(folder_fd_, scratch_.c_str());
+        forget(writes, this, true);
+    }
     scratch_.clear();
     scratch_path_.clear();
     if (scratch_fd_ >= 0) ::close(scratch_fd_);
@@ -312,7 +361,12 @@ void Replacement::fail(int error) {
 
 void Replacement::remove_temp() {
     // Removed while its lock is held, then closed.
-    if (!temp_.empty()) ::unlinkat(folder_fd_, temp_.c_str(), 0);
+    if (!temp_.empty()) {
+        WritesUnderWay& writes = writes_under_way();
+        const std::lock_guard<std::mutex> hold(writes.lock);
+        ::unlinkat(folder_fd_, temp_.c_str(), 0);
+        forget(writes, this, false);
+    }
     temp_.clear();
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
@@ -373,6 +427,12 @@ int Replacement::commit() {
         return error_;
     }
     committed_ = true;
+    {
+        // The name is the file's now; an exit from here on finds nothing of it to remove.
+        WritesUnderWay& writes = writes_under_way();
+        const std::lock_guard<std::mutex> hold(writes.lock);
+        forget(writes, this, false);
+    }
     temp_.clear();
     // The new name itself made lasting. The whole file is under the name by now, and the earlier
     // one gone: a failure here cannot be undone and is not answered.
@@ -380,6 +440,24 @@ int Replacement::commit() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     return 0;
+}
+
+std::vector<std::string> remove_writes_under_way() {
+    WritesUnderWay& writes = writes_under_way();
+    const std::lock_guard<std::mutex> hold(writes.lock);
+    const pid_t self = ::getpid();
+    writes.ended_in = self;
+    std::vector<std::string> paths;
+    for (const UnderWay& u : writes.list) {
+        if (u.process != self) continue;
+        if (u.scratch)
+            remove_tree(u.folder, u.name.c_str());
+        else
+            ::unlinkat(u.folder, u.name.c_str(), 0);
+        if (std::find(paths.begin(), paths.end(), u.path) == paths.end()) paths.push_back(u.path);
+    }
+    writes.list.clear();
+    return paths;
 }
 
 ReplacementStream::Buffer::Buffer(Replacement& file) : file_(file), space_(64 * 1024) {

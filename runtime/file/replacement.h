@@ -104,10 +104,12 @@ private:
     void remove_temp();
     void remove_scratch();
     // Makes a name of this writer's own beside the file with `make` (answering a descriptor, or -1
-    // with errno set); the name, or "" with error() set.
+    // with errno set), noted among the process's writes under way as its temporary file or its
+    // scratch folder; the name, or "" with error() set.
     template <class Make>
-    std::string make_own(Make&& make, int& fd);
+    std::string make_own(Make&& make, int& fd, bool scratch);
 
+    std::string path_;  // as the writer named it
     std::string folder_;
     int folder_fd_ = -1;  // the folder every name below is made in
     std::string name_;    // the file's name in the folder, links followed
@@ -122,6 +124,16 @@ private:
     unsigned final_mode_ = 0;  // the permission bits the file gets at the end
     bool committed_ = false;
 };
+
+// For the process's exit handler: an exit() that ends the process while writes are under way (the
+// window system's library ends a program so when its display goes away, from inside the events a
+// long write runs between its steps) leaves their objects where they stand. This removes the
+// temporary file and scratch folder of every replacement of this process that has not ended,
+// exactly those and nothing of any other writer, at whatever step each writer stands, on this
+// thread or another: a writer that goes on fails its next step, and the name keeps its earlier
+// file. Answers the paths those writes were to replace, each once; from then on the process
+// begins no replacement (ECANCELED).
+std::vector<std::string> remove_writes_under_way();
 
 // An output stream over a replacement's temporary file, buffered. Its writes fail (badbit) once
 // the replacement's do; the replacement keeps the reason. Flushed by flush() and on destruction.

@@ -85,6 +85,8 @@ public:
 
     // ":N", or "" when the server did not start.
     const std::string& display() const { return display_; }
+    // Its process; ended (and reaped) with the object.
+    pid_t pid() const { return pid_; }
 
 private:
     pid_t pid_ = -1;

@@ -260,26 +260,30 @@ TEST(LaunchOptions, PasswordFromTheEnvironmentJoinsAServerConnectionOnly) {
     }
 }
 
+// A command line that does not parse is a usage error, told in the clerk's words: the options the
+// program does not know, an option that needs a value given none, one that takes none given one.
 TEST(LaunchOptions, WrongCommandLinesAreUsageErrors) {
     struct Case {
         std::vector<std::string> args;
-        bool ok;
+        const char* says;  // nullptr: it parses
     };
     const Case cases[] = {
-        {{"quovane", "--db", "sqlite:/tmp/x.db", "--oper", "1001"}, true},
-        {{"quovane", "--no-such-option"}, false},
-        {{"quovane", "--db"}, false},
-        {{"quovane", "--oper"}, false},
-        {{"quovane", "stray"}, false},
-        {{"quovane", "--line-print", "rendered"}, true},
-        {{"quovane", "--line-print", "raw"}, true},
-        {{"quovane", "--line-print", "raw:lq-630k"}, true},
-        {{"quovane", "--line-print", "raw:"}, false},
-        {{"quovane", "--line-print", "lpt1"}, false},
-        {{"quovane", "--line-print"}, false},
-        {{"quovane", "--set-password", "1001"}, true},
-        {{"quovane", "--set-password"}, false},
-        {{"quovane", "--set-password="}, false},
+        {{"quovane", "--db", "sqlite:/tmp/x.db", "--oper", "1001"}, nullptr},
+        {{"quovane", "--no-such-option"}, "未知选项：--no-such-option（--help 列出选项）"},
+        {{"quovane", "--oper", "1001", "-x", "--data", "d"}, "未知选项：-x、--data（--help 列出选项）"},
+        {{"quovane", "--db"}, "选项 --db 缺少值（--help 列出选项）"},
+        {{"quovane", "--oper"}, "选项 --oper 缺少值（--help 列出选项）"},
+        {{"quovane", "--help=yes"}, "选项 --help 不带值（--help 列出选项）"},
+        {{"quovane", "stray"}, "多余的参数：stray"},
+        {{"quovane", "--line-print", "rendered"}, nullptr},
+        {{"quovane", "--line-print", "raw"}, nullptr},
+        {{"quovane", "--line-print", "raw:lq-630k"}, nullptr},
+        {{"quovane", "--line-print", "raw:"}, "--line-print 应为 rendered、raw 或 raw:队列名，而不是 raw:"},
+        {{"quovane", "--line-print", "lpt1"}, "--line-print 应为 rendered、raw 或 raw:队列名，而不是 lpt1"},
+        {{"quovane", "--line-print"}, "选项 --line-print 缺少值（--help 列出选项）"},
+        {{"quovane", "--set-password", "1001"}, nullptr},
+        {{"quovane", "--set-password"}, "选项 --set-password 缺少值（--help 列出选项）"},
+        {{"quovane", "--set-password="}, "--set-password 需要操作员编码"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.back());
@@ -287,9 +291,10 @@ TEST(LaunchOptions, WrongCommandLinesAreUsageErrors) {
         bool help = false;
         std::string text;
         const auto err = host::parse_arguments(c.args, o, help, text);
-        EXPECT_EQ(!err, c.ok);
+        ASSERT_EQ(!err, !c.says);
         if (err) {
             EXPECT_EQ(err->exit_code, host::kExitUsage);
+            EXPECT_EQ(err->message, c.says);
         }
         EXPECT_FALSE(help);
     }

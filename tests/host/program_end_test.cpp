@@ -14,9 +14,12 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QBuffer>
 #include <QByteArray>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QIODevice>
 #include <QMessageBox>
@@ -452,9 +455,65 @@ TEST_F(TheProgramsEnd, ASignalWaitsForWhatRunsUnderTheFrame) {
     }
 }
 
+// A pop-up open as a signal comes (a menu dropped open, a list's drop-down) is closed, once, and the
+// close waits for the response window that stands (print options, page set-up) and the clerk in it:
+// a drop-down the clerk opens there afterwards stays open across the close's re-checks, however
+// many, until the clerk closes it.
+TEST_F(TheProgramsEnd, ASignalClosesOnlyThePopUpOpenAsItComes) {
+    ASSERT_NO_FATAL_FAILURE(launch());
+    // Runs the events until `done` holds, within the support's bound; whether it came to hold.
+    const auto events_until = [](const std::function<bool()>& done) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done()) {
+            if (clock.elapsed() > std::chrono::milliseconds(support::kGiveUp).count()) return false;
+            QCoreApplication::processEvents();
+            QThread::msleep(5);
+        }
+        return true;
+    };
+    constexpr int kRetries = 5;
+    bool shown_at_signal = false;
+    bool closed_by_signal = false;
+    bool retried = false;
+    bool later_open = false;
+    QObject owner;
+    QTimer::singleShot(0, &owner, [&] {
+        QDialog response(frame_);
+        response.setWindowTitle(QStringLiteral("打印"));
+        auto* list = new QComboBox(&response);
+        list->addItems({QStringLiteral("全部"), QStringLiteral("奇数页"), QStringLiteral("偶数页")});
+        QTimer::singleShot(0, &response, [&] {
+            list->showPopup();
+            shown_at_signal = events_until([] { return QApplication::activePopupWidget() != nullptr; });
+            send(SIGHUP);
+            closed_by_signal = events_until([] { return QApplication::activePopupWidget() == nullptr; });
+            // The clerk goes on choosing in the window that stands.
+            list->showPopup();
+            const int before = host::close_retries_so_far();
+            retried = events_until([&] {
+                return host::close_retries_so_far() >= before + kRetries ||
+                       !QApplication::activePopupWidget();
+            });
+            later_open = QApplication::activePopupWidget() != nullptr;
+            list->hidePopup();
+            response.done(QDialog::Accepted);
+        });
+        response.exec();
+    });
+    const host::ProgramEnd end = run();
+    EXPECT_TRUE(shown_at_signal);
+    EXPECT_TRUE(closed_by_signal) << "the drop-down open as the signal came stayed open";
+    EXPECT_TRUE(retried) << "the close was not tried again while the window stood";
+    EXPECT_TRUE(later_open) << "the drop-down the clerk opened later was closed under the clerk";
+    EXPECT_EQ(end.signal, SIGHUP);
+    EXPECT_FALSE(frame_open());
+}
+
 // Qt's own exit(1) when the X display goes away ends the process wherever its events run: in the
-// event loop, where no window can be shown any more, or while the end's box waits. Either way the
-// job the clerk cancelled is asked to go, and what is left is said on stderr.
+// event loop, where no window can be shown any more, or while the end's box waits. Either way
+// stderr says first that the display went, the job the clerk cancelled is asked to go, what is left
+// is said, and the program ends with its status for a lost display.
 TEST(TheProgramsEndWithoutADisplay, AnExitStillTakesBackAndSaysWhatIsLeft) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     // The sanitizer's leak report would change the exit code: an exit() leaves the program's objects.
@@ -491,7 +550,8 @@ TEST(TheProgramsEndWithoutADisplay, AnExitStillTakesBackAndSaysWhatIsLeft) {
                 (void)host::run_program(*context, *frame);
                 std::exit(4);
             },
-            testing::ExitedWithCode(1),
+            testing::ExitedWithCode(host::kExitDisplayLost),
+            "quovane: 与显示.*的连接已断开，程序无法再显示窗口，已退出。\n.*"
             "quovane: 打印服务器“.*”没有应答，已取消的打印任务 office-5 没有撤销。该任务可能仍会打印");
     }
     qputenv("ASAN_OPTIONS", QByteArray::fromStdString(sanitizer));

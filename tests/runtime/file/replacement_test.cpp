@@ -15,12 +15,14 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -647,6 +649,91 @@ TEST_F(Replace, AWriterKilledOnTheWayLeavesTheEarlierFile) {
     ASSERT_EQ(next.commit(), 0);
     EXPECT_EQ(read_file(file), "new");
     EXPECT_EQ(mode_of(file), 0600u);
+}
+
+// An exit that leaves the process's writes where they stand (the window system's library ends a
+// program so when its display goes) removes the temporary file and scratch folder of every write
+// under way, at whatever step, on whichever thread, and names the files they were to replace, once;
+// nothing of a finished write, of another process's writer of the same name (the parent of the
+// process that exits, whose writes it inherited) or of a user. A writer that goes on fails and its
+// name keeps the earlier file; no replacement begins after.
+TEST_F(Replace, AnExitRemovesTheTemporariesOfItsWritesUnderWayAndNoOthers) {
+    const std::string ledger = path("ledger.xlsx");
+    const std::string report = path("report.pdf");
+    put(ledger, "old ledger");
+    put(report, "old report");
+    put(path(".ledger.xlsx.part"), "a user's");
+    Replacement parents(ledger);
+    ASSERT_FALSE(parents.scratch_folder().empty());
+    std::vector<std::string> expected = names();
+    int told[2];
+    ASSERT_EQ(::pipe(told), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(told[0]);
+        std::string said;
+        {
+            Replacement finished(path("notes.txt"));
+            finished.write("notes");
+            finished.commit();
+        }
+        Replacement stopped(ledger);
+        put(stopped.scratch_folder() + "/sheet1.xml", "rows");
+        stopped.write("half of the ledger");
+        // A writer on another thread, between two of its writes.
+        std::mutex lock;
+        std::condition_variable changed;
+        int stage = 0;
+        int committed = -1;
+        std::thread writer([&] {
+            Replacement r(report);
+            r.write("half of the report");
+            std::unique_lock<std::mutex> hold(lock);
+            stage = 1;
+            changed.notify_all();
+            changed.wait(hold, [&] { return stage == 2; });
+            hold.unlock();
+            r.write(" and the rest");
+            committed = r.commit();
+        });
+        {
+            std::unique_lock<std::mutex> hold(lock);
+            changed.wait(hold, [&] { return stage == 1; });
+        }
+        for (const std::string& p : rt::file::remove_writes_under_way()) said += "removed " + p + "\n";
+        said += "then " + std::to_string(rt::file::remove_writes_under_way().size()) + "\n";
+        {
+            const std::lock_guard<std::mutex> hold(lock);
+            stage = 2;
+            changed.notify_all();
+        }
+        writer.join();
+        said += "the writer that went on: " + std::to_string(committed) + "\n";
+        const Replacement late(path("late.txt"));
+        said += "a write begun after: " + std::to_string(late.error()) + "\n";
+        (void)!::write(told[1], said.data(), said.size());
+        ::_exit(0);
+    }
+    ::close(told[1]);
+    const int status = support::wait_for_child(child, std::chrono::seconds(60));
+    std::string said(4096, '\0');
+    const ssize_t n = ::read(told[0], said.data(), said.size());
+    ::close(told[0]);
+    said.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child did not end by itself:\n"
+                                                               << said;
+    EXPECT_EQ(said, "removed " + ledger + "\nremoved " + report +
+                        "\nthen 0\nthe writer that went on: " + std::to_string(ENOENT) +
+                        "\na write begun after: " + std::to_string(ECANCELED) + "\n");
+    expected.push_back("notes.txt");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names(), expected);
+    EXPECT_EQ(read_file(ledger), "old ledger");
+    EXPECT_EQ(read_file(report), "old report");
+    ASSERT_TRUE(parents.write("new ledger"));
+    ASSERT_EQ(parents.commit(), 0);
+    EXPECT_EQ(read_file(ledger), "new ledger");
 }
 
 // Through a symbolic link the file it names is replaced, written beside that file, and the link
