@@ -32,10 +32,10 @@ for _ in $(seq 200); do
 done
 number=$(tr -dc 0-9 <"$told")
 if [ -z "$number" ]; then
-  echo "Xvfb did not start: no display for quovane." >&2
+  echo "虚拟显示（Xvfb）没有启动，quovane 无处显示窗口。" >&2
   exit 1
 fi
-echo "No display found: quovane runs on a virtual display of its own, :$number (Ctrl+C ends it)."
+echo "没有找到显示：quovane 在它自己的虚拟显示 :$number 上运行（Ctrl+C 结束程序）。"
 status=0
 DISPLAY=":$number" "${program[@]}" || status=$?
 exit "$status"
