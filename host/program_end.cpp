@@ -157,12 +157,16 @@ private:
                !QApplication::activePopupWidget() && !rt::job_running() && !rt::RunningEvent::running_from(0);
     }
 
-    // A signal came: the pop-up open now (a menu dropped open, a list's drop-down) is closed, once,
-    // and the close begins. A signal while a close waits or runs is part of that close: a pop-up
-    // the clerk opens meanwhile (in a print options window that stands, say) is left to the clerk.
+    // A signal came: the pop-ups open now (a menu dropped open and the submenus over it, a list's
+    // drop-down) are closed, once, and the close begins. A signal while a close waits or runs is
+    // part of that close: a pop-up the clerk opens meanwhile (in a print options window that
+    // stands, say) is left to the clerk, and so is one that refuses to close.
     void ask_close() {
         if (!frame_ || !frame_->is_open() || closing_ || retry_.isActive()) return;
-        if (QWidget* menu = QApplication::activePopupWidget()) menu->close();
+        while (QWidget* menu = QApplication::activePopupWidget()) {
+            menu->close();
+            if (QApplication::activePopupWidget() == menu) break;
+        }
         close_frame();
     }
 

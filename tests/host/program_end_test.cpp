@@ -22,7 +22,9 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QIODevice>
+#include <QMenu>
 #include <QMessageBox>
+#include <QPoint>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QThread>
@@ -506,6 +508,42 @@ TEST_F(TheProgramsEnd, ASignalClosesOnlyThePopUpOpenAsItComes) {
     EXPECT_TRUE(closed_by_signal) << "the drop-down open as the signal came stayed open";
     EXPECT_TRUE(retried) << "the close was not tried again while the window stood";
     EXPECT_TRUE(later_open) << "the drop-down the clerk opened later was closed under the clerk";
+    EXPECT_EQ(end.signal, SIGHUP);
+    EXPECT_FALSE(frame_open());
+}
+
+// A menu dropped open with a submenu over it as a signal comes: the signal closes both, and the
+// close goes on without the clerk (a menu left standing under its closed submenu would hold it off
+// until the clerk dismissed the menu).
+TEST_F(TheProgramsEnd, ASignalClosesAMenuAndTheSubmenuOverIt) {
+    ASSERT_NO_FATAL_FAILURE(launch());
+    QMenu menu;
+    QMenu* submenu = menu.addMenu(QStringLiteral("打印"));
+    submenu->addAction(QStringLiteral("打印预览"));
+    menu.addAction(QStringLiteral("退出"));
+    bool both_open = false;
+    bool left_open = false;
+    QObject owner;
+    QTimer::singleShot(0, &owner, [&] {
+        menu.popup(QPoint(20, 20));
+        submenu->popup(QPoint(120, 40));
+        both_open = menu.isVisible() && QApplication::activePopupWidget() == submenu;
+        send(SIGHUP);
+    });
+    // Menus that stay open hold the close off for good: the test ends them itself in the end, and
+    // fails.
+    QTimer giving_up;
+    giving_up.setSingleShot(true);
+    QObject::connect(&giving_up, &QTimer::timeout, &giving_up, [&] {
+        left_open = QApplication::activePopupWidget() != nullptr;
+        submenu->close();
+        menu.close();
+    });
+    giving_up.start(support::kGiveUp);
+    const host::ProgramEnd end = run();
+    EXPECT_TRUE(both_open);
+    EXPECT_FALSE(left_open) << "the menu under the submenu stayed open, and the close waited for the clerk";
+    EXPECT_FALSE(menu.isVisible());
     EXPECT_EQ(end.signal, SIGHUP);
     EXPECT_FALSE(frame_open());
 }
