@@ -15,12 +15,14 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,9 +32,11 @@
 
 #include "runtime/file/edit_lock.h"
 #include "runtime/file/machine.h"
+#include "runtime/file/step_faults.h"
 #include "runtime/value/strings.h"
 #include "support/file_conditions.h"
 #include "support/files.h"
+#include "support/wait.h"
 
 namespace {
 
@@ -724,6 +728,11 @@ TEST_F(Replace, EditLocksOfOneNameTakeTurns) {
     EXPECT_EQ(read_file(file), "[s]\n");
 }
 
+// How many threads the process has.
+long threads() {
+    return std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator());
+}
+
 // Writers on several threads of one process wait for a lock that another process holds through the
 // process's one wait in the lock's queue: one thread more than the writers, not one each. Once the
 // holder lets go they are answered in turn, each holding the lock alone, none refused.
@@ -732,17 +741,13 @@ TEST_F(Replace, WritersOnThreadsOfOneProcessShareOneWait) {
     constexpr int kWriters = 6;
     const std::string file = path("host.ini");
     put(file, "[s]\n");
-    const auto threads = [] {
-        return std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator());
-    };
     auto holder = std::make_unique<support::HeldEditLock>(file);
     ASSERT_TRUE(holder->held());
     const auto before = threads();
-    std::atomic<int> asking{0}, held{0}, holding{0}, most_holding{0};
+    std::atomic<int> held{0}, holding{0}, most_holding{0};
     std::vector<std::thread> writers;
     for (int w = 0; w < kWriters; ++w) {
         writers.emplace_back([&] {
-            ++asking;
             const EditLock lock(file, 60s);
             if (!lock.ok()) return;
             ++held;
@@ -755,16 +760,151 @@ TEST_F(Replace, WritersOnThreadsOfOneProcessShareOneWait) {
             --holding;
         });
     }
-    // Every writer asking, and the wait started.
-    const auto until = std::chrono::steady_clock::now() + 60s;
-    while ((asking < kWriters || threads() < before + kWriters + 1) &&
-           std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(1ms);
+    // Counted once every writer waits in the queue: by then each writer's wait has made whatever
+    // threads it makes.
+    const bool all_waiting = support::eventually(
+        [] { return rt::file::detail::waiting_writers() == static_cast<std::size_t>(kWriters); },
+        support::kGiveUp);
+    EXPECT_TRUE(all_waiting) << rt::file::detail::waiting_writers() << " of " << kWriters
+                             << " writers waiting";
     EXPECT_EQ(threads(), before + kWriters + 1);
     holder.reset();
     for (std::thread& writer : writers) writer.join();
     EXPECT_EQ(held, kWriters);
     EXPECT_EQ(most_holding, 1);
+}
+
+// A writer of this process on a thread of its own: it takes the lock of `file`, waiting for it up
+// to a minute, and holds it until it is let go (or goes).
+class ThreadWriter {
+public:
+    explicit ThreadWriter(const std::string& file)
+        : thread_([this, file] {
+              const EditLock lock(file, std::chrono::seconds(60));
+              std::unique_lock hold(mutex_);
+              held_ = lock.ok() ? 1 : -1;
+              changed_.notify_all();
+              changed_.wait(hold, [this] { return let_go_; });
+          }) {}
+    ~ThreadWriter() { let_go(); }
+    ThreadWriter(const ThreadWriter&) = delete;
+    ThreadWriter& operator=(const ThreadWriter&) = delete;
+
+    // Whether it holds the lock, waiting for its answer support::kGiveUp at most.
+    bool holds() {
+        std::unique_lock hold(mutex_);
+        changed_.wait_for(hold, support::kGiveUp, [this] { return held_ != 0; });
+        return held_ == 1;
+    }
+    void let_go() {
+        {
+            const std::lock_guard hold(mutex_);
+            let_go_ = true;
+        }
+        changed_.notify_all();
+        if (thread_.joinable()) thread_.join();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int held_ = 0;  // 1 held, -1 refused, 0 not answered yet
+    bool let_go_ = false;
+    std::thread thread_;
+};
+
+// A child made by fork holds none of its parent's locks and waits in none of its parent's queues,
+// whether the parent held the lock on the thread that forked or on another, or waited for it on
+// another thread, the wait passed to the parent's writer once the holder let go: with the child
+// alive, the lock is free once the parent lets go, and the child's own writer, asking as the
+// parent lets go, gets it. The child's copy of a lock held by the thread that forked, gone in the
+// child, lets nothing of the child's go.
+TEST_F(Replace, AForkedChildHoldsNoneOfItsParentsLocks) {
+    using namespace std::chrono_literals;
+    const std::string file = path("host.ini");
+    const std::string lock_file = path(".host.ini.quovane-lock");
+    put(file, "[s]\n");
+    // Whether anybody holds the lock now, asked by a descriptor of the test's own (no lock file:
+    // nobody).
+    const auto held = [&] {
+        const int fd = ::open(lock_file.c_str(), O_WRONLY | O_CLOEXEC);
+        const bool taken = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+        if (fd >= 0) ::close(fd);
+        return taken;
+    };
+    enum class Parent { HoldsOnTheForkingThread, HoldsOnAnotherThread, WaitsOnAnotherThread };
+    struct Case {
+        const char* what;
+        Parent parent;
+    };
+    const Case cases[] = {
+        {"the parent holds the lock on the thread that forks", Parent::HoldsOnTheForkingThread},
+        {"the parent holds the lock on another thread", Parent::HoldsOnAnotherThread},
+        {"the parent waits for the lock in its queue on another thread", Parent::WaitsOnAnotherThread},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(held());
+        std::optional<EditLock> forking_threads;
+        std::unique_ptr<support::HeldEditLock> holder;
+        std::unique_ptr<ThreadWriter> writer;
+        if (c.parent == Parent::HoldsOnTheForkingThread) {
+            forking_threads.emplace(file, 0ms);
+            ASSERT_TRUE(forking_threads->ok());
+        } else if (c.parent == Parent::HoldsOnAnotherThread) {
+            writer = std::make_unique<ThreadWriter>(file);
+            ASSERT_TRUE(writer->holds());
+        } else {
+            holder = std::make_unique<support::HeldEditLock>(file);
+            ASSERT_TRUE(holder->held());
+            // The writer waits in the queue once its queue's thread is there (the writer takes its
+            // place in the queue before a fork can begin).
+            const long before = threads();
+            writer = std::make_unique<ThreadWriter>(file);
+            ASSERT_TRUE(support::eventually([&] { return threads() == before + 2; }, support::kGiveUp));
+        }
+        int go[2], answer[2];
+        ASSERT_EQ(::pipe2(go, O_CLOEXEC), 0);
+        ASSERT_EQ(::pipe2(answer, O_CLOEXEC), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(go[1]);
+            ::close(answer[0]);
+            char byte = 0;
+            const auto told = [&] { return ::read(go[0], &byte, 1) == 1; };
+            const auto say = [&](unsigned char what) { return ::write(answer[1], &what, 1) == 1; };
+            if (!told()) ::_exit(1);
+            {
+                const EditLock own(file, 20s);
+                forking_threads.reset();
+                if (!say(own.ok() ? 1 : 0) || !told()) ::_exit(1);
+            }
+            say(2);
+            told();  // until the parent closes its end
+            ::_exit(0);
+        }
+        ::close(go[0]);
+        ::close(answer[1]);
+        if (holder) {
+            // The parent's writer gets the lock through its queue.
+            holder.reset();
+            EXPECT_TRUE(writer->holds());
+        }
+        // The child asks as the parent lets go.
+        EXPECT_EQ(::write(go[1], "g", 1), 1);
+        forking_threads.reset();
+        if (writer) writer->let_go();
+        EXPECT_EQ(support::child_answer(answer[0], child), 1)
+            << "the child's own writer did not get the lock";
+        EXPECT_TRUE(held()) << "the child's writer holds the lock";
+        EXPECT_EQ(::write(go[1], "g", 1), 1);
+        EXPECT_EQ(support::child_answer(answer[0], child), 2);
+        EXPECT_FALSE(held()) << "the child, alive, holds the lock it was made with";
+        ::close(go[1]);
+        EXPECT_EQ(support::wait_for_child(child, support::kGiveUp), 0);
+        ::close(answer[0]);
+    }
 }
 
 // How often the queue's wait was tried under queue_fault, the errno it answers the first two
