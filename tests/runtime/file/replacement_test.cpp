@@ -818,7 +818,7 @@ private:
 // another thread, the wait passed to the parent's writer once the holder let go: with the child
 // alive, the lock is free once the parent lets go, and the child's own writer, asking as the
 // parent lets go, gets it. The child's copy of a lock held by the thread that forked, gone in the
-// child, lets nothing of the child's go.
+// child, closes none of the child's files and lets none of its locks go.
 TEST_F(Replace, AForkedChildHoldsNoneOfItsParentsLocks) {
     using namespace std::chrono_literals;
     const std::string file = path("host.ini");
@@ -832,6 +832,8 @@ TEST_F(Replace, AForkedChildHoldsNoneOfItsParentsLocks) {
         if (fd >= 0) ::close(fd);
         return taken;
     };
+    // What the child answers.
+    constexpr int kRefused = 0, kHeld = 1, kLetGo = 2, kFileClosed = 3;
     enum class Parent { HoldsOnTheForkingThread, HoldsOnAnotherThread, WaitsOnAnotherThread };
     struct Case {
         const char* what;
@@ -875,12 +877,18 @@ TEST_F(Replace, AForkedChildHoldsNoneOfItsParentsLocks) {
             const auto told = [&] { return ::read(go[0], &byte, 1) == 1; };
             const auto say = [&](unsigned char what) { return ::write(answer[1], &what, 1) == 1; };
             if (!told()) ::_exit(1);
+            // Files the child opens after the fork, in the lowest numbers free: none of them goes
+            // when the copy of the parent's lock does.
+            std::vector<int> opened;
+            for (int i = 0; i < 16; ++i) opened.push_back(::open("/dev/null", O_RDONLY | O_CLOEXEC));
             {
                 const EditLock own(file, 20s);
                 forking_threads.reset();
-                if (!say(own.ok() ? 1 : 0) || !told()) ::_exit(1);
+                const bool kept = std::all_of(opened.begin(), opened.end(),
+                                              [](int fd) { return ::fcntl(fd, F_GETFD) != -1; });
+                if (!say(!own.ok() ? kRefused : kept ? kHeld : kFileClosed) || !told()) ::_exit(1);
             }
-            say(2);
+            say(kLetGo);
             told();  // until the parent closes its end
             ::_exit(0);
         }
@@ -895,11 +903,12 @@ TEST_F(Replace, AForkedChildHoldsNoneOfItsParentsLocks) {
         EXPECT_EQ(::write(go[1], "g", 1), 1);
         forking_threads.reset();
         if (writer) writer->let_go();
-        EXPECT_EQ(support::child_answer(answer[0], child), 1)
-            << "the child's own writer did not get the lock";
+        EXPECT_EQ(support::child_answer(answer[0], child), kHeld)
+            << kRefused << ": the child's own writer did not get the lock; " << kFileClosed
+            << ": a file the child opened was closed with the copy of its parent's lock";
         EXPECT_TRUE(held()) << "the child's writer holds the lock";
         EXPECT_EQ(::write(go[1], "g", 1), 1);
-        EXPECT_EQ(support::child_answer(answer[0], child), 2);
+        EXPECT_EQ(support::child_answer(answer[0], child), kLetGo);
         EXPECT_FALSE(held()) << "the child, alive, holds the lock it was made with";
         ::close(go[1]);
         EXPECT_EQ(support::wait_for_child(child, support::kGiveUp), 0);
