@@ -108,15 +108,15 @@ inline int child_answer(int fd, pid_t child, std::chrono::milliseconds limit = k
 }
 
 // Runs `attempt` as a user other than the files' owner and answers its result (0 to 255): in a
-// child process that becomes kOtherUser when the tests run as the superuser, else right here (the
-// tests' own user is then no superuser either). -1 when the child could not run it, or had not
-// ended after `limit` (it is killed, and the test failed saying so).
+// child process that becomes kOtherUser when the tests run as the superuser, else stays this user
+// (who is then no superuser either). -1 when the child could not run it, or had not ended after
+// `limit` (it is killed, and the test failed saying so).
 inline int as_other_user(const std::function<int()>& attempt, std::chrono::milliseconds limit = kGiveUp) {
-    if (::geteuid() != 0) return attempt();
     const pid_t child = ::fork();
     if (child < 0) return -1;
     if (child == 0) {
-        if (::setgroups(0, nullptr) != 0 || ::setgid(kOtherUser) != 0 || ::setuid(kOtherUser) != 0)
+        if (::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(kOtherUser) != 0 || ::setuid(kOtherUser) != 0))
             ::_exit(255);
         ::_exit(attempt() & 0xFF);
     }

@@ -4,6 +4,7 @@
 #include "runtime/file/replacement.h"
 
 #include <fcntl.h>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -211,8 +212,8 @@ TEST_F(Replace, OnlyTheLeftoversOfGoneWritersAreRemoved) {
         r.write("half of it");
         ::_exit(0);
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const int status = support::wait_for_child(child, support::kGiveUp);
+    ASSERT_NE(status, -1);
     std::vector<std::string> dead = others({"report.xlsx"});
     ASSERT_EQ(dead.size(), 2u);  // the live writer's and the killed one's
     dead.erase(std::remove_if(dead.begin(), dead.end(),
@@ -337,8 +338,8 @@ TEST_F(Replace, AScratchFolderNeverOutlivesItsWriter) {
         put(r.scratch_folder() + "/tmp.rows", "half");
         ::_exit(0);
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const int status = support::wait_for_child(child, support::kGiveUp);
+    ASSERT_NE(status, -1);
     ASSERT_EQ(others({"rows.xlsx"}).size(), 2u);  // its temporary file and its scratch folder
     {
         Replacement alive(file);
@@ -635,8 +636,8 @@ TEST_F(Replace, AWriterKilledOnTheWayLeavesTheEarlierFile) {
         ::raise(SIGKILL);
         ::_exit(0);
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const int status = support::wait_for_child(child, support::kGiveUp);
+    ASSERT_NE(status, -1);
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(read_file(file), "old");
     const std::vector<std::string> left = others({"private.csv"});
@@ -1391,6 +1392,21 @@ TEST_F(Replace, TheStreamWritesThroughTheReplacement) {
     EXPECT_EQ(r.commit(), EFBIG);
     EXPECT_EQ(read_file(file), expected);
     EXPECT_EQ(names(), std::vector<std::string>{"rows.txt"});
+}
+
+// A child process that never ends, nor answers.
+int hang() {
+    for (;;) ::pause();
+}
+
+// A test that waits for a child process that hangs fails within the bound it gives, saying so,
+// and the child is killed: the test run goes on rather than wait until its own limit.
+TEST(ChildWaits, AChildThatHangsFailsTheTestWithinItsBound) {
+    EXPECT_NONFATAL_FAILURE(EXPECT_EQ(support::as_other_user(hang, std::chrono::milliseconds(300)), -1),
+                            "had not ended after 300 ms: killed");
+    EXPECT_NONFATAL_FAILURE(
+        EXPECT_EQ(support::OtherUserProcess(hang, std::chrono::milliseconds(300)).answer(), -1),
+        "gave no answer in 300 ms");
 }
 
 }  // namespace

@@ -363,9 +363,12 @@ TEST_F(Ini, AWriterThatHoldsTheLockForeverDoesNotHangTheOthers) {
         for (;;) ::pause();
     }
     ::close(ready[1]);
-    char held = 0;
-    ASSERT_EQ(::read(ready[0], &held, 1), 1);
+    const int held = support::child_answer(ready[0], hung);
     ::close(ready[0]);
+    if (held != '1') {
+        ::kill(hung, SIGKILL);
+        support::wait_for_child(hung, std::chrono::seconds(10));
+    }
     ASSERT_EQ(held, '1');
 
     const auto begun = std::chrono::steady_clock::now();
