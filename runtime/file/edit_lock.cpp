@@ -66,21 +66,7 @@ void close_lock_file(int fd) {
 }
 
 // A lock file's descriptor, closed through close_lock_file when it goes.
-class LockDescriptor {
-public:
-    explicit LockDescriptor(int fd = -1) : fd_(fd) {}
-    ~LockDescriptor() { close_lock_file(fd_); }
-    LockDescriptor(LockDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    LockDescriptor& operator=(LockDescriptor&& other) noexcept {
-        std::swap(fd_, other.fd_);
-        return *this;
-    }
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-
-private:
-    int fd_;
-};
+using LockDescriptor = detail::OwnedDescriptor<close_lock_file>;
 
 // A lock file opened, or what refused it: its errno and why in the user's words.
 struct LockFile {
