@@ -814,12 +814,12 @@ private:
     std::thread thread_;
 };
 
-// A child made by fork holds none of its parent's locks and waits in none of its parent's queues,
-// whether the parent held the lock on the thread that forked or on another, or waited for it on
-// another thread, the wait passed to the parent's writer once the holder let go: with the child
-// alive, the lock is free once the parent lets go, and the child's own writer, asking as the
-// parent lets go, gets it. The child's copy of a lock held by the thread that forked, gone in the
-// child, closes none of the child's files and lets none of its locks go.
+// A child made by fork holds none of its parent's locks and waits in none of its queues. Made
+// while the parent holds the lock on the thread that forks or on another thread, or waits for it
+// in the queue on another thread (and gets it there once the holder lets go): once the parent lets
+// go, the lock is free with the child still alive, and the child's own writer, asking as the
+// parent lets go, gets it. The child's copy of a lock the forking thread held, gone in the child,
+// closes none of the child's files and lets none of its locks go.
 TEST_F(Replace, AForkedChildHoldsNoneOfItsParentsLocks) {
     using namespace std::chrono_literals;
     const std::string file = path("host.ini");
