@@ -17,9 +17,11 @@
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "runtime/file/file_detail.h"
 #include "runtime/file/replacement.h"
+#include "runtime/file/step_faults.h"
 #include "runtime/value/strings.h"
 
 namespace rt::file {
@@ -30,9 +32,45 @@ using detail::Descriptor;
 
 constexpr std::string_view kLockEnding = ".quovane-lock";
 
+// Every descriptor of a lock file the process has open, from its open to its close, and what
+// guards the list. A lock taken by flock belongs to the open file, which a child made by fork
+// shares through its copies of the descriptors: one of them left open in the child would hold the
+// lock whenever the parent holds it on that open file, now or later, until the child closed it or
+// ended. So every descriptor a lock could be held or waited for with is on this list, opened and
+// closed under its mutex, and the mutex is held across a fork: the child finds each lock file the
+// parent had open on the list, and none half opened.
+std::mutex lock_files_mutex;
+std::vector<int>& lock_files = *new std::vector<int>;
+
+void forget_in_forked_children();
+
+// openat for a lock file, the descriptor put on the list: -1 and errno as openat's.
+int open_lock_at(int folder, const std::string& name, int flags, mode_t mode = 0) {
+    forget_in_forked_children();
+    const std::lock_guard hold(lock_files_mutex);
+    const int fd = ::openat(folder, name.c_str(), flags, mode);
+    const int error = errno;
+    if (fd >= 0) lock_files.push_back(fd);
+    errno = error;
+    return fd;
+}
+
+// Closes a lock file's descriptor, taking it off the list (a number the list does not have, one a
+// forked child was left with, is closed all the same).
+void close_lock_file(int fd) {
+    if (fd < 0) return;
+    const std::lock_guard hold(lock_files_mutex);
+    const auto on_list = std::find(lock_files.begin(), lock_files.end(), fd);
+    if (on_list != lock_files.end()) lock_files.erase(on_list);
+    ::close(fd);
+}
+
+// A lock file's descriptor, closed through close_lock_file when it goes.
+using LockDescriptor = detail::OwnedDescriptor<close_lock_file>;
+
 // A lock file opened, or what refused it: its errno and why in the user's words.
 struct LockFile {
-    Descriptor fd;
+    LockDescriptor fd;
     int error = 0;
     std::string reason;
 };
@@ -95,8 +133,8 @@ LockFile open_lock_file(int folder, const std::string& name, const struct stat* 
     };
     for (int attempt = 0; attempt < 3; ++attempt) {
         LockFile out;
-        out.fd = Descriptor(
-            ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0200));
+        out.fd = LockDescriptor(
+            open_lock_at(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0200));
         if (out.fd.get() >= 0) {
             // Made just now by this writer: no other file.
             follow_file(out.fd.get(), file, bits);
@@ -112,13 +150,13 @@ LockFile open_lock_file(int folder, const std::string& name, const struct stat* 
         }
         if (LockFile refused = no_lock_file(found); refused.error != 0) return refused;
         constexpr int kOpen = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-        out.fd = Descriptor(::openat(folder, name.c_str(), kOpen));
+        out.fd = LockDescriptor(open_lock_at(folder, name, kOpen));
         // This user's, for a file of this user's, shut to it by bits it was made with or left at:
         // brought to the file's.
         if (out.fd.get() < 0 && errno == EACCES && found.st_uid == me && owner == me &&
             (found.st_mode & 07777) != bits) {
             open_own_lock_file(folder, name, found, bits);
-            out.fd = Descriptor(::openat(folder, name.c_str(), kOpen));
+            out.fd = LockDescriptor(open_lock_at(folder, name, kOpen));
         }
         if (out.fd.get() < 0) {
             if (errno == ENOENT) continue;
@@ -156,11 +194,11 @@ std::atomic<std::chrono::steady_clock::rep> let_go_at{0};
 
 // A writer of this process that waits in a lock file's queue.
 struct QueuedWriter {
-    explicit QueuedWriter(Descriptor& own) : fd(&own) {}
+    explicit QueuedWriter(LockDescriptor& own) : fd(&own) {}
 
     // Its own descriptor of the lock file (empty while lent to the queue); the locked one once
     // answered.
-    Descriptor* fd;
+    LockDescriptor* fd;
     std::condition_variable answered_now;
     bool answered = false;
     int error = 0;
@@ -210,12 +248,12 @@ void wait_in_queue(std::list<LockQueue>::iterator queue) {
             QueuedWriter& first = *queue->writers.front();
             queue->writers.pop_front();
             const int own = first.fd->release();
-            *first.fd = Descriptor(std::exchange(queue->fd, own));
+            *first.fd = LockDescriptor(std::exchange(queue->fd, own));
             answer(first, 0);
         }
         if (queue->writers.empty()) {
             // Nobody waits any longer: a lock got is let go at once.
-            if (queue->fd >= 0) ::close(queue->fd);
+            close_lock_file(queue->fd);
             queues.erase(queue);
             return;
         }
@@ -223,34 +261,58 @@ void wait_in_queue(std::list<LockQueue>::iterator queue) {
     }
 }
 
-// Around a fork the queues are held, so that none is halfway changed in the child.
-void hold_queues() {
+// Around a fork the queues and the list of lock files are held, so that none is halfway changed
+// in the child.
+void hold_for_fork() {
     queues_mutex.lock();
+    lock_files_mutex.lock();
 }
 
-void let_queues_go() {
+void let_go_after_fork() {
+    lock_files_mutex.unlock();
     queues_mutex.unlock();
 }
 
-// A child process made by fork has none of the queues' threads: it forgets the queues and closes
-// the descriptors they and their writers would wait with, so that a lock the parent's thread gets
-// on one of them is never held on in the child as well.
-void forget_queues() {
-    for (LockQueue& queue : queues) {
-        if (queue.fd >= 0) ::close(queue.fd);
-        for (QueuedWriter* writer : queue.writers) ::close(writer->fd->release());
-    }
+// A child made by fork has none of its parent's locks, and none of the queues' threads: it forgets
+// the queues, and each lock file's descriptor it has from its parent, whether the parent held the
+// lock with it, waited for it or was about to ask, gives way to one open on no file ("/", for its
+// name alone) under the same number. The child's copy of the open lock file is closed, never
+// unlocked (that would let the parent's lock go): the lock stays the parent's alone, and whatever
+// in the child owns the number (a lock held by the thread that forked) closes the stand-in when it
+// goes, never a file the child opened since. Only where not even "/" can be opened are the numbers
+// left free.
+void forget_in_child() {
     queues.clear();
+    if (!lock_files.empty()) {
+        // The first closed before the stand-in is opened, so that it finds a number free even in
+        // a full table (this very one, then).
+        const int first = lock_files.front();
+        ::close(first);
+        const int stand_in = ::open("/", O_PATH | O_CLOEXEC);
+        for (const int fd : lock_files) {
+            if (stand_in < 0 && fd != first)
+                ::close(fd);
+            else if (stand_in >= 0 && fd != stand_in)
+                ::dup3(stand_in, fd, O_CLOEXEC);
+        }
+        if (stand_in >= 0 && stand_in != first) ::close(stand_in);
+        lock_files.clear();
+    }
+    lock_files_mutex.unlock();
     queues_mutex.unlock();
+}
+
+// Set up once, before the process opens its first lock file.
+void forget_in_forked_children() {
+    static const int registered = ::pthread_atfork(hold_for_fork, let_go_after_fork, forget_in_child);
+    (void)registered;
 }
 
 // Takes the lock of the lock file open as `fd`, waiting until `until` at most: 0 (the lock held by
 // `fd`), ETIMEDOUT when other holders kept it all that time, EAGAIN when no thread could be started
 // to wait on, or the errno of a lock refused.
-int take_turn(Descriptor& fd, std::chrono::steady_clock::time_point until) {
+int take_turn(LockDescriptor& fd, std::chrono::steady_clock::time_point until) {
     using Clock = std::chrono::steady_clock;
-    static const int forked_children_forget = ::pthread_atfork(hold_queues, let_queues_go, forget_queues);
-    (void)forked_children_forget;
     const Clock::time_point back = Clock::time_point(Clock::duration(let_go_at.load())) + kStepAside;
     if (back > Clock::now()) std::this_thread::sleep_until(std::min(back, until));
     struct stat file {};
@@ -272,7 +334,7 @@ int take_turn(Descriptor& fd, std::chrono::steady_clock::time_point until) {
         try {
             std::thread(wait_in_queue, queue).detach();
         } catch (const std::system_error&) {
-            fd = Descriptor(queue->fd);
+            fd = LockDescriptor(queue->fd);
             queues.erase(queue);
             return EAGAIN;
         }
@@ -287,6 +349,13 @@ int take_turn(Descriptor& fd, std::chrono::steady_clock::time_point until) {
 }
 
 }  // namespace
+
+std::size_t detail::waiting_writers() {
+    const std::lock_guard hold(queues_mutex);
+    std::size_t n = 0;
+    for (const LockQueue& queue : queues) n += queue.writers.size();
+    return n;
+}
 
 EditLock::EditLock(const std::string& path, std::chrono::milliseconds wait,
                    std::chrono::steady_clock::time_point since) {
@@ -331,7 +400,7 @@ EditLock::EditLock(const std::string& path, std::chrono::milliseconds wait,
 
 EditLock::~EditLock() {
     if (fd_ < 0) return;
-    ::close(fd_);
+    close_lock_file(fd_);
     let_go_at.store(std::chrono::steady_clock::now().time_since_epoch().count());
 }
 

@@ -48,8 +48,12 @@
 // thread get the lock with nobody left to give it to, it lets it go at once: a writer refused never
 // holds the lock afterwards, and however many are refused while a program that hangs holds the
 // lock, the process keeps one thread and one descriptor waiting. A child process made by fork
-// forgets the waits of its parent and closes their descriptors, so that it never holds a lock
-// that its parent's thread gets.
+// (without exec) holds none of its parent's locks and waits in none of its queues: its copies of
+// every lock file its parent had open, held, waited for or about to be asked, are closed, never
+// unlocked, as it is made, so that it never holds a lock its parent holds or gets later. An
+// EditLock the child has from its parent holds nothing there (let go, it closes a stand-in under
+// its descriptor's number, no file of the child's); a child that is to write the file takes a
+// lock of its own, which waits for the parent like any other writer.
 //
 // Two long names alike in their first part share one lock: they only wait for each other. Writers
 // on two machines of a shared folder exclude each other where its file system carries flock

@@ -38,8 +38,8 @@ int fault(Step step) {
     return f ? f(step) : 0;
 }
 
-Descriptor::~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
+void close_descriptor(int fd) {
+    ::close(fd);
 }
 
 std::string by_descriptor(int fd) {

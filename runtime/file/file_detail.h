@@ -13,13 +13,19 @@
 
 namespace rt::file::detail {
 
-// A descriptor, closed when it goes.
-class Descriptor {
+// Closes a descriptor (::close).
+void close_descriptor(int fd);
+
+// A descriptor, closed by `Close` when it goes.
+template <void (*Close)(int)>
+class OwnedDescriptor {
 public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
-    ~Descriptor();
-    Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Descriptor& operator=(Descriptor&& other) noexcept {
+    explicit OwnedDescriptor(int fd = -1) : fd_(fd) {}
+    ~OwnedDescriptor() {
+        if (fd_ >= 0) Close(fd_);
+    }
+    OwnedDescriptor(OwnedDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    OwnedDescriptor& operator=(OwnedDescriptor&& other) noexcept {
         std::swap(fd_, other.fd_);
         return *this;
     }
@@ -29,6 +35,9 @@ public:
 private:
     int fd_;
 };
+
+// A descriptor, closed when it goes.
+using Descriptor = OwnedDescriptor<close_descriptor>;
 
 // The errno the tests' fault gives `step` (step_faults.h), or 0 to run it.
 int fault(Step step);

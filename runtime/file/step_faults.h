@@ -1,8 +1,11 @@
 // For tests only: makes a step of Replacement or EditLock fail as the system would, where no real
 // condition makes it fail on demand (a sync or a permission change that refuses, a close that
 // reports a write lost on a network share, a system without /proc, a wait for a lock that a signal
-// cuts short). Nothing of the program sets it.
+// cuts short); and tells how many writers wait in the lock's queues, which a test cannot see
+// otherwise. Nothing of the program uses either.
 #pragma once
+
+#include <cstddef>
 
 namespace rt::file::detail {
 
@@ -19,5 +22,8 @@ using StepFault = int (*)(Step step);
 
 // Sets the fault every replacement of the process consults from now on; nullptr for none.
 void set_step_fault(StepFault fault);
+
+// How many writers of the process wait in the queues of lock files (EditLock) now.
+std::size_t waiting_writers();
 
 }  // namespace rt::file::detail

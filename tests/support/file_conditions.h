@@ -2,14 +2,17 @@
 // the size of every file the process writes), a folder or file the process may not write (tried as
 // another user when the tests run as the superuser, who may write anything), and a step of a file
 // replacement that the system refuses (runtime/file/step_faults.h). Also what a folder holds,
-// hidden names included, a path near the system's limit, a bounded wait for a child process,
-// another user's process that holds what it opened, and another process that holds a file's edit
-// lock.
+// hidden names included, a path near the system's limit, bounded waits for a child process's end
+// and for its answer (a child that hangs fails the test that waits for it, saying so, rather than
+// holding it up until the test run's own limit), another user's process that holds what it
+// opened, and another process that holds a file's edit lock.
 #pragma once
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -19,7 +22,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -30,6 +35,7 @@
 #include "runtime/file/edit_lock.h"
 #include "runtime/file/replacement.h"
 #include "runtime/file/step_faults.h"
+#include "support/wait.h"
 
 namespace support {
 
@@ -59,29 +65,73 @@ private:
 // The user who owns none of a test's files.
 inline constexpr uid_t kOtherUser = 65534;
 
+// The exit status of `child` (as waitpid gives it), waiting `limit` at most; a child still running
+// then is killed, the test failed saying so, and -1 answered.
+inline int wait_for_child(pid_t child, std::chrono::milliseconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() >= until) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            ADD_FAILURE() << "child process " << child << " had not ended after " << limit.count()
+                          << " ms: killed";
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return status;
+}
+
+// The byte child process `child` answers on `fd`, the read end of a pipe whose other end the child
+// alone holds, waiting `limit` at most: 0 to 255, or -1 when the child closed the pipe without one
+// (it ended) or gave none in time (the test failed saying so; killing the child is the caller's).
+inline int child_answer(int fd, pid_t child, std::chrono::milliseconds limit = kGiveUp) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        pollfd ready{fd, POLLIN, 0};
+        const int polled =
+            left.count() > 0 ? ::poll(&ready, 1, static_cast<int>(std::min<long long>(left.count(), INT_MAX)))
+                             : 0;
+        if (polled < 0 && errno == EINTR) continue;
+        if (polled == 0) {
+            ADD_FAILURE() << "child process " << child << " gave no answer in " << limit.count() << " ms";
+            return -1;
+        }
+        unsigned char answer = 0;
+        const ssize_t got = ::read(fd, &answer, 1);
+        if (got < 0 && errno == EINTR) continue;
+        return got == 1 ? answer : -1;
+    }
+}
+
 // Runs `attempt` as a user other than the files' owner and answers its result (0 to 255): in a
-// child process that becomes kOtherUser when the tests run as the superuser, else right here (the
-// tests' own user is then no superuser either). -1 when the child could not run it.
-inline int as_other_user(const std::function<int()>& attempt) {
-    if (::geteuid() != 0) return attempt();
+// child process that becomes kOtherUser when the tests run as the superuser, else stays this user
+// (who is then no superuser either). -1 when the child could not run it, or had not ended after
+// `limit` (it is killed, and the test failed saying so).
+inline int as_other_user(const std::function<int()>& attempt, std::chrono::milliseconds limit = kGiveUp) {
     const pid_t child = ::fork();
     if (child < 0) return -1;
     if (child == 0) {
-        if (::setgroups(0, nullptr) != 0 || ::setgid(kOtherUser) != 0 || ::setuid(kOtherUser) != 0)
+        if (::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(kOtherUser) != 0 || ::setuid(kOtherUser) != 0))
             ::_exit(255);
         ::_exit(attempt() & 0xFF);
     }
-    int status = 0;
-    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    const int status = wait_for_child(child, limit);
+    if (status < 0 || !WIFEXITED(status)) return -1;
     return WEXITSTATUS(status);
 }
 
 // A process that runs `attempt` as as_other_user does and then stays, holding whatever it opened
 // and locked, until the object goes (it is killed then): for a test of what another user's
-// descriptors and locks can do to this one's writes.
+// descriptors and locks can do to this one's writes. Its answer is waited for `limit` at most.
 class OtherUserProcess {
 public:
-    explicit OtherUserProcess(const std::function<int()>& attempt) {
+    explicit OtherUserProcess(const std::function<int()>& attempt,
+                              std::chrono::milliseconds limit = kGiveUp) {
         int answer[2];
         if (::pipe(answer) != 0) return;
         child_ = ::fork();
@@ -95,8 +145,7 @@ public:
             for (;;) ::pause();
         }
         ::close(answer[1]);
-        unsigned char result = 0;
-        if (child_ > 0 && ::read(answer[0], &result, 1) == 1) answer_ = result;
+        if (child_ > 0) answer_ = child_answer(answer[0], child_, limit);
         ::close(answer[0]);
     }
     ~OtherUserProcess() {
@@ -117,18 +166,26 @@ private:
 };
 
 // Another process that holds the edit lock of `path` (runtime/file/edit_lock.h) until the object
-// goes, as a copy of the program that hangs while it writes the file would. It does nothing but
-// wait, so a test process with threads may start it. The lock is waited for a moment: a wait of
-// this process given up earlier may hold it for an instant as it lets it go.
+// goes, as a copy of the program that hangs while it writes the file would: a child that takes the
+// lock itself (a child holds none of the locks its parent holds) and answers whether it got it. The
+// lock is waited for a moment: a wait of this process given up earlier may hold it for an instant
+// as it lets it go.
 class HeldEditLock {
 public:
     explicit HeldEditLock(const std::string& path) {
-        const rt::file::EditLock lock(path, std::chrono::seconds(5));
-        if (!lock.ok()) return;
-        // The child's copy of the descriptor holds the lock once this process's closes.
+        int answer[2];
+        if (::pipe2(answer, O_CLOEXEC) != 0) return;
         child_ = ::fork();
-        if (child_ == 0)
+        if (child_ == 0) {
+            ::close(answer[0]);
+            const rt::file::EditLock lock(path, std::chrono::seconds(5));
+            const unsigned char held = lock.ok() ? 1 : 0;
+            if (::write(answer[1], &held, 1) != 1 || !lock.ok()) ::_exit(1);
             for (;;) ::pause();
+        }
+        ::close(answer[1]);
+        held_ = child_ > 0 && child_answer(answer[0], child_) == 1;
+        ::close(answer[0]);
     }
     ~HeldEditLock() {
         if (child_ <= 0) return;
@@ -139,10 +196,11 @@ public:
     HeldEditLock(const HeldEditLock&) = delete;
     HeldEditLock& operator=(const HeldEditLock&) = delete;
 
-    bool held() const { return child_ > 0; }
+    bool held() const { return held_; }
 
 private:
     pid_t child_ = -1;
+    bool held_ = false;
 };
 
 // A folder another user may reach (the test's folders are made private to the test's user).
@@ -196,22 +254,6 @@ inline std::vector<std::string> names_in_folder(const std::filesystem::path& fol
         out.push_back(e.path().filename().string());
     std::sort(out.begin(), out.end());
     return out;
-}
-
-// The exit status of `child` (as waitpid gives it), waiting `limit` at most; a child still running
-// then is killed and -1 answered.
-inline int wait_for_child(pid_t child, std::chrono::seconds limit) {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    int status = 0;
-    while (::waitpid(child, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() >= until) {
-            ::kill(child, SIGKILL);
-            ::waitpid(child, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return status;
 }
 
 // Removes the folder `name` of the folder open as `at`, with everything in it, one name at a time

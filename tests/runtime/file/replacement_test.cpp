@@ -4,6 +4,7 @@
 #include "runtime/file/replacement.h"
 
 #include <fcntl.h>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -32,9 +33,11 @@
 
 #include "runtime/file/edit_lock.h"
 #include "runtime/file/machine.h"
+#include "runtime/file/step_faults.h"
 #include "runtime/value/strings.h"
 #include "support/file_conditions.h"
 #include "support/files.h"
+#include "support/wait.h"
 
 namespace {
 
@@ -209,8 +212,8 @@ TEST_F(Replace, OnlyTheLeftoversOfGoneWritersAreRemoved) {
         r.write("half of it");
         ::_exit(0);
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const int status = support::wait_for_child(child, support::kGiveUp);
+    ASSERT_NE(status, -1);
     std::vector<std::string> dead = others({"report.xlsx"});
     ASSERT_EQ(dead.size(), 2u);  // the live writer's and the killed one's
     dead.erase(std::remove_if(dead.begin(), dead.end(),
@@ -335,8 +338,8 @@ TEST_F(Replace, AScratchFolderNeverOutlivesItsWriter) {
         put(r.scratch_folder() + "/tmp.rows", "half");
         ::_exit(0);
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const int status = support::wait_for_child(child, support::kGiveUp);
+    ASSERT_NE(status, -1);
     ASSERT_EQ(others({"rows.xlsx"}).size(), 2u);  // its temporary file and its scratch folder
     {
         Replacement alive(file);
@@ -633,8 +636,8 @@ TEST_F(Replace, AWriterKilledOnTheWayLeavesTheEarlierFile) {
         ::raise(SIGKILL);
         ::_exit(0);
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const int status = support::wait_for_child(child, support::kGiveUp);
+    ASSERT_NE(status, -1);
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(read_file(file), "old");
     const std::vector<std::string> left = others({"private.csv"});
@@ -811,6 +814,11 @@ TEST_F(Replace, EditLocksOfOneNameTakeTurns) {
     EXPECT_EQ(read_file(file), "[s]\n");
 }
 
+// How many threads the process has.
+long threads() {
+    return std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator());
+}
+
 // Writers on several threads of one process wait for a lock that another process holds through the
 // process's one wait in the lock's queue: one thread more than the writers, not one each. Once the
 // holder lets go they are answered in turn, each holding the lock alone, none refused.
@@ -819,17 +827,13 @@ TEST_F(Replace, WritersOnThreadsOfOneProcessShareOneWait) {
     constexpr int kWriters = 6;
     const std::string file = path("host.ini");
     put(file, "[s]\n");
-    const auto threads = [] {
-        return std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator());
-    };
     auto holder = std::make_unique<support::HeldEditLock>(file);
     ASSERT_TRUE(holder->held());
     const auto before = threads();
-    std::atomic<int> asking{0}, held{0}, holding{0}, most_holding{0};
+    std::atomic<int> held{0}, holding{0}, most_holding{0};
     std::vector<std::thread> writers;
     for (int w = 0; w < kWriters; ++w) {
         writers.emplace_back([&] {
-            ++asking;
             const EditLock lock(file, 60s);
             if (!lock.ok()) return;
             ++held;
@@ -842,16 +846,160 @@ TEST_F(Replace, WritersOnThreadsOfOneProcessShareOneWait) {
             --holding;
         });
     }
-    // Every writer asking, and the wait started.
-    const auto until = std::chrono::steady_clock::now() + 60s;
-    while ((asking < kWriters || threads() < before + kWriters + 1) &&
-           std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(1ms);
+    // Counted once every writer waits in the queue: by then each writer's wait has made whatever
+    // threads it makes.
+    const bool all_waiting = support::eventually(
+        [] { return rt::file::detail::waiting_writers() == static_cast<std::size_t>(kWriters); },
+        support::kGiveUp);
+    EXPECT_TRUE(all_waiting) << rt::file::detail::waiting_writers() << " of " << kWriters
+                             << " writers waiting";
     EXPECT_EQ(threads(), before + kWriters + 1);
     holder.reset();
     for (std::thread& writer : writers) writer.join();
     EXPECT_EQ(held, kWriters);
     EXPECT_EQ(most_holding, 1);
+}
+
+// A writer of this process on a thread of its own: it takes the lock of `file`, waiting for it up
+// to a minute, and holds it until it is let go (or goes).
+class ThreadWriter {
+public:
+    explicit ThreadWriter(const std::string& file)
+        : thread_([this, file] {
+              const EditLock lock(file, std::chrono::seconds(60));
+              std::unique_lock hold(mutex_);
+              held_ = lock.ok() ? 1 : -1;
+              changed_.notify_all();
+              changed_.wait(hold, [this] { return let_go_; });
+          }) {}
+    ~ThreadWriter() { let_go(); }
+    ThreadWriter(const ThreadWriter&) = delete;
+    ThreadWriter& operator=(const ThreadWriter&) = delete;
+
+    // Whether it holds the lock, waiting for its answer support::kGiveUp at most.
+    bool holds() {
+        std::unique_lock hold(mutex_);
+        changed_.wait_for(hold, support::kGiveUp, [this] { return held_ != 0; });
+        return held_ == 1;
+    }
+    void let_go() {
+        {
+            const std::lock_guard hold(mutex_);
+            let_go_ = true;
+        }
+        changed_.notify_all();
+        if (thread_.joinable()) thread_.join();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int held_ = 0;  // 1 held, -1 refused, 0 not answered yet
+    bool let_go_ = false;
+    std::thread thread_;
+};
+
+// A child made by fork holds none of its parent's locks and waits in none of its queues. Made
+// while the parent holds the lock on the thread that forks or on another thread, or waits for it
+// in the queue on another thread (and gets it there once the holder lets go): once the parent lets
+// go, the lock is free with the child still alive, and the child's own writer, asking as the
+// parent lets go, gets it. The child's copy of a lock the forking thread held, gone in the child,
+// closes none of the child's files and lets none of its locks go.
+TEST_F(Replace, AForkedChildHoldsNoneOfItsParentsLocks) {
+    using namespace std::chrono_literals;
+    const std::string file = path("host.ini");
+    const std::string lock_file = path(".host.ini.quovane-lock");
+    put(file, "[s]\n");
+    // Whether anybody holds the lock now, asked by a descriptor of the test's own (no lock file:
+    // nobody).
+    const auto held = [&] {
+        const int fd = ::open(lock_file.c_str(), O_WRONLY | O_CLOEXEC);
+        const bool taken = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+        if (fd >= 0) ::close(fd);
+        return taken;
+    };
+    // What the child answers.
+    constexpr int kRefused = 0, kHeld = 1, kLetGo = 2, kFileClosed = 3;
+    enum class Parent { HoldsOnTheForkingThread, HoldsOnAnotherThread, WaitsOnAnotherThread };
+    struct Case {
+        const char* what;
+        Parent parent;
+    };
+    const Case cases[] = {
+        {"the parent holds the lock on the thread that forks", Parent::HoldsOnTheForkingThread},
+        {"the parent holds the lock on another thread", Parent::HoldsOnAnotherThread},
+        {"the parent waits for the lock in its queue on another thread", Parent::WaitsOnAnotherThread},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(held());
+        std::optional<EditLock> forking_threads;
+        std::unique_ptr<support::HeldEditLock> holder;
+        std::unique_ptr<ThreadWriter> writer;
+        if (c.parent == Parent::HoldsOnTheForkingThread) {
+            forking_threads.emplace(file, 0ms);
+            ASSERT_TRUE(forking_threads->ok());
+        } else if (c.parent == Parent::HoldsOnAnotherThread) {
+            writer = std::make_unique<ThreadWriter>(file);
+            ASSERT_TRUE(writer->holds());
+        } else {
+            holder = std::make_unique<support::HeldEditLock>(file);
+            ASSERT_TRUE(holder->held());
+            // The writer waits in the queue once its queue's thread is there (the writer takes its
+            // place in the queue before a fork can begin).
+            const long before = threads();
+            writer = std::make_unique<ThreadWriter>(file);
+            ASSERT_TRUE(support::eventually([&] { return threads() == before + 2; }, support::kGiveUp));
+        }
+        int go[2], answer[2];
+        ASSERT_EQ(::pipe2(go, O_CLOEXEC), 0);
+        ASSERT_EQ(::pipe2(answer, O_CLOEXEC), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(go[1]);
+            ::close(answer[0]);
+            char byte = 0;
+            const auto told = [&] { return ::read(go[0], &byte, 1) == 1; };
+            const auto say = [&](unsigned char what) { return ::write(answer[1], &what, 1) == 1; };
+            if (!told()) ::_exit(1);
+            // Files the child opens after the fork, in the lowest numbers free: none of them goes
+            // when the copy of the parent's lock does.
+            std::vector<int> opened;
+            for (int i = 0; i < 16; ++i) opened.push_back(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+            {
+                const EditLock own(file, 20s);
+                forking_threads.reset();
+                const bool kept = std::all_of(opened.begin(), opened.end(),
+                                              [](int fd) { return ::fcntl(fd, F_GETFD) != -1; });
+                if (!say(!own.ok() ? kRefused : kept ? kHeld : kFileClosed) || !told()) ::_exit(1);
+            }
+            say(kLetGo);
+            told();  // until the parent closes its end
+            ::_exit(0);
+        }
+        ::close(go[0]);
+        ::close(answer[1]);
+        if (holder) {
+            // The parent's writer gets the lock through its queue.
+            holder.reset();
+            EXPECT_TRUE(writer->holds());
+        }
+        // The child asks as the parent lets go.
+        EXPECT_EQ(::write(go[1], "g", 1), 1);
+        forking_threads.reset();
+        if (writer) writer->let_go();
+        EXPECT_EQ(support::child_answer(answer[0], child), kHeld)
+            << kRefused << ": the child's own writer did not get the lock; " << kFileClosed
+            << ": a file the child opened was closed with the copy of its parent's lock";
+        EXPECT_TRUE(held()) << "the child's writer holds the lock";
+        EXPECT_EQ(::write(go[1], "g", 1), 1);
+        EXPECT_EQ(support::child_answer(answer[0], child), kLetGo);
+        EXPECT_FALSE(held()) << "the child, alive, holds the lock it was made with";
+        ::close(go[1]);
+        EXPECT_EQ(support::wait_for_child(child, support::kGiveUp), 0);
+        ::close(answer[0]);
+    }
 }
 
 // How often the queue's wait was tried under queue_fault, the errno it answers the first two
@@ -1329,6 +1477,21 @@ TEST_F(Replace, TheStreamWritesThroughTheReplacement) {
     EXPECT_EQ(r.commit(), EFBIG);
     EXPECT_EQ(read_file(file), expected);
     EXPECT_EQ(names(), std::vector<std::string>{"rows.txt"});
+}
+
+// A child process that never ends, nor answers.
+int hang() {
+    for (;;) ::pause();
+}
+
+// A test that waits for a child process that hangs fails within the bound it gives, saying so,
+// and the child is killed: the test run goes on rather than wait until its own limit.
+TEST(ChildWaits, AChildThatHangsFailsTheTestWithinItsBound) {
+    EXPECT_NONFATAL_FAILURE(EXPECT_EQ(support::as_other_user(hang, std::chrono::milliseconds(300)), -1),
+                            "had not ended after 300 ms: killed");
+    EXPECT_NONFATAL_FAILURE(
+        EXPECT_EQ(support::OtherUserProcess(hang, std::chrono::milliseconds(300)).answer(), -1),
+        "gave no answer in 300 ms");
 }
 
 }  // namespace

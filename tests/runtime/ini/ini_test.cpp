@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <numeric>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -362,9 +363,12 @@ TEST_F(Ini, AWriterThatHoldsTheLockForeverDoesNotHangTheOthers) {
         for (;;) ::pause();
     }
     ::close(ready[1]);
-    char held = 0;
-    ASSERT_EQ(::read(ready[0], &held, 1), 1);
+    const int held = support::child_answer(ready[0], hung);
     ::close(ready[0]);
+    if (held != '1') {
+        ::kill(hung, SIGKILL);
+        support::wait_for_child(hung, std::chrono::seconds(10));
+    }
     ASSERT_EQ(held, '1');
 
     const auto begun = std::chrono::steady_clock::now();
@@ -692,17 +696,21 @@ int slow_sync(rt::file::detail::Step step) {
 // Copies of the program that keep saving settings to one profile, all on one processor that a busy
 // program shares, on a slow disk: they take turns. Every action is kept, and none waits while
 // another writer goes again and again, however quickly that one comes back for the lock. Turns
-// are counted, not timed: no action may see more than six actions of each other writer end while
-// it waits (in the queue's order, one each). The writers wait for the lock as long as it takes (one
-// that hangs holding it is AWriterThatHoldsTheLockForeverDoesNotHangTheOthers' case) and run ahead
-// of the machine's other programs where the process may set it (the superuser, who runs the tests
-// in CI, may), so that these do not decide the turns by running between the writer woken and the
-// lock: the system wakes every waiting writer at once and the first to run takes it. The most any
-// action saw go by was 5 on a quiet processor (7 in the sanitizer build); with eight copies of the
-// test and four busy loops on two processors, 6 to 8 and now and then up to 22 in the sanitizer
-// build. On a quiet processor, a writer that let the lock go and asked again at once (no step
-// aside) had others see 45 or more go by; asking now and then instead of waiting in the queue, 33
-// or more (every 8 ms, stepping aside), 89 or more (every 2 ms, not stepping aside).
+// are counted, not timed: no action may see more than six actions of any one other writer end
+// while it waits (in the queue's order, one each; twelve in the sanitizer build, below). The writers wait for
+// the lock as long as it takes (one that hangs holding it is
+// AWriterThatHoldsTheLockForeverDoesNotHangTheOthers' case) and run ahead of the machine's other programs
+// where the process may set it (the superuser, who runs the tests in CI, may), so that these do not decide
+// the turns by running between the writer woken and the lock: the system wakes every waiting writer at once
+// and the first to run takes it. The most any action saw of one other writer go by was 2 or 3 on a quiet
+// processor, in either build; with eight copies of the test on two processors beside four busy loops, up to 3
+// in the normal build and 5 in the sanitizer build, and beside eight busy loops and a writer that syncs a
+// file, 4 and 6. The sanitizer build, every step of it several times slower, wakes a writer later than its 2
+// ms step aside, so there the bound is twice as wide. On a quiet processor, a writer that let the lock go and
+// asked again at once (no step aside) had others see 11 to 19 of its actions go by (38 to 50 beside the busy
+// loops; 6 to 11 in the sanitizer build, which tells that fault from a loaded machine no longer); asking now
+// and then instead of waiting in the queue, every 8 ms, stepping aside, 13 to 18 (24 to 35 in the sanitizer
+// build); every 2 ms, not stepping aside, 42 to 48 (16 to 25).
 TEST_F(Ini, WritersOnOneBusyProcessorTakeTurns) {
     constexpr int kWriters = 6;
     constexpr int kActions = 50;
@@ -783,17 +791,24 @@ TEST_F(Ini, WritersOnOneBusyProcessorTakeTurns) {
     }
     ASSERT_EQ(actions.size(), static_cast<std::size_t>(kWriters * kActions));
     int refused = 0;
-    int most_passed = 0;  // the most actions of other writers that ended while one action waited
+    // The most actions of one other writer that ended while one action waited, and of all others.
+    int most_passed = 0, most_passed_all = 0;
     for (const Action& a : actions) {
         if (a.error != 0) ++refused;
-        most_passed =
-            std::max(most_passed,
-                     static_cast<int>(std::count_if(actions.begin(), actions.end(), [&](const Action& other) {
-                         return other.writer != a.writer && other.ended > a.begun && other.ended < a.ended;
-                     })));
+        std::vector<int> passed(kWriters, 0);
+        for (const Action& other : actions)
+            if (other.writer != a.writer && other.ended > a.begun && other.ended < a.ended)
+                ++passed[static_cast<std::size_t>(other.writer)];
+        most_passed = std::max(most_passed, *std::max_element(passed.begin(), passed.end()));
+        most_passed_all = std::max(most_passed_all, std::accumulate(passed.begin(), passed.end(), 0));
     }
     EXPECT_EQ(refused, 0);
-    EXPECT_LE(most_passed, 6 * (kWriters - 1));
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr int kMostPassed = 12;
+#else
+    constexpr int kMostPassed = 6;
+#endif
+    EXPECT_LE(most_passed, kMostPassed) << "of all other writers together: " << most_passed_all;
     EXPECT_EQ(ProfileString(path(), "till", "shared", ""), "kept");
 }
 

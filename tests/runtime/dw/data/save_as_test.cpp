@@ -20,7 +20,9 @@
 #include "runtime/dw/data/datawindow.h"
 #include "runtime/dw/data/xlsx_file.h"
 #include "support.h"
+#include "support/file_conditions.h"
 #include "support/sheet_cells_fixture.h"
+#include "support/wait.h"
 
 using rt::Value;
 using rt::dw::DataWindow;
@@ -606,8 +608,8 @@ TEST(SaveAsCells, ASaveThatDoesNotFinishKeepsTheEarlierFile) {
                 std::signal(SIGXFSZ, SIG_DFL);
                 ::_exit(dw.SaveAs(file.string(), type) == 1 ? 0 : 1);
             }
-            int status = 0;
-            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            const int status = support::wait_for_child(child, support::kGiveUp);
+            ASSERT_NE(status, -1);
             ASSERT_TRUE(WIFSIGNALED(status)) << "the save ended by itself: " << status;
             EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
             EXPECT_TRUE(dwdata::read_file(file.string()) == "old");
