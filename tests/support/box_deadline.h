@@ -60,14 +60,15 @@ inline std::string what_stands(const QMessageBox& box) {
            "\n  the pop-up: " + named(QApplication::activePopupWidget()) + "\n";
 }
 
-// Watches `box` from its own event loop from the moment it showed: should it still stand once
-// `within` has passed, the test fails, saying what stood on the screen and what the service did
-// to answer it, and the box is ended as its close box ends it (the program reads the answer of
-// its cancelling button). Ends with the call that shows the box, which owns it.
+// Watches `box`, on the screen now, from its own event loop: should it still stand once `within`
+// has passed, the test fails, saying what stood on the screen and what was done to answer it, and
+// the box is ended as its close box ends it (the program reads the answer of its cancelling
+// button). Made by what answers the box and living as long as the box's wait at least (the call
+// that shows it holds it, or the test), it ends with its owner.
 class BoxDeadline final : public QObject {
 public:
-    BoxDeadline(QMessageBox* box, std::chrono::milliseconds within) : box_(box), within_(within) {
-        shown_ = std::chrono::steady_clock::now();
+    BoxDeadline(QMessageBox* box, std::chrono::milliseconds within)
+        : box_(box), within_(within), shown_(std::chrono::steady_clock::now()) {
         timer_.setSingleShot(true);
         QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] { expire(); });
         timer_.start(within_);
@@ -75,12 +76,14 @@ public:
     BoxDeadline(const BoxDeadline&) = delete;
     BoxDeadline& operator=(const BoxDeadline&) = delete;
 
-    // The service clicked `button` (its text) now.
-    void clicked(const QAbstractButton* button) {
+    // What was done to answer it, now: "“确定” clicked", say.
+    void tried(const std::string& what) {
         const auto ms =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - shown_);
-        done_ += (button ? "“" + button->text().toStdString() + "”" : std::string("a button that was gone")) +
-                 " clicked " + std::to_string(ms.count()) + " ms after it showed; ";
+        done_ += what + " " + std::to_string(ms.count()) + " ms after it showed; ";
+    }
+    void clicked(const QAbstractButton* button) {
+        tried(button ? "“" + button->text().toStdString() + "” clicked" : std::string("no button to click"));
     }
 
 private:
@@ -88,7 +91,8 @@ private:
         if (!box_ || !box_->isVisible()) return;
         ADD_FAILURE() << "the message box “" << box_->windowTitle().toStdString() << "” still stood "
                       << within_.count() << " ms after it showed ("
-                      << (done_.empty() ? "not clicked; " : done_) << "it took no answer), and was ended:\n"
+                      << (done_.empty() ? "no answer tried; " : done_)
+                      << "it took no answer), and was ended:\n"
                       << what_stands(*box_);
         box_->reject();
     }
