@@ -18,10 +18,8 @@
 #include <QWidget>
 #include <chrono>
 #include <string>
-#include <utility>
 
 #include "runtime/ui/window.h"
-#include "support/wait.h"
 
 namespace support {
 

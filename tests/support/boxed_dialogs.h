@@ -1,11 +1,11 @@
-// A dialog service for tests of what the windows go through around the program's own boxes: each job
-// shows the Qt service's box (its guard holding the windows), and each message box is the Qt
+// A dialog service for tests of what the windows go through around the program's own boxes: each
+// job shows the Qt service's box (its guard holding the windows), and each message box is the Qt
 // service's own, run in its own event loop and answered there by a click on its default button once
-// it is on the screen, as a person answers it (a box still there `give_up` after it showed fails the
-// test, saying what stood on the screen, and is ended: support::BoxDeadline); the other dialogs (file
-// dialogs, pop-ups, and response windows unless `modal_responses`) are scripted. The test hears as each job
-// begins and as each message box shows, so that it can act at those moments and see the program as the box
-// found it.
+// it is on the screen, as a person answers it (a box still there `give_up` after it showed fails
+// the test, saying what stood on the screen, and is ended: support::BoxDeadline); the other dialogs
+// (file dialogs, pop-ups, and response windows unless `modal_responses`) are scripted. The test
+// hears as each job begins and as each message box shows, so that it can act at those moments and
+// see the program as the box found it.
 #pragma once
 
 #include <QAbstractButton>

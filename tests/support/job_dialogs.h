@@ -1,15 +1,15 @@
 // A dialog service for tests of what a person does while a job runs: each job shows the program's
 // own box (rt::QtDialogs: the box with its bar and 取消, its guard holding the windows and dropping
 // the person's input elsewhere), and each message box is the program's own too, shown in its own
-// event loop as the program shows it: whatever runs in that loop (a timer, a close put off by a job,
-// the clerk's turns) runs there as it would for a person, and the test answers the box a moment
-// later by a click on the button the script names (rt::ScriptedDialogs' message_answers, the
+// event loop as the program shows it: whatever runs in that loop (a timer, a close put off by a
+// job, the clerk's turns) runs there as it would for a person, and the test answers the box a
+// moment later by a click on the button the script names (rt::ScriptedDialogs' message_answers, the
 // default button when none is queued); a box still on the screen `give_up` after it showed fails
-// the test, saying what stood there, and is ended (support::BoxDeadline). Every other dialog is scripted
-// (file dialogs, print dialogs, response windows, pop-up menus). It counts the jobs that live and tells the
-// test as each begins, says what it is doing and ends, and as each message box is about to be answered, so
-// that a test can see what the windows went through from a job's first step to the end of the event that
-// began it.
+// the test, saying what stood there, and is ended (support::BoxDeadline). Every other dialog is
+// scripted (file dialogs, print dialogs, response windows, pop-up menus). It counts the jobs that
+// live and tells the test as each begins, says what it is doing and ends, and as each message box
+// is about to be answered, so that a test can see what the windows went through from a job's first
+// step to the end of the event that began it.
 #pragma once
 
 #include <QAbstractButton>

@@ -17,6 +17,7 @@
 
 #include "runtime/ui/translations.h"
 #include "runtime/ui/window.h"
+#include "support/box_deadline.h"
 #include "support/real_input.h"
 #include "support/scripted_print_server.h"
 #include "ui_fixture.h"
@@ -346,11 +347,7 @@ TEST(QtDialogsTest, ABoxShownAsAnotherClosesKeepsTheKeyboardAndTheClick) {
                 if (!box) return;
                 act(*box);
                 if (!box->isVisible()) return;
-                const QWidget* active = QApplication::activeWindow();
-                const auto* window = dynamic_cast<const Window*>(active);
-                missed = "the box took no answer; the active window was " +
-                         (window ? std::string(window->ClassName())
-                                 : std::string(active ? active->metaObject()->className() : "none"));
+                missed = "the box took no answer:\n" + support::what_stands(*box);
                 box->done(0);
             });
         };
