@@ -170,7 +170,7 @@ private:
     int limit_;
     QTimer timer_;  // also the context of the hand-backs: they go with the person
     QPointer<QMessageBox> answered_;
-    std::vector<std::unique_ptr<support::BoxDeadline>> deadlines_;  // a box that takes no Return ends
+    std::vector<std::unique_ptr<support::BoxDeadline>> deadlines_;  // one that takes no Return is ended
     std::vector<std::string> texts_;
     int looks_ = 0;
     int hand_backs_ = 0, handed_back_ = 0;
