@@ -149,10 +149,21 @@ QWidget* DialogOwner::parent() const {
 
 namespace {
 
+// Whether a modal box on the screen keeps the input from the top-level window `top`: every window
+// but the box and those it parents is under it.
+bool under_modal_box(const QWidget* top) {
+    const QWidget* modal = QApplication::activeModalWidget();
+    for (const QWidget* w = top; w; w = w->parentWidget())
+        if (w == modal) return false;
+    return modal != nullptr;
+}
+
 // Makes `owner` the active window (its frame's active sheet) and gives the focus to the first
-// widget of `chain` that can still take it.
+// widget of `chain` that can still take it. Not while a modal box stands over it (one shown since,
+// the next message of the same event, say): the box stays the active window, taking the keys and
+// the click under way, and gives the focus back itself as it closes.
 void give_back(Window* owner, const std::vector<QPointer<QWidget>>& chain) {
-    if (!owner || !owner->is_open()) return;
+    if (!owner || !owner->is_open() || under_modal_box(owner->window())) return;
     if (owner->is_sheet()) owner->bring_to_front();
     QWidget* top = owner->window();
     if (top && top->isVisible() && !top->isActiveWindow()) top->activateWindow();

@@ -90,8 +90,10 @@ protected:
 // window, and when the dialog closes that window is active again with the focus where it was (on
 // the nearest widget still there when the focused one went away meanwhile, as a DataWindow's edit
 // control does). Without this the window system gives the focus back to whatever comes first in
-// the frame, which may be another sheet. The window raised from is the one holding the focus,
-// unless a DialogOwnerScope names another.
+// the frame, which may be another sheet. A modal box shown since (the next message of the same
+// event) keeps the activation instead while it stands, and gives the focus back itself as it
+// closes. The window raised from is the one holding the focus, unless a DialogOwnerScope names
+// another.
 class DialogOwner {
 public:
     DialogOwner();

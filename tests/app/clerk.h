@@ -23,7 +23,6 @@
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
-#include <QAction>
 #include <QApplication>
 #include <QEvent>
 #include <QLineEdit>
@@ -34,7 +33,6 @@
 #include <QPointer>
 #include <QTabBar>
 #include <QTimer>
-#include <QToolButton>
 #include <QWindow>
 #include <algorithm>
 #include <chrono>
@@ -52,28 +50,14 @@
 #include "host/progress_display.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/window.h"
+#include "support/box_deadline.h"
 #include "support/job_dialogs.h"
 #include "support/real_input.h"
 
 namespace clerk_test {
 
-// A widget as a failure names it: its class (a window's own), its name or text, its window.
-inline std::string describe(const QObject* o) {
-    if (!o) return "(gone)";
-    std::string out = o->metaObject()->className();
-    QString name = o->objectName();
-    if (const auto* b = qobject_cast<const QAbstractButton*>(o); b && !b->text().isEmpty()) name = b->text();
-    if (const auto* t = qobject_cast<const QToolButton*>(o); t && t->defaultAction())
-        name = t->defaultAction()->text();
-    if (const auto* w = dynamic_cast<const rt::Window*>(o)) {
-        out = std::string(w->ClassName());
-        name = QString::fromStdString(w->Title().str());
-    }
-    if (!name.isEmpty()) out += " “" + name.toStdString() + "”";
-    if (const auto* w = qobject_cast<const QWidget*>(o); w && w->window() != w)
-        out += " in " + describe(w->window());
-    return out;
-}
+// A widget as a failure names it.
+using support::describe;
 
 // A click as support::mouse_click makes it, whose release goes only to a window still there: the
 // events run between the press and the release may carry out a close asked during a job, and the

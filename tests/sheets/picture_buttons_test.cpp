@@ -11,12 +11,14 @@
 #include <QThread>
 #include <QTimer>
 #include <chrono>
+#include <memory>
 
 #include "commands/uo_sheet_toolbar_quov.h"
 #include "pictures/pictures.h"
 #include "pictures/w_pic_quov.h"
 #include "sheet_checks_fixture.h"
 #include "sheets/shared_windows.h"
+#include "support/box_deadline.h"
 #include "support/real_input.h"
 #include "support/wait.h"
 
@@ -308,12 +310,15 @@ TEST_F(PictureWindowInFront, TheQuestionAboutAPendingPictureLeavesThePictureWind
         waited.start();
         QTimer answer;
         answer.setInterval(10);
+        std::unique_ptr<support::BoxDeadline> deadline;  // a question that takes no click ends the wait
         QObject::connect(&answer, &QTimer::timeout, &answer, [&] {
             QWidget* modal = QApplication::activeModalWidget();
             if (auto* box = qobject_cast<QMessageBox*>(modal)) {
                 answer.stop();
                 asked = true;
                 box_over = box->parentWidget() ? box->parentWidget()->window() : nullptr;
+                deadline = std::make_unique<support::BoxDeadline>(box, support::kGiveUp);
+                deadline->clicked(box->button(c.answer));
                 support::mouse_click(box->button(c.answer));
             } else if (modal && std::chrono::milliseconds(waited.elapsed()) > support::kGiveUp) {
                 answer.stop();

@@ -1,10 +1,11 @@
-// A dialog service for tests of what the windows go through around the program's own boxes: each job
-// shows the Qt service's box (its guard holding the windows), and each message box is the Qt
+// A dialog service for tests of what the windows go through around the program's own boxes: each
+// job shows the Qt service's box (its guard holding the windows), and each message box is the Qt
 // service's own, run in its own event loop and answered there by a click on its default button once
-// it is on the screen, as a person answers it; the other dialogs (file dialogs, pop-ups, and
-// response windows unless `modal_responses`) are scripted. The test hears as each job begins and as
-// each message box shows, so that it can act at those moments and see the program as the box found
-// it.
+// it is on the screen, as a person answers it (a box still there `give_up` after it showed fails
+// the test, saying what stood on the screen, and is ended: support::BoxDeadline); the other dialogs
+// (file dialogs, pop-ups, and response windows unless `modal_responses`) are scripted. The test
+// hears as each job begins and as each message box shows, so that it can act at those moments and
+// see the program as the box found it.
 #pragma once
 
 #include <QAbstractButton>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "runtime/ui/dialogs.h"
+#include "support/box_deadline.h"
 #include "support/program_boxes.h"
 #include "support/real_input.h"
 #include "support/wait.h"
@@ -39,23 +41,29 @@ public:
         scripted.clear();
     }
 
+    // How long a message box may stand at most before the test gives up on it.
+    std::chrono::milliseconds give_up{kGiveUp};
+
     int MessageBox(const std::string& title, const std::string& text, rt::Icon icon, rt::Buttons buttons,
                    int default_button) override {
         // Looks every 20 ms for the box, until the test gives up on it: a box that never shows is
-        // no wait.
+        // no wait. The look and the deadline end with this call.
         QTimer look;
         look.setInterval(20);
-        const auto give_up = std::chrono::steady_clock::now() + kGiveUp;
+        const auto give_up_at = std::chrono::steady_clock::now() + give_up;
+        std::unique_ptr<BoxDeadline> deadline;
         QObject::connect(&look, &QTimer::timeout, &look, [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!box || !box->isVisible()) {
-                if (std::chrono::steady_clock::now() > give_up) look.stop();
+                if (std::chrono::steady_clock::now() > give_up_at) look.stop();
                 return;
             }
             look.stop();
+            deadline = std::make_unique<BoxDeadline>(box, give_up);
             if (on_box) on_box(title, text);
             QAbstractButton* answer = box->defaultButton();
             if (!answer && !box->buttons().isEmpty()) answer = box->buttons().front();
+            deadline->clicked(answer);
             if (answer) mouse_click(answer);
         });
         look.start();

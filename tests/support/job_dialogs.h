@@ -1,14 +1,15 @@
 // A dialog service for tests of what a person does while a job runs: each job shows the program's
 // own box (rt::QtDialogs: the box with its bar and 取消, its guard holding the windows and dropping
 // the person's input elsewhere), and each message box is the program's own too, shown in its own
-// event loop as the program shows it: whatever runs in that loop (a timer, a close put off by a job,
-// the clerk's turns) runs there as it would for a person, and the test answers the box a moment
-// later by a click on the button the script names (rt::ScriptedDialogs' message_answers, the
-// default button when none is queued). Every other dialog is scripted (file dialogs, print dialogs,
-// response windows, pop-up menus). It counts the jobs that live and tells the test as each begins,
-// says what it is doing and ends, and as each message box is about to be answered, so that a test
-// can see what the windows went through from a job's first step to the end of the event that began
-// it.
+// event loop as the program shows it: whatever runs in that loop (a timer, a close put off by a
+// job, the clerk's turns) runs there as it would for a person, and the test answers the box a
+// moment later by a click on the button the script names (rt::ScriptedDialogs' message_answers, the
+// default button when none is queued); a box still on the screen `give_up` after it showed fails
+// the test, saying what stood there, and is ended (support::BoxDeadline). Every other dialog is
+// scripted (file dialogs, print dialogs, response windows, pop-up menus). It counts the jobs that
+// live and tells the test as each begins, says what it is doing and ends, and as each message box
+// is about to be answered, so that a test can see what the windows went through from a job's first
+// step to the end of the event that began it.
 #pragma once
 
 #include <QAbstractButton>
@@ -29,8 +30,10 @@
 #include <vector>
 
 #include "runtime/ui/dialogs.h"
+#include "support/box_deadline.h"
 #include "support/program_boxes.h"
 #include "support/real_input.h"
+#include "support/wait.h"
 
 namespace support {
 
@@ -44,8 +47,10 @@ public:
     // A message box is on the screen, its answer about to be clicked (its text).
     std::function<void(const std::string& text)> on_message;
 
-    // How long a message box stays on the screen, its event loop running, before it is answered.
+    // How long a message box stays on the screen, its event loop running, before it is answered;
+    // how long it may stand at most before the test gives up on it.
     std::chrono::milliseconds answer_after{100};
+    std::chrono::milliseconds give_up{kGiveUp};
 
     // Jobs living now; jobs begun; jobs begun while another lived.
     int live() const { return live_; }
@@ -100,7 +105,7 @@ private:
 
     // While it lives, the next message box shown (the one the Qt service shows now: nothing runs
     // between its making and its showing) is answered by a click on `button` once it has been on
-    // the screen for answer_after, from within its own event loop.
+    // the screen for answer_after, from within its own event loop, and watched until give_up.
     class Answering final : public QObject {
     public:
         Answering(JobDialogs& owner, std::string text, QMessageBox::StandardButton button)
@@ -114,14 +119,16 @@ private:
             auto* box = event->type() == QEvent::Show ? qobject_cast<QMessageBox*>(receiver) : nullptr;
             if (!box) return false;
             qApp->removeEventFilter(this);
-            // The answer's timer is this object's, which the call that shows the box holds: it ends
-            // with the call, whatever became of the box.
-            QTimer::singleShot(
-                owner_.answer_after, this,
-                [&owner = owner_, text = text_, button = button_, box = QPointer<QMessageBox>(box)] {
-                    if (owner.on_message) owner.on_message(text);
-                    if (QAbstractButton* b = box ? box->button(button) : nullptr) support::mouse_click(b);
-                });
+            // The answer's timer and the deadline are this object's, which the call that shows the
+            // box holds: they end with the call, whatever became of the box.
+            deadline_ = std::make_unique<BoxDeadline>(box, owner_.give_up);
+            QTimer::singleShot(owner_.answer_after, this, [this, box = QPointer<QMessageBox>(box)] {
+                if (owner_.on_message) owner_.on_message(text_);
+                if (!box) return;
+                QAbstractButton* b = box->button(button_);
+                deadline_->clicked(b);
+                if (b) support::mouse_click(b);
+            });
             return false;
         }
 
@@ -129,6 +136,7 @@ private:
         JobDialogs& owner_;
         std::string text_;
         QMessageBox::StandardButton button_;
+        std::unique_ptr<BoxDeadline> deadline_;
     };
 
     static std::set<rt::JobBox*> boxes() {

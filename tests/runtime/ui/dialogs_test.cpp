@@ -3,17 +3,22 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <functional>
+#include <string>
 
 #include "runtime/ui/translations.h"
 #include "runtime/ui/window.h"
+#include "support/box_deadline.h"
+#include "support/real_input.h"
 #include "support/scripted_print_server.h"
 #include "ui_fixture.h"
 
@@ -281,6 +286,81 @@ TEST(QtDialogsTest, TheWindowThatRaisedADialogIsActiveAgainWithTheFocusWhereItWa
     }
     Close(frame);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A window's two message boxes in a row, as an import asks before it runs and then tells how it
+// went: the second box shows before the window system has made the window active again after the
+// first. Handing the window back its focus after the first box leaves the second one the active
+// window and lets a click on it finish: the second box is answered by Return, which the window
+// system hands to the active window, and by a click that lets events run between its press and its
+// release, as a person's does.
+TEST(QtDialogsTest, ABoxShownAsAnotherClosesKeepsTheKeyboardAndTheClick) {
+    QtDialogs qt;
+    ClassRegistry registry;
+    AppContext ctx(qt, registry);
+    // What came meanwhile runs: the window system's activations, and what they set going.
+    const auto let_events_run = [] {
+        for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+    };
+    const auto button_at = [](QAbstractButton* b, QEvent::Type type) {
+        QWindow* win = b->window()->windowHandle();
+        const QPointF local(b->mapTo(b->window(), b->rect().center()));
+        const QPointF global(b->mapToGlobal(b->rect().center()));
+        const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+        qt_handleMouseEvent(win, local, global, held, Qt::LeftButton, type, Qt::NoModifier,
+                            support::detail::next_timestamp(1));
+    };
+    struct Case {
+        const char* name;
+        std::function<void(QMessageBox&)> answer;  // from within the second box's event loop
+    };
+    const Case cases[] = {
+        {"Return",
+         [&](QMessageBox&) {
+             let_events_run();
+             if (QWindow* active = QGuiApplication::focusWindow()) {
+                 const QString enter = QStringLiteral("\r");
+                 qt_handleKeyEvent(active, QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, enter);
+                 qt_handleKeyEvent(active, QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, enter);
+             }
+         }},
+        {"a click",
+         [&](QMessageBox& box) {
+             QAbstractButton* ok = box.button(QMessageBox::Ok);
+             button_at(ok, QEvent::MouseButtonPress);
+             let_events_run();
+             button_at(ok, QEvent::MouseButtonRelease);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QPointer<Frame> frame;
+        ASSERT_EQ(Open(frame), 1);
+        frame->activateWindow();
+        let_events_run();
+        ASSERT_EQ(QApplication::activeWindow(), frame.data());
+        QObject clerk;       // the test's timers go with it
+        std::string missed;  // what stood when the second box had not taken its answer
+        const auto when_shown = [&](std::function<void(QMessageBox&)> act) {
+            QTimer::singleShot(0, &clerk, [&, act] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (!box) return;
+                act(*box);
+                if (!box->isVisible()) return;
+                missed = "the box took no answer:\n" + support::what_stands(*box);
+                box->done(0);
+            });
+        };
+        when_shown([](QMessageBox& box) { support::mouse_click(box.button(QMessageBox::Yes)); });
+        ASSERT_EQ(qt.MessageBox("提示", "导入将先删除台帐中的全部商品档案，再重新导入。\n是否继续？",
+                                Icon::Question, Buttons::YesNo, 2),
+                  1);
+        when_shown(c.answer);
+        EXPECT_EQ(qt.MessageBox("提示", "导入商品档案成功", Icon::Information, Buttons::OKCancel, 1), 1)
+            << missed;
+        Close(frame);
+        support::flush_events();
+    }
 }
 
 // A Chinese program's message boxes: Qt's standard buttons in Chinese, and a box wide enough for

@@ -11,15 +11,20 @@
 #include <chrono>
 #include <functional>
 #include <iterator>
+#include <memory>
+#include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "dw_fixture.h"
 #include "runtime/sql/transaction.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/window.h"
+#include "support/box_deadline.h"
 #include "support/platform.h"
 #include "support/real_input.h"
+#include "support/wait.h"
 #include "ui_fixture.h"
 
 namespace rt::test {
@@ -146,6 +151,8 @@ private:
         if (box && box != answered_) {
             answered_ = box;
             texts_.push_back(box->text().toStdString());
+            deadlines_.push_back(std::make_unique<support::BoxDeadline>(box, support::kGiveUp));
+            deadlines_.back()->tried("Return pressed");
             box->activateWindow();
             key_click(box, Qt::Key_Return);
             if (boxes() <= limit_) {
@@ -163,6 +170,7 @@ private:
     int limit_;
     QTimer timer_;  // also the context of the hand-backs: they go with the person
     QPointer<QMessageBox> answered_;
+    std::vector<std::unique_ptr<support::BoxDeadline>> deadlines_;  // one that takes no Return is ended
     std::vector<std::string> texts_;
     int looks_ = 0;
     int hand_backs_ = 0, handed_back_ = 0;

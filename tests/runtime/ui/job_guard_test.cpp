@@ -24,9 +24,11 @@
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/open.h"
 #include "runtime/ui/window.h"
+#include "support/box_deadline.h"
 #include "support/events.h"
 #include "support/platform.h"
 #include "support/real_input.h"
+#include "support/wait.h"
 
 namespace rt::test {
 namespace {
@@ -241,11 +243,13 @@ TEST_F(JobGuardTest, AModalBoxThatStoodWhenANestedJobBeganTakesNothingDuringIt) 
     EXPECT_TRUE(outer->step(0, 0));
     bool box_there = false;
     bool answered_during_inner = true;
-    QObject clerk;  // the test's timer goes with it
+    QObject clerk;                                   // the test's timer goes with it
+    std::unique_ptr<support::BoxDeadline> deadline;  // a box that takes no answer ends the test's wait
     QTimer::singleShot(0, &clerk, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         box_there = box && !box->buttons().isEmpty();
         if (!box_there) return;
+        deadline = std::make_unique<support::BoxDeadline>(box, support::kGiveUp);
         {
             std::unique_ptr<JobProgress> inner = ctx.dialogs().begin_job("分页", "正在分页…", 0);
             inner->step(0, 0);
@@ -253,6 +257,7 @@ TEST_F(JobGuardTest, AModalBoxThatStoodWhenANestedJobBeganTakesNothingDuringIt) 
             inner->step(0, 0);
             answered_during_inner = box->clickedButton() != nullptr || !box->isVisible();
         }
+        deadline->clicked(box->buttons().front());
         support::mouse_click(box->buttons().front());
     });
     EXPECT_EQ(ctx.dialogs().MessageBox("提示", "已输出到：goods.xlsx", Icon::Information, Buttons::OK, 1), 1);
