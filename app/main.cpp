@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,9 @@ int run(int argc, char** argv, int& end_signal) {
     QCoreApplication::setApplicationName(QStringLiteral("quovane"));
     rt::install_qt_chinese();  // the standard buttons of every box in Chinese
 
+    // A display lost from here on (in a failed start's box, the sign-in, the frame) is told so.
+    std::optional<host::DisplayWatch> display_watch;
+    if (windows) display_watch.emplace();
     rt::QtDialogs dialogs;
     // Why the program cannot start, on stderr, and in a box too where a display shows it, which
     // the program waits for; a display that shows nothing (offscreen) or none at all gets no box.

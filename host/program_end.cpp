@@ -259,6 +259,7 @@ struct ExitWatch {
     std::mutex lock;
     bool looping = false;
     std::shared_ptr<EndTakeBack> ending;
+    int starting = 0;  // DisplayWatch objects alive: the program with windows has not returned
 };
 
 ExitWatch& exit_watch() {
@@ -280,8 +281,9 @@ std::string display_lost_words() {
     return "与显示" + named + "的连接已断开，程序无法再显示窗口，已退出。";
 }
 
-// At exit. An exit() from inside the program's events is how the window system's library ends a
-// program whose display has gone (nothing of the program's own calls exit()): no window can show
+// At exit. An exit() from inside the program's events (the frame's loop, or a box or the sign-in
+// before it while a DisplayWatch lives) is how the window system's library ends a program whose
+// display has gone (nothing of the program's own calls exit()): no window can show
 // anything any more, and the objects of whatever ran stay where they stood. So the clerk is told on
 // stderr, the temporary files of the writes under way go (an export's workbook among them), named
 // as not saved, the print jobs are taken back without a window (in the event loop) or the end's
@@ -292,12 +294,14 @@ void end_at_exit() {
     ExitWatch& watch = exit_watch();
     bool looping = false;
     std::shared_ptr<EndTakeBack> ending;
+    bool starting = false;
     {
         const std::lock_guard<std::mutex> hold(watch.lock);
         looping = std::exchange(watch.looping, false);
         ending = std::move(watch.ending);
+        starting = std::exchange(watch.starting, 0) > 0;
     }
-    const bool display_lost = looping || ending;
+    const bool display_lost = looping || ending || starting;
     if (display_lost) say_left(display_lost_words());
     for (const std::string& path : rt::file::remove_writes_under_way())
         say_left("文件“" + path + "”没有写完，未保存；该名称下原有的文件未作任何改动。");
@@ -313,7 +317,24 @@ void end_at_exit() {
     std::_Exit(kExitDisplayLost);
 }
 
+// end_at_exit, registered once, whichever comes first: the watch from the start, or the frame's run.
+void watch_exits() {
+    static std::once_flag at_exit;
+    std::call_once(at_exit, [] { std::atexit(end_at_exit); });
+}
+
 }  // namespace
+
+DisplayWatch::DisplayWatch() {
+    watch_exits();
+    const std::lock_guard<std::mutex> hold(exit_watch().lock);
+    ++exit_watch().starting;
+}
+
+DisplayWatch::~DisplayWatch() {
+    const std::lock_guard<std::mutex> hold(exit_watch().lock);
+    --exit_watch().starting;
+}
 
 void finish_printing(Context& host) {
     auto run = std::make_shared<EndTakeBack>();
@@ -366,8 +387,7 @@ int close_retries_so_far() {
 }
 
 ProgramEnd run_program(Context& host, rt::Window& frame) {
-    static std::once_flag at_exit;
-    std::call_once(at_exit, [] { std::atexit(end_at_exit); });
+    watch_exits();
     const EndSignals caught(frame);
     {
         const std::lock_guard<std::mutex> hold(exit_watch().lock);

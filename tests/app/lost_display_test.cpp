@@ -206,3 +206,25 @@ TEST(TheProgramLosingItsDisplay, LeavesNoTemporaryFileOfAnExportUnderWayAndSaysS
 }
 
 }  // namespace
+
+namespace {
+
+// Before the frame's loop too (the box of a start that failed, the sign-in): the display that goes
+// while the box stands is told in the clerk's words, and the program ends with its status for a
+// lost display, not with the library's own line alone.
+TEST(TheProgramLosingItsDisplay, WhileAFailedStartsBoxStandsSaysSo) {
+    app_test::OwnDesktop desktop;
+    ASSERT_TRUE(desktop.ready()) << "Xvfb did not start";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    app_test::StartedProgram program(dir, {"--db", "mysql:quovane"}, desktop.environment());
+    ASSERT_TRUE(program.started());
+    ASSERT_NE(desktop.shown(program, host::kDefaultAppTitle), 0u) << "no box showed\n" << program.told();
+    ::kill(desktop.server(), SIGTERM);
+    ASSERT_TRUE(program.ends_by_itself()) << program.told();
+    EXPECT_TRUE(program.exited_with(host::kExitDisplayLost)) << program.told();
+    EXPECT_THAT(program.said(), testing::HasSubstr("quovane: 与显示“" + desktop.display() +
+                                                   "”的连接已断开，程序无法再显示窗口，已退出。\n"));
+}
+
+}  // namespace
