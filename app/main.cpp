@@ -86,7 +86,8 @@ int set_password(host::LaunchOptions& options, const std::string& default_dir) {
 // The whole program; `end_signal` is the signal that asked its end, if one did.
 int run(int argc, char** argv, int& end_signal) {
     std::unique_ptr<QCoreApplication> application;
-    const bool windows = !console_only(argc, argv) && display_named(argc, argv);
+    const bool console = console_only(argc, argv);
+    const bool windows = !console && display_named(argc, argv);
     if (windows)
         application = std::make_unique<QApplication>(argc, argv);
     else
@@ -121,7 +122,7 @@ int run(int argc, char** argv, int& end_signal) {
     const std::string default_dir =
         QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).absolutePath().toStdString();
     if (!options.set_password.empty()) return set_password(options, default_dir);
-    if (console_only(argc, argv))  // "--set-password" was another option's value
+    if (console)  // "--set-password" was another option's value
         return fail({host::kExitUsage, "--set-password 需要操作员编码"});
     if (auto e = host::complete_options(options, default_dir)) return fail(*e);
     if (!windows) return fail({host::kExitFrame, "找不到显示（DISPLAY 没有设置），无法打开主窗口。"});

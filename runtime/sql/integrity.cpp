@@ -22,9 +22,7 @@ FileCheck quick_check_file(std::string_view path) {
     const int opened = sqlite3_open_v2(p.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     // What the last call met: damage only when SQLite says so.
     auto failed = [&] {
-        SqliteFailure f{opened, sqlite3_errstr(opened), 0, p, wait};
-        if (db) f = failure_of(db, wait);
-        if (f.file.empty()) f.file = p;
+        const SqliteFailure f = failure_of(db, opened, p, wait);
         return says_damaged(f.code) ? FileCheck{Verdict::Damaged, f.message}
                                     : FileCheck{Verdict::NotChecked, told(f)};
     };

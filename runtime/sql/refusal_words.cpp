@@ -112,6 +112,13 @@ SqliteFailure failure_of(sqlite3* db, std::chrono::milliseconds wait) {
     return f;
 }
 
+SqliteFailure failure_of(sqlite3* db, int opened, const std::string& path, std::chrono::milliseconds wait) {
+    SqliteFailure f =
+        db ? failure_of(db, wait) : SqliteFailure{opened, sqlite3_errstr(opened), 0, path, wait};
+    if (f.file.empty()) f.file = path;
+    return f;
+}
+
 std::string clerk_words(const SqliteFailure& f, const FieldHeading& heading) {
     const bool in_file = !f.file.empty();
     // Named inside a sentence, and at a sentence's end.

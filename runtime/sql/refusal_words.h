@@ -25,6 +25,9 @@ struct SqliteFailure {
 
 // The failure of the last call on `db`, which waited `wait` at most for another program's hold.
 SqliteFailure failure_of(sqlite3* db, std::chrono::milliseconds wait);
+// The failure of an open of the file at `path` that answered `opened`, or of the last call on its
+// connection `db` where the open gave one; named by `path` where SQLite names no file.
+SqliteFailure failure_of(sqlite3* db, int opened, const std::string& path, std::chrono::milliseconds wait);
 
 // How a field that SQLite names by table and column is told to the clerk: the heading a window
 // shows for it, or "" to name it by its column.

@@ -485,9 +485,7 @@ sqlite3* open_sqlite_connection(const std::string& path, long& code, std::string
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     // What failed, in the clerk's words; a failure without words still says which file would not open.
     auto fail = [&](std::string own) -> sqlite3* {
-        SqliteFailure f{rc, sqlite3_errstr(rc), 0, path, wait};
-        if (db) f = failure_of(db, wait);
-        if (f.file.empty()) f.file = path;
+        const SqliteFailure f = failure_of(db, rc, path, wait);
         code = f.code & 0xFF;
         const std::string words = clerk_words(f);
         why = (words.empty() ? "无法打开数据库文件 " + path + "。" : words) + "\n" +

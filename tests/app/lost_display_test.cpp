@@ -205,10 +205,6 @@ TEST(TheProgramLosingItsDisplay, LeavesNoTemporaryFileOfAnExportUnderWayAndSaysS
     EXPECT_EQ(support::read_file(workbook), kEarlierWorkbook);
 }
 
-}  // namespace
-
-namespace {
-
 // Before the frame's loop too (the box of a start that failed, the sign-in): the display that goes
 // while the box stands is told in the clerk's words, and the program ends with its status for a
 // lost display, not with the library's own line alone.

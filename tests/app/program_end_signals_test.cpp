@@ -97,7 +97,7 @@ TEST(TheProgramAsBuilt, SaysWhyItCouldNotStartInABoxOnADesktopOnly) {
     ASSERT_TRUE(desktop.ready()) << "Xvfb did not start";
     const app_test::Environment nowhere[] = {
         {{"QT_QPA_PLATFORM", "offscreen"}},
-        {{"QT_QPA_PLATFORM", std::nullopt}, {"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}},
+        app_test::kNoDisplay,
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options[0]);
@@ -167,8 +167,7 @@ TEST(TheProgramAsBuilt, HelpListsTheOptionsInChinese) {
     ASSERT_TRUE(desktop.ready()) << "Xvfb did not start";
     const std::pair<const char*, app_test::Environment> places[] = {
         {"on a desktop", desktop.environment()},
-        {"without a display",
-         {{"QT_QPA_PLATFORM", std::nullopt}, {"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}}},
+        {"without a display", app_test::kNoDisplay},
     };
     for (const auto& [where, env] : places) {
         SCOPED_TRACE(where);

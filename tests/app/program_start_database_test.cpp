@@ -12,14 +12,13 @@
 
 #include <QTemporaryDir>
 #include <chrono>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "host/launcher.h"
 #include "runtime/sql/transaction.h"
 #include "support/file_conditions.h"
+#include "support/files.h"
 
 extern char** environ;
 
@@ -53,13 +52,6 @@ int start_as_other_user(const std::string& data, const std::string& said) {
     }
     ::close(out);
     return child < 0 ? -1 : support::wait_for_child(child, kStartBound);
-}
-
-std::string read_all(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 TEST(TheProgramAsBuilt, TellsADatabaseFolderItMayNotWriteAsThatNeverAsDamage) {
@@ -100,7 +92,7 @@ TEST(TheProgramAsBuilt, TellsADatabaseFolderItMayNotWriteAsThatNeverAsDamage) {
         ASSERT_EQ(::chmod(data.c_str(), 0555), 0);
         const std::string said_file = dir.filePath(QStringLiteral("stderr")).toStdString();
         const int status = start_as_other_user(data, said_file);
-        const std::string said = read_all(said_file);
+        const std::string said = support::read_file(said_file).value_or("");
         ASSERT_NE(status, -1) << "it did not end within " << kStartBound.count() << " minutes; stderr:\n"
                               << said;
         ASSERT_TRUE(WIFEXITED(status)) << said;

@@ -45,6 +45,10 @@ inline constexpr std::chrono::minutes kLongest{10};
 // this process's, nullopt leaves the variable out.
 using Environment = std::map<std::string, std::optional<std::string>>;
 
+// No display at all: none of the window system's variables.
+inline const Environment kNoDisplay{
+    {"QT_QPA_PLATFORM", std::nullopt}, {"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}};
+
 // A command line as it stands, the program first.
 struct Command {
     std::vector<std::string> args;

@@ -695,22 +695,23 @@ int slow_sync(rt::file::detail::Step step) {
 
 // Copies of the program that keep saving settings to one profile, all on one processor that a busy
 // program shares, on a slow disk: they take turns. Every action is kept, and none waits while
-// another writer goes again and again, however quickly that one comes back for the lock. Turns
-// are counted, not timed: no action may see more than six actions of any one other writer end
-// while it waits (in the queue's order, one each; twelve in the sanitizer build, below). The writers wait for
-// the lock as long as it takes (one that hangs holding it is
-// AWriterThatHoldsTheLockForeverDoesNotHangTheOthers' case) and run ahead of the machine's other programs
-// where the process may set it (the superuser, who runs the tests in CI, may), so that these do not decide
-// the turns by running between the writer woken and the lock: the system wakes every waiting writer at once
-// and the first to run takes it. The most any action saw of one other writer go by was 2 or 3 on a quiet
-// processor, in either build; with eight copies of the test on two processors beside four busy loops, up to 3
-// in the normal build and 5 in the sanitizer build, and beside eight busy loops and a writer that syncs a
-// file, 4 and 6. The sanitizer build, every step of it several times slower, wakes a writer later than its 2
-// ms step aside, so there the bound is twice as wide. On a quiet processor, a writer that let the lock go and
-// asked again at once (no step aside) had others see 11 to 19 of its actions go by (38 to 50 beside the busy
-// loops; 6 to 11 in the sanitizer build, which tells that fault from a loaded machine no longer); asking now
-// and then instead of waiting in the queue, every 8 ms, stepping aside, 13 to 18 (24 to 35 in the sanitizer
-// build); every 2 ms, not stepping aside, 42 to 48 (16 to 25).
+// another writer goes again and again, however quickly that one comes back for the lock. Turns are
+// counted, not timed: no action may see more than six actions of any one other writer end while it
+// waits (in the queue's order, one each; twelve in the sanitizer build, below). The writers wait
+// for the lock as long as it takes (one that hangs holding it is
+// AWriterThatHoldsTheLockForeverDoesNotHangTheOthers' case) and run ahead of the machine's other
+// programs where the process may set it (the superuser, who runs the tests in CI, may), so that
+// these do not decide the turns by running between the writer woken and the lock: the system wakes
+// every waiting writer at once and the first to run takes it. The most any action saw of one other
+// writer go by was 2 or 3 on a quiet processor, in either build; with eight copies of the test on
+// two processors beside four busy loops, up to 3 in the normal build and 5 in the sanitizer build,
+// and beside eight busy loops and a writer that syncs a file, 4 and 6. The sanitizer build, every
+// step of it several times slower, wakes a writer later than its 2 ms step aside, so there the
+// bound is twice as wide. On a quiet processor, a writer that let the lock go and asked again at
+// once (no step aside) had others see 11 to 19 of its actions go by (38 to 50 beside the busy
+// loops; 6 to 11 in the sanitizer build, which tells that fault from a loaded machine no longer);
+// asking now and then instead of waiting in the queue, every 8 ms, stepping aside, 13 to 18 (24 to
+// 35 in the sanitizer build); every 2 ms, not stepping aside, 42 to 48 (16 to 25).
 TEST_F(Ini, WritersOnOneBusyProcessorTakeTurns) {
     constexpr int kWriters = 6;
     constexpr int kActions = 50;
