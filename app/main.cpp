@@ -35,6 +35,7 @@
 #include "host/host_context.h"
 #include "host/host_dataobjects.h"
 #include "host/launcher.h"
+#include "host/display_lost.h"
 #include "host/program_end.h"
 #include "runtime/sql/transaction.h"
 #include "runtime/ui/app_context.h"
