@@ -18,10 +18,10 @@
 // and in a message box when there is a screen that answers: a wrong option too) and exits with the
 // code of host/launcher.h; without a display, or with one that cannot be reached (an ended remote
 // session, an X server gone), it reads its options all the same, and says that its window cannot
-// open, naming the display. A connection's password never appears in either. Once its frame is open the
-// program runs to its end as host/program_end.h says: closed by the clerk it exits with 0; asked to end by
-// SIGTERM, SIGHUP or SIGINT it closes the frame as the clerk would, and once the end has run it ends as that
-// signal ends a program (a close the clerk refused spends the signal).
+// open, naming the display. A connection's password never appears in either. Once its frame is
+// open the program runs to its end as host/program_end.h says: closed by the clerk it exits with 0;
+// asked to end by SIGTERM, SIGHUP or SIGINT it closes the frame as the clerk would, and once the
+// end has run it ends as that signal ends a program (a close the clerk refused spends the signal).
 #include <QApplication>
 #include <QDir>
 #include <QStandardPaths>
