@@ -12,13 +12,16 @@
 // The server password may come from the environment variable QUOVANE_DB_PASSWORD instead of the
 // connection string.
 //
-// --help shows the options and ends. When it cannot start it says why (on stderr, and in a message
-// box when there is a screen: a wrong option too) and exits with the code of host/launcher.h;
-// without a display it reads its options all the same, and says that its window cannot open. A
-// connection's password never appears in either. Once its frame is open the program runs to its end
-// as host/program_end.h says: closed by the clerk it exits with 0; asked to end by SIGTERM, SIGHUP
-// or SIGINT it closes the frame as the clerk would, and once the end has run it ends as that signal
-// ends a program (a close the clerk refused spends the signal).
+// Qt's own options (-platform X, -display X, …) are set aside for Qt (host/window_system.h), and
+// the program's read before any display is touched: --help shows the options and ends, a wrong
+// option is told, whether or not a display answers. When it cannot start it says why (on stderr,
+// and in a message box when there is a screen that answers: a wrong option too) and exits with the
+// code of host/launcher.h; without a display, or with one that cannot be reached (an ended remote
+// session, an X server gone), it reads its options all the same, and says that its window cannot
+// open, naming the display. A connection's password never appears in either. Once its frame is
+// open the program runs to its end as host/program_end.h says: closed by the clerk it exits with 0;
+// asked to end by SIGTERM, SIGHUP or SIGINT it closes the frame as the clerk would, and once the
+// end has run it ends as that signal ends a program (a close the clerk refused spends the signal).
 #include <QApplication>
 #include <QDir>
 #include <QStandardPaths>
@@ -32,10 +35,12 @@
 
 #include "app/program_classes.h"
 #include "dataobjects/dataobjects.h"
+#include "host/display_lost.h"
 #include "host/host_context.h"
 #include "host/host_dataobjects.h"
 #include "host/launcher.h"
 #include "host/program_end.h"
+#include "host/window_system.h"
 #include "runtime/sql/transaction.h"
 #include "runtime/ui/app_context.h"
 #include "runtime/ui/dialogs.h"
@@ -50,18 +55,6 @@ bool console_only(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--set-password") == 0 || std::strncmp(argv[i], "--set-password=", 15) == 0)
             return true;
-    return false;
-}
-
-// Whether a display is named for the windows: the window system's variables, or Qt's own options on
-// the command line. Without one no window can open, but the options are read all the same: --help
-// and a usage error need no window.
-bool display_named(int argc, char** argv) {
-    for (const char* variable : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
-        if (const char* value = std::getenv(variable); value && *value) return true;
-    for (int i = 1; i < argc; ++i)
-        for (const char* option : {"-platform", "--platform", "-display", "--display"})
-            if (std::strcmp(argv[i], option) == 0) return true;
     return false;
 }
 
@@ -85,13 +78,28 @@ int set_password(host::LaunchOptions& options, const std::string& default_dir) {
 
 // The whole program; `end_signal` is the signal that asked its end, if one did.
 int run(int argc, char** argv, int& end_signal) {
-    std::unique_ptr<QCoreApplication> application;
+    const host::WindowSystem window_system = host::window_system(std::vector<std::string>(argv, argv + argc));
+    host::LaunchOptions options;
+    bool help = false;
+    std::string help_text;
+    const auto usage = host::parse_arguments(window_system.program_args, options, help, help_text);
+    if (!usage && help) {
+        std::fputs(help_text.c_str(), stdout);
+        return 0;
+    }
     const bool console = console_only(argc, argv);
-    const bool windows = !console && display_named(argc, argv);
-    if (windows)
+    const bool display_named = !console && window_system.named;
+    // Reached only now: a display that does not answer is said in the clerk's words below.
+    const std::optional<std::string> unreachable =
+        display_named ? host::display_unreachable(window_system) : std::nullopt;
+    const bool windows = display_named && !unreachable;
+    std::unique_ptr<QCoreApplication> application;
+    if (windows) {
+        const host::PlatformStartWatch platform_start(window_system, usage);
         application = std::make_unique<QApplication>(argc, argv);
-    else
+    } else {
         application = std::make_unique<QCoreApplication>(argc, argv);
+    }
     QCoreApplication::setApplicationName(QStringLiteral("quovane"));
     rt::install_qt_chinese();  // the standard buttons of every box in Chinese
 
@@ -100,7 +108,8 @@ int run(int argc, char** argv, int& end_signal) {
     if (windows) display_watch.emplace();
     rt::QtDialogs dialogs;
     // Why the program cannot start, on stderr, and in a box too where a display shows it, which
-    // the program waits for; a display that shows nothing (offscreen) or none at all gets no box.
+    // the program waits for; a display that shows nothing (offscreen), none at all, or one that does
+    // not answer gets no box.
     const auto fail = [&](const host::LaunchError& e) {
         std::fprintf(stderr, "quovane: %s\n", e.message.c_str());
         const QString platform = windows ? QGuiApplication::platformName() : QString();
@@ -109,23 +118,15 @@ int run(int argc, char** argv, int& end_signal) {
         return e.exit_code;
     };
 
-    host::LaunchOptions options;
-    std::vector<std::string> args;
-    for (int i = 0; i < argc; ++i) args.emplace_back(argv[i]);
-    bool help = false;
-    std::string help_text;
-    if (auto e = host::parse_arguments(args, options, help, help_text)) return fail(*e);
-    if (help) {
-        std::fputs(help_text.c_str(), stdout);
-        return 0;
-    }
+    if (usage) return fail(*usage);
     const std::string default_dir =
         QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).absolutePath().toStdString();
     if (!options.set_password.empty()) return set_password(options, default_dir);
     if (console)  // "--set-password" was another option's value
         return fail({host::kExitUsage, "--set-password 需要操作员编码"});
     if (auto e = host::complete_options(options, default_dir)) return fail(*e);
-    if (!windows) return fail({host::kExitFrame, "找不到显示（DISPLAY 没有设置），无法打开主窗口。"});
+    if (!display_named) return fail({host::kExitFrame, "找不到显示（DISPLAY 没有设置），无法打开主窗口。"});
+    if (unreachable) return fail({host::kExitFrame, *unreachable});
 
     rt::AppContext context(dialogs);
     // DataWindow controls find the module's data objects first, then the host's.

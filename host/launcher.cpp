@@ -73,6 +73,11 @@ constexpr OptionText kOptionTexts[] = {
 // Where a usage error points the person.
 constexpr const char* kSeeHelp = "（--help 列出选项）";
 
+// The options an empty value would quietly turn into the current folder or into the option's
+// default: refused, so that an empty shell variable (--data-dir "$DIR") never makes a new database
+// where nobody looks for it, or prints into a folder.
+constexpr const char* kNeverEmpty[] = {"data-dir", "db", "ini", "pdf-printer"};
+
 // The help, all of it in the clerk's language (the option names and the words to type aside).
 std::string help_text_for(const std::string& program) {
     std::string text = "用法：" + program + " [选项]\n零售门店的食品安全台账。\n\n选项：\n";
@@ -154,6 +159,9 @@ std::optional<LaunchError> parse_arguments(const std::vector<std::string>& args,
         help_text = help_text_for(args.empty() ? std::string("quovane") : args[0]);
         return std::nullopt;
     }
+    for (const char* name : kNeverEmpty)
+        if (given(name) && value(name).isEmpty())
+            return LaunchError{kExitUsage, std::string("选项 --") + name + " 的值不能为空" + kSeeHelp};
     if (given("data-dir")) o.data_dir = QDir(value("data-dir")).absolutePath().toStdString();
     o.db = value("db").toStdString();
     o.ini = value("ini").toStdString();

@@ -62,9 +62,12 @@ struct LaunchError {
     std::string message;  // for a person; never holds a password
 };
 
-// The command line (program name first) read into `options`: --data-dir, --db, --ini, --oper,
-// --set-password each with a value. An unknown option, an option without its value or a stray argument is a
-// usage error (kExitUsage). `help` is set for -h / --help, and `help_text` then holds the text to show.
+// The command line (program name first, without Qt's own options: host/window_system.h) read into
+// `options`: --data-dir, --db, --ini, --oper, --pdf-printer, --line-print, --set-password each with a
+// value. An unknown option, an option without its value, an empty --data-dir, --db, --ini or
+// --pdf-printer, or a stray argument is a usage error (kExitUsage). `help` is set for -h / --help, and
+// `help_text` then holds the text to show. Needs no application object: it runs before the display
+// is reached.
 std::optional<LaunchError> parse_arguments(const std::vector<std::string>& args, LaunchOptions& options,
                                            bool& help, std::string& help_text);
 

@@ -27,9 +27,9 @@
 #include <thread>
 #include <utility>
 
+#include "host/display_lost.h"
 #include "host/host_context.h"
 #include "host/pub_u_global.h"
-#include "runtime/file/replacement.h"
 #include "runtime/print/print_progress.h"
 #include "runtime/print/print_server.h"
 #include "runtime/ui/app_context.h"
@@ -253,97 +253,21 @@ private:
     std::atomic<bool> said_{false};
 };
 
-// What an exit() finds to do while the program runs: the event loop runs (the end has not begun),
-// or the end's take-back is under way. Never destroyed: read as the process exits.
-struct ExitWatch {
-    std::mutex lock;
-    bool looping = false;
-    std::shared_ptr<EndTakeBack> ending;
-    int starting = 0;  // DisplayWatch objects alive: the program with windows has not returned
-};
-
-ExitWatch& exit_watch() {
-    static auto* watch = new ExitWatch;
-    return *watch;
-}
-
 // What the last end's wait did once its box stood (last_end_wait); the event loop's thread's.
 EndWaitSteps& end_wait_steps() {
     static EndWaitSteps steps;
     return steps;
 }
 
-// What the clerk reads on stderr once the display has gone: Qt's own line before it is a
-// maintainer's, in English.
-std::string display_lost_words() {
-    const char* display = std::getenv("DISPLAY");
-    const std::string named = display && *display ? std::string("“") + display + "”" : std::string();
-    return "与显示" + named + "的连接已断开，程序无法再显示窗口，已退出。";
-}
-
-// At exit. An exit() from inside the program's events (the frame's loop, or a box or the sign-in
-// before it while a DisplayWatch lives) is how the window system's library ends a program whose
-// display has gone (nothing of the program's own calls exit()): no window can show
-// anything any more, and the objects of whatever ran stay where they stood. So the clerk is told on
-// stderr, the temporary files of the writes under way go (an export's workbook among them), named
-// as not saved, the print jobs are taken back without a window (in the event loop) or the end's
-// take-back under way is waited for, what is left said, and the program ends with
-// kExitDisplayLost, whatever status the library chose. At a plain exit (main has returned) there
-// is nothing of this to do.
-void end_at_exit() {
-    ExitWatch& watch = exit_watch();
-    bool looping = false;
-    std::shared_ptr<EndTakeBack> ending;
-    bool starting = false;
-    {
-        const std::lock_guard<std::mutex> hold(watch.lock);
-        looping = std::exchange(watch.looping, false);
-        ending = std::move(watch.ending);
-        starting = std::exchange(watch.starting, 0) > 0;
-    }
-    const bool display_lost = looping || ending || starting;
-    if (display_lost) say_left(display_lost_words());
-    for (const std::string& path : rt::file::remove_writes_under_way())
-        say_left("文件“" + path + "”没有写完，未保存；该名称下原有的文件未作任何改动。");
-    if (looping) say_left(ps::finish_take_backs().words);
-    if (ending) {
-        ending->wait();
-        (void)ending->left();
-    }
-    if (!display_lost) return;
-    // The rest of the exit (the library's own handlers, the destructors of static objects) would
-    // work on a connection that is gone, and could only change the status.
-    std::fflush(nullptr);
-    std::_Exit(kExitDisplayLost);
-}
-
-// end_at_exit, registered once, whichever comes first: the watch from the start, or the frame's run.
-void watch_exits() {
-    static std::once_flag at_exit;
-    std::call_once(at_exit, [] { std::atexit(end_at_exit); });
-}
-
 }  // namespace
-
-DisplayWatch::DisplayWatch() {
-    watch_exits();
-    const std::lock_guard<std::mutex> hold(exit_watch().lock);
-    ++exit_watch().starting;
-}
-
-DisplayWatch::~DisplayWatch() {
-    const std::lock_guard<std::mutex> hold(exit_watch().lock);
-    --exit_watch().starting;
-}
 
 void finish_printing(Context& host) {
     auto run = std::make_shared<EndTakeBack>();
-    ExitWatch& watch = exit_watch();
-    {
-        const std::lock_guard<std::mutex> hold(watch.lock);
-        watch.looping = false;
-        watch.ending = run;
-    }
+    // An exit() from here on (a display gone under the end's box) waits for the answer.
+    watch_exits_in_end([run] {
+        run->wait();
+        (void)run->left();
+    });
     {
         // Past a moment the box shows that the program waits; its 取消 stops the wait.
         std::optional<rt::LookupWait> shown;
@@ -369,10 +293,7 @@ void finish_printing(Context& host) {
         end_wait_steps() = counted;
     }
     const ps::TakeBacksLeft& left = run->left();
-    {
-        const std::lock_guard<std::mutex> hold(watch.lock);
-        watch.ending.reset();
-    }
+    watch_exits_in_end({});
     if (left.words.empty()) return;
     host.app.dialogs().MessageBox(host.gvar.apptitle.str(), left.words, rt::Icon::Exclamation,
                                   rt::Buttons::OK, 1);
@@ -387,12 +308,8 @@ int close_retries_so_far() {
 }
 
 ProgramEnd run_program(Context& host, rt::Window& frame) {
-    watch_exits();
     const EndSignals caught(frame);
-    {
-        const std::lock_guard<std::mutex> hold(exit_watch().lock);
-        exit_watch().looping = true;
-    }
+    watch_exits_in_event_loop();
     const int code = QCoreApplication::exec();
     // The signals stay caught through the end: a second one does not cut its take-back short.
     finish_printing(host);

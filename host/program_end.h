@@ -12,11 +12,9 @@
 //     Once the end has run the program ends as the first signal ends a program; a close the
 //     frame's closequery refused spends the signals: a later close by the clerk ends with 0. A
 //     signal the program was started to ignore (a shell's background job, nohup) stays ignored;
-//   - an exit() while the event loop runs (Qt's own, when the X display goes away) can show
-//     nothing: stderr says that the display went, the temporary files of the writes under way
-//     (an export's) are removed, each file named as not saved, the jobs are still asked once
-//     more, what is left is said, and the program ends with kExitDisplayLost. So does such an
-//     exit before the frame's loop (the sign-in, a failed start's box) while a DisplayWatch lives.
+//   - an exit() while the event loop or the end's take-back runs (Qt's own, when the X display
+//     goes away) can show nothing: host/display_lost.h tells it and ends the program with
+//     kExitDisplayLost, the jobs still asked once more and what is left said.
 // The end's take-back is bounded by the print server's client (finish_take_backs: 6 s in all,
 // kFinishTakeBacksMs); past half a second of it a box says 正在撤回打印任务…, whose 取消 stops the
 // wait.
@@ -29,22 +27,6 @@ class Window;
 namespace host {
 
 class Context;
-
-// The exit status of a program whose display went away while it ran (the X server ended, a
-// session's display closed): beside the start's codes of host/launcher.h.
-inline constexpr int kExitDisplayLost = 8;
-
-// For the time it lives, from the start of a program with windows until main has its result, an
-// exit() that the window system's library makes because the display has gone (in the sign-in, in
-// the box of a start that failed) is told on stderr in the clerk's words and ends the program with
-// kExitDisplayLost, as one in the frame's event loop does. One in main's scope.
-class DisplayWatch {
-public:
-    DisplayWatch();
-    ~DisplayWatch();
-    DisplayWatch(const DisplayWatch&) = delete;
-    DisplayWatch& operator=(const DisplayWatch&) = delete;
-};
 
 // How the program ended: the event loop's code, and the signal that asked the end (0 for none).
 struct ProgramEnd {

@@ -38,6 +38,7 @@
 #include "app/program_classes.h"
 #include "app/started_program.h"
 #include "dataobjects/dataobjects.h"
+#include "host/display_lost.h"
 #include "host/f_export_excel.h"
 #include "host/host_context.h"
 #include "host/host_dataobjects.h"

@@ -2,7 +2,7 @@
 // display number it finds free itself, stopped with the object, and what a person does there
 // through the window system: find a window on the screen by its title, ask a window to close (a
 // window manager's close box sends the same request). Every wait on the server is bounded by the
-// clock.
+// clock. And a display that no server has, for a start whose display has gone.
 #pragma once
 
 #include <fcntl.h>
@@ -25,6 +25,24 @@
 extern char** environ;
 
 namespace x_display {
+
+// A display that no X server has now: no server answers on it, and neither its socket nor its lock
+// file is there (an ended session's, a display gone). ":N" from numbers far above those that servers
+// choose for themselves, or "" when each of them is taken.
+inline std::string unused_display() {
+    for (int n = 700; n < 1000; ++n) {
+        const std::string number = std::to_string(n);
+        if (::access(("/tmp/.X11-unix/X" + number).c_str(), F_OK) == 0 ||
+            ::access(("/tmp/.X" + number + "-lock").c_str(), F_OK) == 0)
+            continue;
+        const std::string display = ":" + number;
+        xcb_connection_t* x = xcb_connect(display.c_str(), nullptr);
+        const bool answers = xcb_connection_has_error(x) == 0;
+        xcb_disconnect(x);
+        if (!answers) return display;
+    }
+    return {};
+}
 
 // Xvfb on a display of its own choosing, for as long as the object lives.
 class Xvfb {

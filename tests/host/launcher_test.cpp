@@ -284,6 +284,12 @@ TEST(LaunchOptions, WrongCommandLinesAreUsageErrors) {
         {{"quovane", "--set-password", "1001"}, nullptr},
         {{"quovane", "--set-password"}, "选项 --set-password 缺少值（--help 列出选项）"},
         {{"quovane", "--set-password="}, "--set-password 需要操作员编码"},
+        // An empty path would be the current folder, or quietly the default.
+        {{"quovane", "--data-dir", ""}, "选项 --data-dir 的值不能为空（--help 列出选项）"},
+        {{"quovane", "--data-dir="}, "选项 --data-dir 的值不能为空（--help 列出选项）"},
+        {{"quovane", "--db", "", "--data-dir", "/tmp/d"}, "选项 --db 的值不能为空（--help 列出选项）"},
+        {{"quovane", "--ini", ""}, "选项 --ini 的值不能为空（--help 列出选项）"},
+        {{"quovane", "--pdf-printer", ""}, "选项 --pdf-printer 的值不能为空（--help 列出选项）"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.back());

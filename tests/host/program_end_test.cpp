@@ -43,6 +43,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/display_lost.h"
 #include "host/host_context.h"
 #include "host/launcher.h"
 #include "runtime/print/job_progress.h"
