@@ -15,12 +15,14 @@ namespace rt::sql {
 
 namespace {
 
-// The fields a constraint's text names after its colon ("t.a, t.b"), each told as `heading` says.
-// Empty when the text names none (a unique index on an expression is named by the index).
+// The fields a constraint's text names after its colon ("t.a, t.b"), each told as `heading`
+// names it. Empty when the text names none (a unique index on an expression is named by the
+// index) or when the clerk has no name for one of them: the words then name no field at all,
+// for the database's own names mean nothing to the clerk.
 std::vector<std::string> named_fields(std::string_view message, const FieldHeading& heading) {
     std::vector<std::string> out;
     const std::size_t colon = message.find(": ");
-    if (colon == std::string_view::npos) return out;
+    if (colon == std::string_view::npos || !heading) return out;
     std::string_view rest = message.substr(colon + 2);
     if (rest.starts_with("index ")) return out;
     while (!rest.empty()) {
@@ -30,8 +32,9 @@ std::vector<std::string> named_fields(std::string_view message, const FieldHeadi
         const std::string_view table =
             dot == std::string_view::npos ? std::string_view() : one.substr(0, dot);
         const std::string_view column = dot == std::string_view::npos ? one : one.substr(dot + 1);
-        std::string shown = heading ? heading(table, column) : std::string();
-        out.push_back("“" + (shown.empty() ? std::string(column) : shown) + "”");
+        const std::string shown = heading(table, column);
+        if (shown.empty()) return {};
+        out.push_back("“" + shown + "”");
         if (comma == std::string_view::npos) break;
         rest = rest.substr(comma + 2);
     }

@@ -29,12 +29,15 @@ SqliteFailure failure_of(sqlite3* db, std::chrono::milliseconds wait);
 // connection `db` where the open gave one; named by `path` where SQLite names no file.
 SqliteFailure failure_of(sqlite3* db, int opened, const std::string& path, std::chrono::milliseconds wait);
 
-// How a field that SQLite names by table and column is told to the clerk: the heading a window
-// shows for it, or "" to name it by its column.
+// How a field that SQLite names by table and column is told to the clerk: the name a window
+// shows for it, or "" where the clerk sees no name for it.
 using FieldHeading = std::function<std::string(std::string_view table, std::string_view column)>;
 
 // The clerk's words for `f`, or "" where there are none (a statement the database could not
-// make sense of is the program's fault, and its text is told as it is).
+// make sense of is the program's fault, and its text is told as it is). The words never name a
+// table or column as the database knows it: a refused field is named only by what `heading`
+// gives for it; a refusal whose fields it cannot all name (or without `heading`) is told without
+// a name: "必填的内容不能为空。", "已有相同的记录，不能重复。".
 std::string clerk_words(const SqliteFailure& f, const FieldHeading& heading = {});
 
 // The clerk's words, then SQLite's own text on a line of its own; the text alone without words.

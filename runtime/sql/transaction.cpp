@@ -55,7 +55,7 @@ int Statement::param_count() const {
     return st_ ? st_->param_count() : 0;
 }
 
-int Statement::execute(std::span<const Value> params) {
+int Statement::execute(std::span<const Value> params, const sql::FieldHeading& heading) {
     pending_row_ = false;
     done_ = true;
     if (!st_ || !txn_ || !txn_->connected() || txn_->connection_ != connection_) {
@@ -93,7 +93,7 @@ int Statement::execute(std::span<const Value> params) {
             return 0;
         case sql::StepResult::Error: break;
     }
-    t.set_error(err);
+    t.set_error(err, heading);
     st_->reset();
     return -1;
 }
@@ -216,9 +216,9 @@ void Transaction::set_error(long dbcode, std::string message, std::string_view o
         mark_damaged(kDamagedText + std::string("\n") + std::string(own.empty() ? SQLErrText : own));
 }
 
-void Transaction::set_error(const sql::DbError& err) {
+void Transaction::set_error(const sql::DbError& err, const sql::FieldHeading& heading) {
     if (!err.embedded) return set_error(err.code, err.message);
-    set_error(err.code, sql::told(*err.embedded, heading_), err.embedded->message);
+    set_error(err.code, sql::told(*err.embedded, heading), err.embedded->message);
 }
 
 void Transaction::mark_damaged(std::string why) {

@@ -109,8 +109,10 @@ public:
     int param_count() const;
 
     // Binds params (1 to n, in order) and runs the statement: a query up to its first row, any
-    // other statement to completion. Returns SQLCode.
-    int execute(std::span<const Value> params = {});
+    // other statement to completion. Returns SQLCode. A refusal of the embedded database names a
+    // field as `heading` does (a DataWindow's names for the fields it writes), and only for this
+    // run; without it the refusal names no field (refusal_words.h).
+    int execute(std::span<const Value> params = {}, const sql::FieldHeading& heading = {});
     int execute(std::initializer_list<Value> params) {
         return execute(std::span<const Value>(params.begin(), params.size()));
     }
@@ -227,13 +229,6 @@ public:
         on_damage_ = std::move(handler);
     }
 
-    // How the embedded database's refusals name a field: by the heading `heading` gives (a
-    // DataWindow's, while it writes its rows), else by its column. Answers the one it replaces.
-    sql::FieldHeading name_fields(sql::FieldHeading heading) {
-        std::swap(heading, heading_);
-        return heading;
-    }
-
     // Statement log: when set, called with every statement text as the caller wrote it, just
     // before it runs, and with "COMMIT" / "ROLLBACK". Off by default.
     void set_statement_log(std::function<void(std::string_view)> log) { log_ = std::move(log); }
@@ -246,7 +241,8 @@ private:
     void set_code(long code);
     // `own` is the database's own text where `message` tells more than it.
     void set_error(long dbcode, std::string message, std::string_view own = {});
-    void set_error(const sql::DbError& err);
+    // A failure of the backend; a refusal of the embedded database names fields as `heading` does.
+    void set_error(const sql::DbError& err, const sql::FieldHeading& heading = {});
     void log(std::string_view text) const {
         if (log_) log_(text);
     }
@@ -262,7 +258,6 @@ private:
     bool embedded_ = false;  // a SQLite file opened by this program, not through a driver
     std::string damage_;     // why writes are refused; empty while the file is sound
     std::function<void(const std::string&)> on_damage_;
-    sql::FieldHeading heading_;
     std::function<void(std::string_view)> log_;
 };
 

@@ -187,7 +187,7 @@ TEST_F(ImportRun, GoodsByEditionAndMode) {
     const Case cases[] = {
         // Base: "new" and "cls" take every host row, so the shared sub-code 6902 fails them whole.
         {kBase, "new", "", before,
-         "提示: 导入商品档案失败：\n已有“item_no”相同的记录，不能重复。\nUNIQUE constraint failed: "
+         "提示: 导入商品档案失败：\n已有相同的记录，不能重复。\nUNIQUE constraint failed: "
          "sp_t_item_info.item_no\n重复的商品编码：6902"},
         {kBase,
          "all",
@@ -195,7 +195,7 @@ TEST_F(ImportRun, GoodsByEditionAndMode) {
          {"6901|牛奶|0101|30", "6902|面包2|0102|5", "6905|饼干|02|180"},
          "提示: 导入商品档案成功(一品多码商品程序只导入一条记录)"},
         {kBase, "cls", "01", before,
-         "提示: 导入商品01类档案失败：\n已有“item_no”相同的记录，不能重复。\nUNIQUE constraint failed: "
+         "提示: 导入商品01类档案失败：\n已有相同的记录，不能重复。\nUNIQUE constraint failed: "
          "sp_t_item_info.item_no\n重复的商品编码：6902"},
         {kBase,
          "cls",
@@ -220,7 +220,7 @@ TEST_F(ImportRun, GoodsByEditionAndMode) {
          "提示: 导入商品01类档案成功"},
         // The older schema: the base edition's conditions without shelf life.
         {kOlder, "new", "", before,
-         "提示: 导入商品档案失败：\n已有“item_no”相同的记录，不能重复。\nUNIQUE constraint failed: "
+         "提示: 导入商品档案失败：\n已有相同的记录，不能重复。\nUNIQUE constraint failed: "
          "sp_t_item_info.item_no\n重复的商品编码：6902"},
         {kOlder,
          "all",
@@ -228,7 +228,7 @@ TEST_F(ImportRun, GoodsByEditionAndMode) {
          {"6901|牛奶|0101|0", "6902|面包2|0102|0", "6905|饼干|02|0"},
          "提示: 导入商品档案成功(一品多码商品程序只导入一条记录)"},
         {kOlder, "cls", "01", before,
-         "提示: 导入商品01类档案失败：\n已有“item_no”相同的记录，不能重复。\nUNIQUE constraint failed: "
+         "提示: 导入商品01类档案失败：\n已有相同的记录，不能重复。\nUNIQUE constraint failed: "
          "sp_t_item_info.item_no\n重复的商品编码：6902"},
         // Adv: by ids; goods without extension, supplier or class row never come; a null shelf
         // life is 0; a sub-code the ledger holds is left out.
@@ -292,10 +292,9 @@ TEST_F(ImportRun, AdvGoodsSharingASubCodeFailTheWholeImport) {
     ASSERT_NE(w, nullptr);
     w->wf_import_iteminfo("all", "bi_t_item_info");
     EXPECT_EQ(ledger_goods(), before);
-    EXPECT_EQ(
-        messages(),
-        Strings{"提示: 导入商品档案失败：\n已有“item_no”相同的记录，不能重复。\nUNIQUE constraint failed: "
-                "sp_t_item_info.item_no\n重复的商品编码：6906"});
+    EXPECT_EQ(messages(),
+              Strings{"提示: 导入商品档案失败：\n已有相同的记录，不能重复。\nUNIQUE constraint failed: "
+                      "sp_t_item_info.item_no\n重复的商品编码：6906"});
     EXPECT_EQ(log_.back(), "ROLLBACK");
 }
 
@@ -313,13 +312,13 @@ TEST_F(ImportRun, GoodsByClassMeetASubCodeHeldUnderAnotherClass) {
     const Strings before = {"6901|牛奶|0101|0", "6902|旧面包|99|2", "OLD|旧|0109|7", "X9|其他|99|3"};
     const Case cases[] = {
         {kBase, before,
-         "提示: 导入商品01类档案失败：\n已有“item_no”相同的记录，不能重复。\nUNIQUE constraint failed: "
+         "提示: 导入商品01类档案失败：\n已有相同的记录，不能重复。\nUNIQUE constraint failed: "
          "sp_t_item_info.item_no\n重复的商品编码：6902"},
         {kStd, before,
-         "提示: 导入商品01类档案失败：\n已有“item_no”相同的记录，不能重复。\nUNIQUE constraint failed: "
+         "提示: 导入商品01类档案失败：\n已有相同的记录，不能重复。\nUNIQUE constraint failed: "
          "sp_t_item_info.item_no\n重复的商品编码：6902"},
         {kOlder, before,
-         "提示: 导入商品01类档案失败：\n已有“item_no”相同的记录，不能重复。\nUNIQUE constraint failed: "
+         "提示: 导入商品01类档案失败：\n已有相同的记录，不能重复。\nUNIQUE constraint failed: "
          "sp_t_item_info.item_no\n重复的商品编码：6902"},
         {kAdv, {"6901|牛奶|0101|30", "6902|旧面包|99|2", "X9|其他|99|3"}, "提示: 导入商品01类档案成功"},
     };
@@ -386,7 +385,7 @@ TEST_F(ImportRun, SupplierWithoutANameFailsTheImportAndKeepsTheLedger) {
         ASSERT_NE(w, nullptr);
         w->wf_import_supcustinfo("all", "bi_t_supcust_info");
         EXPECT_EQ(suppliers(), before);
-        EXPECT_EQ(messages(), Strings{"提示: 导入供应商档案失败：\n“supc_name”不能为空。\nNOT NULL "
+        EXPECT_EQ(messages(), Strings{"提示: 导入供应商档案失败：\n必填的内容不能为空。\nNOT NULL "
                                       "constraint failed: sp_t_supcust_info.supc_name"});
         ASSERT_EQ(log_.size(), 3u);
         EXPECT_EQ(log_[0], "delete from sp_t_supcust_info");
@@ -517,10 +516,9 @@ TEST_F(ImportRun, AFailedImportNamesTheDatabasesReason) {
     import_quov::import_window* w = open_clean(kBase);
     ASSERT_NE(w, nullptr);
     w->wf_import_iteminfo("new", "bi_t_item_info");
-    EXPECT_EQ(
-        messages(),
-        Strings{"提示: 导入商品档案失败：\n已有“item_no”相同的记录，不能重复。\nUNIQUE constraint failed: "
-                "sp_t_item_info.item_no\n重复的商品编码：6902"});
+    EXPECT_EQ(messages(),
+              Strings{"提示: 导入商品档案失败：\n已有相同的记录，不能重复。\nUNIQUE constraint failed: "
+                      "sp_t_item_info.item_no\n重复的商品编码：6902"});
     EXPECT_EQ(ledger_goods(), before);
 
     // A ledger row another table refers to: the DELETE is refused.
@@ -575,7 +573,7 @@ TEST_F(ImportRun, AFailedGoodsImportNamesTheCodesThatClash) {
         w->wf_import_iteminfo(c.mode, "bi_t_item_info");
         const std::string what = std::string(c.mode) == "cls" ? "商品01类档案" : "商品档案";
         EXPECT_EQ(messages(), Strings{"提示: 导入" + what +
-                                      "失败：\n已有“item_no”相同的记录，不能重复。\nUNIQUE constraint "
+                                      "失败：\n已有相同的记录，不能重复。\nUNIQUE constraint "
                                       "failed: sp_t_item_info.item_no\n重复的商品编码：" +
                                       c.codes});
         EXPECT_EQ(ledger_goods(), before);
@@ -647,10 +645,9 @@ TEST_F(ImportRun, FlagFollowsOnlyACommittedNewImport) {
         "'7001', 'b')");
     clear();
     w->wf_import_iteminfo("new", "bi_t_item_info");
-    EXPECT_EQ(
-        messages(),
-        Strings{"提示: 导入商品档案失败：\n已有“item_no”相同的记录，不能重复。\nUNIQUE constraint failed: "
-                "sp_t_item_info.item_no\n重复的商品编码：7001"});
+    EXPECT_EQ(messages(),
+              Strings{"提示: 导入商品档案失败：\n已有相同的记录，不能重复。\nUNIQUE constraint failed: "
+                      "sp_t_item_info.item_no\n重复的商品编码：7001"});
     EXPECT_EQ(flags(), Strings{});
 }
 

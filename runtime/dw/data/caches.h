@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "runtime/dw/data/datawindow.h"
+#include "runtime/sql/refusal_words.h"
 #include "runtime/sql/transaction.h"
 
 namespace rt::dw {
@@ -32,15 +33,17 @@ struct DataWindow::StatementCache {
         return &it->second;
     }
 
-    // Runs a cached statement. A statement of a connection that has since been closed fails
-    // without a database error code: it is prepared again on the open connection and run once more.
-    Statement* run(Transaction& t, const std::string& sql, std::span<const Value> params) {
+    // Runs a cached statement; a refusal names fields as `heading` does. A statement of a
+    // connection that has since been closed fails without a database error code: it is prepared
+    // again on the open connection and run once more.
+    Statement* run(Transaction& t, const std::string& sql, std::span<const Value> params,
+                   const sql::FieldHeading& heading = {}) {
         Statement* st = get(t, sql);
-        if (st && st->execute(params) >= 0) return st;
+        if (st && st->execute(params, heading) >= 0) return st;
         if (!st || t.SQLDBCode != 0 || !t.connected()) return nullptr;
         by_text.erase(sql);
         st = get(t, sql);
-        return st && st->execute(params) >= 0 ? st : nullptr;
+        return st && st->execute(params, heading) >= 0 ? st : nullptr;
     }
 };
 

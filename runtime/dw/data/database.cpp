@@ -11,12 +11,19 @@
 // text and reused. Every statement's status is left in the transaction. The first failure stops
 // the update: nothing in the instance changes, the error event is raised and -1 returned. An UPDATE
 // or DELETE that finds no row is a failure as well (someone else changed or deleted the row).
+// A refusal of one of these statements names the field as the clerk sees it (clerk_name_of); the
+// naming goes with these statements alone, never with the transaction they share.
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 #include "runtime/dw/data/caches.h"
 #include "runtime/dw/data/datawindow.h"
 #include "runtime/dw/data/rows.h"
+#include "runtime/dw/model/definition.h"
+#include "runtime/dw/model/property.h"
 #include "runtime/sql/convert.h"
+#include "runtime/sql/refusal_words.h"
 #include "runtime/value/strings.h"
 
 namespace rt::dw {
@@ -119,19 +126,94 @@ bool same_table(std::string_view a, std::string_view b) {
     return ascii_iequal(a, b);
 }
 
-// For the time it lives, the refusals of `t` name a field as `heading` does.
-class NamedFields {
-public:
-    NamedFields(Transaction& t, sql::FieldHeading heading)
-        : t_(t), before_(t.name_fields(std::move(heading))) {}
-    ~NamedFields() { t_.name_fields(std::move(before_)); }
-    NamedFields(const NamedFields&) = delete;
-    NamedFields& operator=(const NamedFields&) = delete;
-
-private:
-    Transaction& t_;
-    sql::FieldHeading before_;
+// Where an object sits in its band, in the definition's units.
+struct Spot {
+    long long left = 0, top = 0, right = 0, bottom = 0;
 };
+
+Spot spot_of(const Object& o) {
+    const long long x = o.number("x"), y = o.number("y");
+    return {x, y, x + o.number("width"), y + o.number("height")};
+}
+
+bool shown_plainly(const Object& o) {
+    const Property* p = o.get("visible");
+    return !p || p->expression || property_int(p->value, 1) != 0;
+}
+
+// A text object's text on one line, as a name in a sentence.
+std::string one_line(const Object& o) {
+    const Property* p = o.get("text");
+    if (!p) return {};
+    std::string text = p->value;
+    std::erase_if(text, [](char ch) { return ch == '\r' || ch == '\n'; });
+    return text;
+}
+
+// The label a form shows beside the edit of `column` when the column has no heading: a visible
+// text object of the edit's band, either the nearest one on the edit's line that ends where the
+// edit begins or further left, or else the nearest one above the edit, over part of its width,
+// that ends where the edit begins or higher. A text with another column's edit between it and this
+// one labels that other field, not this one. "" when the form shows no such label.
+std::string label_beside(const Definition& def, int column) {
+    const Object* edit = nullptr;
+    for (const Object& o : def.objects())
+        if (o.kind == ObjectKind::Column && o.column == column) {
+            edit = &o;
+            break;
+        }
+    if (!edit || !shown_plainly(*edit)) return {};
+    const Spot e = spot_of(*edit);
+    const auto same_band = [&](const Object& o) {
+        return ascii_iequal(o.band, edit->band) && shown_plainly(o);
+    };
+    const auto across = [](const Spot& a, const Spot& b) { return a.top < b.bottom && b.top < a.bottom; };
+    const auto along = [](const Spot& a, const Spot& b) { return a.left < b.right && b.left < a.right; };
+    // Whether another column's edit stands in the stretch from `from` to the edit.
+    const auto edit_between = [&](bool left, long long from) {
+        for (const Object& o : def.objects()) {
+            if (o.kind != ObjectKind::Column || &o == edit || !same_band(o)) continue;
+            const Spot b = spot_of(o);
+            if (left ? across(b, e) && b.left >= from && b.left < e.left
+                     : along(b, e) && b.top >= from && b.top < e.top)
+                return true;
+        }
+        return false;
+    };
+    for (const bool left : {true, false}) {
+        const Object* nearest = nullptr;
+        long long nearest_end = 0;
+        for (const Object& o : def.objects()) {
+            if (o.kind != ObjectKind::Text || !same_band(o) || one_line(o).empty()) continue;
+            const Spot t = spot_of(o);
+            const long long end = left ? t.right : t.bottom;
+            if (left ? !across(t, e) || end > e.left : !along(t, e) || end > e.top) continue;
+            if (!nearest || end > nearest_end) {
+                nearest = &o;
+                nearest_end = end;
+            }
+        }
+        if (nearest && !edit_between(left, nearest_end)) return one_line(*nearest);
+    }
+    return {};
+}
+
+// How a window names a field of its update table to the clerk when the database refuses it:
+// by the heading the window shows for it (its "<column>_t" text), else by the label beside the
+// field, else not at all.
+std::string clerk_name_of(const Definition& def, std::string_view refused_table, std::string_view column) {
+    const std::string& update_table = def.table().update_table;
+    if (!same_table(refused_table, update_table)) return {};
+    for (int c = 1; c <= def.column_count(); ++c) {
+        const Column& col = def.column(c);
+        if (!of_update_table(col, update_table) || !ascii_iequal(db_column(col), column)) continue;
+        if (const Object* o = def.object(col.name + "_t"); o && o->kind == ObjectKind::Text) {
+            if (std::string shown = one_line(*o); !shown.empty()) return shown;
+        }
+        return label_beside(def, c);
+    }
+    return {};
+}
 
 }  // namespace
 
@@ -322,21 +404,12 @@ int DataWindow::Update(bool accept, bool resetflags) {
 
     Transaction& t = *txn_;
     if (!statements_) statements_ = std::make_unique<StatementCache>();
-    // A refusal names a field of the update table by the heading this window shows for it: the
-    // clerk's name for it.
-    const NamedFields named(t, [this](std::string_view refused_table, std::string_view column) {
-        const std::string& update_table = def_.table().update_table;
-        if (!same_table(refused_table, update_table)) return std::string();
-        for (int c = 1; c <= def_.column_count(); ++c) {
-            const Column& col = def_.column(c);
-            if (!of_update_table(col, update_table) || !ascii_iequal(db_column(col), column)) continue;
-            std::string shown = heading(c);
-            if (shown == col.name) return std::string();  // no heading: the database's name stands
-            std::erase_if(shown, [](char ch) { return ch == '\r' || ch == '\n'; });
-            return shown;
-        }
-        return std::string();
-    });
+    // A refusal of one of this window's statements names the field as the window shows it to
+    // the clerk. Only these statements: whatever runs on the transaction meanwhile (in the
+    // window's events, or another window's) names no field of this one.
+    const sql::FieldHeading named = [this](std::string_view refused_table, std::string_view column) {
+        return clerk_name_of(def_, refused_table, column);
+    };
     // Callers judge the save by the status left in the transaction: an update with nothing to
     // write must not leave the status of whatever ran before it.
     t.SQLCode = 0;
@@ -348,7 +421,7 @@ int DataWindow::Update(bool accept, bool resetflags) {
     // changes none.
     auto run = [&](const std::string& sql, const std::vector<Value>& params, bool expect_row, Buffer b,
                    long row) -> bool {
-        if (!statements_->run(t, sql, params)) {
+        if (!statements_->run(t, sql, params, named)) {
             raise_dberror(t, sql, b, row);
             return false;
         }

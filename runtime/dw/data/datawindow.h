@@ -285,6 +285,9 @@ public:
     long Retrieve(std::initializer_list<Value> args) {
         return Retrieve(std::span<const Value>(args.begin(), args.size()));
     }
+    // A refusal of the embedded database while writing names the field as this window shows it:
+    // by its "<column>_t" heading, else by the label beside its edit (see database.cpp), else
+    // without a name; never by the database's name for it.
     int Update(bool accept = true, bool resetflags = true);
 
     // ---- Save As -----------------------------------------------------------------------------------

@@ -156,15 +156,15 @@ TEST_F(ModuleStatements, TablesNumberIdentityApplyDefaultsAndKeepKeys) {
     };
     const Bad bad[] = {
         {"insert into sp_t_item_info (item_no) values ('A1')",
-         "已有“item_no”相同的记录，不能重复。\nUNIQUE constraint failed: sp_t_item_info.item_no"},
+         "已有相同的记录，不能重复。\nUNIQUE constraint failed: sp_t_item_info.item_no"},
         {"insert into sp_t_supcust_info (supc_no) values ('S1')",
-         "“supc_name”不能为空。\nNOT NULL constraint failed: sp_t_supcust_info.supc_name"},
+         "必填的内容不能为空。\nNOT NULL constraint failed: sp_t_supcust_info.supc_name"},
         {"insert into sp_t_pic_info (pic_type, pic_no, flow_id) values ('item_hgzm', 'N1', 1), "
          "('item_hgzm', 'N1', 1)",
-         "已有“pic_type”、“pic_no”、“flow_id”都相同的记录，不能重复。\n"
+         "已有相同的记录，不能重复。\n"
          "UNIQUE constraint failed: sp_t_pic_info.pic_type, sp_t_pic_info.pic_no, sp_t_pic_info.flow_id"},
         {"insert into sp_t_yw_check_record (item_no) values ('A3')",
-         "“check_date”不能为空。\nNOT NULL constraint failed: sp_t_yw_check_record.check_date"},
+         "必填的内容不能为空。\nNOT NULL constraint failed: sp_t_yw_check_record.check_date"},
     };
     for (const Bad& b : bad) {
         SCOPED_TRACE(b.sql);
@@ -572,7 +572,7 @@ TEST_F(ModuleStatements, LayoutTemplateRows) {
                   {Value::null(rt::ValueType::Long)}),
               -1);
     EXPECT_EQ(sqlca.SQLErrText,
-              "“order_no”不能为空。\nNOT NULL constraint failed: sp_t_sys_sheet_detail_info.order_no");
+              "必填的内容不能为空。\nNOT NULL constraint failed: sp_t_sys_sheet_detail_info.order_no");
     exec("delete from sp_t_sys_sheet_detail_info where main_name = ? and template_name = ?",
          {"商品档案", "默认"});
     EXPECT_EQ(sqlca.SQLNRows, 3);

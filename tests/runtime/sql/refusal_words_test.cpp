@@ -1,7 +1,8 @@
 // The embedded database's refusals and failures in the clerk's words: SQLErrText says in Chinese what
-// was refused (the field by the heading a window gives, else by its column), SQLite's own text
-// follows on a line of its own, SQLDBCode stays SQLite's number. A file this user may not write,
-// or one another connection holds, is told as that, never as damage.
+// was refused (the field by the name a window gives its statement for it, else no field at all:
+// never the database's name), SQLite's own text follows on a line of its own, SQLDBCode stays
+// SQLite's number. A file this user may not write, or one another connection holds, is told as
+// that, never as damage.
 #include "runtime/sql/refusal_words.h"
 
 #include <fcntl.h>
@@ -117,47 +118,69 @@ TEST(RefusalWords, EveryRefusalOfAStatementIsToldInTheClerksWords) {
     ASSERT_EQ(t.commit(), 0);
     ASSERT_EQ(t.execute_immediate("PRAGMA foreign_keys = ON"), 0) << t.SQLErrText;
 
-    // The headings a window shows for the supplier's fields.
-    const rt::sql::FieldHeading headings = [](std::string_view table, std::string_view column) {
-        if (table != "supplier") return std::string();
-        return column == "name"   ? std::string("供应商名称")
-               : column == "code" ? std::string("供应商编号")
-                                  : "";
+    // The names a window shows for the fields: every field of the supplier and the lines, or the
+    // supplier's and the lines' supplier alone.
+    const rt::sql::FieldHeading every_name = [](std::string_view table, std::string_view column) {
+        if (table == "supplier") {
+            return column == "name"   ? std::string("供应商名称")
+                   : column == "code" ? std::string("供应商编号")
+                                      : "";
+        }
+        return column == "supplier" ? std::string("供应商编号") : column == "n" ? std::string("行号") : "";
+    };
+    const rt::sql::FieldHeading some_names = [&](std::string_view table, std::string_view column) {
+        return column == "n" ? std::string() : every_name(table, column);
     };
     struct Case {
         const char* name;
         const char* sql;
-        bool headed;  // the window's headings given
-        long code;    // SQLDBCode: SQLite's primary code
+        const rt::sql::FieldHeading* names;  // the window's names for the fields; nullptr: none
+        long code;                           // SQLDBCode: SQLite's primary code
         std::string told;
     };
     const std::vector<Case> cases = {
-        {"an empty field", "insert into supplier (code) values ('S2')", false, 19,
-         "“name”不能为空。\nNOT NULL constraint failed: supplier.name"},
-        {"an empty field by its heading", "insert into supplier (code) values ('S2')", true, 19,
+        {"an empty field, no names given: nameless", "insert into supplier (code) values ('S2')", nullptr, 19,
+         "必填的内容不能为空。\nNOT NULL constraint failed: supplier.name"},
+        {"an empty field by its name", "insert into supplier (code) values ('S2')", &every_name, 19,
          "“供应商名称”不能为空。\nNOT NULL constraint failed: supplier.name"},
-        {"a key held by another record", "insert into supplier (code, name) values ('S1', 'x')", true, 19,
-         "已有“供应商编号”相同的记录，不能重复。\nUNIQUE constraint failed: supplier.code"},
-        {"a key of two fields", "insert into line (supplier, n) values ('S1', 1)", true, 19,
-         "已有“supplier”、“n”都相同的记录，不能重复。\nUNIQUE constraint failed: line.supplier, line.n"},
-        {"a check", "update supplier set kind = 7", false, 19,
+        {"a key held by another record", "insert into supplier (code, name) values ('S1', 'x')", &every_name,
+         19, "已有“供应商编号”相同的记录，不能重复。\nUNIQUE constraint failed: supplier.code"},
+        {"a key held by another record, no names given: nameless",
+         "insert into supplier (code, name) values ('S1', 'x')", nullptr, 19,
+         "已有相同的记录，不能重复。\nUNIQUE constraint failed: supplier.code"},
+        {"a key of two fields", "insert into line (supplier, n) values ('S1', 1)", &every_name, 19,
+         "已有“供应商编号”、“行号”都相同的记录，不能重复。\nUNIQUE constraint failed: line.supplier, line.n"},
+        {"a key of two fields, one without a name: nameless",
+         "insert into line (supplier, n) values ('S1', 1)", &some_names, 19,
+         "已有相同的记录，不能重复。\nUNIQUE constraint failed: line.supplier, line.n"},
+        {"an empty field without a name: nameless", "insert into line (supplier) values ('S1')", &some_names,
+         19, "必填的内容不能为空。\nNOT NULL constraint failed: line.n"},
+        {"a check", "update supplier set kind = 7", nullptr, 19,
          "内容不符合数据库的检查规则。\nCHECK constraint failed: kind_known"},
-        {"a reference to nothing", "insert into line (supplier, n) values ('S9', 1)", false, 19,
+        {"a reference to nothing", "insert into line (supplier, n) values ('S9', 1)", nullptr, 19,
          "这条记录引用的资料不存在，或者还有别的记录引用着它。\nFOREIGN KEY constraint failed"},
-        {"a record others refer to", "delete from supplier", false, 19,
+        {"a record others refer to", "delete from supplier", &every_name, 19,
          "这条记录引用的资料不存在，或者还有别的记录引用着它。\nFOREIGN KEY constraint failed"},
-        {"a statement the database cannot read: its own text", "selec 1", true, 1,
+        {"a statement the database cannot read: its own text", "selec 1", &every_name, 1,
          "near \"selec\": syntax error"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        t.name_fields(c.headed ? headings : rt::sql::FieldHeading());
-        EXPECT_EQ(t.execute_immediate(c.sql), -1);
+        // Named as a window's statement is: for this run only.
+        rt::Statement st = t.prepare(c.sql);
+        EXPECT_EQ(st.valid() ? st.execute({}, c.names ? *c.names : rt::sql::FieldHeading()) : -1, -1);
         EXPECT_EQ(t.SQLDBCode, c.code);
         EXPECT_EQ(t.SQLErrText, c.told);
         t.rollback();
     }
-    t.name_fields({});
+    {
+        SCOPED_TRACE("the next statement without names");
+        rt::Statement st = t.prepare("insert into supplier (code) values ('S2')");
+        ASSERT_EQ(st.execute({}, every_name), -1);
+        EXPECT_EQ(t.execute_immediate("insert into supplier (code) values ('S2')"), -1);
+        EXPECT_EQ(t.SQLErrText, "必填的内容不能为空。\nNOT NULL constraint failed: supplier.name");
+        t.rollback();
+    }
 
     {
         SCOPED_TRACE("a full disk");

@@ -64,9 +64,9 @@ TEST_F(Status, ErrorTextsAreTheDatabasesMessage) {
     EXPECT_EQ(sqlca.select_into("select k from t", {}, {s}), -1);
     EXPECT_EQ(sqlca.SQLErrText, "Select returned more than one row");
     EXPECT_EQ(sqlca.execute_immediate("insert into t (k) values ('a')"), -1);
-    EXPECT_EQ(sqlca.SQLErrText, "已有“k”相同的记录，不能重复。\nUNIQUE constraint failed: t.k");
+    EXPECT_EQ(sqlca.SQLErrText, "已有相同的记录，不能重复。\nUNIQUE constraint failed: t.k");
     EXPECT_EQ(sqlca.execute_immediate("insert into t (n) values (5)"), -1);
-    EXPECT_EQ(sqlca.SQLErrText, "“k”不能为空。\nNOT NULL constraint failed: t.k");
+    EXPECT_EQ(sqlca.SQLErrText, "必填的内容不能为空。\nNOT NULL constraint failed: t.k");
     EXPECT_EQ(sqlca.execute_immediate("selec k from t"), -1);
     EXPECT_EQ(sqlca.SQLErrText, "near \"selec\": syntax error");
     // The connection stays usable.

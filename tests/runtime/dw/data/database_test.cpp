@@ -236,7 +236,8 @@ TEST_F(Goods, FailedSaveKeepsEveryChangeUntilASaveSucceeds) {
 }
 
 // A refusal of the database names the field by the heading the window shows for it; a column
-// without a heading by its column. Only the window's own save names its headings.
+// without a heading (and, in a list, without a label in its line) is not named, never by its
+// column. Only the window's own save names its headings.
 TEST_F(Goods, ARefusalNamesTheFieldByItsHeading) {
     ASSERT_EQ(dw.Retrieve(), 3);
     std::string shown;
@@ -257,7 +258,7 @@ TEST_F(Goods, ARefusalNamesTheFieldByItsHeading) {
          "数据库错误: 保存第 4 行（新增）时数据库出错。\n已有“编码”相同的记录，不能重复。\n"
          "UNIQUE constraint failed: goods.code"},
         {"an empty key without its heading", nullptr, false,
-         "数据库错误: 保存第 4 行（新增）时数据库出错。\n“code”不能为空。\nNOT NULL constraint failed: "
+         "数据库错误: 保存第 4 行（新增）时数据库出错。\n必填的内容不能为空。\nNOT NULL constraint failed: "
          "goods.code"},
     };
     for (const Case& c : cases) {
@@ -276,7 +277,113 @@ TEST_F(Goods, ARefusalNamesTheFieldByItsHeading) {
         dw.DeleteRow(r);
     }
     EXPECT_EQ(db.t.execute_immediate("insert into goods (name) values ('fig')"), -1);
-    EXPECT_EQ(db.t.SQLErrText, "“code”不能为空。\nNOT NULL constraint failed: goods.code");
+    EXPECT_EQ(db.t.SQLErrText, "必填的内容不能为空。\nNOT NULL constraint failed: goods.code");
+}
+
+// A form's field without a heading of its own is named by the label the form shows beside it:
+// the nearest text on its line to its left, else the nearest above it; a text with another field
+// between labels that field. Without such a label the field is not named at all.
+TEST_F(Goods, AFormNamesAFieldWithoutAHeadingByTheLabelBesideIt) {
+    // The edits of a small goods form: the code on the second line, the name to its right and
+    // the quantity above the name.
+    const auto edit = [](int id, const char* name, int x, int y) {
+        return "column(band=detail id=" + std::to_string(id) + " x=\"" + std::to_string(x) + "\" y=\"" +
+               std::to_string(y) + "\" height=\"64\" width=\"300\" name=" + name + " )\n";
+    };
+    const auto text = [](const char* band, const char* words, int x, int y, int width,
+                         const char* more = "") {
+        return "text(band=" + std::string(band) + " text=\"" + words + "\" x=\"" + std::to_string(x) +
+               "\" y=\"" + std::to_string(y) + "\" height=\"56\" width=\"" + std::to_string(width) + "\" " +
+               more + " )\n";
+    };
+    const std::string quantity_above_name = edit(3, "qty", 1200, 4);
+    const std::string nameless = "必填的内容不能为空。\nNOT NULL constraint failed: goods.code";
+    struct Case {
+        const char* name;
+        std::string objects;  // the texts, and the name's edit where it is not right of the code's
+        std::string told;
+    };
+    const std::vector<Case> cases = {
+        {"a label on its line", text("detail", "商品编码", 9, 108, 380),
+         "“商品编码”不能为空。\nNOT NULL constraint failed: goods.code"},
+        {"a label above it", text("detail", "商品编码", 400, 20, 200),
+         "“商品编码”不能为空。\nNOT NULL constraint failed: goods.code"},
+        {"the nearest of two labels, the one on its line first",
+         text("detail", "条码", 9, 108, 150) + text("detail", "商品编码", 200, 108, 180) +
+             text("detail", "编码", 400, 20, 200),
+         "“商品编码”不能为空。\nNOT NULL constraint failed: goods.code"},
+        {"its heading before any label",
+         text("header", "编码", 9, 8, 300, "name=code_t") + text("detail", "商品编码", 9, 108, 380),
+         "“编码”不能为空。\nNOT NULL constraint failed: goods.code"},
+        {"a label with another field between", text("detail", "名称", 9, 108, 80) + edit(2, "name", 100, 100),
+         nameless},
+        {"a label to its right", text("detail", "商品编码", 720, 108, 200), nameless},
+        {"a label of another band", text("header", "商品编码", 9, 8, 380), nameless},
+        {"a hidden label", text("detail", "商品编码", 9, 108, 380, "visible=\"0\""), nameless},
+        {"no label at all", "", nameless},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name_edit =
+            c.objects.find("name=name ") == std::string::npos ? edit(2, "name", 1200, 100) : "";
+        auto form = rt::dw::Definition::parse(
+            "datawindow(processing=0)\n"
+            "header(height=72)\ndetail(height=200)\n"
+            "table(column=(type=char(10) update=yes updatewhereclause=yes key=yes name=code "
+            "dbname=\"goods.code\")\n"
+            " column=(type=char(40) update=yes updatewhereclause=yes name=name dbname=\"goods.name\")\n"
+            " column=(type=decimal(2) update=yes updatewhereclause=yes name=qty dbname=\"goods.qty\")\n"
+            " retrieve=\"SELECT goods.code, goods.name, goods.qty FROM goods\" update=\"goods\" "
+            "updatewhere=0)\n" +
+            c.objects + edit(1, "code", 400, 100) + name_edit + quantity_above_name);
+        ASSERT_TRUE(form.ok()) << form.error->text();
+        DataWindow goods_form;
+        goods_form.SetDefinition(form.definition);
+        goods_form.SetTransObject(db.t);
+        goods_form.events().show_error = [](const std::string&, const std::string&) {};
+        const long r = goods_form.InsertRow(0);
+        goods_form.SetItem(r, "name", "fig");
+        EXPECT_EQ(goods_form.Update(), -1);
+        EXPECT_EQ(db.t.SQLErrText, c.told);
+        ASSERT_EQ(db.t.rollback(), 0);
+    }
+}
+
+// The window's names go with its own statements alone: a statement its events run on the same
+// transaction while it saves (the error event of a refused row, the end of a save) names no field
+// of the window.
+TEST_F(Goods, AStatementOfAnEventDuringTheSaveIsNotNamedByTheWindow) {
+    ASSERT_EQ(dw.Retrieve(), 3);
+    std::string told;
+    const auto refused_elsewhere = [&] {
+        EXPECT_EQ(db.t.execute_immediate("insert into goods (name) values ('fig')"), -1);
+        told = db.t.SQLErrText;
+    };
+    dw.events().dberror = [&](long, const std::string&, const std::string&, Buffer, long) {
+        refused_elsewhere();
+        return 1;
+    };
+    dw.events().updateend = [&](long, long, long) { refused_elsewhere(); };
+    struct Case {
+        const char* name;
+        const char* code;  // the new row's key: none is refused, a new one saved
+        int rc;
+    };
+    const Case cases[] = {
+        {"the error event of a refused row", nullptr, -1},
+        {"the end of a save", "d", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const long r = dw.InsertRow(0);
+        if (c.code) dw.SetItem(r, "code", c.code);
+        dw.SetItem(r, "name", "fig");
+        told.clear();
+        EXPECT_EQ(dw.Update(), c.rc);
+        EXPECT_EQ(told, "必填的内容不能为空。\nNOT NULL constraint failed: goods.code");
+        ASSERT_EQ(db.t.rollback(), 0);
+        dw.DeleteRow(r);
+    }
 }
 
 TEST_F(Goods, RowChangedByAnotherUserFailsWithAClearText) {
@@ -443,6 +550,41 @@ TEST_F(Inspections, IdentityOfAFailedSaveIsNotKept) {
     ASSERT_EQ(dw.Update(), 1) << t.SQLErrText;
     EXPECT_EQ(dw.GetItemNumber(ok, "flow_id"), 1.0);
     EXPECT_EQ(dw.GetItemNumber(bad, "flow_id"), 2.0);
+}
+
+// The module's goods form shows its code without a heading of its own, under the label 商品编码
+// to its left: a refused code is named by that label.
+TEST(GoodsForm, ARefusedCodeIsNamedByTheLabelBesideIt) {
+    rt::Transaction t;
+    ASSERT_EQ(t.connect("sqlite::memory:"), 0) << t.SQLErrText;
+    dwdata::create_module_tables(t);
+    ASSERT_EQ(t.execute("INSERT INTO sp_t_item_info (item_no, item_name) VALUES ('6901', '酱油')", {}), 0);
+    ASSERT_EQ(t.commit(), 0);
+    DataWindow form(dwdata::library());
+    dwdata::open(form, "dw_item_info_freeform", &t);
+    ASSERT_EQ(form.Describe("item_no_t.text"), "!");  // no heading of its own
+    form.events().show_error = [](const std::string&, const std::string&) {};
+    struct Case {
+        const char* name;
+        const char* code;  // nullptr: left empty
+        std::string told;
+    };
+    const Case cases[] = {
+        {"an empty code", nullptr,
+         "“商品编码”不能为空。\nNOT NULL constraint failed: sp_t_item_info.item_no"},
+        {"a code of other goods", "6901",
+         "已有“商品编码”相同的记录，不能重复。\nUNIQUE constraint failed: sp_t_item_info.item_no"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const long r = form.InsertRow(0);
+        if (c.code) form.SetItem(r, "item_no", c.code);
+        form.SetItem(r, "item_name", "醋");
+        EXPECT_EQ(form.Update(), -1);
+        EXPECT_EQ(t.SQLErrText, c.told);
+        ASSERT_EQ(t.rollback(), 0);
+        form.DeleteRow(r);
+    }
 }
 
 }  // namespace
