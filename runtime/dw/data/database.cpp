@@ -141,13 +141,22 @@ bool shown_plainly(const Object& o) {
     return !p || p->expression || property_int(p->value, 1) != 0;
 }
 
-// A text object's text on one line, as a name in a sentence.
+// A text object's text on one line, as a name in a sentence: without the colon a label ends with
+// ("商品编码：" names 商品编码) and the blanks around it.
 std::string one_line(const Object& o) {
     const Property* p = o.get("text");
     if (!p) return {};
     std::string text = p->value;
     std::erase_if(text, [](char ch) { return ch == '\r' || ch == '\n'; });
-    return text;
+    for (bool cut = true; cut;) {
+        cut = false;
+        for (const std::string_view end : {" ", "\t", ":", "\xEF\xBC\x9A" /* ： */, "\xE3\x80\x80" /* 　 */})
+            if (text.ends_with(end)) {
+                text.erase(text.size() - end.size());
+                cut = true;
+            }
+    }
+    return std::string(rt::trim(text, " \t"));
 }
 
 // The label a form shows beside the edit of `column` when the column has no heading: a visible

@@ -306,6 +306,8 @@ TEST_F(Goods, AFormNamesAFieldWithoutAHeadingByTheLabelBesideIt) {
     const std::vector<Case> cases = {
         {"a label on its line", text("detail", "商品编码", 9, 108, 380),
          "“商品编码”不能为空。\nNOT NULL constraint failed: goods.code"},
+        {"a label ending in a colon", text("detail", "商品编码：", 9, 108, 380),
+         "“商品编码”不能为空。\nNOT NULL constraint failed: goods.code"},
         {"a label above it", text("detail", "商品编码", 400, 20, 200),
          "“商品编码”不能为空。\nNOT NULL constraint failed: goods.code"},
         {"the nearest of two labels, the one on its line first",
