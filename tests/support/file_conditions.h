@@ -27,7 +27,9 @@
 #include <climits>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -253,6 +255,31 @@ inline std::vector<std::string> names_in_folder(const std::filesystem::path& fol
     for (const auto& e : std::filesystem::directory_iterator(folder))
         out.push_back(e.path().filename().string());
     std::sort(out.begin(), out.end());
+    return out;
+}
+
+// What a folder holds, to tell that nothing in it changed: every name (hidden ones too, sorted) with
+// its owner, and for a file its size and a hash of its bytes, a line each. The files are read
+// through descriptors of this process's own: no connection of this process may hold one of them
+// open meanwhile (closing a descriptor drops the locks the process holds on the file).
+inline std::vector<std::string> folder_state(const std::filesystem::path& folder) {
+    std::vector<std::string> out;
+    for (const std::string& name : names_in_folder(folder)) {
+        const std::string path = (folder / name).string();
+        struct stat st {};
+        std::string line = name;
+        if (::lstat(path.c_str(), &st) == 0) {
+            line += ": owner " + std::to_string(st.st_uid);
+            if (S_ISREG(st.st_mode)) {
+                std::ifstream in(path, std::ios::binary);
+                std::ostringstream bytes;
+                bytes << in.rdbuf();
+                line += ", " + std::to_string(st.st_size) + " bytes, hash " +
+                        std::to_string(std::hash<std::string>{}(bytes.str()));
+            }
+        }
+        out.push_back(line);
+    }
     return out;
 }
 
