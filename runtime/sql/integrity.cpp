@@ -24,7 +24,9 @@ namespace {
 
 using Verdict = FileCheck::Verdict;
 
-bool present(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+bool present(const std::string& path) {
+    return ::access(path.c_str(), F_OK) == 0;
+}
 
 // `path` as a URI with `parameters`, for SQLite's options that only a URI can carry.
 std::string uri_of(const std::string& path, const char* parameters) {
@@ -57,7 +59,8 @@ bool header_says_wal(sqlite3* db) {
 }
 
 FileCheck verdict_of(const SqliteFailure& f) {
-    return says_damaged(f.code) ? FileCheck{Verdict::Damaged, f.message} : FileCheck{Verdict::NotChecked, told(f)};
+    return says_damaged(f.code) ? FileCheck{Verdict::Damaged, f.message}
+                                : FileCheck{Verdict::NotChecked, told(f)};
 }
 
 // What SQLite's quick check on the open connection `db` finds. A failure that stops it is kept in
@@ -196,7 +199,8 @@ constexpr const char* kContentEndings[] = {"", "-journal", "-wal"};
 // the copy back: that is the file as the program's connection will find it once it has rolled the
 // journal back itself. No other program writes the file while its journal is hot; a copy during
 // which one of the files changed anyway (another program took the file up) is taken again.
-FileCheck check_private_copy(const std::string& path, std::chrono::milliseconds wait, const SqliteFailure& hot) {
+FileCheck check_private_copy(const std::string& path, std::chrono::milliseconds wait,
+                             const SqliteFailure& hot) {
     const PrivateFolder folder;
     const auto not_checked = [&](int error) {
         return FileCheck{Verdict::NotChecked, clerk_words(hot) + "程序无法在临时文件夹 " + folder.base() +
@@ -205,26 +209,31 @@ FileCheck check_private_copy(const std::string& path, std::chrono::milliseconds 
     };
     if (folder.path().empty()) return not_checked(folder.error());
     const std::string copy = folder.path() + "/" + std::filesystem::path(path).filename().string();
+    const auto states = [&] {
+        std::vector<FileState> out;
+        for (const char* ending : kContentEndings) out.push_back(FileState::of(path + ending));
+        return out;
+    };
     bool whole = false;
     for (int attempt = 0; attempt < 3 && !whole; ++attempt) {
-        whole = true;
+        const std::vector<FileState> before = states();
         for (const char* ending : kContentEndings) {
-            const std::string from = path + ending, to = copy + ending;
+            const std::string to = copy + ending;
             std::error_code ec;
             std::filesystem::remove(to, ec);
-            const FileState before = FileState::of(from);
-            if (!before.there) continue;
-            const int error = copy_into_new(from, to);
+            if (!present(path + ending)) continue;
+            const int error = copy_into_new(path + ending, to);
             if (error != 0 && error != ENOENT) return not_checked(error);
-            whole = whole && error == 0 && FileState::of(from) == before;
         }
-        // A file that came or went meanwhile is as much a change.
-        for (const char* ending : kContentEndings)
-            whole = whole && present(path + ending) == present(copy + ending);
+        // Taken whole when none of the files changed, came or went meanwhile.
+        whole = states() == before;
     }
-    if (!whole) return verdict_of(SqliteFailure{SQLITE_BUSY, sqlite3_errstr(SQLITE_BUSY), 0, path, wait});
+    if (!whole)
+        return verdict_of(
+            SqliteFailure{SQLITE_BUSY, sqlite3_errstr(SQLITE_BUSY), 0, path, std::chrono::milliseconds(0)});
     sqlite3* db = nullptr;
-    const int opened = sqlite3_open_v2(copy.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int opened =
+        sqlite3_open_v2(copy.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     FileCheck result;
     if (opened != SQLITE_OK) {
         SqliteFailure f = failure_of(db, opened, copy, wait);
@@ -247,7 +256,8 @@ FileCheck quick_check_file(std::string_view path) {
     // How the file is opened so that the check leaves every file as it found it: nothing written
     // into the file, its WAL or its journal, no file of them made or removed, the shared-memory
     // file as it stands.
-    const bool wal = present(p + "-wal"), shared_memory = present(p + "-shm"), journal = present(p + "-journal");
+    const bool wal = present(p + "-wal"), shared_memory = present(p + "-shm"),
+               journal = present(p + "-journal");
     std::string name = p;
     int flags = SQLITE_OPEN_NOMUTEX;
     // A WAL and its shared memory (the program's own connection, another copy of the program, or
@@ -279,8 +289,8 @@ FileCheck quick_check_file(std::string_view path) {
             // This user may not write the file. A WAL file read so makes a WAL and a shared-memory
             // file beside it that only a writer may remove again: told as what stops the check.
             if (header_says_wal(db)) {
-                const FileCheck r = verdict_of(
-                    SqliteFailure{SQLITE_READONLY, sqlite3_errstr(SQLITE_READONLY), 0, p, wait});
+                const FileCheck r =
+                    verdict_of(SqliteFailure{SQLITE_READONLY, sqlite3_errstr(SQLITE_READONLY), 0, p, wait});
                 sqlite3_close_v2(db);
                 return r;
             }

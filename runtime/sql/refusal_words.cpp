@@ -120,7 +120,8 @@ constexpr const char* kOutOfMemory = "内存不足，数据库无法完成这项
 
 // Told as a full disk is: `database` names the file, with a space after it.
 std::string size_limit_words(const std::string& database) {
-    return "文件超出了系统允许的大小，" + database + "无法写入。请解除系统对文件大小的限制（ulimit -f）后再试。";
+    return "文件超出了系统允许的大小，" + database +
+           "无法写入。请解除系统对文件大小的限制（ulimit -f）后再试。";
 }
 
 }  // namespace

@@ -511,7 +511,8 @@ sqlite3* open_sqlite_connection(const std::string& path, long& code, std::string
     auto fail_with = [&](const SqliteFailure& f, const std::string& own) -> sqlite3* {
         code = f.code & 0xFF;
         const std::string words = clerk_words(f);
-        why = (words.empty() ? "无法打开数据库文件 " + path + "。" : words) + "\n" + (own.empty() ? f.message : own);
+        why = (words.empty() ? "无法打开数据库文件 " + path + "。" : words) + "\n" +
+              (own.empty() ? f.message : own);
         if (db) sqlite3_close_v2(db);
         return nullptr;
     };
@@ -542,7 +543,8 @@ std::string write_refusal(const std::string& path) {
     // Opening reads nothing yet and makes nothing beside the file.
     std::string said;
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK)
-        if (const std::optional<SqliteFailure> refused = write_refused_to(db, path, std::chrono::milliseconds(0)))
+        if (const std::optional<SqliteFailure> refused =
+                write_refused_to(db, path, std::chrono::milliseconds(0)))
             said = told(*refused);
     sqlite3_close_v2(db);
     return said;

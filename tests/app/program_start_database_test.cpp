@@ -63,7 +63,8 @@ int start_program(const std::string& data, const std::string& said, Start how = 
             ::_exit(126);
         if (how.file_size_limit != RLIM_INFINITY) {
             const rlimit limit{how.file_size_limit, how.file_size_limit};
-            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0 || std::signal(SIGXFSZ, SIG_DFL) == SIG_ERR) ::_exit(126);
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0 || std::signal(SIGXFSZ, SIG_DFL) == SIG_ERR)
+                ::_exit(126);
         }
         ::execve(argv[0], argv, envp.data());
         ::_exit(127);
@@ -155,9 +156,10 @@ TEST(TheProgramAsBuilt, RefusesALedgerItMayNotWriteBeforeAnyWindowAndLeavesItAsI
             sqlite3* db = nullptr;
             ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
             sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-            EXPECT_EQ(sqlite3_exec(db, "insert into sys_t_system (sys_var_id, sys_var_value) values ('a', 'b')",
-                                   nullptr, nullptr, nullptr),
-                      SQLITE_OK);
+            EXPECT_EQ(
+                sqlite3_exec(db, "insert into sys_t_system (sys_var_id, sys_var_value) values ('a', 'b')",
+                             nullptr, nullptr, nullptr),
+                SQLITE_OK);
             sqlite3_close(db);
             ASSERT_EQ(::chown(file.c_str(), support::kOtherUser, support::kOtherUser), 0);
         }
@@ -192,8 +194,9 @@ TEST(TheProgramAsBuilt, AFirstStartUnderAFileSizeLimitSaysSo) {
                                    << "; stderr:\n"
                                    << said;
     EXPECT_THAT(WEXITSTATUS(status), testing::AnyOf(host::kExitDatabase, host::kExitHostTables)) << said;
-    EXPECT_THAT(said, testing::HasSubstr("文件超出了系统允许的大小，数据库文件 " + data +
-                                         "/quovane.db 无法写入。请解除系统对文件大小的限制（ulimit -f）后再试。\n"));
+    EXPECT_THAT(
+        said, testing::HasSubstr("文件超出了系统允许的大小，数据库文件 " + data +
+                                 "/quovane.db 无法写入。请解除系统对文件大小的限制（ulimit -f）后再试。\n"));
 }
 
 }  // namespace

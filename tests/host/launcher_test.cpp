@@ -647,8 +647,8 @@ public:
         std::string v;
         if (sqlite3_open_v2(file().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
             sqlite3_stmt* st = nullptr;
-            if (sqlite3_prepare_v2(db, ("select v from filler where k = " + std::to_string(k)).c_str(), -1, &st,
-                                   nullptr) == SQLITE_OK &&
+            if (sqlite3_prepare_v2(db, ("select v from filler where k = " + std::to_string(k)).c_str(), -1,
+                                   &st, nullptr) == SQLITE_OK &&
                 sqlite3_step(st) == SQLITE_ROW)
                 v = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
             sqlite3_finalize(st);
@@ -768,8 +768,9 @@ TEST_F(LedgerFiles, AnUnchangeableLedgerIsRefusedAndLeftAsItWas) {
         ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
     }
     ::close(fd);
-    if (!fixed) GTEST_SKIP() << "the ledger could not be made unchangeable (chattr +i): the flag is a right of "
-                                "the superuser, on some file systems only";
+    if (!fixed)
+        GTEST_SKIP() << "the ledger could not be made unchangeable (chattr +i): the flag is a right of "
+                        "the superuser, on some file systems only";
     ASSERT_TRUE(err);
     EXPECT_EQ(err->exit_code, host::kExitDatabase);
     EXPECT_EQ(err->message, "无法打开数据库 " + options_.db + "：\n无法写入数据库文件 " + file() +
@@ -814,7 +815,8 @@ TEST_F(LedgerFiles, TheStartsCheckChangesNothingBesideTheFile) {
              t.damage();
          },
          Outcome::Damaged},
-        {"a damaged ledger as the program leaves it", [](const LedgerFiles& t) { t.damage(); }, Outcome::Damaged},
+        {"a damaged ledger as the program leaves it", [](const LedgerFiles& t) { t.damage(); },
+         Outcome::Damaged},
         {"a hot journal, and no room for the check's copy",
          [](const LedgerFiles& t) { t.leave_hot_journal(kUnfinished); }, Outcome::HotJournal, true},
         {"a sound ledger with a hot journal", [](const LedgerFiles& t) { t.leave_hot_journal(kUnfinished); },
@@ -867,7 +869,8 @@ TEST_F(LedgerFiles, TheStartsCheckChangesNothingBesideTheFile) {
             EXPECT_EQ(err->message, "无法打开数据库 " + options_.db + "：\n数据库文件 " + file() +
                                         " 有一次没有完成的写入，留下了日志文件 " + file() +
                                         "-journal：要先用日志把文件恢复到那次写入之前，才能读取它。"
-                                        "程序无法在临时文件夹 " + temporary +
+                                        "程序无法在临时文件夹 " +
+                                        temporary +
                                         " 中复制它来检查：文件超出了允许的大小。\n"
                                         "attempt to write a readonly database");
         EXPECT_EQ(folder(), before);

@@ -306,8 +306,9 @@ TEST(RefusalWords, AFolderNobodyMayChangeIsToldAsThat) {
         ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
     }
     ::close(fd);
-    if (!fixed) GTEST_SKIP() << "the folder could not be made unchangeable (chattr +i): the flag is a right of "
-                                "the superuser, on some file systems only";
+    if (!fixed)
+        GTEST_SKIP() << "the folder could not be made unchangeable (chattr +i): the flag is a right of "
+                        "the superuser, on some file systems only";
     const std::string why = "无法在数据库文件所在的文件夹 " + folder +
                             " 中写入：没有写入的权限。数据库要在那里建立它的日志文件。\n";
     EXPECT_EQ(said, "not checked: " + why + "unable to open database file\nrefused: " + why +
