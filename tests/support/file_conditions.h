@@ -3,10 +3,10 @@
 // another user when the tests run as the superuser, who may write anything), and a step of a file
 // replacement that the system refuses (runtime/file/step_faults.h). Also what a folder holds,
 // hidden names included (with the owners and bytes, to tell that nothing in it changed), a path
-// near the system's limit, bounded waits for a child process's end
-// and for its answer (a child that hangs fails the test that waits for it, saying so, rather than
-// holding it up until the test run's own limit), another user's process that holds what it
-// opened, and another process that holds a file's edit lock.
+// near the system's limit, bounded waits for a child process's end and for its answer (a child
+// that hangs fails the test that waits for it, saying so, rather than holding it up until the test
+// run's own limit), another user's process that holds what it opened, and another process that
+// holds a file's edit lock.
 #pragma once
 
 #include <dirent.h>
