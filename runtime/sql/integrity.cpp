@@ -294,10 +294,12 @@ FileCheck quick_check_file(std::string_view path) {
                 sqlite3_close_v2(db);
                 return r;
             }
-        } else {
-            // Without a live WAL connection (there is no shared-memory file, or no WAL): the index
-            // of the WAL is kept in the connection's own memory, leaving a shared-memory file that
-            // is there as it is. A WAL the connection makes for the check, empty, goes at its close.
+        } else if (wal != shared_memory) {
+            // One of the two without the other: no live WAL connection, only what a killed one
+            // left. The index of the WAL is kept in the connection's own memory, leaving the
+            // shared-memory file that is there as it is; a WAL the connection makes for the check,
+            // empty, goes at its close. Neither there: they are made for the read and go at the
+            // close as any connection's do, the last one's to close.
             sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
         }
     }

@@ -809,6 +809,13 @@ TEST_F(LedgerFiles, TheStartsCheckChangesNothingBesideTheFile) {
              std::filesystem::remove(t.file() + "-shm");
          },
          Outcome::Damaged},
+        {"a damaged ledger beside a shared-memory file without its WAL",
+         [](const LedgerFiles& t) {
+             t.damage();
+             t.leave_wal(kFrames);
+             std::filesystem::remove(t.file() + "-wal");
+         },
+         Outcome::Damaged},
         {"a damaged ledger with a hot journal",
          [](const LedgerFiles& t) {
              t.leave_hot_journal(kUnfinished);
