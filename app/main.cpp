@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QStandardPaths>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -157,6 +158,8 @@ int run(int argc, char** argv, int& end_signal) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A write past the system's limit on a file's size (ulimit -f) fails and is told, not the end.
+    std::signal(SIGXFSZ, SIG_IGN);
     int end_signal = 0;
     const int code = run(argc, argv, end_signal);
     // Every object of the program is gone: the database closed, the windows freed.

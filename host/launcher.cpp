@@ -29,6 +29,7 @@
 #include "runtime/print/print_server.h"
 #include "runtime/print/printers.h"
 #include "runtime/sql/integrity.h"
+#include "runtime/sql/sqlite_connection.h"
 #include "runtime/sql/transaction.h"
 #include "runtime/ui/app_context.h"
 #include "runtime/ui/dw_control.h"
@@ -311,6 +312,10 @@ std::optional<LaunchError> open_database(const LaunchOptions& o, rt::Transaction
     const std::string shown = redact_connection(o.db);
     // Before the connection (which switches the journal mode) and before any table is created.
     if (const std::string file = embedded_file(o); !file.empty()) {
+        // A ledger this user may not write would open and keep nothing the clerk saves. Found
+        // before the check, which would leave files of this user's beside another user's ledger.
+        if (const std::string why = rt::sql::write_refusal(file); !why.empty())
+            return LaunchError{kExitDatabase, "无法打开数据库 " + shown + "：\n" + why};
         const QFileInfo info(qs(file));
         if (info.isFile() && static_cast<std::uint64_t>(info.size()) <= o.check_at_start_bytes) {
             const rt::sql::FileCheck check = rt::sql::quick_check_file(file);

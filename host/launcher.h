@@ -94,11 +94,13 @@ std::string with_password(std::string_view connection, std::string_view password
 
 // Creates the data folder, connects `sqlca`, proves that the database answers, and on the
 // embedded database creates the host tables that are missing (committed). Against an ODBC
-// server it creates nothing. An embedded file no larger than options.check_at_start_bytes is
-// checked for damage first: a damaged one is refused (kExitDatabase) and left as it was. A file
-// that cannot be checked or opened for another reason (this user may not write it or its folder,
-// another program holds it past the wait, the system refuses) is refused too, told as what it is,
-// never as damage.
+// server it creates nothing. An embedded file that this user may not write (the file, an
+// unchangeable one, a journal file another user's program left beside it) is refused first
+// (kExitDatabase), before anything is read from it or made beside it. A file no larger than
+// options.check_at_start_bytes is then checked for damage: a damaged one is refused (kExitDatabase)
+// and left as it was, with its journal files. A file that cannot be checked or opened for another
+// reason (this user may not write its folder, another program holds it past the wait, the system
+// refuses) is refused too, told as what it is, never as damage.
 std::optional<LaunchError> open_database(const LaunchOptions& options, rt::Transaction& sqlca);
 
 // For an embedded file larger than options.check_at_start_bytes: runs the damage check on a

@@ -1,6 +1,7 @@
 // The embedded database file's own consistency check (SQLite's quick check), run on a connection
 // of its own so that it can run on another thread while the program works. The check only reads:
-// the database file's bytes stay as they are.
+// the database file, its WAL and its journal stay as they are byte for byte, and no file beside it
+// is made or removed (a WAL the check needs for the read goes again at its end).
 #pragma once
 
 #include <string>
@@ -20,9 +21,13 @@ struct FileCheck {
     std::string problem;
 };
 
-// Checks the SQLite file at `path`. Only what SQLite itself calls damage makes it Damaged: a file
-// this user may not write, one another program holds past the wait, a system that refuses or runs
-// out of memory leave it NotChecked.
+// Checks the SQLite file at `path`, with what its WAL holds. Only what SQLite itself calls damage
+// makes it Damaged: a file this user may not write, one another program holds past the wait, a
+// system that refuses or runs out of memory leave it NotChecked. A file with a hot journal (a writer
+// ended in the middle of a write) is judged as it will be once the journal is rolled back: a copy
+// of both is checked in a folder of the check's own under the system's temporary folder; where no
+// such copy can be made it is NotChecked, told as a journal that must be rolled back first.
+// Works while other connections, of this process or of others, use the file.
 FileCheck quick_check_file(std::string_view path);
 
 }  // namespace rt::sql

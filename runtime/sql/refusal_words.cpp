@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -101,7 +102,30 @@ bool is_folder(const std::string& path) {
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// Whether the limit the system sets on the size of every file this process writes (ulimit -f)
+// stopped a write of the database: the system said so (EFBIG), or, where SQLite kept no reason, one
+// of the database's files stands at the limit. A write cut short at the limit is reported by SQLite
+// as a full disk, or as a failed write whose reason is lost by the time it is asked for.
+bool stopped_by_size_limit(const SqliteFailure& f) {
+    if (f.system_error == EFBIG) return true;
+    if (f.system_error != 0 || f.file.empty()) return false;
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return false;
+    for (const char* ending : {"", "-wal", "-journal", "-shm"}) {
+        struct stat st {};
+        if (::stat((f.file + ending).c_str(), &st) == 0 && static_cast<rlim_t>(st.st_size) >= limit.rlim_cur)
+            return true;
+    }
+    return false;
+}
+
 constexpr const char* kOutOfMemory = "内存不足，数据库无法完成这项操作。请关闭一些窗口后再试。";
+
+// Told as a full disk is: `database` names the file, with a space after it.
+std::string size_limit_words(const std::string& database) {
+    return "文件超出了系统允许的大小，" + database +
+           "无法写入。请解除系统对文件大小的限制（ulimit -f）后再试。";
+}
 
 }  // namespace
 
@@ -138,10 +162,17 @@ std::string clerk_words(const SqliteFailure& f, const FieldHeading& heading) {
         case SQLITE_READONLY: {
             if (f.code == SQLITE_READONLY_DBMOVED)
                 return database + "在程序使用期间被移动或删除了，程序不能再向其中写入。请重新启动程序。";
+            // A writer ended in the middle of a transaction, and this connection may not undo it.
+            if (f.code == SQLITE_READONLY_ROLLBACK)
+                return (in_file ? named + " 有一次没有完成的写入，留下了日志文件 " + f.file + "-journal"
+                                : std::string("数据库有一次没有完成的写入")) +
+                       "：要先用日志把文件恢复到那次写入之前，才能读取它。";
             std::string why = write_refused(f.file);
             return why.empty() ? "程序不能向" + database + "写入。" : why;
         }
-        case SQLITE_FULL: return "磁盘已满，" + database + "无法写入。请腾出磁盘空间后再试。";
+        case SQLITE_FULL:
+            if (stopped_by_size_limit(f)) return size_limit_words(database);
+            return "磁盘已满，" + database + "无法写入。请腾出磁盘空间后再试。";
         case SQLITE_CANTOPEN: {
             if (std::string why = write_refused(f.file); !why.empty()) return why;
             if (is_folder(f.file)) return f.file + " 是一个文件夹，不是数据库文件。";
@@ -152,6 +183,7 @@ std::string clerk_words(const SqliteFailure& f, const FieldHeading& heading) {
         case SQLITE_IOERR: {
             if (f.code == SQLITE_IOERR_NOMEM) return kOutOfMemory;
             const int e = f.system_error;
+            if (stopped_by_size_limit(f)) return size_limit_words(database);
             if (e == EACCES || e == EPERM || e == EROFS)
                 if (std::string why = write_refused(f.file); !why.empty()) return why;
             return "读写" + database + "时系统出错" +

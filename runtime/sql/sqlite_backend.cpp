@@ -1,14 +1,18 @@
 // The embedded backend: SQLite with the server dialect translated (dialect.h) and the server's
 // functions registered (sqlite_functions.h).
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <bit>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +20,7 @@
 #include "runtime/sql/busy_wait.h"
 #include "runtime/sql/convert.h"
 #include "runtime/sql/dialect.h"
+#include "runtime/sql/refusal_words.h"
 #include "runtime/sql/sqlite_connection.h"
 #include "runtime/sql/sqlite_functions.h"
 #include "runtime/value/strings.h"
@@ -466,6 +471,25 @@ private:
     DialectCache dialect_;
 };
 
+// Why this user cannot write the database file that `db` has opened and not yet read, as SQLite
+// would report it at the first write: SQLite opened the file for reading only (its bits, a file made
+// unchangeable, a read-only disk), or a journal file of it that is there (another user's program
+// left it) is one this user may not write. Nothing is read or made beside the file to find out.
+std::optional<SqliteFailure> write_refused_to(sqlite3* db, const std::string& path,
+                                              std::chrono::milliseconds wait) {
+    const auto refused = [&](int system_error) {
+        return SqliteFailure{SQLITE_READONLY, sqlite3_errstr(SQLITE_READONLY), system_error, path, wait};
+    };
+    if (sqlite3_db_readonly(db, "main") == 1) return refused(0);
+    for (const char* ending : {"-wal", "-shm", "-journal"}) {
+        const std::string journal = path + ending;
+        if (::access(journal.c_str(), F_OK) == 0 &&
+            ::faccessat(AT_FDCWD, journal.c_str(), W_OK, AT_EACCESS) != 0)
+            return refused(errno);
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::chrono::milliseconds busy_wait(std::chrono::milliseconds usual) {
@@ -484,8 +508,7 @@ sqlite3* open_sqlite_connection(const std::string& path, long& code, std::string
     const int rc = sqlite3_open_v2(path.c_str(), &db,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     // What failed, in the clerk's words; a failure without words still says which file would not open.
-    auto fail = [&](std::string own) -> sqlite3* {
-        const SqliteFailure f = failure_of(db, rc, path, wait);
+    auto fail_with = [&](const SqliteFailure& f, const std::string& own) -> sqlite3* {
         code = f.code & 0xFF;
         const std::string words = clerk_words(f);
         why = (words.empty() ? "无法打开数据库文件 " + path + "。" : words) + "\n" +
@@ -493,7 +516,12 @@ sqlite3* open_sqlite_connection(const std::string& path, long& code, std::string
         if (db) sqlite3_close_v2(db);
         return nullptr;
     };
+    auto fail = [&](std::string own) { return fail_with(failure_of(db, rc, path, wait), own); };
     if (rc != SQLITE_OK) return fail({});
+    // Before the first read, which would make the journal files of a WAL file beside it: a ledger
+    // that keeps nothing of what the clerk saves is refused at once.
+    if (const std::optional<SqliteFailure> refused = write_refused_to(db, path, wait))
+        return fail_with(*refused, {});
     sqlite3_extended_result_codes(db, 0);
     sqlite3_busy_timeout(db, static_cast<int>(wait.count()));
     // Reading the schema is what tells a database from another file.
@@ -507,6 +535,19 @@ sqlite3* open_sqlite_connection(const std::string& path, long& code, std::string
     std::string error;
     if (!register_server_functions(db, error)) return fail(error);
     return db;
+}
+
+std::string write_refusal(const std::string& path) {
+    if (::access(path.c_str(), F_OK) != 0) return {};
+    sqlite3* db = nullptr;
+    // Opening reads nothing yet and makes nothing beside the file.
+    std::string said;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK)
+        if (const std::optional<SqliteFailure> refused =
+                write_refused_to(db, path, std::chrono::milliseconds(0)))
+            said = told(*refused);
+    sqlite3_close_v2(db);
+    return said;
 }
 
 std::unique_ptr<Backend> open_sqlite(std::string_view path, DbError& err) {

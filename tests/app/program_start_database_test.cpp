@@ -1,17 +1,21 @@
-// The program as built, started by a user who may not write its database's folder (the folder and
-// the database made by another account, as a store's files often are): it ends with the database's
-// exit code and says on stderr what stands in its way, in the clerk's words, never that a sound
-// file is damaged. Started without a display, so no box waits for an answer.
+// The program as built, started by a user who may not write its database's folder or the database
+// itself (made by another account, as a store's files often are): it ends with the database's exit
+// code before any window and says on stderr what stands in its way, in the clerk's words, never that
+// a sound file is damaged. Started under a limit on the size of its files, it says so too. Started
+// with a display that shows nothing, so no box waits for an answer.
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QTemporaryDir>
 #include <chrono>
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -27,10 +31,19 @@ namespace {
 // A start on a busy machine (a sanitizer build among others) is waited for this long at most.
 constexpr std::chrono::minutes kStartBound{5};
 
-// The program started on `data` by a user other than the files' owner (support::kOtherUser when
-// the tests run as the superuser, else the tests' own user, whom the folder's bits then refuse),
-// its stderr kept in `said`. Answers its wait status, or -1 when it did not end within kStartBound.
-int start_as_other_user(const std::string& data, const std::string& said) {
+// How the program is started.
+struct Start {
+    // By a user other than the files' owner (support::kOtherUser when the tests run as the
+    // superuser, else the tests' own user, whom the folder's bits then refuse), else by this user.
+    bool other_user = true;
+    // The limit on the size of every file it writes, as `ulimit -f` sets it in a shell, which leaves
+    // the signal that a write past it sends as it ends a program.
+    rlim_t file_size_limit = RLIM_INFINITY;
+};
+
+// The program started on `data` as `how` says, its stderr kept in `said`. Answers its wait status,
+// or -1 when it did not end within kStartBound.
+int start_program(const std::string& data, const std::string& said, Start how = {}) {
     const int out = ::open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (out < 0) return -1;
     std::vector<std::string> environment{"QT_QPA_PLATFORM=offscreen"};
@@ -44,9 +57,15 @@ int start_as_other_user(const std::string& data, const std::string& said) {
     const pid_t child = ::fork();
     if (child == 0) {
         if (::dup2(out, STDERR_FILENO) < 0) ::_exit(126);
-        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(support::kOtherUser) != 0 ||
-                                 ::setuid(support::kOtherUser) != 0))
+        if (how.other_user && ::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(support::kOtherUser) != 0 ||
+             ::setuid(support::kOtherUser) != 0))
             ::_exit(126);
+        if (how.file_size_limit != RLIM_INFINITY) {
+            const rlimit limit{how.file_size_limit, how.file_size_limit};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0 || std::signal(SIGXFSZ, SIG_DFL) == SIG_ERR)
+                ::_exit(126);
+        }
         ::execve(argv[0], argv, envp.data());
         ::_exit(127);
     }
@@ -91,7 +110,7 @@ TEST(TheProgramAsBuilt, TellsADatabaseFolderItMayNotWriteAsThatNeverAsDamage) {
         }
         ASSERT_EQ(::chmod(data.c_str(), 0555), 0);
         const std::string said_file = dir.filePath(QStringLiteral("stderr")).toStdString();
-        const int status = start_as_other_user(data, said_file);
+        const int status = start_program(data, said_file);
         const std::string said = support::read_file(said_file).value_or("");
         ASSERT_NE(status, -1) << "it did not end within " << kStartBound.count() << " minutes; stderr:\n"
                               << said;
@@ -102,6 +121,82 @@ TEST(TheProgramAsBuilt, TellsADatabaseFolderItMayNotWriteAsThatNeverAsDamage) {
         EXPECT_THAT(said, testing::Not(testing::HasSubstr("损坏")));
         ::chmod(data.c_str(), 0755);
     }
+}
+
+// A ledger that this user may not write, in a folder the user may write: the start is refused as
+// the one in a folder the user may not write is, before the frame opens, and the folder holds
+// nothing of this user's after it, every file in it as it was.
+TEST(TheProgramAsBuilt, RefusesALedgerItMayNotWriteBeforeAnyWindowAndLeavesItAsItWas) {
+    if (::geteuid() != 0) GTEST_SKIP() << "another user's files are made by the superuser only";
+    struct Case {
+        const char* name;
+        bool leftovers;  // another user's program, killed, left its WAL and shared memory
+        const char* refused;
+    };
+    const Case cases[] = {
+        {"another user's ledger", false, "无法写入数据库文件 %s：没有写入的权限。"},
+        {"another user's WAL and shared memory beside a ledger the user may write", true,
+         "无法写入数据库的日志文件 %s-wal：没有写入的权限。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        support::open_to_others(dir.path().toStdString());
+        const std::string data = dir.filePath(QStringLiteral("data")).toStdString();
+        const std::string file = data + "/quovane.db";
+        ASSERT_EQ(::mkdir(data.c_str(), 0755), 0);
+        {  // the ledger as the program leaves it, its tables made
+            host::LaunchOptions options;
+            ASSERT_FALSE(host::complete_options(options, data));
+            rt::Transaction sqlca;
+            ASSERT_FALSE(host::open_database(options, sqlca));
+        }
+        if (c.leftovers) {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+            sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+            EXPECT_EQ(
+                sqlite3_exec(db, "insert into sys_t_system (sys_var_id, sys_var_value) values ('a', 'b')",
+                             nullptr, nullptr, nullptr),
+                SQLITE_OK);
+            sqlite3_close(db);
+            ASSERT_EQ(::chown(file.c_str(), support::kOtherUser, support::kOtherUser), 0);
+        }
+        ASSERT_EQ(::chmod(data.c_str(), 01777), 0);
+        const std::vector<std::string> before = support::folder_state(data);
+        const std::string said_file = dir.filePath(QStringLiteral("stderr")).toStdString();
+        const int status = start_program(data, said_file);
+        const std::string said = support::read_file(said_file).value_or("");
+        ASSERT_NE(status, -1) << "it did not end within " << kStartBound.count() << " minutes; stderr:\n"
+                              << said;
+        ASSERT_TRUE(WIFEXITED(status)) << said;
+        EXPECT_EQ(WEXITSTATUS(status), host::kExitDatabase) << said;
+        std::string refused = c.refused;
+        refused.replace(refused.find("%s"), 2, file);
+        EXPECT_THAT(said, testing::HasSubstr("quovane: 无法打开数据库 sqlite:" + file + "：\n" + refused +
+                                             "\nattempt to write a readonly database\n"));
+        EXPECT_EQ(support::folder_state(data), before);
+    }
+}
+
+// A first start under a limit on the size of its files (ulimit -f) meets the limit as it makes the
+// ledger: it ends saying so, with its exit code, instead of being ended by the signal without a word.
+TEST(TheProgramAsBuilt, AFirstStartUnderAFileSizeLimitSaysSo) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string data = dir.filePath(QStringLiteral("data")).toStdString();
+    const std::string said_file = dir.filePath(QStringLiteral("stderr")).toStdString();
+    const int status = start_program(data, said_file, {.other_user = false, .file_size_limit = 100 * 1024});
+    const std::string said = support::read_file(said_file).value_or("");
+    ASSERT_NE(status, -1) << "it did not end within " << kStartBound.count() << " minutes; stderr:\n" << said;
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0)
+                                   << "; stderr:\n"
+                                   << said;
+    EXPECT_THAT(WEXITSTATUS(status), testing::AnyOf(host::kExitDatabase, host::kExitHostTables)) << said;
+    EXPECT_THAT(
+        said, testing::HasSubstr("文件超出了系统允许的大小，数据库文件 " + data +
+                                 "/quovane.db 无法写入。请解除系统对文件大小的限制（ulimit -f）后再试。\n"));
 }
 
 }  // namespace

@@ -2,13 +2,18 @@
 #include "host/launcher.h"
 
 #include <cups/cups.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
 #include <poll.h>
 #include <sqlite3.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -21,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
@@ -44,6 +50,7 @@
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/dw_control.h"
 #include "runtime/ui/open.h"
+#include "support/file_conditions.h"
 #include "support/wait.h"
 
 namespace {
@@ -581,6 +588,310 @@ TEST_F(UncheckableDatabase, ABackgroundCheckThatCouldNotRunMarksNothingAndTheWri
     EXPECT_EQ(sqlca_.execute("insert into sys_t_system (sys_var_id, sys_var_value) values ('a', 'b')", {}), 0)
         << sqlca_.SQLErrText;
     EXPECT_EQ(sqlca_.commit(), 0) << sqlca_.SQLErrText;
+}
+
+// The files of a ledger at the start, as crashed programs and other users' programs leave them.
+// Each is made from a sound ledger as the program leaves it: WAL mode, the host tables made, and a
+// table of 2,000 rows of the test's own filling the last pages of the file, closed.
+class LedgerFiles : public OpenDatabase {
+protected:
+    void SetUp() override {
+        OpenDatabase::SetUp();
+        ASSERT_FALSE(host::open_database(options_, sqlca_));
+        sqlca_.disconnect();
+        run("create table filler (k integer primary key, v varchar(200));"
+            "with recursive n(i) as (select 1 union all select i + 1 from n where i < 2000) "
+            "insert into filler select i, printf('%0150d', i) from n;");
+        log_.clear();
+    }
+
+public:
+    std::string file() const { return options_.db.substr(7); }
+    std::vector<std::string> folder() const { return support::folder_state(options_.data_dir); }
+
+    // `sql` run on the file by a connection of its own, closed after.
+    void run(const std::string& sql, bool leave_wal = false) const {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file().c_str(), &db), SQLITE_OK);
+        if (leave_wal) sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+    // `sql` written as by a program that is killed after it: its frames stay in the WAL, and the
+    // WAL and the shared-memory file stay beside the file.
+    void leave_wal(const std::string& sql) const { run("PRAGMA wal_autocheckpoint=0;" + sql, true); }
+    // The file and its journal as a program killed in the middle of writing `sql` leaves them: a
+    // write in rollback-journal mode, too large for its cache, spilled into the file, the journal
+    // hot beside it. Made on a copy in a folder of its own, whose files are then put in place.
+    void leave_hot_journal(const std::string& sql) const {
+        run("PRAGMA journal_mode=DELETE");
+        const std::string work = path_in(dir_, "work");
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(work)));
+        const std::string copy = work + "/quovane.db";
+        std::filesystem::copy_file(file(), copy);
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(copy.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, ("PRAGMA cache_size=2; BEGIN;" + sql).c_str(), nullptr, nullptr, nullptr),
+                  SQLITE_OK)
+            << sqlite3_errmsg(db);
+        for (const char* ending : {"", "-journal"})
+            std::filesystem::copy_file(copy + ending, file() + ending,
+                                       std::filesystem::copy_options::overwrite_existing);
+        sqlite3_close_v2(db);
+        QDir(QString::fromStdString(work)).removeRecursively();
+    }
+    // One page near the file's end overwritten: a page of the filler's last rows.
+    void damage() const {
+        QFile f(QString::fromStdString(file()));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.seek((f.size() / 4096 - 2) * 4096);
+        f.write(QByteArray(4096, '\x5a'));
+    }
+    // The filler's row `k` as the ledger holds it now.
+    std::string filler(int k) const {
+        sqlite3* db = nullptr;
+        std::string v;
+        if (sqlite3_open_v2(file().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v2(db, ("select v from filler where k = " + std::to_string(k)).c_str(), -1,
+                                   &st, nullptr) == SQLITE_OK &&
+                sqlite3_step(st) == SQLITE_ROW)
+                v = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            sqlite3_finalize(st);
+        }
+        sqlite3_close(db);
+        return v;
+    }
+};
+
+// What a start said as another user than the ledger's owner: "opened", or the exit code and the
+// message on the lines after it; nullopt when the start could not run as that user.
+std::optional<std::string> start_as_other_user(const host::LaunchOptions& options) {
+    int pipe_ends[2];
+    if (::pipe(pipe_ends) != 0) return std::nullopt;
+    const int rc = support::as_other_user([&] {
+        rt::Transaction sqlca;
+        const auto err = host::open_database(options, sqlca);
+        const std::string said = err ? std::to_string(err->exit_code) + "\n" + err->message : "opened";
+        sqlca.disconnect();
+        return ::write(pipe_ends[1], said.data(), said.size()) == static_cast<ssize_t>(said.size()) ? 0 : 1;
+    });
+    ::close(pipe_ends[1]);
+    std::string said;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;) said.append(buffer, n);
+    ::close(pipe_ends[0]);
+    if (rc != 0) return std::nullopt;
+    return said;
+}
+
+// A ledger this user may not write, in a folder the user may write, is refused at the start with
+// the database's exit code and what stands in the way, before anything is read from it: the start
+// leaves nothing of its own beside it. Several copies of the program on one ledger stay possible.
+TEST_F(LedgerFiles, ALedgerThisUserMayNotWriteIsRefusedAndLeftAsItWas) {
+    if (::geteuid() != 0) GTEST_SKIP() << "another user's files are made by the superuser only";
+    struct Case {
+        const char* name;
+        void (*make)(const LedgerFiles& t, const std::string& data, const std::string& file);
+        const char* refused;  // the file named in the words (with the ending given) is not writable
+        bool journal;         // the words name a journal file, not the ledger
+    };
+    const Case cases[] = {
+        {"the user's own ledger made read-only",
+         [](const LedgerFiles&, const std::string& data, const std::string& file) {
+             ASSERT_EQ(::chown(data.c_str(), support::kOtherUser, support::kOtherUser), 0);
+             ASSERT_EQ(::chown(file.c_str(), support::kOtherUser, support::kOtherUser), 0);
+             ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+         },
+         "", false},
+        {"another user's ledger in a folder everybody may write",
+         [](const LedgerFiles&, const std::string& data, const std::string&) {
+             ASSERT_EQ(::chmod(data.c_str(), 01777), 0);
+         },
+         "", false},
+        {"another user's WAL and shared memory beside a ledger the user may write",
+         [](const LedgerFiles& t, const std::string& data, const std::string& file) {
+             t.leave_wal("insert into sys_t_system (sys_var_id, sys_var_value) values ('a', 'b')");
+             ASSERT_EQ(::chmod(data.c_str(), 01777), 0);
+             ASSERT_EQ(::chown(file.c_str(), support::kOtherUser, support::kOtherUser), 0);
+         },
+         "-wal", true},
+        {"a ledger the user may write, while another copy of the program uses it",
+         [](const LedgerFiles&, const std::string& data, const std::string& file) {
+             ASSERT_EQ(::chmod(data.c_str(), 01777), 0);
+             ASSERT_EQ(::chown(file.c_str(), support::kOtherUser, support::kOtherUser), 0);
+         },
+         nullptr, false},
+    };
+    support::open_to_others(dir_.path().toStdString());
+    const std::string data = options_.data_dir, file = this->file(), kept = path_in(dir_, "kept.db");
+    std::filesystem::copy_file(file, kept);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* ending : {"", "-wal", "-shm"}) std::filesystem::remove(file + ending);
+        std::filesystem::copy_file(kept, file);
+        ::chown(data.c_str(), 0, 0);
+        ::chmod(data.c_str(), 0755);
+        c.make(*this, data, file);
+        if (!c.refused) {
+            // The other copy, the user's too, connected and holding its WAL and shared memory.
+            const support::OtherUserProcess other([&] {
+                static auto* connection = new rt::Transaction;
+                return connection->connect(options_.db) == 0 ? 0 : 1;
+            });
+            ASSERT_EQ(other.answer(), 0);
+            EXPECT_EQ(start_as_other_user(options_), "opened");
+            continue;
+        }
+        const std::vector<std::string> before = folder();
+        const std::optional<std::string> said = start_as_other_user(options_);
+        ASSERT_TRUE(said) << "the start as another user did not run";
+        const std::string named = file + c.refused;
+        EXPECT_EQ(*said, "3\n无法打开数据库 " + options_.db + "：\n" +
+                             (c.journal ? "无法写入数据库的日志文件 " : "无法写入数据库文件 ") + named +
+                             "：没有写入的权限。\nattempt to write a readonly database");
+        EXPECT_EQ(folder(), before);
+    }
+}
+
+// The same for a ledger made unchangeable (chattr +i), which not even the superuser may write:
+// tried where the file system and the test's rights allow the flag.
+TEST_F(LedgerFiles, AnUnchangeableLedgerIsRefusedAndLeftAsItWas) {
+    const int fd = ::open(file().c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    int flags = 0;
+    bool fixed = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (fixed) {
+        int unchangeable = flags | FS_IMMUTABLE_FL;
+        fixed = ::ioctl(fd, FS_IOC_SETFLAGS, &unchangeable) == 0;
+    }
+    std::optional<host::LaunchError> err;
+    std::vector<std::string> before, after;
+    if (fixed) {
+        before = folder();
+        err = host::open_database(options_, sqlca_);
+        after = folder();
+        ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+    }
+    ::close(fd);
+    if (!fixed)
+        GTEST_SKIP() << "the ledger could not be made unchangeable (chattr +i): the flag is a right of "
+                        "the superuser, on some file systems only";
+    ASSERT_TRUE(err);
+    EXPECT_EQ(err->exit_code, host::kExitDatabase);
+    EXPECT_EQ(err->message, "无法打开数据库 " + options_.db + "：\n无法写入数据库文件 " + file() +
+                                "：没有写入的权限。\nattempt to write a readonly database");
+    EXPECT_FALSE(sqlca_.connected());
+    EXPECT_EQ(after, before);
+}
+
+// The damage check at the start changes nothing, whatever a crashed writer left beside the file: a
+// damaged ledger is refused with every file as it was, byte for byte, and none made or removed; a
+// hot journal whose file cannot be checked without rolling it back is told as that. A sound ledger
+// starts, its WAL's frames or its journal taken up as SQLite takes them up.
+TEST_F(LedgerFiles, TheStartsCheckChangesNothingBesideTheFile) {
+    enum class Outcome { Damaged, HotJournal, Starts };
+    struct Case {
+        const char* name;
+        void (*make)(const LedgerFiles& t);
+        Outcome outcome;
+        bool no_room = false;  // a limit on the size of a file below the ledger's size
+    };
+    static const std::string kUnfinished = "update filler set v = printf('%0150d', k + 1) where k <= 1000";
+    static const std::string kFrames =
+        "insert into sys_t_system (sys_var_id, sys_var_value) values ('kept', '1');"
+        "create table more (x); insert into more values (randomblob(20000));";
+    const Case cases[] = {
+        {"a damaged ledger whose WAL holds a killed writer's committed frames",
+         [](const LedgerFiles& t) {
+             t.damage();
+             t.leave_wal(kFrames);
+         },
+         Outcome::Damaged},
+        {"the same without its shared-memory file",
+         [](const LedgerFiles& t) {
+             t.damage();
+             t.leave_wal(kFrames);
+             std::filesystem::remove(t.file() + "-shm");
+         },
+         Outcome::Damaged},
+        {"a damaged ledger beside a shared-memory file without its WAL",
+         [](const LedgerFiles& t) {
+             t.damage();
+             t.leave_wal(kFrames);
+             std::filesystem::remove(t.file() + "-wal");
+         },
+         Outcome::Damaged},
+        {"a damaged ledger with a hot journal",
+         [](const LedgerFiles& t) {
+             t.leave_hot_journal(kUnfinished);
+             t.damage();
+         },
+         Outcome::Damaged},
+        {"a damaged ledger as the program leaves it", [](const LedgerFiles& t) { t.damage(); },
+         Outcome::Damaged},
+        {"a hot journal, and no room for the check's copy",
+         [](const LedgerFiles& t) { t.leave_hot_journal(kUnfinished); }, Outcome::HotJournal, true},
+        {"a sound ledger with a hot journal", [](const LedgerFiles& t) { t.leave_hot_journal(kUnfinished); },
+         Outcome::Starts},
+        {"a sound ledger whose WAL ends in a torn frame",
+         [](const LedgerFiles& t) {
+             t.leave_wal(kFrames);
+             t.leave_wal("insert into more values (randomblob(20000))");
+             const std::string wal = t.file() + "-wal";
+             std::filesystem::resize_file(wal, std::filesystem::file_size(wal) - 1000);
+         },
+         Outcome::Starts},
+    };
+    // The check's own temporary folder, watched: it goes when the check ends.
+    const std::string temporary = path_in(dir_, "tmp");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(temporary)));
+    const QByteArray tmpdir = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QByteArray::fromStdString(temporary));
+    const std::string kept = path_in(dir_, "kept.db");
+    std::filesystem::copy_file(file(), kept);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* ending : {"", "-wal", "-shm", "-journal"}) std::filesystem::remove(file() + ending);
+        std::filesystem::copy_file(kept, file());
+        c.make(*this);
+        const std::vector<std::string> before = folder();
+        rt::Transaction sqlca;
+        std::optional<host::LaunchError> err;
+        {
+            std::optional<support::FileSizeLimit> limit;
+            if (c.no_room) limit.emplace(64 * 1024);
+            err = host::open_database(options_, sqlca);
+        }
+        EXPECT_EQ(support::names_in_folder(temporary), std::vector<std::string>{});
+        if (c.outcome == Outcome::Starts) {
+            EXPECT_FALSE(err) << err->message;
+            sqlca.disconnect();
+            EXPECT_EQ(filler(1), std::string(149, '0') + "1") << "the unfinished write is undone";
+            continue;
+        }
+        ASSERT_TRUE(err);
+        EXPECT_EQ(err->exit_code, host::kExitDatabase);
+        EXPECT_FALSE(sqlca.connected());
+        if (c.outcome == Outcome::Damaged)
+            EXPECT_TRUE(err->message.starts_with(
+                "数据库文件 " + file() +
+                " 已损坏，程序没有使用它，文件未作任何改动。请备份该文件后修复它或换用备份。\n"))
+                << err->message;
+        else
+            EXPECT_EQ(err->message, "无法打开数据库 " + options_.db + "：\n数据库文件 " + file() +
+                                        " 有一次没有完成的写入，留下了日志文件 " + file() +
+                                        "-journal：要先用日志把文件恢复到那次写入之前，才能读取它。"
+                                        "程序无法在临时文件夹 " +
+                                        temporary +
+                                        " 中复制它来检查：文件超出了允许的大小。\n"
+                                        "attempt to write a readonly database");
+        EXPECT_EQ(folder(), before);
+    }
+    if (tmpdir.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", tmpdir);
 }
 
 TEST(FillGlobals, DefaultsGiveTheAdministratorAndTheDataFolderIni) {

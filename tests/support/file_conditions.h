@@ -2,10 +2,11 @@
 // the size of every file the process writes), a folder or file the process may not write (tried as
 // another user when the tests run as the superuser, who may write anything), and a step of a file
 // replacement that the system refuses (runtime/file/step_faults.h). Also what a folder holds,
-// hidden names included, a path near the system's limit, bounded waits for a child process's end
-// and for its answer (a child that hangs fails the test that waits for it, saying so, rather than
-// holding it up until the test run's own limit), another user's process that holds what it
-// opened, and another process that holds a file's edit lock.
+// hidden names included (with the owners and bytes, to tell that nothing in it changed), a path
+// near the system's limit, bounded waits for a child process's end and for its answer (a child
+// that hangs fails the test that waits for it, saying so, rather than holding it up until the test
+// run's own limit), another user's process that holds what it opened, and another process that
+// holds a file's edit lock.
 #pragma once
 
 #include <dirent.h>
@@ -27,7 +28,9 @@
 #include <climits>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -253,6 +256,31 @@ inline std::vector<std::string> names_in_folder(const std::filesystem::path& fol
     for (const auto& e : std::filesystem::directory_iterator(folder))
         out.push_back(e.path().filename().string());
     std::sort(out.begin(), out.end());
+    return out;
+}
+
+// What a folder holds, to tell that nothing in it changed: every name (hidden ones too, sorted) with
+// its owner, and for a file its size and a hash of its bytes, a line each. The files are read
+// through descriptors of this process's own: no connection of this process may hold one of them
+// open meanwhile (closing a descriptor drops the locks the process holds on the file).
+inline std::vector<std::string> folder_state(const std::filesystem::path& folder) {
+    std::vector<std::string> out;
+    for (const std::string& name : names_in_folder(folder)) {
+        const std::string path = (folder / name).string();
+        struct stat st {};
+        std::string line = name;
+        if (::lstat(path.c_str(), &st) == 0) {
+            line += ": owner " + std::to_string(st.st_uid);
+            if (S_ISREG(st.st_mode)) {
+                std::ifstream in(path, std::ios::binary);
+                std::ostringstream bytes;
+                bytes << in.rdbuf();
+                line += ", " + std::to_string(st.st_size) + " bytes, hash " +
+                        std::to_string(std::hash<std::string>{}(bytes.str()));
+            }
+        }
+        out.push_back(line);
+    }
     return out;
 }
 

@@ -10,6 +10,7 @@
 #include <linux/fs.h>
 #include <sqlite3.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -328,11 +329,52 @@ TEST(RefusalWords, AFolderNobodyMayChangeIsToldAsThat) {
         ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
     }
     ::close(fd);
-    if (!fixed) return;  // the flag is a right of the superuser on some file systems only
+    if (!fixed)
+        GTEST_SKIP() << "the folder could not be made unchangeable (chattr +i): the flag is a right of "
+                        "the superuser, on some file systems only";
     const std::string why = "无法在数据库文件所在的文件夹 " + folder +
                             " 中写入：没有写入的权限。数据库要在那里建立它的日志文件。\n";
     EXPECT_EQ(said, "not checked: " + why + "unable to open database file\nrefused: " + why +
                         "unable to open database file");
+}
+
+// A write that the system's limit on a file's size stops (ulimit -f, with the signal it sends
+// ignored, as the program ignores it) is told as that limit, the way a full disk is told: whichever
+// of the database's files meets the limit, and whether or not SQLite kept the system's reason.
+TEST(RefusalWords, AWriteStoppedByTheFileSizeLimitIsToldAsThat) {
+    struct Case {
+        const char* name;
+        const char* journal_mode;
+        rlim_t limit;
+    };
+    const Case cases[] = {
+        {"the WAL meets the limit", "WAL", 100 * 1024},
+        {"the shared memory cannot grow to its first size", "WAL", 20 * 1024},
+        {"the file itself meets the limit, with a rollback journal", "DELETE", 100 * 1024},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RefusalFolder folder;
+        const std::string file = folder.path("limited.db");
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, (std::string("PRAGMA journal_mode=") + c.journal_mode).c_str(), nullptr,
+                               nullptr, nullptr),
+                  SQLITE_OK);
+        std::string said;
+        {
+            const support::FileSizeLimit limit(c.limit);
+            int rc = sqlite3_exec(db, "CREATE TABLE t (v blob)", nullptr, nullptr, nullptr);
+            for (int i = 0; rc == SQLITE_OK && i < 1000; ++i)
+                rc = sqlite3_exec(db, "INSERT INTO t VALUES (randomblob(1000))", nullptr, nullptr, nullptr);
+            ASSERT_NE(rc, SQLITE_OK) << "nothing stopped the writes";
+            said = rt::sql::told(rt::sql::failure_of(db, std::chrono::milliseconds(0)));
+        }
+        sqlite3_close(db);
+        EXPECT_EQ(said.substr(0, said.find('\n')),
+                  "文件超出了系统允许的大小，数据库文件 " + file +
+                      " 无法写入。请解除系统对文件大小的限制（ulimit -f）后再试。");
+    }
 }
 
 // A file another connection holds (a rollback-journal database in an exclusive transaction) past
