@@ -31,6 +31,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -231,12 +232,21 @@ private:
 
 // Holds the first writer of this process that comes to `step` of its replacement (step_faults.h)
 // there, on whatever thread, until release() or until `most` has passed, whichever is first; the
-// step then runs. Every other writer goes by, and so does every writer of a child process (a child
-// made while a writer is held finds the hold's state as the parent left it, and never waits on it).
-// One at a time.
+// step then runs. Where `then` is given, the same writer is held again at that later step of its
+// save until release(). Every other writer goes by, and so does every writer of a child process
+// (a child made while a writer is held finds the hold's state as the parent left it, and never
+// waits on it). One at a time.
+//
+// For a fork made while a writer holds the process's list of writes under way (at Step::Make):
+// the fork waits for the list until `most` has passed, and the writer, let go, waits at `then`
+// (Step::Write, where nothing of its own has run since the list) until the test releases it after
+// the fork. No thread but the forking one allocates as the fork is made: the sanitizer build's
+// allocator is not held across a fork, and a child made while another thread allocates can wait
+// forever in its own first allocation, whatever the program does.
 class HeldStep {
 public:
-    explicit HeldStep(rt::file::detail::Step step, std::chrono::milliseconds most = kGiveUp) {
+    explicit HeldStep(rt::file::detail::Step step, std::chrono::milliseconds most = kGiveUp,
+                      std::optional<rt::file::detail::Step> then = std::nullopt) {
         State& s = state();
         {
             const std::lock_guard<std::mutex> hold(s.mutex);
@@ -244,6 +254,7 @@ public:
             s.most = most;
         }
         s.step = static_cast<int>(step);
+        s.then = then ? static_cast<int>(*then) : -1;
         s.process = ::getpid();
         rt::file::detail::set_step_fault(stop);
     }
@@ -273,6 +284,7 @@ public:
 private:
     struct State {
         std::atomic<int> step{-1};
+        std::atomic<int> then{-1};
         std::atomic<pid_t> process{0};
         std::mutex mutex;
         std::condition_variable changed;
@@ -280,6 +292,7 @@ private:
         long held = 0;      // the last hold a writer came to
         long released = 0;  // the last hold released
         std::chrono::milliseconds most{0};
+        std::thread::id writer;  // the writer held
     };
     static State& state() {
         static State s;
@@ -287,14 +300,19 @@ private:
     }
     static int stop(rt::file::detail::Step step) {
         State& s = state();
+        const int at = static_cast<int>(step);
         // A child's writer never touches the lock: a thread of the parent may have held it.
-        if (static_cast<int>(step) != s.step.load() || ::getpid() != s.process.load()) return 0;
+        if ((at != s.step.load() && at != s.then.load()) || ::getpid() != s.process.load()) return 0;
         std::unique_lock<std::mutex> hold(s.mutex);
-        if (s.held == s.round) return 0;
         const long round = s.round;
-        s.held = round;
-        s.changed.notify_all();
-        s.changed.wait_for(hold, s.most, [&] { return s.released >= round; });
+        if (at == s.step.load() && s.held != round) {
+            s.held = round;
+            s.writer = std::this_thread::get_id();
+            s.changed.notify_all();
+            s.changed.wait_for(hold, s.most, [&] { return s.released >= round; });
+        } else if (at == s.then.load() && s.held == round && s.writer == std::this_thread::get_id()) {
+            s.changed.wait_for(hold, kGiveUp, [&] { return s.released >= round; });
+        }
         return 0;
     }
 };

@@ -768,48 +768,36 @@ std::string said_in_a_copy(const std::function<std::string()>& act) {
 }
 
 // A copy of the process made by fork saves files of its own whatever the parent's other threads
-// are doing with theirs: each copy is made while one of two writers that keep saving stands in the
-// midst of making its temporary file (held there a moment), where it holds the process's list of
-// writes under way. A copy whose save hangs is killed at the bound and fails the test.
-TEST_F(Replace, ACopyMadeByForkWhileOtherThreadsWriteSaves) {
+// are doing with theirs: each copy is made while another thread's save stands in the midst of
+// making its temporary file, where it holds the process's list of writes under way (held there a
+// moment, then at its first write until the copy is made). A copy whose save hangs is killed at
+// the bound and fails the test.
+TEST_F(Replace, ACopyMadeByForkWhileAnotherThreadWritesSaves) {
     using namespace std::chrono_literals;
     constexpr int kCopies = 30;
-    std::atomic<bool> writing{true};
-    std::vector<std::thread> writers;
-    const struct Stop {
-        std::atomic<bool>& writing;
-        std::vector<std::thread>& writers;
-        ~Stop() {
-            writing = false;
-            for (std::thread& w : writers) w.join();
-        }
-    } stop{writing, writers};
-    for (int w = 0; w < 2; ++w) {
-        writers.emplace_back([this, w, &writing] {
-            const std::string file = path("busy" + std::to_string(w) + ".xlsx");
-            while (writing) {
-                Replacement r(file);
-                const std::string scratch = r.scratch_folder();
-                if (!scratch.empty()) put(scratch + "/sheet1.xml", "rows");
-                r.write("busy");
-                r.commit();
-            }
-        });
-    }
+    const std::string busy = path("busy.xlsx");
+    put(busy, "old");
     int saved = 0;
     for (int i = 0; i < kCopies; ++i) {
         SCOPED_TRACE("copy " + std::to_string(i));
         const std::string file = path("copy" + std::to_string(i) + ".csv");
-        support::HeldStep held(Step::Make, 100ms);
-        ASSERT_TRUE(held.reached()) << "no writer came to make a temporary file";
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
+        support::HeldStep held(Step::Make, 100ms, Step::Write);
+        std::thread writer([&] {
+            Replacement r(busy);
+            r.write("busy");
+            r.commit();
+        });
+        const bool reached = held.reached();
+        const pid_t child = reached ? ::fork() : -1;
         if (child == 0) {
             Replacement r(file);
             r.write("copy");
             ::_exit(r.commit() == 0 ? 0 : 100 + r.error() % 100);
         }
         held.release();
+        writer.join();
+        ASSERT_TRUE(reached) << "the other thread's save never came to make its temporary file";
+        ASSERT_GE(child, 0);
         const int status = support::wait_for_child(child, support::kGiveUp);
         if (status == -1) break;
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
@@ -821,6 +809,7 @@ TEST_F(Replace, ACopyMadeByForkWhileOtherThreadsWriteSaves) {
         ++saved;
     }
     EXPECT_EQ(saved, kCopies);
+    EXPECT_EQ(read_file(busy), "busy");
 }
 
 // A write whose file has taken its name is done, whatever step its writer stands at: an exit says

@@ -462,19 +462,19 @@ TEST_F(Ini, SavesRefusedWhileTheLockIsHeldLeaveNoWaitsBehind) {
     EXPECT_EQ(read(), "[s]\nk=new\n");
 }
 
-// A copy of the program made by fork while another thread of it is in the midst of a save (held
-// there a moment, making its temporary file) saves the profile itself, and lets its lock go: the
-// parent's own save afterwards is not refused. A copy that hangs holding the lock is killed at the
-// bound.
+// A copy of the program made by fork while another thread of it is in the midst of a save (held a
+// moment making its temporary file, then at its first write until the copy is made) saves the
+// profile itself, and lets its lock go: the parent's own save afterwards is not refused. A copy
+// that hangs holding the lock is killed once the parent's save was tried.
 TEST_F(Ini, ASaveInACopyMadeByForkEndsAndLetsTheProfileGo) {
     using namespace std::chrono_literals;
     write("[s]\nk=old\n");
     write("[s]\n", "other.ini");
-    support::HeldStep held(rt::file::detail::Step::Make, 100ms);
-    std::thread writer([&] { SetProfileString(path("other.ini"), "s", "k", "other"); });
-    const bool reached = held.reached();
     int answer[2];
     ASSERT_EQ(::pipe2(answer, O_CLOEXEC), 0);
+    support::HeldStep held(rt::file::detail::Step::Make, 100ms, rt::file::detail::Step::Write);
+    std::thread writer([&] { SetProfileString(path("other.ini"), "s", "k", "other"); });
+    const bool reached = held.reached();
     const pid_t child = reached ? ::fork() : -1;
     if (child == 0) {
         const unsigned char saved = SetProfileString(path(), "s", "k", "copy") == 1 ? 1 : 0;
