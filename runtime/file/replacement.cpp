@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -88,19 +89,27 @@ bool writer_gone(const Writer& writer, const struct stat& st) {
     return std::time(nullptr) - st.st_mtime > kForeignLeftoverAge;
 }
 
-// Removes the folder `name` of the folder `at` with everything in it, each name from its folder.
-void remove_tree(int at, const char* name);
+// Removes the folder `name` of the folder `at` with everything in it, each name from its folder;
+// whether it went (see its definition for what may stay).
+bool remove_tree(int at, const char* name);
 
 // The temporary files and scratch folders of this process's writes under way, for an exit that
 // stops them where they stand (remove_writes_under_way). Every name is made and entered here under
 // the lock, and removed and left out under it, so the exit finds each one that lies in a folder and
-// no other; the folder's descriptor stays open as long as its entries are here. A child made by
-// fork inherits the list and its own process number tells it that none of it is its own.
+// no other; the folder's descriptor, and a scratch folder's own, stay open as long as its entries
+// are here. A temporary file leaves the list in the very step that renames it over the name, and
+// its write's scratch folder is marked done then: the exit finds the write under way with its
+// temporary file, or done, never a file that has its name and is still to be told unsaved.
+// The lock is held across a fork (see below), so a child finds the list whole and free; the
+// child's list starts empty, and in case a child was made without the handlers, each entry keeps
+// its process number too: nothing of the parent's is ever removed by a child.
 struct UnderWay {
     const Replacement* writer = nullptr;
     int folder = -1;
     std::string name;
     bool scratch = false;  // a scratch folder; else the temporary file
+    int fd = -1;           // a scratch folder's descriptor, the name its library was given opens it
+    bool done = false;     // a scratch folder whose file has taken its name
     std::string path;      // the file the write is to replace
     pid_t process = 0;
 };
@@ -122,21 +131,64 @@ void forget(WritesUnderWay& writes, const Replacement* writer, bool scratch) {
     std::erase_if(writes.list, [&](const UnderWay& u) { return u.writer == writer && u.scratch == scratch; });
 }
 
-void remove_tree(int at, const char* name) {
-    const int fd = ::openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd >= 0) {
-        if (DIR* dir = ::fdopendir(fd)) {
-            while (const dirent* e = ::readdir(dir)) {
-                const std::string_view n = e->d_name;
-                if (n != "." && n != ".." && ::unlinkat(fd, e->d_name, 0) != 0 && errno == EISDIR)
-                    remove_tree(fd, e->d_name);
+// A fork waits until no thread changes the list, and the child empties its copy: what is on it is
+// the parent's.
+void hold_writes_for_fork() {
+    writes_under_way().lock.lock();
+}
+
+void let_writes_go_after_fork() {
+    writes_under_way().lock.unlock();
+}
+
+void writes_in_forked_child() {
+    WritesUnderWay& writes = writes_under_way();
+    writes.list.clear();
+    writes.lock.unlock();
+}
+
+// Made ready as the program loads, before it starts a thread: the list, this machine's mark, and
+// the fork's handlers. Nothing a save needs first is then made for the first time by one thread
+// while another forks, which would leave the child waiting for it forever.
+[[maybe_unused]] const bool writes_ready_for_fork = [] {
+    this_machine();
+    writes_under_way();
+    return ::pthread_atfork(hold_writes_for_fork, let_writes_go_after_fork, writes_in_forked_child) == 0;
+}();
+
+// How often a folder is emptied again when names come into it while it is emptied.
+constexpr int kEmptyingPasses = 100;
+
+// A name put in the folder while it is emptied (a library's thread still writing) is removed by the
+// next pass. The folder stays when a pass finds names and can remove none of them (this process may
+// not), when names keep coming for kEmptyingPasses passes, or when it cannot be opened to be listed.
+bool remove_tree(int at, const char* name) {
+    for (int pass = 0; pass < kEmptyingPasses; ++pass) {
+        int found = 0, removed = 0;
+        const int fd = ::openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int opened = fd >= 0 ? 0 : errno;
+        if (fd >= 0) {
+            if (DIR* dir = ::fdopendir(fd)) {
+                while (const dirent* e = ::readdir(dir)) {
+                    const std::string_view n = e->d_name;
+                    if (n == "." || n == "..") continue;
+                    ++found;
+                    if (::unlinkat(fd, e->d_name, 0) == 0 || (errno == EISDIR && remove_tree(fd, e->d_name)))
+                        ++removed;
+                }
+                ::closedir(dir);
+            } else {
+                ::close(fd);
             }
-            ::closedir(dir);
-        } else {
-            ::close(fd);
         }
+        const int refused = fault(Step::RemoveFolder);
+        if (refused == 0 && ::unlinkat(at, name, AT_REMOVEDIR) == 0) return true;
+        const int error = refused != 0 ? refused : errno;
+        if (error == ENOENT) return true;
+        if ((error != ENOTEMPTY && error != EEXIST) || opened != 0 || (found > 0 && removed == 0))
+            return false;
     }
-    ::unlinkat(at, name, AT_REMOVEDIR);
+    return false;
 }
 
 // Opens a leftover, `st` as it was found, to try its lock. One its owner may not read (a writer
@@ -295,6 +347,11 @@ std::string Replacement::make_own(Make&& make, int& fd, bool scratch) {
     std::string name;
     for (int attempt = 0; attempt < 100; ++attempt) {
         name = writer_ + hex8(random()) + std::string(kEnding);
+        if (const int e = fault(Step::Make)) {
+            fd = -1;
+            errno = e;
+            break;
+        }
         fd = make(name);
         if (fd >= 0 || errno != EEXIST) break;
     }
@@ -305,7 +362,7 @@ std::string Replacement::make_own(Make&& make, int& fd, bool scratch) {
     // Nobody else has it open yet: the lock is ours at once, and tells a cleaner of another process
     // that this has a writer.
     ::flock(fd, LOCK_EX | LOCK_NB);
-    writes.list.push_back({this, folder_fd_, name, scratch, path_, ::getpid()});
+    writes.list.push_back({this, folder_fd_, name, scratch, scratch ? fd : -1, false, path_, ::getpid()});
     return name;
 }
 
@@ -332,17 +389,19 @@ const std::string& Replacement::scratch_folder() {
 }
 
 void Replacement::remove_scratch() {
-    // Removed while its lock is held, then closed.
+    // Removed while its lock is held, then closed, both while the list holds it: an exit on another
+    // thread changes what its descriptor's number opens only while it is listed, so the number is
+    // never one of another file's by then.
     if (!scratch_.empty()) {
         WritesUnderWay& writes = writes_under_way();
         const std::lock_guard<std::mutex> hold(writes.lock);
         remove_tree(folder_fd_, scratch_.c_str());
         forget(writes, this, true);
+        ::close(scratch_fd_);
+        scratch_fd_ = -1;
     }
     scratch_.clear();
     scratch_path_.clear();
-    if (scratch_fd_ >= 0) ::close(scratch_fd_);
-    scratch_fd_ = -1;
 }
 
 std::string Replacement::reason() const {
@@ -421,19 +480,33 @@ int Replacement::commit() {
         fail(e);
         return error_;
     }
-    if (const int e = step(
-            Step::Rename, [&] { return ::renameat(folder_fd_, temp_.c_str(), folder_fd_, name_.c_str()); })) {
+    if (const int e = fault(Step::Rename)) {
         fail(e);
         return error_;
     }
-    committed_ = true;
+    int renamed = 0;
     {
-        // The name is the file's now; an exit from here on finds nothing of it to remove.
+        // Renamed and taken off the list in one step for an exit on another thread: it finds the
+        // temporary file under way (and removes it; the rename then fails), or the file under its
+        // name and the write done, which it does not tell unsaved. What is left in the scratch
+        // folder goes with the writer, or quietly with such an exit.
         WritesUnderWay& writes = writes_under_way();
         const std::lock_guard<std::mutex> hold(writes.lock);
-        forget(writes, this, false);
+        if (::renameat(folder_fd_, temp_.c_str(), folder_fd_, name_.c_str()) != 0) {
+            renamed = errno;
+        } else {
+            forget(writes, this, false);
+            for (UnderWay& u : writes.list)
+                if (u.writer == this && u.scratch) u.done = true;
+        }
     }
+    if (renamed != 0) {
+        fail(renamed);
+        return error_;
+    }
+    committed_ = true;
     temp_.clear();
+    fault(Step::Named);
     // The new name itself made lasting. The whole file is under the name by now, and the earlier
     // one gone: a failure here cannot be undone and is not answered.
     sync_folder(folder_fd_, false);
@@ -447,15 +520,22 @@ std::vector<std::string> remove_writes_under_way() {
     const std::lock_guard<std::mutex> hold(writes.lock);
     const pid_t self = ::getpid();
     writes.ended_in = self;
+    // The name a library was given for a scratch folder opens no folder from now on (its number
+    // opens /dev/null, for its name alone, until its writer closes it): a library's thread that
+    // goes on cannot put files in it through that name while it is emptied.
+    const int stand_in = ::open("/dev/null", O_PATH | O_CLOEXEC);
     std::vector<std::string> paths;
     for (const UnderWay& u : writes.list) {
         if (u.process != self) continue;
-        if (u.scratch)
+        if (u.scratch) {
+            if (stand_in >= 0 && u.fd >= 0) ::dup3(stand_in, u.fd, O_CLOEXEC);
             remove_tree(u.folder, u.name.c_str());
-        else
+        } else {
             ::unlinkat(u.folder, u.name.c_str(), 0);
-        if (std::find(paths.begin(), paths.end(), u.path) == paths.end()) paths.push_back(u.path);
+        }
+        if (!u.done && std::find(paths.begin(), paths.end(), u.path) == paths.end()) paths.push_back(u.path);
     }
+    if (stand_in >= 0) ::close(stand_in);
     writes.list.clear();
     return paths;
 }

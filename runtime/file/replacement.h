@@ -133,6 +133,19 @@ private:
 // thread or another: a writer that goes on fails its next step, and the name keeps its earlier
 // file. Answers the paths those writes were to replace, each once; from then on the process
 // begins no replacement (ECANCELED).
+//
+// A write whose file has taken its name (its rename and its leaving the writes under way are one
+// step) is done: it is not answered, nothing of the new file is removed, and what is left in its
+// scratch folder is removed quietly. The name a scratch folder was given by (scratch_folder())
+// opens no folder from the moment the removal begins (where /dev/null can be opened), so a
+// library's thread that goes on cannot put names in it that way; a name that comes in all the same
+// (by a path of the folder's own) is removed by emptying the folder again. A scratch folder stays only where
+// this process may not remove what is in it, where it cannot be opened to be listed, or where names keep
+// coming for a hundred passes; once the process has ended, the next replacement of that name removes it.
+//
+// A child made by fork (without exec), whatever the parent's other threads were doing then,
+// begins its own writes and never removes its parent's: the list of writes under way is held
+// across the fork, and the child's starts empty.
 std::vector<std::string> remove_writes_under_way();
 
 // An output stream over a replacement's temporary file, buffered. Its writes fail (badbit) once

@@ -5,8 +5,8 @@
 // hidden names included (with the owners and bytes, to tell that nothing in it changed), a path
 // near the system's limit, bounded waits for a child process's end and for its answer (a child
 // that hangs fails the test that waits for it, saying so, rather than holding it up until the test
-// run's own limit), another user's process that holds what it opened, and another process that
-// holds a file's edit lock.
+// run's own limit), another user's process that holds what it opened, another process that holds
+// a file's edit lock, and a writer held at a step of its replacement while the test acts.
 #pragma once
 
 #include <dirent.h>
@@ -26,10 +26,13 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -227,6 +230,93 @@ public:
 private:
     static inline std::atomic<int> step_{-1};
     static inline std::atomic<int> error_{0};
+};
+
+// Holds the first writer of this process that comes to `step` of its replacement (step_faults.h)
+// there, on whatever thread, until release() or until `most` has passed, whichever is first; the
+// step then runs. Where `then` is given, the same writer is held again at that later step of its
+// save until release(). Every other writer goes by, and so does every writer of a child process
+// (a child made while a writer is held finds the hold's state as the parent left it, and never
+// waits on it). One at a time.
+//
+// For a fork made while a writer holds the process's list of writes under way (at Step::Make):
+// the fork waits for the list until `most` has passed, and the writer, let go, waits at `then`
+// (Step::Write, where nothing of its own has run since the list) until the test releases it after
+// the fork. No thread but the forking one allocates as the fork is made: the sanitizer build's
+// allocator is not held across a fork, and a child made while another thread allocates can wait
+// forever in its own first allocation, whatever the program does.
+class HeldStep {
+public:
+    explicit HeldStep(rt::file::detail::Step step, std::chrono::milliseconds most = kGiveUp,
+                      std::optional<rt::file::detail::Step> then = std::nullopt) {
+        State& s = state();
+        {
+            const std::lock_guard<std::mutex> hold(s.mutex);
+            ++s.round;
+            s.most = most;
+        }
+        s.step = static_cast<int>(step);
+        s.then = then ? static_cast<int>(*then) : -1;
+        s.process = ::getpid();
+        rt::file::detail::set_step_fault(stop);
+    }
+    ~HeldStep() {
+        release();
+        rt::file::detail::set_step_fault(nullptr);
+        state().process = 0;
+    }
+    HeldStep(const HeldStep&) = delete;
+    HeldStep& operator=(const HeldStep&) = delete;
+
+    // Waits until a writer stands at the step, kGiveUp at most: whether one does.
+    bool reached() {
+        State& s = state();
+        std::unique_lock<std::mutex> hold(s.mutex);
+        return s.changed.wait_for(hold, kGiveUp, [&] { return s.held == s.round; });
+    }
+    // Lets the writer held go on (one that comes to the step afterwards goes by).
+    void release() {
+        State& s = state();
+        const std::lock_guard<std::mutex> hold(s.mutex);
+        s.held = s.round;
+        s.released = s.round;
+        s.changed.notify_all();
+    }
+
+private:
+    struct State {
+        std::atomic<int> step{-1};
+        std::atomic<int> then{-1};
+        std::atomic<pid_t> process{0};
+        std::mutex mutex;
+        std::condition_variable changed;
+        long round = 0;     // the hold's number
+        long held = 0;      // the last hold a writer came to
+        long released = 0;  // the last hold released
+        std::chrono::milliseconds most{0};
+        std::thread::id writer;  // the writer held
+    };
+    static State& state() {
+        static State s;
+        return s;
+    }
+    static int stop(rt::file::detail::Step step) {
+        State& s = state();
+        const int at = static_cast<int>(step);
+        // A child's writer never touches the lock: a thread of the parent may have held it.
+        if ((at != s.step.load() && at != s.then.load()) || ::getpid() != s.process.load()) return 0;
+        std::unique_lock<std::mutex> hold(s.mutex);
+        const long round = s.round;
+        if (at == s.step.load() && s.held != round) {
+            s.held = round;
+            s.writer = std::this_thread::get_id();
+            s.changed.notify_all();
+            s.changed.wait_for(hold, s.most, [&] { return s.released >= round; });
+        } else if (at == s.then.load() && s.held == round && s.writer == std::this_thread::get_id()) {
+            s.changed.wait_for(hold, kGiveUp, [&] { return s.released >= round; });
+        }
+        return 0;
+    }
 };
 
 // Makes `path` a name that is not a regular file and that no test may harm: a local socket's (a

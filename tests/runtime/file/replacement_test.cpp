@@ -739,6 +739,166 @@ TEST_F(Replace, AnExitRemovesTheTemporariesOfItsWritesUnderWayAndNoOthers) {
     EXPECT_EQ(read_file(ledger), "new ledger");
 }
 
+// Runs `act` in a copy of this process made by fork (an exit's removal leaves a process that
+// begins no more writes) and answers what it said; a copy that does not end by itself within the
+// bound fails the test, with what it said so far.
+std::string said_in_a_copy(const std::function<std::string()>& act) {
+    int told[2];
+    if (::pipe(told) != 0) {
+        ADD_FAILURE() << "no pipe";
+        return {};
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(told[0]);
+        const std::string said = act();
+        (void)!::write(told[1], said.data(), said.size());
+        ::_exit(0);
+    }
+    ::close(told[1]);
+    const int status = child > 0 ? support::wait_for_child(child, support::kGiveUp) : -1;
+    std::string said;
+    char chunk[4096];
+    for (ssize_t n = 0; (n = ::read(told[0], chunk, sizeof chunk)) > 0;)
+        said.append(chunk, static_cast<std::size_t>(n));
+    ::close(told[0]);
+    if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        ADD_FAILURE() << "the copy did not end by itself; it said:\n" << said;
+    return said;
+}
+
+// A copy of the process made by fork saves files of its own whatever the parent's other threads
+// are doing with theirs: each copy is made while another thread's save stands in the midst of
+// making its temporary file, where it holds the process's list of writes under way (held there a
+// moment, then at its first write until the copy is made). A copy whose save hangs is killed at
+// the bound and fails the test.
+TEST_F(Replace, ACopyMadeByForkWhileAnotherThreadWritesSaves) {
+    using namespace std::chrono_literals;
+    constexpr int kCopies = 30;
+    const std::string busy = path("busy.xlsx");
+    put(busy, "old");
+    int saved = 0;
+    for (int i = 0; i < kCopies; ++i) {
+        SCOPED_TRACE("copy " + std::to_string(i));
+        const std::string file = path("copy" + std::to_string(i) + ".csv");
+        support::HeldStep held(Step::Make, 100ms, Step::Write);
+        std::thread writer([&] {
+            Replacement r(busy);
+            r.write("busy");
+            r.commit();
+        });
+        const bool reached = held.reached();
+        const pid_t child = reached ? ::fork() : -1;
+        if (child == 0) {
+            Replacement r(file);
+            r.write("copy");
+            ::_exit(r.commit() == 0 ? 0 : 100 + r.error() % 100);
+        }
+        held.release();
+        writer.join();
+        ASSERT_TRUE(reached) << "the other thread's save never came to make its temporary file";
+        ASSERT_GE(child, 0);
+        const int status = support::wait_for_child(child, support::kGiveUp);
+        if (status == -1) break;
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            ADD_FAILURE() << "the copy's save failed: " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1)
+                          << " (100 + its errno)";
+            break;
+        }
+        EXPECT_EQ(read_file(file), "copy");
+        ++saved;
+    }
+    EXPECT_EQ(saved, kCopies);
+    EXPECT_EQ(read_file(busy), "busy");
+}
+
+// A write whose file has taken its name is done, whatever step its writer stands at: an exit says
+// nothing of it, removes nothing of the new file and quietly removes what its library left in its
+// scratch folder. One writer held just after its rename on another thread, one that has committed
+// and not ended on the exit's own thread.
+TEST_F(Replace, AnExitNeverTellsAWriteThatTookItsNameUnsaved) {
+    const std::string ledger = path("ledger.xlsx");
+    const std::string report = path("report.xlsx");
+    put(ledger, "old ledger");
+    put(report, "old report");
+    // Made in the copy, where it stands as the exit left it: never ended.
+    std::optional<Replacement> done;
+    const std::string said = said_in_a_copy([&] {
+        std::string out;
+        done.emplace(ledger);
+        put(done->scratch_folder() + "/sheet1.xml", "rows");
+        done->write("new ledger");
+        out += "the ledger: " + std::to_string(done->commit()) + "\n";
+        support::HeldStep held(Step::Named);
+        int committed = -1;
+        std::thread writer([&] {
+            Replacement r(report);
+            put(r.scratch_folder() + "/sheet1.xml", "rows");
+            r.write("new report");
+            committed = r.commit();
+        });
+        if (!held.reached()) out += "the report's writer never renamed its file\n";
+        for (const std::string& p : rt::file::remove_writes_under_way()) out += "told unsaved: " + p + "\n";
+        held.release();
+        writer.join();
+        out += "the report: " + std::to_string(committed) + "\n";
+        return out;
+    });
+    EXPECT_EQ(said, "the ledger: 0\nthe report: 0\n");
+    EXPECT_EQ(names(), (std::vector<std::string>{"ledger.xlsx", "report.xlsx"}));
+    EXPECT_EQ(read_file(ledger), "new ledger");
+    EXPECT_EQ(read_file(report), "new report");
+}
+
+// What the hook below puts in a scratch folder as it is emptied, and how often it was asked.
+std::string late_name;
+bool late_in_own_folder = false;
+int emptied_asked = 0;
+
+// The first time a scratch folder is about to go, a name comes into it, as a library's thread that
+// goes on would put one: by the name the library was given, or by the folder's own path, into a
+// folder of its own made in it.
+int put_late(Step step) {
+    if (step != Step::RemoveFolder || ++emptied_asked > 1) return 0;
+    if (late_in_own_folder) ::mkdir(late_name.substr(0, late_name.rfind('/')).c_str(), 0700);
+    std::ofstream(late_name) << "late rows";
+    return 0;
+}
+
+// An exit removes a write's scratch folder even when a name comes into it while the folder is being
+// emptied, whichever way it comes.
+TEST_F(Replace, AnExitRemovesAScratchFolderFilledWhileItIsEmptied) {
+    const std::string ledger = path("ledger.xlsx");
+    put(ledger, "old ledger");
+    for (const bool own_folder : {false, true}) {
+        SCOPED_TRACE(own_folder ? "by the folder's path, into a folder of its own in it"
+                                : "by the name the library was given");
+        // Made in the copy, where it stands as the exit left it: never ended.
+        std::optional<Replacement> stopped;
+        const std::string said = said_in_a_copy([&] {
+            stopped.emplace(ledger);
+            const std::string scratch = stopped->scratch_folder();
+            put(scratch + "/sheet1.xml", "rows");
+            stopped->write("half");
+            std::string folder;
+            for (const std::string& n : names())
+                if (fs::is_directory(dir_ / n)) folder = path(n);
+            late_in_own_folder = own_folder;
+            late_name = own_folder ? folder + "/lib/late.rows" : scratch + "/late.rows";
+            rt::file::detail::set_step_fault(put_late);
+            std::string out;
+            for (const std::string& p : rt::file::remove_writes_under_way())
+                out += "told unsaved: " + p + "\n";
+            rt::file::detail::set_step_fault(nullptr);
+            if (emptied_asked == 0) out += "nothing was put in the folder\n";
+            return out;
+        });
+        EXPECT_EQ(said, "told unsaved: " + ledger + "\n");
+        EXPECT_EQ(names(), std::vector<std::string>{"ledger.xlsx"});
+        EXPECT_EQ(read_file(ledger), "old ledger");
+    }
+}
+
 // Through a symbolic link the file it names is replaced, written beside that file, and the link
 // stays a link.
 TEST_F(Replace, ThroughALinkTheLinkedFileIsReplaced) {

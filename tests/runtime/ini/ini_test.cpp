@@ -1,5 +1,6 @@
 #include "runtime/ini/ini.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/prctl.h>
@@ -459,6 +460,45 @@ TEST_F(Ini, SavesRefusedWhileTheLockIsHeldLeaveNoWaitsBehind) {
     }
     EXPECT_EQ(SetProfileString(path(), "s", "k", "new"), 1);
     EXPECT_EQ(read(), "[s]\nk=new\n");
+}
+
+// A copy of the program made by fork while another thread of it is in the midst of a save (held a
+// moment making its temporary file, then at its first write until the copy is made) saves the
+// profile itself, and lets its lock go: the parent's own save afterwards is not refused. A copy
+// that hangs holding the lock is killed once the parent's save was tried.
+TEST_F(Ini, ASaveInACopyMadeByForkEndsAndLetsTheProfileGo) {
+    using namespace std::chrono_literals;
+    write("[s]\nk=old\n");
+    write("[s]\n", "other.ini");
+    int answer[2];
+    ASSERT_EQ(::pipe2(answer, O_CLOEXEC), 0);
+    support::HeldStep held(rt::file::detail::Step::Make, 100ms, rt::file::detail::Step::Write);
+    std::thread writer([&] { SetProfileString(path("other.ini"), "s", "k", "other"); });
+    const bool reached = held.reached();
+    const pid_t child = reached ? ::fork() : -1;
+    if (child == 0) {
+        const unsigned char saved = SetProfileString(path(), "s", "k", "copy") == 1 ? 1 : 0;
+        (void)!::write(answer[1], &saved, 1);
+        ::_exit(0);
+    }
+    held.release();
+    writer.join();
+    ::close(answer[1]);
+    ASSERT_TRUE(reached) << "the other save never came to make its temporary file";
+    ASSERT_GE(child, 0);
+    const int saved = support::child_answer(answer[0], child);
+    ::close(answer[0]);
+    EXPECT_EQ(saved, 1);
+    EXPECT_EQ(read(), saved == 1 ? "[s]\nk=copy\n" : "[s]\nk=old\n");
+    {
+        // Asked with the copy still there should it hang.
+        const ShortLockWait wait(1s);
+        EXPECT_EQ(SetProfileString(path(), "s", "k", "parent"), 1);
+    }
+    if (saved == -1) ::kill(child, SIGKILL);
+    support::wait_for_child(child, support::kGiveUp);
+    EXPECT_EQ(read(), "[s]\nk=parent\n");
+    EXPECT_EQ(read("other.ini"), "[s]\nk=other\n");
 }
 
 // The keys of one action go into the file together, each as SetProfileString would put it: new and
