@@ -204,7 +204,8 @@ public:
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override {
-        if (o == box_ && e->type() == QEvent::Hide) went();
+        // Compared by address alone: the box may be in its destructor already.
+        if (o == watched_ && e->type() == QEvent::Hide) went();
         return false;
     }
 
@@ -225,6 +226,7 @@ private:
             QObject::disconnect(box_, &QObject::destroyed, this, nullptr);
         }
         box_ = box;
+        watched_ = box;
         gone_ = false;
         box->installEventFilter(this);
         QObject::connect(box, &QObject::destroyed, this, [this] { went(); });
@@ -284,7 +286,8 @@ private:
     QPointer<Window> owner_;
     std::vector<QPointer<QWidget>> chain_;
     QPointer<QWidget> box_;
-    QPointer<QWidget> focus_at_end_;  // the window's focus widget as the box went
+    const QObject* watched_ = nullptr;  // the box, whose events the filter looks at
+    QPointer<QWidget> focus_at_end_;    // the window's focus widget as the box went
     bool gone_ = false;
     bool looking_ = false;
 };

@@ -112,8 +112,9 @@ public:
 
     // The box, on the screen now: its bound runs from here.
     void watch(QMessageBox* box) {
-        if (!box || box == box_) return;
+        if (!box || box == watched_) return;
         box_ = box;
+        watched_ = box;
         {
             const std::lock_guard<std::mutex> hold(mutex_);
             shown_ = std::chrono::steady_clock::now();
@@ -141,10 +142,13 @@ public:
     }
 
 protected:
+    // Compared by address alone: the box may be in its destructor already.
     bool eventFilter(QObject* o, QEvent* e) override {
-        if (o != box_) return false;
+        if (o != watched_) return false;
         if (e->type() == QEvent::Hide) end_watch();
-        if (e->type() == QEvent::WindowActivate || e->type() == QEvent::WindowDeactivate) look();
+        // Looked at from the loop, with the box whole (or gone).
+        if (e->type() == QEvent::WindowActivate || e->type() == QEvent::WindowDeactivate)
+            QTimer::singleShot(0, this, [this] { look(); });
         return false;
     }
 
@@ -226,6 +230,7 @@ private:
     }
 
     QPointer<QMessageBox> box_;
+    const QObject* watched_ = nullptr;  // the box, whose events the filter looks at
     const std::chrono::milliseconds within_;
     const std::chrono::milliseconds stalled_after_;
     const std::chrono::steady_clock::time_point set_;
