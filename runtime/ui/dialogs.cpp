@@ -99,6 +99,12 @@ QPointer<Window>& scoped_owner() {
     return owner;
 }
 
+// The dialog calls under way (a DialogOwner each).
+int& dialog_calls() {
+    static int calls = 0;
+    return calls;
+}
+
 }  // namespace
 
 DialogOwnerScope::DialogOwnerScope(Window& owner) : previous_(scoped_owner()) {
@@ -110,6 +116,7 @@ DialogOwnerScope::~DialogOwnerScope() {
 }
 
 DialogOwner::DialogOwner() {
+    ++dialog_calls();
     if (Window* named = scoped_owner(); named && named->is_open()) {
         owner_ = named;
         // Where its window would give the focus when active again: that widget up to the owner.
@@ -149,21 +156,152 @@ QWidget* DialogOwner::parent() const {
 
 namespace {
 
-// Whether a modal box on the screen keeps the input from the top-level window `top`: every window
-// but the box and those it parents is under it.
-bool under_modal_box(const QWidget* top) {
-    const QWidget* modal = QApplication::activeModalWidget();
+// The modal box on the screen that keeps the input from the top-level window `top` (every window
+// but the box and those it parents is under it), or nullptr.
+QWidget* modal_box_over(const QWidget* top) {
+    QWidget* modal = QApplication::activeModalWidget();
     for (const QWidget* w = top; w; w = w->parentWidget())
-        if (w == modal) return false;
-    return modal != nullptr;
+        if (w == modal) return nullptr;
+    return modal;
 }
 
+void hand_back(Window* owner, std::vector<QPointer<QWidget>> chain);
+
+// A hand-back put off while a modal box stood over its window (the next message of the same event,
+// say): the box stays the active window meanwhile, taking the keys and the click under way. Once
+// the box has gone, the call that showed it has returned (its own owner took the activation back
+// then, if it had one) and the boxes shown in its place have gone too, the window is active again
+// with the focus where it was, or where the code that ran after the box put it. Not when something
+// else has taken the activation by then, which keeps it: another window of the program made active
+// (by the person, a job's box), or a hand-back carried out since the box went (the box's own
+// owner's, which knows the later focus). One waits for each top-level window, the latest; it goes
+// with its window.
+class HandBackAfterBox final : public QObject {
+public:
+    static void wait(QWidget* box, Window* owner, const std::vector<QPointer<QWidget>>& chain) {
+        QWidget* top = owner->window();
+        for (const QPointer<HandBackAfterBox>& p : waiting())
+            if (p && p->parent() == top) delete p.data();
+        std::erase_if(waiting(), [](const QPointer<HandBackAfterBox>& p) { return !p; });
+        waiting().emplace_back(new HandBackAfterBox(box, owner, chain));
+    }
+    // A hand-back is carried out now: those whose box has gone, with no other box left over their
+    // window (a response window the box was raised from), have nothing left to do.
+    static void superseded() {
+        for (const QPointer<HandBackAfterBox>& p : std::exchange(waiting(), {})) {
+            if (!p) continue;
+            if (p->gone_ && !modal_box_over(p->owner_ ? p->owner_->window() : nullptr))
+                delete p.data();
+            else
+                waiting().push_back(p);
+        }
+    }
+    // A dialog call has returned: those whose box has gone look again.
+    static void call_ended() {
+        for (const QPointer<HandBackAfterBox>& p : waiting())
+            if (p && p->gone_) p->look_again();
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        // Compared by address alone: the box may be in its destructor already.
+        if (o == watched_ && e->type() == QEvent::Hide) went();
+        return false;
+    }
+
+private:
+    HandBackAfterBox(QWidget* box, Window* owner, const std::vector<QPointer<QWidget>>& chain)
+        : QObject(owner->window()), owner_(owner), chain_(chain) {
+        watch(box);
+    }
+
+    static std::vector<QPointer<HandBackAfterBox>>& waiting() {
+        static std::vector<QPointer<HandBackAfterBox>> all;
+        return all;
+    }
+
+    void watch(QWidget* box) {
+        if (box_) {
+            box_->removeEventFilter(this);
+            QObject::disconnect(box_, &QObject::destroyed, this, nullptr);
+        }
+        box_ = box;
+        watched_ = box;
+        gone_ = false;
+        box->installEventFilter(this);
+        QObject::connect(box, &QObject::destroyed, this, [this] { went(); });
+    }
+
+    void went() {
+        if (gone_) return;
+        gone_ = true;
+        QWidget* top = owner_ ? owner_->window() : nullptr;
+        focus_at_end_ = top ? top->focusWidget() : nullptr;
+        look_again();
+    }
+
+    // From the event loop, once what runs now (the rest of the box's end) has run.
+    void look_again() {
+        if (looking_) return;
+        looking_ = true;
+        QTimer::singleShot(0, this, [this] {
+            looking_ = false;
+            check();
+        });
+    }
+
+    void check() {
+        QWidget* top = owner_ && owner_->is_open() ? owner_->window() : nullptr;
+        if (!top) {
+            forget();
+            return;
+        }
+        if (QWidget* box = modal_box_over(top)) {  // one shown in its place: its end is awaited
+            watch(box);
+            return;
+        }
+        // The call that showed the box has not returned yet: its end looks again (call_ended).
+        if (box_ && dialog_calls() > 0) return;
+        QWidget* active = QApplication::activeWindow();
+        if (active && active != top && active->isVisible()) {
+            forget();
+            return;
+        }
+        // Where the code that ran after the box put the focus comes first.
+        std::vector<QPointer<QWidget>> chain = chain_;
+        QWidget* placed = top->focusWidget();
+        if (placed && placed != focus_at_end_ && owner_->isAncestorOf(placed))
+            chain.insert(chain.begin(), QPointer<QWidget>(placed));
+        const QPointer<Window> owner = owner_;
+        // Nothing of this object is used afterwards: the hand-back may raise another dialog.
+        forget();
+        hand_back(owner, std::move(chain));
+    }
+
+    void forget() {
+        std::erase_if(waiting(), [this](const QPointer<HandBackAfterBox>& p) { return !p || p == this; });
+        deleteLater();
+    }
+
+    QPointer<Window> owner_;
+    std::vector<QPointer<QWidget>> chain_;
+    QPointer<QWidget> box_;
+    const QObject* watched_ = nullptr;  // the box, whose events the filter looks at
+    QPointer<QWidget> focus_at_end_;    // the window's focus widget as the box went
+    bool gone_ = false;
+    bool looking_ = false;
+};
+
 // Makes `owner` the active window (its frame's active sheet) and gives the focus to the first
-// widget of `chain` that can still take it. Not while a modal box stands over it (one shown since,
-// the next message of the same event, say): the box stays the active window, taking the keys and
-// the click under way, and gives the focus back itself as it closes.
+// widget of `chain` that can still take it. While a modal box stands over it, this waits for the
+// box's end (HandBackAfterBox).
 void give_back(Window* owner, const std::vector<QPointer<QWidget>>& chain) {
-    if (!owner || !owner->is_open() || under_modal_box(owner->window())) return;
+    if (!owner || !owner->is_open()) return;
+    if (QWidget* box = modal_box_over(owner->window())) {
+        HandBackAfterBox::wait(box, owner, chain);
+        return;
+    }
+    HandBackAfterBox::superseded();
     if (owner->is_sheet()) owner->bring_to_front();
     QWidget* top = owner->window();
     if (top && top->isVisible() && !top->isActiveWindow()) top->activateWindow();
@@ -221,13 +359,22 @@ private:
     bool done_ = false;
 };
 
+// Gives the window back (give_back), and once more after the window system's activation when it
+// has not come yet (FocusReturn).
+void hand_back(Window* owner, std::vector<QPointer<QWidget>> chain) {
+    if (!owner || !owner->is_open()) return;
+    give_back(owner, chain);
+    QWidget* top = owner->window();
+    if (top && top->isVisible() && !top->isActiveWindow() && !modal_box_over(top))
+        new FocusReturn(top, owner, std::move(chain));
+}
+
 }  // namespace
 
 DialogOwner::~DialogOwner() {
-    if (!owner_ || !owner_->is_open()) return;
-    give_back(owner_, focus_chain_);
-    QWidget* top = owner_->window();
-    if (top && top->isVisible() && !top->isActiveWindow()) new FocusReturn(top, owner_, focus_chain_);
+    hand_back(owner_, focus_chain_);
+    --dialog_calls();
+    HandBackAfterBox::call_ended();
 }
 
 // ---- Qt ----

@@ -91,9 +91,10 @@ protected:
 // the nearest widget still there when the focused one went away meanwhile, as a DataWindow's edit
 // control does). Without this the window system gives the focus back to whatever comes first in
 // the frame, which may be another sheet. A modal box shown since (the next message of the same
-// event) keeps the activation instead while it stands, and gives the focus back itself as it
-// closes. The window raised from is the one holding the focus, unless a DialogOwnerScope names
-// another.
+// event) keeps the activation while it stands; the window is active again once that box, and any
+// shown in its place, has gone, unless another window has taken the activation by then or the
+// owner of a later dialog has taken it back. The window raised from is the one holding the focus,
+// unless a DialogOwnerScope names another.
 class DialogOwner {
 public:
     DialogOwner();

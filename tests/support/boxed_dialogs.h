@@ -47,11 +47,12 @@ public:
     int MessageBox(const std::string& title, const std::string& text, rt::Icon icon, rt::Buttons buttons,
                    int default_button) override {
         // Looks every 20 ms for the box, until the test gives up on it: a box that never shows is
-        // no wait. The look and the deadline end with this call.
+        // no wait. The deadline is set before the call, so that a loop that runs nothing (not even
+        // the look) ends the run too. The look and the deadline end with this call.
         QTimer look;
         look.setInterval(20);
         const auto give_up_at = std::chrono::steady_clock::now() + give_up;
-        std::unique_ptr<BoxDeadline> deadline;
+        BoxDeadline deadline(give_up);
         QObject::connect(&look, &QTimer::timeout, &look, [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!box || !box->isVisible()) {
@@ -59,11 +60,11 @@ public:
                 return;
             }
             look.stop();
-            deadline = std::make_unique<BoxDeadline>(box, give_up);
+            deadline.watch(box);
             if (on_box) on_box(title, text);
             QAbstractButton* answer = box->defaultButton();
             if (!answer && !box->buttons().isEmpty()) answer = box->buttons().front();
-            deadline->clicked(answer);
+            deadline.clicked(answer);
             if (answer) mouse_click(answer);
         });
         look.start();

@@ -105,11 +105,12 @@ private:
 
     // While it lives, the next message box shown (the one the Qt service shows now: nothing runs
     // between its making and its showing) is answered by a click on `button` once it has been on
-    // the screen for answer_after, from within its own event loop, and watched until give_up.
+    // the screen for answer_after, from within its own event loop, and watched until give_up (the
+    // deadline set from here, so that it also ends a loop that runs nothing).
     class Answering final : public QObject {
     public:
         Answering(JobDialogs& owner, std::string text, QMessageBox::StandardButton button)
-            : owner_(owner), text_(std::move(text)), button_(button) {
+            : owner_(owner), text_(std::move(text)), button_(button), deadline_(owner.give_up) {
             qApp->installEventFilter(this);
         }
         ~Answering() override { qApp->removeEventFilter(this); }
@@ -121,12 +122,12 @@ private:
             qApp->removeEventFilter(this);
             // The answer's timer and the deadline are this object's, which the call that shows the
             // box holds: they end with the call, whatever became of the box.
-            deadline_ = std::make_unique<BoxDeadline>(box, owner_.give_up);
+            deadline_.watch(box);
             QTimer::singleShot(owner_.answer_after, this, [this, box = QPointer<QMessageBox>(box)] {
                 if (owner_.on_message) owner_.on_message(text_);
                 if (!box) return;
                 QAbstractButton* b = box->button(button_);
-                deadline_->clicked(b);
+                deadline_.clicked(b);
                 if (b) support::mouse_click(b);
             });
             return false;
@@ -136,7 +137,7 @@ private:
         JobDialogs& owner_;
         std::string text_;
         QMessageBox::StandardButton button_;
-        std::unique_ptr<BoxDeadline> deadline_;
+        BoxDeadline deadline_;
     };
 
     static std::set<rt::JobBox*> boxes() {

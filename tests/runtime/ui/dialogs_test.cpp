@@ -13,6 +13,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "runtime/ui/translations.h"
@@ -293,7 +294,8 @@ TEST(QtDialogsTest, TheWindowThatRaisedADialogIsActiveAgainWithTheFocusWhereItWa
 // first. Handing the window back its focus after the first box leaves the second one the active
 // window and lets a click on it finish: the second box is answered by Return, which the window
 // system hands to the active window, and by a click that lets events run between its press and its
-// release, as a person's does.
+// release, as a person's does. Once the second box has gone, the sheet's frame is the active window
+// again, with the focus on the field that had it before the first box.
 TEST(QtDialogsTest, ABoxShownAsAnotherClosesKeepsTheKeyboardAndTheClick) {
     QtDialogs qt;
     ClassRegistry registry;
@@ -336,9 +338,15 @@ TEST(QtDialogsTest, ABoxShownAsAnotherClosesKeepsTheKeyboardAndTheClick) {
         SCOPED_TRACE(c.name);
         QPointer<Frame> frame;
         ASSERT_EQ(Open(frame), 1);
+        QPointer<Sheet> sheet;
+        ASSERT_EQ(OpenSheet(sheet, frame.data()), 1);
+        auto* field = new QLineEdit(sheet.data());
+        field->show();
         frame->activateWindow();
+        field->setFocus();
         let_events_run();
         ASSERT_EQ(QApplication::activeWindow(), frame.data());
+        ASSERT_EQ(QApplication::focusWidget(), field);
         QObject clerk;       // the test's timers go with it
         std::string missed;  // what stood when the second box had not taken its answer
         const auto when_shown = [&](std::function<void(QMessageBox&)> act) {
@@ -358,7 +366,111 @@ TEST(QtDialogsTest, ABoxShownAsAnotherClosesKeepsTheKeyboardAndTheClick) {
         when_shown(c.answer);
         EXPECT_EQ(qt.MessageBox("提示", "导入商品档案成功", Icon::Information, Buttons::OKCancel, 1), 1)
             << missed;
+        let_events_run();
+        const auto named = [](const QObject* o) { return o ? support::describe(o) : std::string("none"); };
+        EXPECT_EQ(QApplication::activeWindow(), frame.data())
+            << "the active window: " << named(QApplication::activeWindow());
+        EXPECT_EQ(QApplication::focusWidget(), field)
+            << "the focus widget: " << named(QApplication::focusWidget());
         Close(frame);
+        support::flush_events();
+    }
+}
+
+// Boxes in a row, the first raised from a sheet's field and each shown as the one before closes:
+// once they have gone, the field's frame is the active window again with the focus on the field,
+// however many boxes came, and also after a response window that a box was raised from, unless
+// another window took the activation meanwhile, which keeps it: the window the last box was raised
+// from, or one the window system made active as the last box went.
+TEST(QtDialogsTest, AfterBoxesInARowTheWindowIsActiveAgainUnlessAnotherTookIt) {
+    QtDialogs qt;
+    ClassRegistry registry;
+    AppContext ctx(qt, registry);
+    const auto let_events_run = [] {
+        for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+    };
+    // A frame whose sheet's field has the focus of its window.
+    struct Desk {
+        QPointer<Frame> frame;
+        QPointer<Sheet> sheet;
+        QLineEdit* field = nullptr;
+    };
+    const auto open_desk = [&](Desk& d) {
+        ASSERT_EQ(Open(d.frame), 1);
+        ASSERT_EQ(OpenSheet(d.sheet, d.frame.data()), 1);
+        d.field = new QLineEdit(d.sheet.data());
+        d.field->show();
+        d.frame->activateWindow();
+        d.field->setFocus();
+        let_events_run();
+        ASSERT_EQ(QApplication::focusWidget(), d.field);
+    };
+    QObject clerk;  // the test's timers go with it
+    // A box from the window holding the focus, or from `from`, answered once what its showing set
+    // going has run, as a person reads it first.
+    const auto box = [&](Window* from) {
+        QTimer::singleShot(0, &clerk, [&] {
+            let_events_run();
+            if (auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                support::mouse_click(shown->button(QMessageBox::Ok));
+        });
+        std::optional<DialogOwnerScope> scope;
+        if (from) scope.emplace(*from);
+        EXPECT_EQ(qt.MessageBox("提示", "导入商品档案成功", Icon::Information, Buttons::OK, 1), 1);
+    };
+    struct Case {
+        const char* name;
+        std::function<void(Desk& desk, Desk& other)> act;  // from the desk's event
+        bool other_keeps;
+    };
+    const Case cases[] = {
+        {"three boxes",
+         [&](Desk&, Desk&) {
+             for (int i = 0; i < 3; ++i) box(nullptr);
+         },
+         false},
+        {"a box raised from a response window",
+         [&](Desk&, Desk&) {
+             box(nullptr);
+             QPointer<Response> response;
+             QTimer::singleShot(0, &clerk, [&] {
+                 let_events_run();
+                 if (!response) return;
+                 box(response);
+                 Close(response);
+             });
+             Open(response);
+         },
+         false},
+        {"the last box raised from another window",
+         [&](Desk&, Desk& other) {
+             box(nullptr);
+             box(other.sheet);
+         },
+         true},
+        {"another window made active as the last box went",
+         [&](Desk&, Desk& other) {
+             box(nullptr);
+             box(nullptr);
+             QApplication::setActiveWindow(other.frame);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Desk other, desk;
+        ASSERT_NO_FATAL_FAILURE(open_desk(other));
+        ASSERT_NO_FATAL_FAILURE(open_desk(desk));
+        c.act(desk, other);
+        let_events_run();
+        const Desk& keeps = c.other_keeps ? other : desk;
+        const auto named = [](const QObject* o) { return o ? support::describe(o) : std::string("none"); };
+        EXPECT_EQ(QApplication::activeWindow(), keeps.frame.data())
+            << "the active window: " << named(QApplication::activeWindow());
+        EXPECT_EQ(QApplication::focusWidget(), keeps.field)
+            << "the focus widget: " << named(QApplication::focusWidget());
+        Close(desk.frame);
+        Close(other.frame);
         support::flush_events();
     }
 }

@@ -243,13 +243,15 @@ TEST_F(JobGuardTest, AModalBoxThatStoodWhenANestedJobBeganTakesNothingDuringIt) 
     EXPECT_TRUE(outer->step(0, 0));
     bool box_there = false;
     bool answered_during_inner = true;
-    QObject clerk;                                   // the test's timer goes with it
-    std::unique_ptr<support::BoxDeadline> deadline;  // a box that takes no answer ends the test's wait
+    QObject clerk;  // the test's timer goes with it
+    // A box that takes no answer ends the test's wait; set before the call, it also ends a loop that
+    // runs nothing (not even the timer below).
+    support::BoxDeadline deadline(support::kGiveUp);
     QTimer::singleShot(0, &clerk, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         box_there = box && !box->buttons().isEmpty();
         if (!box_there) return;
-        deadline = std::make_unique<support::BoxDeadline>(box, support::kGiveUp);
+        deadline.watch(box);
         {
             std::unique_ptr<JobProgress> inner = ctx.dialogs().begin_job("分页", "正在分页…", 0);
             inner->step(0, 0);
@@ -257,7 +259,7 @@ TEST_F(JobGuardTest, AModalBoxThatStoodWhenANestedJobBeganTakesNothingDuringIt) 
             inner->step(0, 0);
             answered_during_inner = box->clickedButton() != nullptr || !box->isVisible();
         }
-        deadline->clicked(box->buttons().front());
+        deadline.clicked(box->buttons().front());
         support::mouse_click(box->buttons().front());
     });
     EXPECT_EQ(ctx.dialogs().MessageBox("提示", "已输出到：goods.xlsx", Icon::Information, Buttons::OK, 1), 1);
