@@ -310,14 +310,16 @@ TEST_F(PictureWindowInFront, TheQuestionAboutAPendingPictureLeavesThePictureWind
         waited.start();
         QTimer answer;
         answer.setInterval(10);
-        std::unique_ptr<support::BoxDeadline> deadline;  // a question that takes no click ends the wait
+        // Set before the call that asks, so that it ends the run should the question's loop run
+        // nothing; a question that takes no click ends the wait.
+        auto deadline = std::make_unique<support::BoxDeadline>(support::kGiveUp);
         QObject::connect(&answer, &QTimer::timeout, &answer, [&] {
             QWidget* modal = QApplication::activeModalWidget();
             if (auto* box = qobject_cast<QMessageBox*>(modal)) {
                 answer.stop();
                 asked = true;
                 box_over = box->parentWidget() ? box->parentWidget()->window() : nullptr;
-                deadline = std::make_unique<support::BoxDeadline>(box, support::kGiveUp);
+                deadline->watch(box);
                 deadline->clicked(box->button(c.answer));
                 support::mouse_click(box->button(c.answer));
             } else if (modal && std::chrono::milliseconds(waited.elapsed()) > support::kGiveUp) {
@@ -328,6 +330,7 @@ TEST_F(PictureWindowInFront, TheQuestionAboutAPendingPictureLeavesThePictureWind
         answer.start();
         sheets::open_shared_window("w_pic_quov", rt::String("B-2,item_jyzm"), sheet);
         answer.stop();
+        deadline.reset();
         settle();
         ASSERT_TRUE(asked) << "the pending picture was asked about";
         EXPECT_EQ(box_over, pic->window());
