@@ -11,6 +11,7 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -94,15 +95,24 @@ Value sample(const Column& c) {
     }
 }
 
-// The width of the ink (dark pixels) of an image.
+// The width of the ink (dark pixels) of an image of 32-bit pixels: from the leftmost dark pixel of
+// any line to the rightmost. Each line is read only as far in from either side as the ink found so
+// far reaches (the canvases of paper are large).
 int ink_width(const QImage& img) {
     int left = img.width(), right = -1;
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x)
-            if (qGray(img.pixel(x, y)) < 160) {
-                left = std::min(left, x);
-                right = std::max(right, x);
+    for (int y = 0; y < img.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        for (int x = 0; x < left; ++x)
+            if (qGray(line[x]) < 160) {
+                left = x;
+                break;
             }
+        for (int x = img.width() - 1; x > right && x >= left; --x)
+            if (qGray(line[x]) < 160) {
+                right = x;
+                break;
+            }
+    }
     return right < left ? 0 : right - left + 1;
 }
 
