@@ -93,8 +93,11 @@ public:
         for (std::size_t i = heard_before_end_; i < heard.size(); ++i) out.push_back(heard[i].operation);
         return out;
     }
-    // The clerk's cancel while the answer to the document is awaited.
+    // The clerk's cancel while the answer to the document is awaited. The program's question for
+    // the default queue, asked in the background as it starts, is answered first: it is no part of
+    // what the end asks, however late a busy machine runs the thread that asks it.
     void leave_a_take_back() {
+        (void)support::eventually([] { return !ps::learning_default(); }, support::kGiveUp);
         QByteArray bytes(3000, 'x');
         QBuffer document(&bytes);
         document.open(QIODevice::ReadOnly);

@@ -262,7 +262,9 @@ TEST_F(BoxedPrintMenu, TheFrameClosedDuringAPrintClosesOnceThePrintsEventHasRetu
 
 // ---- a print server that never answers -------------------------------------------------------------
 
-class SilentServerMenu : public PreviewTest {
+// A print on each printer a clerk may choose, the default one and one by its name: each waits out
+// the program's bound, a case of its own.
+class SilentServerMenu : public PreviewTest, public testing::WithParamInterface<const char*> {
 protected:
     void SetUp() override {
         PreviewTest::SetUp();
@@ -277,7 +279,7 @@ protected:
     support::SilentPrintServer server_{support::SilentPrintServer::Kind::Socket};
 };
 
-TEST_F(SilentServerMenu, ThePreviewOpensAndAPrintIsToldWithinTheBound) {
+TEST_P(SilentServerMenu, ThePreviewOpensAndAPrintIsToldWithinTheBound) {
     using Clock = std::chrono::steady_clock;
     const std::string failed = "食品安全台账: 打印失败，报表没有打印完成。请检查打印机后重试。\n打印服务器“" +
                                server_.address() + "”没有应答。";
@@ -287,17 +289,19 @@ TEST_F(SilentServerMenu, ThePreviewOpensAndAPrintIsToldWithinTheBound) {
     ASSERT_NE(preview, nullptr);
     auto* menu = dynamic_cast<pagesetup::pub_m_preview_quov*>(preview->preview_menu());
     ASSERT_NE(menu, nullptr);
-    for (const char* printer : {"", "counter"}) {
-        SCOPED_TRACE(printer);
-        preview->dw_report->Modify(std::string("DataWindow.Printer='") + printer + "'");
-        dialogs_.clear();
-        start = Clock::now();
-        menu->ms_printandreturn->action()->trigger();
-        flush();
-        EXPECT_LT(Clock::now() - start, support::kLongestPrintWait);
-        EXPECT_EQ(messages(), std::vector<std::string>{failed});
-        ASSERT_TRUE(rt::IsValid(preview));
-    }
+    preview->dw_report->Modify(std::string("DataWindow.Printer='") + GetParam() + "'");
+    dialogs_.clear();
+    start = Clock::now();
+    menu->ms_printandreturn->action()->trigger();
+    flush();
+    EXPECT_LT(Clock::now() - start, support::kLongestPrintWait);
+    EXPECT_EQ(messages(), std::vector<std::string>{failed});
+    EXPECT_TRUE(rt::IsValid(preview));
 }
+
+INSTANTIATE_TEST_SUITE_P(Printers, SilentServerMenu, testing::Values("", "counter"),
+                         [](const testing::TestParamInfo<const char*>& printer) {
+                             return *printer.param ? std::string(printer.param) : std::string("default");
+                         });
 
 }  // namespace

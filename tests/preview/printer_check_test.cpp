@@ -4,9 +4,7 @@
 // preview opens, and a print tells the server's real state.
 #include <QPointer>
 #include <QThread>
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "preview_fixture.h"
@@ -46,20 +44,17 @@ protected:
 
 TEST_F(PrinterCheck, AServerThatAnswersLateOrNotAtAllIsNoMissingPrinter) {
     {
-        SCOPED_TRACE("a working server that answers in 2 s");
+        SCOPED_TRACE("a working server that answers only once the first preview has opened");
         support::PrintServer server({"office"});
         ASSERT_TRUE(server.running()) << "the test's print server did not start: " << server.failure();
         ASSERT_TRUE(server.suspend());
         rt::print_server::learn_default();  // as the program starts
-        std::thread wakes([&server] {
-            std::this_thread::sleep_for(std::chrono::seconds(2));
-            server.resume();
-        });
         dialogs_.clear();
         pub_w_report_preview_quov* first = open_preview(record());
         EXPECT_NE(first, nullptr);
         EXPECT_EQ(questions(), 0);
-        wakes.join();
+        // The ask begun as the program started is answered now, within its bound.
+        ASSERT_TRUE(server.resume());
         if (first) close(first);
         // Once it answered, the preview names its default queue.
         EXPECT_TRUE(wait_for_known_default());

@@ -2,19 +2,28 @@
 # side_by_side.sh PROCESSES PROGRAM [ARGUMENTS...]
 # Runs the cases of a GoogleTest program in several processes side by side, for a program whose
 # cases mostly wait (on print servers, child processes, the program's own bounds), so that their
-# waits overlap instead of following one another. The cases the program lists are dealt out in turn
-# to twice PROCESSES portions, each run by a process of its own given its cases by --gtest_filter:
-# every case runs in exactly one process, cases added later included, and a case that starts the
-# program again for a child of its own passes it nothing of the dealing. Dealt in turn, cases next
-# to each other (a suite's, which often wait alike) go to different portions. PROCESSES portions run
-# at a time (SIDE_BY_SIDE_AT_ONCE instead, when set), the next one starting as one ends: the dealing
-# cannot know how long a case waits, and a portion that drew several long waits holds one process
-# while the others run the rest, not the whole program's end.
+# waits overlap instead of following one another. Every case runs in exactly one process, given its
+# cases by --gtest_filter (cases added later included), and a case that starts the program again
+# for a child of its own passes it nothing of the dealing. PROCESSES run at a time
+# (SIDE_BY_SIDE_AT_ONCE instead, when set).
+#
+# How the cases are dealt out:
+# - With SIDE_BY_SIDE_TIMES naming a file that holds how long each case took when last run (written
+#   there by every run, below): one portion per process, the longest case first, each to the
+#   portion with the least time dealt so far, so that the long waits spread evenly over the
+#   processes and none of them is left holding two while the others have ended. A case the file does
+#   not name yet counts as long as the average of those it names.
+# - Without one (a fresh build folder): the cases the program lists are dealt in turn to twice as
+#   many portions as run at once, the next one starting as one ends. Dealt in turn, cases next to
+#   each other (a suite's, which often wait alike) go to different portions; a portion that drew
+#   several long waits holds one process while the others run the rest, not the whole program's end.
+#
 # Each process's output is shown whole once all have ended, in order; the run fails when one does.
 set -u
 processes="$1"
 shift
 at_once="${SIDE_BY_SIDE_AT_ONCE:-$processes}"
+times="${SIDE_BY_SIDE_TIMES:-}"
 # The listing names a suite on a line of its own and each of its cases indented under it, a
 # parameter's value after a `#`.
 listing="$("$@" --gtest_list_tests)" || {
@@ -26,21 +35,59 @@ if [ "${#cases[@]}" -eq 0 ]; then
   echo "side_by_side.sh: $1 listed no cases" >&2
   exit 1
 fi
-portions=$((2 * processes))
-[ "$portions" -gt "${#cases[@]}" ] && portions="${#cases[@]}"
+# The times of the last run, in milliseconds, by case: lines of "MS CASE".
+declare -A took=()
+if [ -n "$times" ] && [ -r "$times" ]; then
+  while read -r ms name; do
+    [[ "$ms" =~ ^[0-9]+$ ]] && [ -n "$name" ] && took["$name"]="$ms"
+  done <"$times"
+fi
+known=0
+for c in "${cases[@]}"; do [ -n "${took[$c]+set}" ] && known=$((known + 1)); done
 filters=()
-for ((i = 0; i < ${#cases[@]}; i++)); do
-  filters[i % portions]+="${cases[i]}:"
-done
+if [ "$known" -gt 0 ]; then
+  portions="$at_once"
+  [ "$portions" -gt "${#cases[@]}" ] && portions="${#cases[@]}"
+  # Longest first (of equal times, in the order listed), each to the portion with the least so far
+  # (of equal times, the fewest cases: every portion gets one).
+  mapfile -t dealt < <(
+    for c in "${cases[@]}"; do echo "${took[$c]:--1} $c"; done |
+      awk '{ t[NR] = $1; c[NR] = $2; if ($1 >= 0) { sum += $1; n++ } }
+           END { for (i = 1; i <= NR; i++) print (t[i] >= 0 ? t[i] : int(sum / n)), c[i] }' |
+      sort -s -k1,1nr |
+      awk -v portions="$portions" '{
+             least = 0
+             for (p = 1; p < portions; p++)
+               if (load[p] < load[least] || (load[p] == load[least] && count[p] < count[least])) least = p
+             load[least] += $1
+             count[least]++
+             print least, $2
+           }'
+  )
+  for d in "${dealt[@]}"; do
+    filters[${d%% *}]+="${d#* }:"
+  done
+else
+  portions=$((2 * at_once))
+  [ "$portions" -gt "${#cases[@]}" ] && portions="${#cases[@]}"
+  for ((i = 0; i < ${#cases[@]}; i++)); do
+    filters[i % portions]+="${cases[i]}:"
+  done
+fi
 out="$(mktemp -d)"
 pids=()
 # CTest's timeout ends this script; the processes it started end with it.
 trap 'kill "${pids[@]}" 2>/dev/null; rm -rf "$out"' EXIT
 trap 'exit 143' TERM INT
+running=0
 for ((i = 0; i < portions; i++)); do
-  while [ "$(jobs -rp | wc -l)" -ge "$at_once" ]; do wait -n; done
+  if [ "$running" -ge "$at_once" ]; then
+    wait -n
+    running=$((running - 1))
+  fi
   "$@" "--gtest_filter=${filters[i]%:}" >"$out/$i" 2>&1 &
   pids+=($!)
+  running=$((running + 1))
 done
 failed=0
 for ((i = 0; i < portions; i++)); do
@@ -50,4 +97,12 @@ for ((i = 0; i < portions; i++)); do
   cat "$out/$i"
   [ "$status" -eq 0 ] || failed=1
 done
+# How long each case took, as GoogleTest told it as the case ended ("[       OK ] Suite.Case (12
+# ms)"; a failed case of a parameterised suite says its parameter before the time), for the next
+# run's dealing; written whole under a temporary name and renamed.
+if [ -n "$times" ]; then
+  mkdir -p "$(dirname "$times")"
+  sed -nE 's/^\[ +(OK|FAILED|SKIPPED) +\] ([^ ,]+).* \(([0-9]+) ms\)$/\3 \2/p' "$out"/* >"$times.$$" &&
+    mv -f "$times.$$" "$times"
+fi
 exit "$failed"

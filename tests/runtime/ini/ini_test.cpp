@@ -31,6 +31,7 @@
 #include "runtime/value/gbk.h"
 #include "runtime/value/strings.h"
 #include "support/file_conditions.h"
+#include "support/wait.h"
 
 namespace {
 
@@ -350,7 +351,9 @@ TEST_F(Ini, AtomicWriteKeepsPermissionsAndLeavesNoTemporaryFile) {
 // kProfileLockWait there: one wait per key would take six times as long), and are told why they
 // were not written. A write that waited on for the holder would never end: the bounds on the waits
 // are several times the program's own, which leave a busy machine room to hold the writer up for
-// seconds (with eight copies of the test at once, it once held every copy up for 4 s).
+// seconds (with eight copies of the test at once, it once held every copy up for 4 s). The write
+// that waits out kProfileLockWait does so on a thread of its own while the shorter waits run: its
+// bound is the program's own once it waits in the lock's queue, and only then is the shorter one set.
 TEST_F(Ini, AWriterThatHoldsTheLockForeverDoesNotHangTheOthers) {
     write("[s]\nk=old\n");
     int ready[2];
@@ -372,12 +375,16 @@ TEST_F(Ini, AWriterThatHoldsTheLockForeverDoesNotHangTheOthers) {
     }
     ASSERT_EQ(held, '1');
 
-    const auto begun = std::chrono::steady_clock::now();
-    EXPECT_EQ(SetProfileString(path(), "s", "k", "new"), -1);
-    const auto waited = std::chrono::steady_clock::now() - begun;
-    EXPECT_GE(waited, rt::kProfileLockWait);
-    EXPECT_LT(waited, 3 * rt::kProfileLockWait);
-    EXPECT_EQ(read(), "[s]\nk=old\n");
+    int answered = 0;
+    std::chrono::steady_clock::duration waited{};
+    std::jthread at_the_programs_bound([&] {
+        const auto begun = std::chrono::steady_clock::now();
+        answered = SetProfileString(path(), "s", "k", "new");
+        waited = std::chrono::steady_clock::now() - begun;
+    });
+    EXPECT_TRUE(
+        support::eventually([] { return rt::file::detail::waiting_writers() == 1; }, support::kGiveUp))
+        << "the write did not wait for the lock";
     EXPECT_EQ(SetProfileString(path(), "s", "k", "old"), 1);
 
     std::vector<rt::ProfileSetting> six;
@@ -398,6 +405,11 @@ TEST_F(Ini, AWriterThatHoldsTheLockForeverDoesNotHangTheOthers) {
         EXPECT_EQ(read(), "[s]\nk=old\n");
         EXPECT_TRUE(rt::SetProfileStrings(path(), {{"s", "k", "old"}, {"S", "K", "old"}}).ok());
     }
+    at_the_programs_bound.join();
+    EXPECT_EQ(answered, -1);
+    EXPECT_GE(waited, rt::kProfileLockWait);
+    EXPECT_LT(waited, 3 * rt::kProfileLockWait);
+    EXPECT_EQ(read(), "[s]\nk=old\n");
 
     ::kill(hung, SIGKILL);
     EXPECT_NE(support::wait_for_child(hung, std::chrono::seconds(10)), -1);

@@ -19,11 +19,14 @@ inline QString run_tool(const QString& tool, const QStringList& args) {
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-// Whether the poppler tools can be run (the set-up script installs them).
+// Whether the poppler tools can be run (the set-up script installs them); tried once a process.
 inline bool pdf_tools() {
-    QProcess p;
-    p.start(QStringLiteral("pdfinfo"), {QStringLiteral("-v")});
-    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit;
+    static const bool can = [] {
+        QProcess p;
+        p.start(QStringLiteral("pdfinfo"), {QStringLiteral("-v")});
+        return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit;
+    }();
+    return can;
 }
 
 // Pages of the file, -1 when it is no PDF.

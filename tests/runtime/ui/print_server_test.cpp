@@ -296,28 +296,33 @@ protected:
     PrintEventReport* report = nullptr;
 };
 
-TEST_F(SilentServerPrintTest, APrintEndsWithinTheBoundToldAsAServerThatDoesNotAnswer) {
-    struct Case {
-        const char* what;
-        std::function<std::string()> print;  // the failure told
-    };
-    const std::vector<Case> cases = {
-        {"a report on the default printer",
-         [&] { return report->Print(false) == -1 ? report->print_failure() : "printed"; }},
-        {"a report on a printer by name",
-         [&] {
-             report->Modify("DataWindow.Printer='office'");
-             return report->Print(true) == -1 ? report->print_failure() : "printed";
-         }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ(c.print(), "打印服务器“" + server.address() + "”没有应答。");
-        EXPECT_LT(std::chrono::steady_clock::now() - start, kWithinTheBounds);
-        EXPECT_TRUE(log.empty());
-    }
+// A report printed on the default printer, or on a printer by its name: each waits out the
+// program's bound, a case of its own.
+struct SilentServerPrinter {
+    const char* what;
+    const char* printer;  // nullptr: the report's own, the default printer
+    bool prompt;          // Print's argument
+};
+
+class SilentServerPrintOn : public SilentServerPrintTest,
+                            public testing::WithParamInterface<SilentServerPrinter> {};
+
+TEST_P(SilentServerPrintOn, APrintEndsWithinTheBoundToldAsAServerThatDoesNotAnswer) {
+    const SilentServerPrinter& c = GetParam();
+    if (c.printer) report->Modify(std::string("DataWindow.Printer='") + c.printer + "'");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(report->Print(c.prompt) == -1 ? report->print_failure() : "printed",
+              "打印服务器“" + server.address() + "”没有应答。");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kWithinTheBounds);
+    EXPECT_TRUE(log.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Printers, SilentServerPrintOn,
+                         testing::Values(SilentServerPrinter{"DefaultPrinter", nullptr, false},
+                                         SilentServerPrinter{"PrinterByName", "office", true}),
+                         [](const testing::TestParamInfo<SilentServerPrinter>& p) {
+                             return std::string(p.param.what);
+                         });
 
 // Asked twice (the first ask may set a look-up going): neither waits until the program gives up on
 // the server's answer.

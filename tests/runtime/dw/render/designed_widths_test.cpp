@@ -11,9 +11,12 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "runtime/dw/data/datawindow.h"
 #include "runtime/dw/model/edit_style.h"
@@ -94,15 +97,34 @@ Value sample(const Column& c) {
     }
 }
 
-// The width of the ink (dark pixels) of an image.
+// The width of the ink (dark pixels) of an image of 32-bit pixels on white: from the leftmost dark
+// pixel of any line to the rightmost. Each line is read only as far in from either side as the ink
+// found so far reaches, and a stretch of it only pixel by pixel where it is not all white (the
+// canvases of paper are large, and mostly blank).
 int ink_width(const QImage& img) {
-    int left = img.width(), right = -1;
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x)
-            if (qGray(img.pixel(x, y)) < 160) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-            }
+    const int width = img.width();
+    const std::vector<QRgb> blank(static_cast<std::size_t>(width), qRgb(255, 255, 255));
+    const auto white = [&blank](const QRgb* from, int pixels) {
+        return pixels <= 0 ||
+               std::memcmp(from, blank.data(), static_cast<std::size_t>(pixels) * sizeof(QRgb)) == 0;
+    };
+    int left = width, right = -1;
+    for (int y = 0; y < img.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        if (!white(line, left))
+            for (int x = 0; x < left; ++x)
+                if (qGray(line[x]) < 160) {
+                    left = x;
+                    break;
+                }
+        const int inner = std::max(right + 1, left);
+        if (!white(line + inner, width - inner))
+            for (int x = width - 1; x >= inner; --x)
+                if (qGray(line[x]) < 160) {
+                    right = x;
+                    break;
+                }
+    }
     return right < left ? 0 : right - left + 1;
 }
 
