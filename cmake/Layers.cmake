@@ -56,9 +56,10 @@ function(quovane_tests name dir)
   elseif(T_SIDE_BY_SIDE AND NOT QUOVANE_SANITIZE)
     add_test(NAME ${name} COMMAND bash ${PROJECT_SOURCE_DIR}/tests/support/side_by_side.sh ${T_SIDE_BY_SIDE}
       $<TARGET_FILE:${name}>)
-    # Each run records how long each case took, and the next deals the cases out by it.
+    # Each run records how long each case took, and the next deals the cases out by it; a build
+    # folder without a record yet deals them by the times kept with the sources.
     set_tests_properties(${name} PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SIDE_BY_SIDE_TIMES=${CMAKE_CURRENT_BINARY_DIR}/side_by_side/${name}.times"
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SIDE_BY_SIDE_TIMES=${CMAKE_CURRENT_BINARY_DIR}/side_by_side/${name}.times;SIDE_BY_SIDE_SEED=${PROJECT_SOURCE_DIR}/tests/support/case_times/${name}.times"
       TIMEOUT 1800)
   else()
     add_test(NAME ${name} COMMAND ${name})

@@ -9,11 +9,12 @@
 #
 # How the cases are dealt out:
 # - With SIDE_BY_SIDE_TIMES naming a file that holds how long each case took when last run (written
-#   there by every run, below): one portion per process, the longest case first, each to the
+#   there by every run, below), or else SIDE_BY_SIDE_SEED naming such a file kept with the sources
+#   (tests/support/case_times, so that a fresh build folder deals well too): one portion per process, the longest case first, each to the
 #   portion with the least time dealt so far, so that the long waits spread evenly over the
 #   processes and none of them is left holding two while the others have ended. A case the file does
 #   not name yet counts as long as the average of those it names.
-# - Without one (a fresh build folder): the cases the program lists are dealt in turn to twice as
+# - Without either: the cases the program lists are dealt in turn to twice as
 #   many portions as run at once, the next one starting as one ends. Dealt in turn, cases next to
 #   each other (a suite's, which often wait alike) go to different portions; a portion that drew
 #   several long waits holds one process while the others run the rest, not the whole program's end.
@@ -24,6 +25,7 @@ processes="$1"
 shift
 at_once="${SIDE_BY_SIDE_AT_ONCE:-$processes}"
 times="${SIDE_BY_SIDE_TIMES:-}"
+seed="${SIDE_BY_SIDE_SEED:-}"
 # The listing names a suite on a line of its own and each of its cases indented under it, a
 # parameter's value after a `#`.
 listing="$("$@" --gtest_list_tests)" || {
@@ -37,10 +39,16 @@ if [ "${#cases[@]}" -eq 0 ]; then
 fi
 # The times of the last run, in milliseconds, by case: lines of "MS CASE".
 declare -A took=()
+record=""
 if [ -n "$times" ] && [ -r "$times" ]; then
+  record="$times"
+elif [ -n "$seed" ] && [ -r "$seed" ]; then
+  record="$seed"
+fi
+if [ -n "$record" ]; then
   while read -r ms name; do
     [[ "$ms" =~ ^[0-9]+$ ]] && [ -n "$name" ] && took["$name"]="$ms"
-  done <"$times"
+  done <"$record"
 fi
 known=0
 for c in "${cases[@]}"; do [ -n "${took[$c]+set}" ] && known=$((known + 1)); done
