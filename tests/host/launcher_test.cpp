@@ -667,22 +667,13 @@ public:
 // What a start said as another user than the ledger's owner: "opened", or the exit code and the
 // message on the lines after it; nullopt when the start could not run as that user.
 std::optional<std::string> start_as_other_user(const host::LaunchOptions& options) {
-    int pipe_ends[2];
-    if (::pipe(pipe_ends) != 0) return std::nullopt;
-    const int rc = support::as_other_user([&] {
+    return support::said_as_other_user([&] {
         rt::Transaction sqlca;
         const auto err = host::open_database(options, sqlca);
         const std::string said = err ? std::to_string(err->exit_code) + "\n" + err->message : "opened";
         sqlca.disconnect();
-        return ::write(pipe_ends[1], said.data(), said.size()) == static_cast<ssize_t>(said.size()) ? 0 : 1;
+        return said;
     });
-    ::close(pipe_ends[1]);
-    std::string said;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;) said.append(buffer, n);
-    ::close(pipe_ends[0]);
-    if (rc != 0) return std::nullopt;
-    return said;
 }
 
 // A ledger this user may not write, in a folder the user may write, is refused at the start with

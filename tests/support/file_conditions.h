@@ -131,6 +131,24 @@ inline int as_other_user(const std::function<int()>& attempt, std::chrono::milli
     return WEXITSTATUS(status);
 }
 
+// What `attempt` answers as another user than the files' owner (as_other_user), carried
+// back through a pipe; nullopt when it could not run.
+inline std::optional<std::string> said_as_other_user(const std::function<std::string()>& attempt) {
+    int pipe_ends[2];
+    if (::pipe(pipe_ends) != 0) return std::nullopt;
+    const int rc = support::as_other_user([&] {
+        const std::string text = attempt();
+        return ::write(pipe_ends[1], text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0 : 1;
+    });
+    ::close(pipe_ends[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+    ::close(pipe_ends[0]);
+    if (rc != 0) return std::nullopt;
+    return text;
+}
+
 // A process that runs `attempt` as as_other_user does and then stays, holding whatever it opened
 // and locked, until the object goes (it is killed then): for a test of what another user's
 // descriptors and locks can do to this one's writes. Its answer is waited for `limit` at most.

@@ -72,24 +72,6 @@ void make_refusal_database(const std::string& file, bool wal) {
     sqlite3_close(db);
 }
 
-// What `attempt` answers as another user than the files' owner (support::as_other_user), carried
-// back through a pipe; nullopt when it could not run.
-std::optional<std::string> said_as_other_user(const std::function<std::string()>& attempt) {
-    int pipe_ends[2];
-    if (::pipe(pipe_ends) != 0) return std::nullopt;
-    const int rc = support::as_other_user([&] {
-        const std::string text = attempt();
-        return ::write(pipe_ends[1], text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0 : 1;
-    });
-    ::close(pipe_ends[1]);
-    std::string text;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
-    ::close(pipe_ends[0]);
-    if (rc != 0) return std::nullopt;
-    return text;
-}
-
 // The check of `file`, then a connection to it, as one text: "sound", "damaged: …" or
 // "not checked: …", then "connected" or what the connection met.
 std::string check_and_connect(const std::string& file) {
@@ -300,7 +282,8 @@ TEST(RefusalWords, AFileThisUserMayNotWriteIsToldAsThatNeverAsDamaged) {
             ASSERT_EQ(::chmod(file.c_str(), c.file_mode), 0);
         }
         ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
-        const std::optional<std::string> said = said_as_other_user([&] { return check_and_connect(file); });
+        const std::optional<std::string> said =
+            support::said_as_other_user([&] { return check_and_connect(file); });
         ASSERT_TRUE(said) << "the attempt as another user did not run";
         EXPECT_EQ(*said, c.expected(folder, file));
         EXPECT_EQ(said->find("已损坏"), std::string::npos) << *said;
