@@ -41,11 +41,17 @@ struct Start {
     rlim_t file_size_limit = RLIM_INFINITY;
 };
 
-// The program started on `data` as `how` says, its stderr kept in `said`. Answers its wait status,
-// or -1 when it did not end within kStartBound.
-int start_program(const std::string& data, const std::string& said, Start how = {}) {
-    const int out = ::open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (out < 0) return -1;
+// How a start ended: its wait status (-1 when it did not end within kStartBound) and what it said
+// on stderr.
+struct Ended {
+    int status = -1;
+    std::string said;
+};
+
+// The program started on `data` as `how` says, its stderr kept in the file `said_file`.
+Ended start_program(const std::string& data, const std::string& said_file, Start how = {}) {
+    const int out = ::open(said_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (out < 0) return {};
     std::vector<std::string> environment{"QT_QPA_PLATFORM=offscreen"};
     for (char** e = environ; *e; ++e)
         if (std::string(*e).rfind("QT_QPA_PLATFORM=", 0) != 0) environment.emplace_back(*e);
@@ -70,7 +76,22 @@ int start_program(const std::string& data, const std::string& said, Start how = 
         ::_exit(127);
     }
     ::close(out);
-    return child < 0 ? -1 : support::wait_for_child(child, kStartBound);
+    const int status = child < 0 ? -1 : support::wait_for_child(child, kStartBound);
+    return {status, support::read_file(said_file).value_or("")};
+}
+
+// Whether the start ended by itself, with an exit code: not held past kStartBound, not ended by a
+// signal.
+testing::AssertionResult ended_by_itself(const Ended& e) {
+    if (e.status == -1)
+        return testing::AssertionFailure()
+               << "it did not end within " << kStartBound.count() << " minutes; stderr:\n"
+               << e.said;
+    if (!WIFEXITED(e.status))
+        return testing::AssertionFailure()
+               << "ended by signal " << (WIFSIGNALED(e.status) ? WTERMSIG(e.status) : 0) << "; stderr:\n"
+               << e.said;
+    return testing::AssertionSuccess();
 }
 
 TEST(TheProgramAsBuilt, TellsADatabaseFolderItMayNotWriteAsThatNeverAsDamage) {
@@ -109,12 +130,9 @@ TEST(TheProgramAsBuilt, TellsADatabaseFolderItMayNotWriteAsThatNeverAsDamage) {
             ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
         }
         ASSERT_EQ(::chmod(data.c_str(), 0555), 0);
-        const std::string said_file = dir.filePath(QStringLiteral("stderr")).toStdString();
-        const int status = start_program(data, said_file);
-        const std::string said = support::read_file(said_file).value_or("");
-        ASSERT_NE(status, -1) << "it did not end within " << kStartBound.count() << " minutes; stderr:\n"
-                              << said;
-        ASSERT_TRUE(WIFEXITED(status)) << said;
+        const Ended ended = start_program(data, dir.filePath(QStringLiteral("stderr")).toStdString());
+        ASSERT_TRUE(ended_by_itself(ended));
+        const auto& [status, said] = ended;
         EXPECT_EQ(WEXITSTATUS(status), host::kExitDatabase) << said;
         EXPECT_THAT(
             said, testing::HasSubstr("quovane: 无法打开数据库 sqlite:" + file + "：\n" + c.why(data) + "\n"));
@@ -165,12 +183,9 @@ TEST(TheProgramAsBuilt, RefusesALedgerItMayNotWriteBeforeAnyWindowAndLeavesItAsI
         }
         ASSERT_EQ(::chmod(data.c_str(), 01777), 0);
         const std::vector<std::string> before = support::folder_state(data);
-        const std::string said_file = dir.filePath(QStringLiteral("stderr")).toStdString();
-        const int status = start_program(data, said_file);
-        const std::string said = support::read_file(said_file).value_or("");
-        ASSERT_NE(status, -1) << "it did not end within " << kStartBound.count() << " minutes; stderr:\n"
-                              << said;
-        ASSERT_TRUE(WIFEXITED(status)) << said;
+        const Ended ended = start_program(data, dir.filePath(QStringLiteral("stderr")).toStdString());
+        ASSERT_TRUE(ended_by_itself(ended));
+        const auto& [status, said] = ended;
         EXPECT_EQ(WEXITSTATUS(status), host::kExitDatabase) << said;
         std::string refused = c.refused;
         refused.replace(refused.find("%s"), 2, file);
@@ -186,13 +201,10 @@ TEST(TheProgramAsBuilt, AFirstStartUnderAFileSizeLimitSaysSo) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const std::string data = dir.filePath(QStringLiteral("data")).toStdString();
-    const std::string said_file = dir.filePath(QStringLiteral("stderr")).toStdString();
-    const int status = start_program(data, said_file, {.other_user = false, .file_size_limit = 100 * 1024});
-    const std::string said = support::read_file(said_file).value_or("");
-    ASSERT_NE(status, -1) << "it did not end within " << kStartBound.count() << " minutes; stderr:\n" << said;
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0)
-                                   << "; stderr:\n"
-                                   << said;
+    const Ended ended = start_program(data, dir.filePath(QStringLiteral("stderr")).toStdString(),
+                                      {.other_user = false, .file_size_limit = 100 * 1024});
+    ASSERT_TRUE(ended_by_itself(ended));
+    const auto& [status, said] = ended;
     EXPECT_THAT(WEXITSTATUS(status), testing::AnyOf(host::kExitDatabase, host::kExitHostTables)) << said;
     EXPECT_THAT(
         said, testing::HasSubstr("文件超出了系统允许的大小，数据库文件 " + data +

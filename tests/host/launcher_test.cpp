@@ -4,10 +4,8 @@
 #include <cups/cups.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <linux/fs.h>
 #include <poll.h>
 #include <sqlite3.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -748,23 +746,19 @@ TEST_F(LedgerFiles, ALedgerThisUserMayNotWriteIsRefusedAndLeftAsItWas) {
 // The same for a ledger made unchangeable (chattr +i), which not even the superuser may write:
 // tried where the file system and the test's rights allow the flag.
 TEST_F(LedgerFiles, AnUnchangeableLedgerIsRefusedAndLeftAsItWas) {
-    const int fd = ::open(file().c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    int flags = 0;
-    bool fixed = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (fixed) {
-        int unchangeable = flags | FS_IMMUTABLE_FL;
-        fixed = ::ioctl(fd, FS_IOC_SETFLAGS, &unchangeable) == 0;
-    }
     std::optional<host::LaunchError> err;
     std::vector<std::string> before, after;
-    if (fixed) {
-        before = folder();
-        err = host::open_database(options_, sqlca_);
-        after = folder();
-        ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+    bool fixed = false;
+    {
+        const support::Unchangeable unchangeable(file());
+        ASSERT_TRUE(unchangeable.opened());
+        fixed = unchangeable.set();
+        if (fixed) {
+            before = folder();
+            err = host::open_database(options_, sqlca_);
+            after = folder();
+        }
     }
-    ::close(fd);
     if (!fixed)
         GTEST_SKIP() << "the ledger could not be made unchangeable (chattr +i): the flag is a right of "
                         "the superuser, on some file systems only";

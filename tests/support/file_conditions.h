@@ -1,19 +1,22 @@
 // Conditions under which a file cannot be written, made for a test: a disk that fills (a limit on
 // the size of every file the process writes), a folder or file the process may not write (tried as
-// another user when the tests run as the superuser, who may write anything), and a step of a file
-// replacement that the system refuses (runtime/file/step_faults.h). Also what a folder holds,
-// hidden names included (with the owners and bytes, to tell that nothing in it changed), a path
-// near the system's limit, bounded waits for a child process's end and for its answer (a child
-// that hangs fails the test that waits for it, saying so, rather than holding it up until the test
-// run's own limit), another user's process that holds what it opened, another process that holds
-// a file's edit lock, and a writer held at a step of its replacement while the test acts.
+// another user when the tests run as the superuser, who may write anything), a file or folder made
+// unchangeable, and a step of a file replacement that the system refuses
+// (runtime/file/step_faults.h). Also what a folder holds, hidden names included (with the owners
+// and bytes, to tell that nothing in it changed), a path near the system's limit, bounded waits for
+// a child process's end and for its answer (a child that hangs fails the test that waits for it,
+// saying so, rather than holding it up until the test run's own limit), another user's process
+// that holds what it opened, another process that holds a file's edit lock, and a writer held at a
+// step of its replacement while the test acts.
 #pragma once
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -66,6 +69,32 @@ public:
 private:
     rlimit old_{};
     void (*old_signal_)(int) = SIG_DFL;
+};
+
+// Makes the file or folder `path` unchangeable (chattr +i) while it lives, which not even the
+// superuser may write, and takes the flag off again as it goes. The flag is a right of the
+// superuser, on some file systems only: set() tells whether it took.
+class Unchangeable {
+public:
+    explicit Unchangeable(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+        if (fd_ < 0 || ::ioctl(fd_, FS_IOC_GETFLAGS, &flags_) != 0) return;
+        int unchangeable = flags_ | FS_IMMUTABLE_FL;
+        set_ = ::ioctl(fd_, FS_IOC_SETFLAGS, &unchangeable) == 0;
+    }
+    ~Unchangeable() {
+        if (set_) ::ioctl(fd_, FS_IOC_SETFLAGS, &flags_);
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Unchangeable(const Unchangeable&) = delete;
+    Unchangeable& operator=(const Unchangeable&) = delete;
+
+    bool opened() const { return fd_ >= 0; }
+    bool set() const { return set_; }
+
+private:
+    int fd_;
+    int flags_ = 0;
+    bool set_ = false;
 };
 
 // The user who owns none of a test's files.

@@ -216,7 +216,7 @@ std::string clerk_name_of(const Definition& def, std::string_view refused_table,
     for (int c = 1; c <= def.column_count(); ++c) {
         const Column& col = def.column(c);
         if (!of_update_table(col, update_table) || !ascii_iequal(db_column(col), column)) continue;
-        if (const Object* o = def.object(col.name + "_t"); o && o->kind == ObjectKind::Text) {
+        if (const Object* o = def.heading_text(c)) {
             if (std::string shown = one_line(*o); !shown.empty()) return shown;
         }
         return label_beside(def, c);

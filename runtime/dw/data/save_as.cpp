@@ -69,11 +69,10 @@ std::string html_escape(const std::string& s) {
 
 std::string DataWindow::heading(int column) const {
     if (column < 1 || column > def_.column_count()) return {};
-    const std::string& name = def_.column(column).name;
-    if (const Object* o = def_.object(name + "_t"); o && o->kind == ObjectKind::Text) {
+    if (const Object* o = def_.heading_text(column)) {
         if (const Property* p = o->get("text")) return p->value;
     }
-    return name;
+    return def_.column(column).name;
 }
 
 std::string DataWindow::cell_text(long row, int column, bool formatted) const {

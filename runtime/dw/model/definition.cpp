@@ -138,6 +138,12 @@ const Object* Definition::object(std::string_view name) const {
     return it == object_index_.end() ? nullptr : &objects_[static_cast<std::size_t>(it->second)];
 }
 
+const Object* Definition::heading_text(int number) const {
+    if (number < 1 || number > column_count()) return nullptr;
+    const Object* o = object(column(number).name + "_t");
+    return o && o->kind == ObjectKind::Text ? o : nullptr;
+}
+
 Object* Definition::object(std::string_view name) {
     auto it = object_index_.find(name);
     return it == object_index_.end() ? nullptr : &objects_[static_cast<std::size_t>(it->second)];

@@ -211,6 +211,8 @@ public:
     const Column& column(int number) const { return table_.columns[static_cast<std::size_t>(number - 1)]; }
     // The 1-based number of a column by name (case-insensitive), 0 when there is none.
     int column_number(std::string_view name) const;
+    // The text object that heads a column by its name ("<column>_t"), or nullptr when it has none.
+    const Object* heading_text(int number) const;
 
     // Sort and filter criteria in force (set by the data layer's SetSort/SetFilter).
     void set_sort(std::optional<std::string> sort) { table_.sort = std::move(sort); }

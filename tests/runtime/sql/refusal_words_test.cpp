@@ -7,9 +7,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <linux/fs.h>
 #include <sqlite3.h>
-#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -298,20 +296,14 @@ TEST(RefusalWords, AFolderNobodyMayChangeIsToldAsThat) {
     const std::string file = folder + "/quovane.db";
     ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
     make_refusal_database(file, true);
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    int flags = 0;
-    bool fixed = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (fixed) {
-        int unchangeable = flags | FS_IMMUTABLE_FL;
-        fixed = ::ioctl(fd, FS_IOC_SETFLAGS, &unchangeable) == 0;
-    }
     std::string said;
-    if (fixed) {
-        said = check_and_connect(file);
-        ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+    bool fixed = false;
+    {
+        const support::Unchangeable unchangeable(folder);
+        ASSERT_TRUE(unchangeable.opened());
+        fixed = unchangeable.set();
+        if (fixed) said = check_and_connect(file);
     }
-    ::close(fd);
     if (!fixed)
         GTEST_SKIP() << "the folder could not be made unchangeable (chattr +i): the flag is a right of "
                         "the superuser, on some file systems only";

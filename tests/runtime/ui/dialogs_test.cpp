@@ -289,6 +289,11 @@ TEST(QtDialogsTest, TheWindowThatRaisedADialogIsActiveAgainWithTheFocusWhereItWa
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// What came meanwhile runs: the window system's activations, and what they set going.
+void let_events_run() {
+    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+}
+
 // A window's two message boxes in a row, as an import asks before it runs and then tells how it
 // went: the second box shows before the window system has made the window active again after the
 // first. Handing the window back its focus after the first box leaves the second one the active
@@ -300,10 +305,6 @@ TEST(QtDialogsTest, ABoxShownAsAnotherClosesKeepsTheKeyboardAndTheClick) {
     QtDialogs qt;
     ClassRegistry registry;
     AppContext ctx(qt, registry);
-    // What came meanwhile runs: the window system's activations, and what they set going.
-    const auto let_events_run = [] {
-        for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
-    };
     const auto button_at = [](QAbstractButton* b, QEvent::Type type) {
         QWindow* win = b->window()->windowHandle();
         const QPointF local(b->mapTo(b->window(), b->rect().center()));
@@ -386,9 +387,6 @@ TEST(QtDialogsTest, AfterBoxesInARowTheWindowIsActiveAgainUnlessAnotherTookIt) {
     QtDialogs qt;
     ClassRegistry registry;
     AppContext ctx(qt, registry);
-    const auto let_events_run = [] {
-        for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
-    };
     // A frame whose sheet's field has the focus of its window.
     struct Desk {
         QPointer<Frame> frame;
