@@ -103,19 +103,11 @@ inline constexpr uid_t kOtherUser = 65534;
 // The exit status of `child` (as waitpid gives it), waiting `limit` at most; a child still running
 // then is killed, the test failed saying so, and -1 answered.
 inline int wait_for_child(pid_t child, std::chrono::milliseconds limit) {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    int status = 0;
-    while (::waitpid(child, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() >= until) {
-            ::kill(child, SIGKILL);
-            ::waitpid(child, &status, 0);
-            ADD_FAILURE() << "child process " << child << " had not ended after " << limit.count()
-                          << " ms: killed";
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return status;
+    bool ended = false;
+    const int status = reap(child, limit, &ended);
+    if (ended) return status;
+    ADD_FAILURE() << "child process " << child << " had not ended after " << limit.count() << " ms: killed";
+    return -1;
 }
 
 // The byte child process `child` answers on `fd`, the read end of a pipe whose other end the child

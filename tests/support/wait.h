@@ -1,7 +1,12 @@
-// Waiting for something another thread or process brings about (a server's answer, a job's end),
-// bounded by the clock, instead of sleeping for a time that may be too short on a busy machine; and
-// a clock of the test's own to tell how often the program did something meanwhile.
+// Waiting for something another thread or process brings about (a server's answer, a job's end, a
+// helper process's end), bounded by the clock, instead of sleeping for a time that may be too short
+// on a busy machine; and a clock of the test's own to tell how often the program did something
+// meanwhile.
 #pragma once
+
+#include <signal.h>
+#include <sys/types.h>
+#include <sys/wait.h>
 
 #include <atomic>
 #include <chrono>
@@ -24,6 +29,25 @@ inline bool eventually(const std::function<bool()>& done, std::chrono::milliseco
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return true;
+}
+
+// Waits for the end of the child process `child`, `within` at most; one still running then is
+// killed and waited for. Its wait status; `ended` tells whether it ended before it was killed.
+inline int reap(pid_t child, std::chrono::milliseconds within, bool* ended = nullptr) {
+    const auto until = std::chrono::steady_clock::now() + within;
+    int status = 0;
+    bool by_itself = true;
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() >= until) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            by_itself = false;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (ended) *ended = by_itself;
+    return status;
 }
 
 // A clock of the test's own beside the program: from start() to stop() it counts the times a

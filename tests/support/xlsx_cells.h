@@ -10,10 +10,8 @@
 #pragma once
 
 #include <poll.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -22,9 +20,10 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
+
+#include "support/wait.h"
 
 extern char** environ;
 
@@ -137,16 +136,7 @@ private:
     void stop() {
         if (connection_ >= 0) ::close(connection_);
         connection_ = -1;
-        if (pid_ <= 0) return;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (::waitpid(pid_, nullptr, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > until) {
-                ::kill(pid_, SIGKILL);
-                ::waitpid(pid_, nullptr, 0);
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        if (pid_ > 0) support::reap(pid_, std::chrono::seconds(10));
         pid_ = -1;
     }
 
